@@ -5,17 +5,28 @@
 // 200-character text layer (write-back, fit, render and the canvas's repaint) beside the layer's own
 // SetText and the same repaint (target 1.3 at most); one step of a shape page's shadow bar in the
 // editor (the bar's handler and the canvas's repaint) beside the shadow's own setter and the same
-// repaint (target 1.3 at most). All timed in the same run.
+// repaint (target 1.3 at most); one tick of the effects tab's live preview with a glowing preset
+// beside the document painted at the same size and the preset's chain over it ("x", our time over
+// the reference's, target 1.2 at most); and the longest gap of a 1 ms timer on the user-interface
+// thread while the tab's thumbnail pass runs ("stall_ms", target 16 at most). All timed in the same
+// run.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QPainter>
 #include <atomic>
 
 #include "BenchPictures.h"
+#include "BenchStallMeter.h"
+#include "foundation/vx_Consts.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "controls/ImageEnMView.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/titles/TitlePreviewPass.h"
 #include "plx/PlxCollection.h"
@@ -158,8 +169,94 @@ void BM_TitleEditor_ShadowBarStep(benchmark::State& State) {
       });
 }
 
+// The program's preset catalogue and the effects' textures beside the program while a benchmark runs.
+struct TCatalogueBesideProgram {
+  QString Saved = AppPath;
+  TCatalogueBesideProgram() {
+    if (!FindEffectKind(eftGrayScaleEffect)) InitEffects();
+    AppPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  }
+  ~TCatalogueBesideProgram() { AppPath = Saved; }
+};
+
+// The glowing preset of the program's catalogue.
+QString GlowPreset() { return TVideoEffectsManager::PresetsFolder() + QStringLiteral("/03_Light/light_glow.eff"); }
+
+void BM_TitleEditor_EffectPreviewTick(benchmark::State& State) {
+  TCatalogueBesideProgram Catalogue;
+  TFrameTitleTemplate F(nullptr);
+  F.resize(1400, 760);
+  F.SetDuration(kDuration);
+  TPlxView* V = F.ProjectViewMenu->View();
+  FillTwelveLayers(V);
+  F.ProjectViewMenu->resize(960, 540);
+  F.ProjectViewMenu->SetViewScale(TFloatPoint(1, 1));
+  F.ManagerEffects->LoadPresetFromFile(GlowPreset());
+  TVideoEffectsManager Chain;
+  Chain.LoadPresetFromFile(GlowPreset());
+  if (Chain.ImageEffectsCount() == 0) {
+    State.SkipWithError("no glowing preset beside the program");
+    return;
+  }
+  TBitmap32 Reference;
+  Reference.SetSize(960, 540);
+  double Ours = 0, Theirs = 0;
+  for (auto _ : State) {
+    const auto T0 = bench::TClock::now();
+    F.FUpdatePosition = true;
+    F.TimerViewPreviewEffectTimer();
+    const auto T1 = bench::TClock::now();
+    V->Paint(&Reference, pf_Bitmap);
+    Chain.SetEffectRect(TRect(0, 0, 960, 540));
+    Chain.OnOutputPaint(Reference, false);
+    const auto T2 = bench::TClock::now();
+    Ours += bench::Seconds(T1 - T0);
+    Theirs += bench::Seconds(T2 - T1);
+    State.SetIterationTime(bench::Seconds(T1 - T0));
+  }
+  State.counters["x"] = Theirs > 0 ? Ours / Theirs : 0;
+}
+
+void BM_TitleEditor_EffectThumbnailPassStall(benchmark::State& State) {
+  TCatalogueBesideProgram Catalogue;
+  TFrameTitleTemplate F(nullptr);
+  F.resize(1400, 760);
+  F.show();
+  F.SetDuration(kDuration);
+  FillTwelveLayers(F.ProjectViewMenu->View());
+  F.PlxProjectViewRealign();
+  F.PageControlEditor->setCurrentWidget(F.PageEffects);
+  if (F.PopupMenuPresetCategoryes->actions().size() < 4) {
+    State.SkipWithError("no preset categories beside the program");
+    return;
+  }
+  F.PresetCategoryItemClick(F.PopupMenuPresetCategoryes->actions().at(3));
+  TImageEnMView& Grid = *F.BrowserEffects;
+  auto Rendered = [&] {
+    for (int32_t i = 0; i < Grid.ImageCount(); ++i)
+      if (Grid.ImageTag(i) != 2) return false;
+    return true;
+  };
+  double Longest = 0, LongestCpu = 0;
+  for (auto _ : State) {
+    const auto T0 = bench::TClock::now();
+    TBenchStallMeter Meter;
+    F.StartPresetPreviews();
+    while (!Rendered()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Meter.Stop();
+    State.SetIterationTime(bench::Seconds(bench::TClock::now() - T0));
+    Longest = std::max(Longest, Meter.LongestMs());
+    LongestCpu = std::max(LongestCpu, Meter.MostCpuMs());
+  }
+  State.counters["stall_ms"] = Longest;
+  State.counters["stall_cpu_ms"] = LongestCpu;
+  F.FrameClose();
+}
+
 }  // namespace
 
+BENCHMARK(BM_TitleEditor_EffectPreviewTick)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleEditor_EffectThumbnailPassStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TitleEditor_MemoKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleEditor_ShadowBarStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleEditor_PlaybackTick)->UseManualTime()->Unit(benchmark::kMillisecond);

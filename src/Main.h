@@ -31,6 +31,7 @@
 #include "Dialogs/DlgStart/StartWindowHost.h"
 #include "Dialogs/DlgTutorialHint/HintHost.h"
 #include "Units/audio/ActionsMusic.h"
+#include "Units/effects/EffectPresetNames.h"
 #include "Units/effects/EffectsPresetPreviewGen.h"
 #include "Units/project/ProjectHost.h"
 #include "foundation/vx_Consts.h"
@@ -2399,14 +2400,13 @@ public:
   QLabel* LabelMyEffectInfo = nullptr;
   QLabel* PanelHintEffetcs = nullptr;
   QPushButton* BtnCategoryList = nullptr;
-  // The display names: key=name lines (case-insensitive keys).
-  QStringList AssociateCtgNamesList, AssociateNamesList, AssociateUserNamesList;
+  // The display names of categories and presets, read by the title editor too.
+  TEffectPresetNames EffectNames;
+  const TEffectPresetNames* EffectPresetNames() override { return &EffectNames; }
   // The category icons, at most 21 x 21; category i uses 3 * i.
   std::vector<QImage> Bitmap32ListCtgEffects;
   std::unique_ptr<class TActionsNewEffects> ActionsNewEffects;
   std::unique_ptr<class TActionsNewCtgEffects> ActionsNewCtgEffects;
-  // The caption of the user's own category ("Мои эффекты" unless the names give another).
-  QString TxtMyEffectsCaption;
   int32_t FOldLoadIDx = -1;
   int32_t FListCtgEffectsIndexMouse = -1;
   // The frame the thumbnails are wanted for, and the worker that renders them.

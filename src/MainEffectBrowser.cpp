@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
-#include <QSettings>
 #include <QTextStream>
 
 #include "Main.h"
@@ -44,70 +43,10 @@
 #include <QMenu>
 #include <QStyle>
 
-namespace {
-
-// The display names of one name file: the keys of its "russian" section with a non-empty value;
-// without such keys the file's own lines (Utf8: read as UTF-8, else in the system's encoding).
-// Append keeps the lines already there. A missing file leaves the list.
-void LoadNameFile(QStringList& List, const QString& File, bool Utf8, bool Append) {
-  if (!QFileInfo(File).isFile()) return;
-  if (!Append) List.clear();
-  QSettings ini(File, QSettings::IniFormat);
-  ini.beginGroup(QStringLiteral("russian"));
-  const QStringList keys = ini.childKeys();
-  QStringList lines;
-  for (const QString& k : keys) {
-    const QString v = ini.value(k).toString().trimmed();
-    if (!k.trimmed().isEmpty() && !v.isEmpty()) lines.append(k + QLatin1Char('=') + v);
-  }
-  ini.endGroup();
-  if (lines.isEmpty()) {
-    QFile f(File);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-    const QByteArray data = f.readAll();
-    const QString text = Utf8 ? QString::fromUtf8(data) : QString::fromLocal8Bit(data);
-    for (const QString& line : text.split(QLatin1Char('\n')))
-      if (!line.trimmed().isEmpty()) lines.append(line.trimmed());
-  }
-  List.append(lines);
-}
-
-// The premium name lines: every line without "#" appended.
-void AppendPremiumNames(QStringList& List, const QString& File) {
-  QFile f(File);
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
-  for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
-    if (!line.contains(QLatin1Char('#')) && !line.trimmed().isEmpty()) List.append(line.trimmed());
-}
-
-// The value of Key in key=value lines, case ignored; "" without one.
-QString NameValue(const QStringList& List, const QString& Key) {
-  for (const QString& line : List) {
-    const int eq = line.indexOf(QLatin1Char('='));
-    if (eq > 0 && line.left(eq).compare(Key, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
-  }
-  return QString();
-}
-
-}  // namespace
 
 // ---- Names, icons, categories ----
 
-void TMainForm::ReloadAssociateNamesList() {
-  const QString user = GetUserAppDataDir();
-  LoadNameFile(AssociateCtgNamesList, user + QStringLiteral("CtgNames.dat"), false, false);
-  LoadNameFile(AssociateNamesList, user + QStringLiteral("Names.dat"), true, false);
-  LoadNameFile(AssociateNamesList, user + QStringLiteral("NamesExt.dat"), true, true);
-  if (QFile f(user + QStringLiteral("UserNames.dat")); f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    AssociateUserNamesList.clear();
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
-      if (!line.trimmed().isEmpty()) AssociateUserNamesList.append(line.trimmed());
-  }
-  AppendPremiumNames(AssociateCtgNamesList, TVideoEffectsManager::PresetsFolder() + QStringLiteral("/CtgPremiumNames.dat"));
-  AppendPremiumNames(AssociateNamesList, TVideoEffectsManager::PresetsFolder() + QStringLiteral("/PremiumNames.dat"));
-  const QString mine = NameValue(AssociateCtgNamesList, QStringLiteral("UserEffects"));
-  TxtMyEffectsCaption = mine.isEmpty() ? QStringLiteral("Мои эффекты") : mine;
-}
+void TMainForm::ReloadAssociateNamesList() { EffectNames.Reload(); }
 
 void TMainForm::ImageListCtgEffectsLoad() {
   Bitmap32ListCtgEffects.clear();
@@ -126,16 +65,11 @@ void TMainForm::ImageListCtgEffectsLoad() {
 
 QString TMainForm::EffectsCategoryName(int32_t Index) const {
   if (!ManagerEffects || Index < 0 || Index >= ManagerEffects->CategoryesList.size()) return QString();
-  const QString key = ManagerEffects->CategoryesList[Index];
-  const QString name = NameValue(AssociateCtgNamesList, key);
-  return name.isEmpty() ? key : name;
+  return EffectNames.CategoryName(ManagerEffects->CategoryesList[Index]);
 }
 
 QString TMainForm::EffectPresetName(const QString& Key, bool NamesFirst) const {
-  const QString user = NameValue(AssociateUserNamesList, Key);
-  const QString name = NameValue(AssociateNamesList, Key);
-  if (NamesFirst) return !name.isEmpty() ? name : !user.isEmpty() ? user : Key;
-  return !user.isEmpty() ? user : !name.isEmpty() ? name : Key;
+  return EffectNames.PresetName(Key, NamesFirst);
 }
 
 void TMainForm::LoadEffectsCatalogue() {
@@ -186,25 +120,9 @@ QString TMainForm::EffectsEntryFile(int32_t Index) const {
 }
 
 int32_t TMainForm::BrowserImagesCompare(int32_t I1, int32_t I2) const {
-  const QString A = QFileInfo(BrowserImages->ImageFileName(I1)).completeBaseName();
-  const QString B = QFileInfo(BrowserImages->ImageFileName(I2)).completeBaseName();
-  if (ListBoxPresetCategoryesList && ListBoxPresetCategoryesList->currentRow() == 0) {
-    const auto pinned = [](const QString& K) {
-      return K == QLatin1String("83002952530127531") || K == QLatin1String("83002952721697171");
-    };
-    if (!(pinned(A) && pinned(B))) {
-      if (pinned(A)) return -1;
-      if (pinned(B)) return 1;
-    }
-  }
-  auto name = [this](const QString& K) {
-    const QString u = NameValue(AssociateUserNamesList, K);
-    return u.isEmpty() ? NameValue(AssociateNamesList, K) : u;
-  };
-  const QString NA = name(A), NB = name(B);
-  if (NA == QLatin1String("<..>")) return -1;
-  if (NB == QLatin1String("<..>")) return 1;
-  return NaturalCompareText(NA, NB);
+  return EffectNames.ComparePresets(QFileInfo(BrowserImages->ImageFileName(I1)).completeBaseName(),
+                                    QFileInfo(BrowserImages->ImageFileName(I2)).completeBaseName(),
+                                    ListBoxPresetCategoryesList && ListBoxPresetCategoryesList->currentRow() == 0);
 }
 
 void TMainForm::ListBoxPresetCategoryesListClick() {
@@ -271,7 +189,7 @@ void TMainForm::BrowserImagesDblClick() {
 }
 
 bool TMainForm::EffectsUserCategoryShown() const {
-  return BtnCategoryList && BtnCategoryList->text() == TxtMyEffectsCaption;
+  return BtnCategoryList && BtnCategoryList->text() == EffectNames.TxtMyEffectsCaption;
 }
 
 void TMainForm::BrowserImagesMouseDown(int32_t X, int32_t Y, bool Right) {

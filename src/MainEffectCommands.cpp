@@ -382,11 +382,11 @@ void TMainForm::PI_DELETE_PRESETClick() {
           if (eq > 0 && List[i].left(eq).compare(key, Qt::CaseInsensitive) == 0) List.removeAt(i);
         }
       };
-      drop(AssociateUserNamesList);
-      drop(AssociateNamesList);
+      drop(EffectNames.AssociateUserNamesList);
+      drop(EffectNames.AssociateNamesList);
       const QString user = GetUserAppDataDir();
-      SaveNameLines(user + QStringLiteral("Names.dat"), AssociateNamesList);
-      SaveNameLines(user + QStringLiteral("UserNames.dat"), AssociateUserNamesList);
+      SaveNameLines(user + QStringLiteral("Names.dat"), EffectNames.AssociateNamesList);
+      SaveNameLines(user + QStringLiteral("UserNames.dat"), EffectNames.AssociateUserNamesList);
       BrowserImages->DeleteImage(entry);
       QFile::remove(info.absoluteFilePath());
       BrowserImages->Deselect();

@@ -246,7 +246,8 @@ void Make(const QString& TableFile, const QString& Root) {
   if (!QDir().mkpath(presets) || !QDir().mkpath(icons)) Fail(QStringLiteral("cannot create the folders"));
   WritePreset(QJsonArray(), QStringLiteral("No_Effects"), Root, presets + QStringLiteral("/No_Effects.eff"));
   QString ctgNames = QStringLiteral("[russian]\n");
-  QString names = QStringLiteral("[russian]\n");
+  // The no-effect preset heads the title editor's grid under its own name.
+  QString names = QStringLiteral("[russian]\nNo_Effects=Без эффекта\n");
   QSet<QString> categoryKeys, presetKeys, presetFiles;
   const QJsonArray categories = table.value(QStringLiteral("categories")).toArray();
   for (const QJsonValue& cv : categories) {

@@ -160,7 +160,7 @@ TEST_F(MainEffects, PageShowsTheCatalogueAndRendersEveryCell) {
   EXPECT_EQ(L.item(L.count() - 1)->text(), QStringLiteral("UserEffects"));
   EXPECT_EQ(W->EffectsCategoryName(0), QStringLiteral("Избранное"));
   EXPECT_EQ(W->EffectsCategoryName(L.count() - 1), QStringLiteral("Мои эффекты"));
-  EXPECT_EQ(W->TxtMyEffectsCaption, QStringLiteral("Мои эффекты"));
+  EXPECT_EQ(W->EffectNames.TxtMyEffectsCaption, QStringLiteral("Мои эффекты"));
   EXPECT_GE(W->Bitmap32ListCtgEffects.size(), static_cast<size_t>(3 * L.count()));
   for (const QImage& Icon : W->Bitmap32ListCtgEffects) EXPECT_TRUE(Icon.width() <= 21 && Icon.height() <= 21);
   // Each category has an icon of its own (the first of its triple).
@@ -428,7 +428,7 @@ TEST(MainEffectsNames, NameFilesAndOrder) {
     SCOPED_TRACE(C.Key);
     EXPECT_EQ(F.EffectPresetName(QString::fromLatin1(C.Key), C.NamesFirst), QString::fromUtf16(C.Expected));
   }
-  EXPECT_EQ(F.TxtMyEffectsCaption, QStringLiteral("Mine"));
+  EXPECT_EQ(F.EffectNames.TxtMyEffectsCaption, QStringLiteral("Mine"));
   F.ManagerEffects->CategoryesList = QStringList{"00_Favorites", "01_Color", "UserEffects"};
   EXPECT_EQ(F.EffectsCategoryName(1), QStringLiteral("Plain colour"));
   EXPECT_EQ(F.EffectsCategoryName(2), QStringLiteral("Mine"));
@@ -820,7 +820,7 @@ TEST_F(MainEffects, OwnPresetsAndTheCategorySelector) {
   EXPECT_EQ(B.ImageCount(), 0);
   EXPECT_FALSE(QFile::exists(File));
   EXPECT_TRUE(W->LabelMyEffectInfo->isVisibleTo(W->PanelEffects));
-  for (const QString& Line : W->AssociateUserNamesList) EXPECT_FALSE(Line.contains(QStringLiteral("Мой пресет")));
+  for (const QString& Line : W->EffectNames.AssociateUserNamesList) EXPECT_FALSE(Line.contains(QStringLiteral("Мой пресет")));
 }
 
 // A preset dragged from the page marks the clip lane and the overlay-video lane while the program

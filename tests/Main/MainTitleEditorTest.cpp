@@ -4,8 +4,12 @@
 // "Отмена" changes nothing.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QFileInfo>
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +22,8 @@
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
@@ -123,6 +129,26 @@ public:
     V->UnSelectLayer(false);
     V->SelectLayer(dynamic_cast<TPlxPage*>(V->Pages()->Item(0))->Layers()->Item(i), false);
     F->ProjectViewMenuChangeActiveLayer();
+  }
+  // Waits on the event loop for Done (a hang is the watchdog's).
+  template <class F>
+  static void WaitUntil(F Done) {
+    while (!Done()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      QTest::qWait(5);
+    }
+  }
+  static bool AllRendered(const TImageEnMView& B) {
+    if (B.ImageCount() == 0) return false;
+    for (int32_t i = 0; i < B.ImageCount(); ++i)
+      if (B.ImageTag(i) != 2) return false;
+    return true;
+  }
+  // The editor's effects tab on Category, its thumbnails rendered.
+  static void EffectsTab(TFrameTitleTemplate* F, int32_t Category) {
+    F->PageControlEditor->setCurrentWidget(F->PageEffects);
+    F->PresetCategoryItemClick(F->PopupMenuPresetCategoryes->actions().at(Category));
+    WaitUntil([&] { return AllRendered(*F->BrowserEffects); });
   }
   std::unique_ptr<TMainForm> W;
   TTitleFixture Fixture;
@@ -423,4 +449,80 @@ TEST(MainCanvasHandles, TheWindowAndTheTitleEditorDrawTheProgramsHandlePictures)
   }
   W.reset();
   ProgramClosing = false;
+}
+
+// An effect chosen on the editor's effects tab and applied: one undo step, the clip holds the
+// effect, the player's chain of the clip takes it; undo gives the clip its former effect text.
+TEST_F(MainTitleEditor, EffectAppliedFromTheEditorIsOneStepAndReachesThePlayer) {
+  TWatchdog Dog(300);
+  const int64_t Start = TL().FrameList().GetFrame(Index)->DataPointer->time_offset_us;
+  W->FFPlayersSeek(Start + 500000, true, false);
+  WaitUntil([&] {
+    TPlayerContext* S = W->FFPlayers->MainPlayerContext();
+    return S && S->IndexVideo() == Index && S->EffectsManager();
+  });
+  const QString Before = Title->EffectsData;
+  QString Chosen;
+  EditByDoubleClick([&](TFormTEMPLATEWizard* D) {
+    TFrameTitleTemplate* F = D->FrameTitleTemplate;
+    EffectsTab(F, 1);
+    F->BrowserEffects->SetSelectedImage(3);
+    Chosen = F->FEffectsData();
+    D->ButtonApply->click();
+  });
+  ASSERT_FALSE(Chosen.isEmpty());
+  EXPECT_EQ(Title->EffectsData, Chosen);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  TVideoEffectsManager Read;
+  Read.LoadFromString(Title->EffectsData, true, false);
+  EXPECT_EQ(Read.CategoryIndex, 1);
+  EXPECT_EQ(Read.PresetIndex, 2);
+  TPlayerContext* S = W->FFPlayers->MainPlayerContext();
+  ASSERT_TRUE(S && S->IndexVideo() == Index && S->EffectsManager());
+  {
+    std::lock_guard<std::recursive_mutex> L(S->EffectsManager()->CS());
+    EXPECT_EQ(S->EffectsManager()->ImageEffectsCount(), Read.ImageEffectsCount());
+    EXPECT_EQ(S->EffectsManager()->PresetIndex, 2);
+  }
+  W->SpeedButtonUndoClick();
+  Title = TL().FrameList().GetFrame(Index)->DataPointer;
+  EXPECT_EQ(Title->EffectsData, Before);
+}
+
+// The window's effects page and the editor's effects tab each render into their own grid: with the
+// page's cells rendered, the editor's pass renders the title's chains into the editor's grid and
+// leaves every cell of the page as it was.
+TEST_F(MainTitleEditor, EffectsPageAndEditorTabRenderTheirOwnThumbnails) {
+  TWatchdog Dog(300);
+  W->ButtonEffectsClick();
+  W->ListBoxPresetCategoryesList->setCurrentRow(1);
+  W->ListBoxPresetCategoryesListClick();
+  TImageEnMView& Page = *W->BrowserImages;
+  WaitUntil([&] {
+    return AllRendered(Page) && !W->TimerEffectPreviewUpdate->Enabled() && W->PreviewEffectsParams.Index >= 0;
+  });
+  std::vector<QImage> PageCells;
+  for (int32_t i = 0; i < Page.ImageCount(); ++i) PageCells.push_back(Page.Thumbnail(i));
+  EditByDoubleClick([&](TFormTEMPLATEWizard* D) {
+    TFrameTitleTemplate* F = D->FrameTitleTemplate;
+    EffectsTab(F, 1);
+    TImageEnMView& Tab = *F->BrowserEffects;
+    // The tab's grid: the no-effect item first, then the category's presets, each rendered.
+    ASSERT_EQ(Tab.ImageCount(), Page.ImageCount() + 1);
+    for (int32_t i = 1; i < Tab.ImageCount(); ++i)
+      EXPECT_EQ(QFileInfo(Tab.ImageFileName(i)).fileName(), QFileInfo(Page.ImageFileName(i - 1)).fileName());
+    // The page's cells are untouched.
+    ASSERT_EQ(Page.ImageCount(), static_cast<int32_t>(PageCells.size()));
+    for (int32_t i = 0; i < Page.ImageCount(); ++i) {
+      EXPECT_EQ(Page.ImageTag(i), 2) << i;
+      EXPECT_EQ(Page.Thumbnail(i), PageCells[size_t(i)]) << i;
+    }
+    // The tab's cells are the title's: its picture differs from the page's cell of the same preset.
+    int32_t Differ = 0;
+    for (int32_t i = 1; i < Tab.ImageCount(); ++i) Differ += Tab.Thumbnail(i) != Page.Thumbnail(i - 1);
+    EXPECT_EQ(Differ, Tab.ImageCount() - 1);
+    D->ButtonCancel->click();
+  });
+  for (int32_t i = 0; i < Page.ImageCount(); ++i) EXPECT_EQ(Page.Thumbnail(i), PageCells[size_t(i)]) << i;
 }

@@ -330,6 +330,55 @@ int ShotTitleEditorCanvasMenu(TMainForm* Window, const std::string& Out) {
   return failures;
 }
 
+// The title editor's effects tab on the fixture title, a preset of the second category chosen: the
+// categories, the grid with every thumbnail rendered from the title, the strength and the live
+// preview in the canvas's place. The number of faults found.
+int ShotTitleEditorEffects(TMainForm* Window, const QString& Out) {
+  int Failures = 0;
+  const TTitleFixture Fixture = MakeTitleFixture(QStringLiteral("shot-effects"));
+  TFormTEMPLATEWizard Editor(Window->Editor, Window);
+  TFrameTitleTemplate* Frame = Editor.FrameTitleTemplate;
+  Frame->SetDuration(Fixture.Duration);
+  Frame->TypeItem = 2;
+  Frame->TemplateName = Fixture.TemplateFile;
+  Frame->TemplateData = Fixture.TemplateString;
+  Editor.resize(1200, 760);
+  Editor.show();
+  Pump(400);
+  Frame->PageControlEditor->setCurrentWidget(Frame->PageEffects);
+  if (Frame->PopupMenuPresetCategoryes->actions().size() > 1)
+    Frame->PresetCategoryItemClick(Frame->PopupMenuPresetCategoryes->actions().at(1));
+  TImageEnMView* Grid = Frame->BrowserEffects;
+  if (Grid->ImageCount() > 3) Grid->SetSelectedImage(3);
+  QElapsedTimer Waited;
+  Waited.start();
+  const auto Rendered = [&] {
+    for (int32_t i = 0; i < Grid->ImageCount(); ++i)
+      if (Grid->ImageTag(i) != 2) return false;
+    return Grid->ImageCount() > 0;
+  };
+  while (!Rendered() && Waited.elapsed() < 60000) Pump(50);
+  Pump(300);
+  const QImage Image = Editor.grab().toImage();
+  const QRect Cells = RectIn(&Editor, Grid);
+  const QRect Preview = RectIn(&Editor, Frame->ImageEffectPreview);
+  if (!Rendered() || DistinctColours(Image, Cells) < 16) {
+    std::fprintf(stderr, "shot: the title editor's effect thumbnails show %d colours\n", DistinctColours(Image, Cells));
+    ++Failures;
+  }
+  if (!Frame->ImageEffectPreview->isVisible() || DistinctColours(Image, Preview) < 4) {
+    std::fprintf(stderr, "shot: the title editor's effect preview shows %d colours\n", DistinctColours(Image, Preview));
+    ++Failures;
+  }
+  const QString File = QDir(Out).absoluteFilePath(QStringLiteral("TitleEditorEffects.png"));
+  if (!Image.save(File)) ++Failures;
+  std::printf("screenshot: %s\n", qPrintable(File));
+  Failures += CheckPalette("TitleEditorEffects", Image, {Cells, Preview});
+  Editor.hide();
+  Frame->FrameClose();
+  return Failures;
+}
+
 }  // namespace
 
 // The support library's media fixtures live in the process's private tree.
@@ -1885,6 +1934,7 @@ int main(int argc, char** argv) {
         frame->FrameClose();
       }
       failures += ShotTitleEditorCanvasMenu(window, out);
+      failures += ShotTitleEditorEffects(window, QString::fromStdString(out));
     }
     if (!demo) {
       // The start window as a user started without a project sees it: two projects in the recent

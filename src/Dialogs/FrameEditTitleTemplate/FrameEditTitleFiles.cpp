@@ -107,9 +107,12 @@ void TFrameTitleTemplate::PlxProjectViewRealign() {
   if (FPlayerTag == 1) ButtonPlayClick();
   FPlayerTag = 0;
   ProjectViewMenu->update();
+  PlaceEffectPreview();
+  FUpdatePosition = true;
 }
 
 void TFrameTitleTemplate::ApplyTitleTemplate() {
+  StoreEffectsData();
   TPlxView* View = ProjectViewMenu->View();
   // The pictures go to the title's own folder (never copied onto themselves).
   if (!FPicturesFolder.isEmpty()) {
@@ -149,6 +152,7 @@ void TFrameTitleTemplate::FrameClose() {
   } catch (...) {
   }
   if (TimerView) TimerView->stop();
+  if (TimerViewPreviewEffect) TimerViewPreviewEffect->stop();
   if (PlxUpdateVisibleLayerTherad) {
     PlxUpdateVisibleLayerTherad->Join();
     PlxUpdateVisibleLayerTherad.reset();

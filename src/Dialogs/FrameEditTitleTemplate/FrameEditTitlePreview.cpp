@@ -103,12 +103,12 @@ void TFrameTitleTemplate::CheckBoxLayersAnimationClick() {
   }
   RecomputeVisibleLayers();
   ProjectViewMenu->update();
-  // The effects tab's own preview follows (its timer, when the tab has one, with Tag 1).
-  if (PageEffects && PageControlEditor->currentWidget() == PageEffects)
-    if (auto* T = findChild<QTimer*>(QStringLiteral("TimerViewPreviewEffect"))) {
-      T->setProperty("Tag", 1);
-      T->start();
-    }
+  // The effects tab's own preview follows.
+  if (PageEffects && PageControlEditor->currentWidget() == PageEffects && TimerViewPreviewEffect) {
+    FUpdatePosition = true;
+    TimerViewPreviewEffectTag = 1;
+    TimerViewPreviewEffect->start();
+  }
   if (FPlayerTag == 1) ButtonPlayClick();
   FPlayerTag = 0;
 }

@@ -91,6 +91,7 @@ void TFrameTitleTemplate::TitleSaveTemplate() {
       break;
     }
   }
+  StoreEffectsData();
   TPlxView* View = ProjectViewMenu->View();
   DeleteEmptyTextLayers(View);
   ApplyLayerRecTransparency(View);

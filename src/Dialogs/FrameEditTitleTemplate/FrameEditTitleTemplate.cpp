@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/overlay/OverlayCanvas.h"
 #include "platform/base/Folders.h"
@@ -262,12 +263,17 @@ TFrameTitleTemplate::TFrameTitleTemplate(TProjectSplicer* Splicer, QWidget* Owne
   BindLayerPageHandlers();
   BindAnimationHandlers();
   BindCanvasMenu();
+  CreateEffectsPage();
   UpdateLayerComponents();
 }
 
 TFrameTitleTemplate::~TFrameTitleTemplate() {
   try {
     FrameClose();
+  } catch (...) {
+  }
+  try {
+    FreeEffectsPage();
   } catch (...) {
   }
   try {
@@ -486,9 +492,6 @@ void TFrameTitleTemplate::BuildPages() {
   PageControlEditor->addTab(TabSheetImage, QStringLiteral("Рисунок"));
   PageControlEditor->addTab(TabSheetShape, QStringLiteral("Фигуры"));
   PageControlEditor->addTab(PageEffects, QStringLiteral("Эффекты"));
-  // The effects page comes with its own commands later.
-  PageControlEditor->setTabEnabled(4, false);
-  PageControlEditor->setTabVisible(4, false);
   PageControlEditor->setCurrentIndex(0);
 }
 

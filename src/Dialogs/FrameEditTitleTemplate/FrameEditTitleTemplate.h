@@ -21,7 +21,10 @@
 #include <thread>
 
 #include "Units/titles/TitleDocumentLoad.h"
+#include "Units/effects/EffectPresetNames.h"
+#include "Units/effects/EffectsPresetPreviewGen.h"
 #include "controls/PosBar.h"
+#include "platform/raster/Bitmap32.h"
 
 class QButtonGroup;
 class QAbstractButton;
@@ -29,6 +32,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QAction;
+class QListWidget;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
@@ -43,6 +48,7 @@ class TPlxLayerPolygon;
 class TPlxProjectView;
 class TProjectSplicer;
 class TFrameTitleTemplate;
+class TVideoEffectsManager;
 
 // The preview worker.
 class TPlxUpdateVisibleLayerTherad_ {
@@ -348,6 +354,90 @@ public:
 
   // ---- Title effects: the effects tab, categories, thumbnails, strength, live preview ----
   // (FrameEditTitleEffects.cpp)
+  // Builds the tab's controls and loads the categories (the constructor); the thumbnail worker is
+  // stopped by FreeEffectsPage (the destructor).
+  void CreateEffectsPage();
+  void FreeEffectsPage();
+  // The editor's tab changed: the effects tab prepared on entry; the title's effect kept, the canvas
+  // shown again on leaving.
+  void PageControlEditorEffectsChange();
+  bool EffectsPageShown() const;
+  // The chain from the title's effect, its category chosen and the grid filled.
+  void ShowEffectsPage();
+  // The still the thumbnails are made from: the title without animation, fitted into 160 x 160.
+  void MakeVideoPreview();
+  // The grid of the chosen category: filled once per category, the thumbnail worker (re)started.
+  void LoadEffectCategory();
+  // Grid item Index chosen: its preset becomes the title's effect (item 0: no effect).
+  void BrowserEffectsImageSelect(int32_t Index);
+  int32_t CompareEffectPresets(int32_t Index1, int32_t Index2) const;
+  void BrowserEffectsMouseMove(int32_t X, int32_t Y);
+  void PosBarPresetValChangePosMoving();
+  void SpeedButtonEffectClearClick();
+  void TimerViewPreviewEffectTimer();
+  void StartPresetPreviews();
+  void StopPresetPreviews();
+  // The category selector.
+  void BtnBackCategoryClick();
+  void BtnNextCategoryClick();
+  void BtnCategoryListClick();
+  void PresetCategoryItemClick(QAction* Sender);
+  // The title's effect text from the chain, once the tab's own commands changed the chain (apply,
+  // save and leaving the tab); otherwise the text stays as it came.
+  void StoreEffectsData();
+  // The display names of categories and presets: the window's, else the frame's own.
+  const TEffectPresetNames& EffectNames() const;
+  // The grid's columns spread evenly over its width (on entry and whenever the grid is resized).
+  void SpreadBrowserThumbnails();
+  // The ".eff" file of grid item Index ("" outside the grid).
+  QString EffectsItemFile(int32_t Index) const;
+
+  std::unique_ptr<TVideoEffectsManager> ManagerEffects;
+  // The preset standing for no effect: the grid's first item.
+  QString FNameNoEffects;
+  QListWidget* ListBoxPresetCategoryesList = nullptr;
+  QPushButton *BtnBackCategory = nullptr, *BtnNextCategory = nullptr, *BtnCategoryList = nullptr;
+  QMenu* PopupMenuPresetCategoryes = nullptr;
+  TImageEnMView* BrowserEffects = nullptr;
+  TPosbar* PosBarPresetVal = nullptr;
+  QLabel* LabelPresetVal = nullptr;
+  QPushButton* SpeedButtonEffectClear = nullptr;
+  // Non-zero: entering the tab prepares no grid.
+  int32_t SpeedButtonEffectsModeTag = 0;
+  // The live preview over the canvas while the tab shows, and its painter's timer and state.
+  // (it shows FPaintBitMap as it is, without a copy)
+  QWidget* ImageEffectPreview = nullptr;
+  QTimer* TimerViewPreviewEffect = nullptr;
+  int32_t TimerViewPreviewEffectTag = 0;
+  bool FUpdatePosition = false;
+  bool FStartPaint = false;
+  std::unique_ptr<TBitmap32> FPaintBitMap;
+  std::unique_ptr<TBitmap32> FVideoPreview;
+  int32_t FOldLoadIDx = -1;
+  // The grid's thumbnails in grid order, the frame's own; the worker renders them for the grid and
+  // the generation it was given (a new category or a new still is a new generation).
+  TBitmap32List PrewImageList;
+  uint64_t FPresetGeneration = 0;
+  std::recursive_mutex CS_CurPrewUpdater;  // guards CurPrewUpdater
+  std::unique_ptr<TUpdaterCurrPresetPage> CurPrewUpdater;
+  // Live preview ticks painted so far.
+  int64_t EffectPreviewPaints = 0;
+
+private:
+  void CommitEffectThumbnail(uint64_t Generation, uint64_t ItemId, const std::shared_ptr<TBitmap32>& Picture);
+  // Shows the category list's item Index and its grid; RunSelect: the grid's choice runs as a click.
+  void ShowEffectCategory(int32_t Index, bool RunSelect);
+  void PlaceEffectPreview();
+  std::unique_ptr<TEffectPresetNames> FOwnEffectNames;
+  // The chain was changed by the tab's commands since the title's text was read.
+  bool FEffectsTouched = false;
+  // Set while the program selects a grid item whose choice must not run.
+  bool FQuietEffectSelect = false;
+  int32_t FEffectsHoverIndex = -1;
+  // The preview position the live preview was last painted for.
+  int64_t FEffectPaintPosition = -1;
+
+public:
 
   // ---- The canvas menu: cut, copy, paste, delete, levels, grid ----
   // (FrameEditTitleMenu.cpp)

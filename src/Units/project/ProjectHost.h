@@ -9,6 +9,7 @@
 
 class QMenu;
 class QWidget;
+class TEffectPresetNames;
 class TImageScrollBar;
 class TVideoItem;
 
@@ -148,6 +149,8 @@ public:
   // ---- What the title editor uses ----
   // The caption of the titles browser's selected template ("" without one).
   virtual QString SelectedTitleCaption() { return QString(); }
+  // The display names of the effect categories and presets (null: the editor reads its own).
+  virtual const TEffectPresetNames* EffectPresetNames() { return nullptr; }
   // Set once the title editor sent its usage event in this run of the program.
   virtual bool TitleChangeEndFlag() { return true; }
   virtual void SetTitleChangeEndFlag(bool) {}
