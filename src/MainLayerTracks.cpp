@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Units/content/TitleTemplatesPath.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "MainAfterTitles.h"

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "Units/content/TitleTemplatesPath.h"
 #include "Main.h"
 #include "MainPageParts.h"
 #include "Units/content/ActionsCheckNew.h"

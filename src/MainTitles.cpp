@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Units/content/TitleTemplatesPath.h"
 #include "Main.h"
 #include "MainPageParts.h"
 #include "Units/content/ActionsCheckNew.h"
@@ -183,12 +184,14 @@ int32_t TMainForm::CompareComplexTitles(const QString& A, const QString& B) cons
 
 int32_t TMainForm::SelectedTitleCategory() const { return ListBoxTitleCtg ? ListBoxTitleCtg->currentRow() : -1; }
 
-void TMainForm::CopyTitles(TImageEnMView* Source, TImageEnMView* Dest, bool Resize) {
+void TMainForm::CopyTitles(TImageEnMView* Source, TImageEnMView* Dest, bool Resize,
+                           const std::vector<int32_t>& ExceptCtg) {
   if (!Source || !Dest) return;
   Dest->setProperty("Tag", Source->property("Tag"));
   const int32_t row = SelectedTitleCategory();
   const bool all = row < 0 || CategoryKey(ListBoxTitleCtg, row).toLower() == AllTitleCategoryKey;
   CopyBrowserItems(Source, Dest, Resize, [&](const QString& Name) {
+    if (!ExceptCtg.empty()) return !IsPresetInCategories(TitlePresetsLst, ExceptCtg, Name, QStringLiteral(".jpg"));
     return all || IsPresetInCategory(TitlePresetsLst, row, Name, QStringLiteral(".jpg"));
   });
 }

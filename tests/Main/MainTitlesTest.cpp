@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "Units/content/TitleTemplatesPath.h"
 #include "Dialogs/DlgProgress/DlgProgress.h"
 #include "Dialogs/DlgTutorialHint/TutorialHint.h"
 #include "Main.h"

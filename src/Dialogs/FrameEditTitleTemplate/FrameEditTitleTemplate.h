@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "Units/titles/TitleDocumentLoad.h"
+#include "Units/titles/TitleLibraryFolders.h"
 #include "controls/PosBar.h"
 
 class QButtonGroup;
@@ -378,7 +379,9 @@ private:
   void BuildPages();
   void BuildPreviewRow();
   void ShowTime(int64_t Ms);
+  // The library folders of the title's kind while the frame is shown; the project's come back on close.
   void SetFolders();
+  TTitleLibraryFolders FLibraryFolders;
 
   TProjectSplicer* FSplicer = nullptr;
   std::unique_ptr<TPlayerImage> FPlayerTitle;
