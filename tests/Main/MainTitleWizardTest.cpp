@@ -108,6 +108,8 @@ TEST_F(MainTitleWizard, RunsBothPagesAndHandsBackTheTitle) {
     EXPECT_EQ(D->PageIndex(), 0);
     EXPECT_EQ(D->ButtonNext->text(), QStringLiteral("Далее"));
     EXPECT_FALSE(D->ButtonBack->isVisible());
+    // The thumbnails spread over the shown browser's width.
+    EXPECT_GT(D->ViewerMenu->ColumnCount(), 1);
     D->ButtonNext->click();
     TFrameTitleTemplate* F = D->FrameTitleTemplate;
     EXPECT_EQ(D->PageIndex(), 1);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -85,6 +86,7 @@ TFormTitleWizard::TFormTitleWizard(std::unique_ptr<ITitleWizardHost> Host, TProj
   ViewerMenu->SetThumbnailsBackground(SkinTColor(SkinPanel));
   ViewerMenu->SetThumbnailsBorderColor(SkinTColor(SkinBorder));
   ViewerMenu->SetEnableMultiSelect(false);
+  ViewerMenu->installEventFilter(this);
   ViewerMenu->OnImageSelect = [this](TObject*, int32_t) { ViewerMenuImageSelect(); };
   ViewerMenu->OnDblClick = [this](TObject*) { PageNext(); };
   ViewerMenu->OnImageDraw2 = [this](TObject*, int32_t Index, int32_t Left, int32_t Top, const TRect&, QPainter& Canvas) {
@@ -192,9 +194,9 @@ void TFormTitleWizard::UpdateTemplatesList() {
 
 void TFormTitleWizard::ArrangeThumbnails() { ::ArrangeThumbnails(ViewerMenu); }
 
-void TFormTitleWizard::resizeEvent(QResizeEvent* Event) {
-  QDialog::resizeEvent(Event);
-  ArrangeThumbnails();
+bool TFormTitleWizard::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == ViewerMenu && Event->type() == QEvent::Resize) ArrangeThumbnails();
+  return QDialog::eventFilter(Watched, Event);
 }
 
 void TFormTitleWizard::ViewerMenuImageDraw2(int32_t Index, int32_t Left, int32_t Top, QPainter& Canvas) {

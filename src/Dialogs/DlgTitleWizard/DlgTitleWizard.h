@@ -92,7 +92,8 @@ public:
   void done(int Result) override;
 
 protected:
-  void resizeEvent(QResizeEvent* Event) override;
+  // The browser's own resizes re-space its thumbnails (FormResize).
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   void SelectPage(int32_t Index);
