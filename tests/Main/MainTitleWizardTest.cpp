@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
+#include <QAction>
+#include <QAbstractButton>
 
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
 #include "Dialogs/DlgTitleWizard/DlgTitleWizard.h"
@@ -128,6 +131,23 @@ TEST_F(MainTitleWizard, RunsBothPagesAndHandsBackTheTitle) {
     EXPECT_EQ(D->ViewerMenu->ImageCount(), Offered);
     D->ViewerMenu->OnDblClick(D->ViewerMenu);
     EXPECT_EQ(D->PageIndex(), 1);
+    // The window's eyedropper reaches the wizard's editor: a star coloured from the canvas's corner.
+    F->PageControlEditor->setCurrentWidget(F->TabSheetShape);
+    QAction* Star = F->PopupMenuShape->findChild<QAction*>(QStringLiteral("PMS_AddStar"));
+    ASSERT_TRUE(Star);
+    Star->trigger();
+    TPlxLayer* Shape = F->ActiveLayer();
+    ASSERT_TRUE(Shape);
+    auto* Pipette = F->findChild<QPushButton*>(QStringLiteral("ButtonPipetteShapeSolid"));
+    ASSERT_TRUE(Pipette);
+    Pipette->setEnabled(true);
+    F->findChild<QAbstractButton*>(QStringLiteral("RadioButtonShapeSolid"))->setChecked(true);
+    QTest::mouseClick(Pipette, Qt::LeftButton);
+    ASSERT_TRUE(F->PipetteDown());
+    const uint32_t Unpicked = dynamic_cast<TPlxLayerPolygon*>(Shape)->Fill()->Solid();
+    QTest::mouseClick(F->ProjectViewMenu, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_FALSE(F->PipetteDown());
+    EXPECT_NE(dynamic_cast<TPlxLayerPolygon*>(Shape)->Fill()->Solid(), Unpicked);
     F->BgPictureLoad(BgFolder + QStringLiteral("wizard-bg.png"));
     D->ButtonNext->click();
   });

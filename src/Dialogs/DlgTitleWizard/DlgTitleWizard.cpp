@@ -153,7 +153,9 @@ TFormTitleWizard::~TFormTitleWizard() {
   if (TempPath.isEmpty()) FFolders.RemoveWorkFolder();
 }
 
-QString TFormTitleWizard::CopyFolder() const { return TempPath.isEmpty() ? FFolders.WorkFolder() : TempPath; }
+QString TFormTitleWizard::CopyFolder() const {
+  return TempPath.isEmpty() ? FFolders.WorkFolder() : PlxDiskFolder(TempPath);
+}
 
 void TFormTitleWizard::SelectPage(int32_t Index) {
   FPageIndex = Index;
@@ -288,7 +290,7 @@ void TFormTitleWizard::FinishTitle() {
   auto* First = View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
   if (First && First->Fill() && First->Fill()->Picture()) {
     const QString Source = PlxDiskPath(First->Fill()->Picture()->FileName());
-    QString Folder = TempPath;
+    QString Folder = TempPath.isEmpty() ? QString() : CopyFolder();
     if (Folder.isEmpty() && PlxManager && !PlxManager->FolderTemp.isEmpty()) Folder = PlxDiskFolder(PlxManager->FolderTemp.first());
     const QString Target = Folder + QFileInfo(Source).fileName();
     if (!Folder.isEmpty() && !Source.isEmpty() && QFileInfo(Source).isFile() &&
