@@ -123,6 +123,8 @@ TEST_F(MainTitleWizard, RunsBothPagesAndHandsBackTheTitle) {
     EXPECT_EQ(F->Duration(), 7000);
     EXPECT_EQ(F->TypeItem, 2);
     EXPECT_FALSE(F->CheckBoxLayersAnimation->isChecked());
+    for (const char* Panel : {"PanelCut1", "PanelCut2", "PanelCut3"})
+      EXPECT_FALSE(F->findChild<QWidget*>(QString::fromLatin1(Panel))->isVisible()) << Panel;
     EXPECT_EQ(D->TemplateFileName, TempPath + Chosen + QStringLiteral(".acdt"));
     EXPECT_TRUE(QFileInfo(D->TemplateFileName).isFile());
     // Back: page one with the list filled again; a double click opens the template like "Далее".
@@ -149,9 +151,22 @@ TEST_F(MainTitleWizard, RunsBothPagesAndHandsBackTheTitle) {
     EXPECT_FALSE(F->PipetteDown());
     EXPECT_NE(dynamic_cast<TPlxLayerPolygon*>(Shape)->Fill()->Solid(), Unpicked);
     F->BgPictureLoad(BgFolder + QStringLiteral("wizard-bg.png"));
+    // The title's effects stay out of the document; the caller reads them from the frame.
+    F->FEffectsData() = QStringLiteral("WizardEffectsMarker");
     D->ButtonNext->click();
   });
   EXPECT_EQ(Result, 99);
+  EXPECT_FALSE(Wiz->TemplateData.contains(QStringLiteral("WizardEffectsMarker")));
+  EXPECT_EQ(Wiz->FrameTitleTemplate->FEffectsData(), QStringLiteral("WizardEffectsMarker"));
+  // The page as a picture file: a thumbnail's longer side 320, else stretched to 720 x 576.
+  TPlxProjectView* View = Wiz->FrameTitleTemplate->ProjectViewMenu;
+  auto* Page = dynamic_cast<TPlxPage*>(View->View()->Pages()->Item(0));
+  for (const auto& [Thumbnail, Size] : {std::pair{true, QSize(320, 180)}, std::pair{false, QSize(720, 576)}}) {
+    const QString File = Root + QStringLiteral("page-%1.png").arg(int(Thumbnail));
+    ASSERT_TRUE(Wiz->SavePageAsImage(View, Page, File, Thumbnail));
+    EXPECT_EQ(QImage(File).size(), Size) << Thumbnail;
+  }
+  EXPECT_FALSE(Wiz->SavePageAsImage(View, nullptr, Root + QStringLiteral("none.png"), true));
   ASSERT_TRUE(Wiz->ResultBMP);
   EXPECT_GT(Wiz->ResultBMP->Width(), 0);
   EXPECT_GT(Wiz->ResultBMP->Height(), 0);
