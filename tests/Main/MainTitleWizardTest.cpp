@@ -14,7 +14,6 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QAction>
-#include <QAbstractButton>
 
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
 #include "Dialogs/DlgTitleWizard/DlgTitleWizard.h"
@@ -43,6 +42,7 @@
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
+#include "support/TitleEditorSupport.h"
 #include "support/TitleFixtures.h"
 #include "support/Watchdog.h"
 
@@ -140,11 +140,7 @@ TEST_F(MainTitleWizard, RunsBothPagesAndHandsBackTheTitle) {
     Star->trigger();
     TPlxLayer* Shape = F->ActiveLayer();
     ASSERT_TRUE(Shape);
-    auto* Pipette = F->findChild<QPushButton*>(QStringLiteral("ButtonPipetteShapeSolid"));
-    ASSERT_TRUE(Pipette);
-    Pipette->setEnabled(true);
-    F->findChild<QAbstractButton*>(QStringLiteral("RadioButtonShapeSolid"))->setChecked(true);
-    QTest::mouseClick(Pipette, Qt::LeftButton);
+    ASSERT_TRUE(PressShapeEyedropper(F));
     ASSERT_TRUE(F->PipetteDown());
     const uint32_t Unpicked = dynamic_cast<TPlxLayerPolygon*>(Shape)->Fill()->Solid();
     QTest::mouseClick(F->ProjectViewMenu, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
