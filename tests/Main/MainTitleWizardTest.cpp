@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -296,10 +298,12 @@ TEST_F(MainTitleWizard, ClosedTitleWindowsLeaveTheProjectsFoldersAndFiles) {
     auto Wiz = Make(false);
     WizardFolder = Wiz->WorkFolder();
     EXPECT_TRUE(QFileInfo(WizardFolder).isDir());
-    WithModal<TFormTitleWizard, int>([&] { return Wiz->exec(); }, [](TFormTitleWizard* D) {
+    const int32_t Cancelled = WithModal<TFormTitleWizard, int>([&] { return Wiz->exec(); }, [](TFormTitleWizard* D) {
       D->ButtonNext->click();
       D->ButtonCancel->click();
     });
+    EXPECT_EQ(Cancelled, 2);
+    EXPECT_FALSE(Wiz->ResultBMP);
   }
   EXPECT_EQ(PlxManager->FolderBase, Base);
   EXPECT_EQ(PlxManager->FolderAdvance, Advance);
@@ -308,4 +312,32 @@ TEST_F(MainTitleWizard, ClosedTitleWindowsLeaveTheProjectsFoldersAndFiles) {
   for (const QString& T : Temp) EXPECT_TRUE(QFileInfo(T).isDir()) << T.toStdString();
   EXPECT_TRUE(QFileInfo(Clips + QStringLiteral("layer-pic.png")).isFile());
   EXPECT_TRUE(Frame() == Before);
+}
+
+TEST_F(MainTitleWizard, TakesTheStoredSizeOnlyAsAWholePairWithinTheScreen) {
+  const QSize Screen = QGuiApplication::primaryScreen()->size();
+  const QSize Design(1084, 670);
+  struct Row {
+    const char *Width, *Height;
+    QSize Size;
+  };
+  const std::vector<Row> Rows{{"700", "500", QSize(700, 500)},
+                              {"30000", "20000", Screen},
+                              {"700", nullptr, Design},
+                              {"0", "500", Design},
+                              {"wide", "500", Design}};
+  for (const Row& r : Rows) {
+    {
+      TRegistry Registry;
+      ASSERT_TRUE(Registry.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\Settings"), true));
+      Registry.DeleteValue(QStringLiteral("SlideEditWidth"));
+      Registry.DeleteValue(QStringLiteral("SlideEditHeight"));
+      Registry.WriteString(QStringLiteral("SlideEditWidth"), QString::fromLatin1(r.Width));
+      if (r.Height) Registry.WriteString(QStringLiteral("SlideEditHeight"), QString::fromLatin1(r.Height));
+      Registry.CloseKey();
+    }
+    auto Wiz = Make(true);
+    EXPECT_EQ(Wiz->size(), r.Size.expandedTo(Wiz->minimumSize())) << r.Width;
+    EXPECT_FALSE(Wiz->UpdatingComponents);
+  }
 }
