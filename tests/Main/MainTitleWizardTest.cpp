@@ -225,7 +225,8 @@ TEST_F(MainTitleWizard, WithoutAUsableChoiceStaysOnPageOne) {
     }
     EXPECT_TRUE(FilesIn(TempPath).isEmpty()) << r.Case;
     EXPECT_EQ(FilesIn(Gone), QStringList{QStringLiteral("gone.jpg")}) << r.Case;
-    Wiz->done(2);
+    Wiz->ButtonCancel->click();
+    EXPECT_EQ(Wiz->result(), 2) << r.Case;
   }
 }
 
@@ -300,7 +301,7 @@ TEST_F(MainTitleWizard, ClosedTitleWindowsLeaveTheProjectsFoldersAndFiles) {
     EXPECT_TRUE(QFileInfo(WizardFolder).isDir());
     const int32_t Cancelled = WithModal<TFormTitleWizard, int>([&] { return Wiz->exec(); }, [](TFormTitleWizard* D) {
       D->ButtonNext->click();
-      D->ButtonCancel->click();
+      QTest::keyClick(D, Qt::Key_Escape);
     });
     EXPECT_EQ(Cancelled, 2);
     EXPECT_FALSE(Wiz->ResultBMP);

@@ -90,6 +90,8 @@ public:
   void ViewerMenuImageDraw2(int32_t Index, int32_t Left, int32_t Top, QPainter& Canvas);
 
   void done(int Result) override;
+  // Escape and the window's close button cancel as "Отмена" does.
+  void reject() override { done(2); }
 
 protected:
   // The browser's own resizes re-space its thumbnails (FormResize).
