@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "Units/content/TitleTemplatesPath.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "MainAfterTitles.h"
+#include "Units/content/TitleTemplatesPath.h"
 #include "Units/overlay/TextLayerRules.h"
 #include "Units/overlay/OverlayCanvas.h"
 #include "Units/overlay/OverlayEditing.h"

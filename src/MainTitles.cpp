@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "Units/content/TitleTemplatesPath.h"
 #include "Main.h"
 #include "MainPageParts.h"
 #include "Units/content/ActionsCheckNew.h"
+#include "Units/content/TitleTemplatesPath.h"
 #include "Units/overlay/TitleCatalogue.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"

@@ -12,11 +12,11 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "Units/content/TitleTemplatesPath.h"
 #include "Dialogs/DlgProgress/DlgProgress.h"
 #include "Dialogs/DlgTutorialHint/TutorialHint.h"
 #include "Main.h"
 #include "MainQueueSupport.h"
+#include "Units/content/TitleTemplatesPath.h"
 #include "Units/preview/FrameTitlePlayer.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"

@@ -84,6 +84,7 @@
 #include "Dialogs/DlgCutPhoto/DlgCutPhoto.h"
 #include "Dialogs/DlgCutTitles/DlgCutTitles.h"
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
+#include "Dialogs/DlgTitleWizard/DlgTitleWizard.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
 #include "Units/preview/vx_Player.h"
@@ -113,6 +114,7 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "MainSkin.h"
 #include "MainProgram.h"
+#include "MainTitleWizard.h"
 #include "Units/preview/Players.h"
 #include "platform/raster/Bitmap32.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -143,8 +145,6 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "XcbSupport.h"
-#include "Dialogs/DlgTitleWizard/DlgTitleWizard.h"
-#include "MainTitleWizard.h"
 
 namespace {
 
