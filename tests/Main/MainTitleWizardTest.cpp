@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -341,4 +342,24 @@ TEST_F(MainTitleWizard, TakesTheStoredSizeOnlyAsAWholePairWithinTheScreen) {
     EXPECT_EQ(Wiz->size(), r.Size.expandedTo(Wiz->minimumSize())) << r.Width;
     EXPECT_FALSE(Wiz->UpdatingComponents);
   }
+}
+
+TEST_F(MainTitleWizard, MarksTheNewTemplatesOnly) {
+  auto Wiz = Make(true);
+  ASSERT_TRUE(Wiz->ActionsNewTitles);
+  int32_t Marked = 0;
+  for (int32_t i = 0; i < Wiz->ViewerMenu->ImageCount(); ++i) {
+    QImage Cell(Wiz->ViewerMenu->ThumbWidth(), Wiz->ViewerMenu->ThumbHeight(), QImage::Format_RGB32);
+    Cell.fill(Qt::black);
+    {
+      QPainter P(&Cell);
+      Wiz->ViewerMenuImageDraw2(i, 0, 0, P);
+    }
+    // The marker sits at the cell's top right, 2 pixels down.
+    const bool Drawn = Cell.pixel(Cell.width() - 16, 8) != qRgb(0, 0, 0);
+    const QString Name = QFileInfo(Wiz->ViewerMenu->ImageBottomText(i)).completeBaseName();
+    EXPECT_EQ(Drawn, Wiz->ActionsNewTitles->IsNewTitle(Name)) << Name.toStdString();
+    Marked += Drawn;
+  }
+  EXPECT_GT(Marked, 0) << "the shipped list marks a template new";
 }
