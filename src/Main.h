@@ -2946,8 +2946,10 @@ public:
   void FillTitlesBrowser(class TImageEnMView* View, int32_t Kind);
   // The master list's order of two browser names: by category, then the "new" list, then naturally.
   int32_t CompareComplexTitles(const QString& A, const QString& B) const;
-  // Copies the templates of the chosen title category from Source into Dest.
-  void CopyTitles(class TImageEnMView* Source, class TImageEnMView* Dest, bool Resize);
+  // Copies the templates of the chosen title category from Source into Dest; with ExceptCtg, every
+  // template outside those categories instead.
+  void CopyTitles(class TImageEnMView* Source, class TImageEnMView* Dest, bool Resize,
+                  const std::vector<int32_t>& ExceptCtg = {});
   // The chosen title category's row, -1 when none.
   int32_t SelectedTitleCategory() const;
   void ListBoxTitleCtgClick();

@@ -10,6 +10,7 @@
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "MainAfterTitles.h"
+#include "Units/content/TitleTemplatesPath.h"
 #include "Units/overlay/TextLayerRules.h"
 #include "Units/overlay/OverlayCanvas.h"
 #include "Units/overlay/OverlayEditing.h"

@@ -16,6 +16,7 @@
 #include "Main.h"
 #include "MainPageParts.h"
 #include "Units/content/ActionsCheckNew.h"
+#include "Units/content/TitleTemplatesPath.h"
 #include "Units/overlay/TextStyles.h"
 #include "Units/overlay/TitleCatalogue.h"
 #include "Units/project/Storyboard.h"

@@ -1,6 +1,7 @@
 // The title editor of a title clip: opened by a double-click on the clip in the storyboard or on
 // the overlay canvas with the clip selected; "Применить" hands the title back as one undo step.
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
+#include "Dialogs/DlgTitleWizard/DlgTitleWizard.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Main.h"
 #include "mainwindow/LibMainForm.h"
@@ -113,6 +114,9 @@ bool TMainForm::MessageFilterTitleEditorEyedropper(QObject* Receiver, QEvent* Ev
       F = D->FrameTitleTemplate;
       break;
     }
+  // The title wizard's editor, on its second page.
+  if (!F && FormTitleWizard && FormTitleWizard->isVisible() && FormTitleWizard->FrameTitleTemplate)
+    F = FormTitleWizard->FrameTitleTemplate;
   if (!F || !F->isVisible() || !F->PipetteDown()) return false;
   auto* Canvas = static_cast<QWidget*>(F->ProjectViewMenu);
   auto* W = qobject_cast<QWidget*>(Receiver);

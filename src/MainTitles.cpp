@@ -14,6 +14,7 @@
 #include "Main.h"
 #include "MainPageParts.h"
 #include "Units/content/ActionsCheckNew.h"
+#include "Units/content/TitleTemplatesPath.h"
 #include "Units/overlay/TitleCatalogue.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
@@ -183,12 +184,14 @@ int32_t TMainForm::CompareComplexTitles(const QString& A, const QString& B) cons
 
 int32_t TMainForm::SelectedTitleCategory() const { return ListBoxTitleCtg ? ListBoxTitleCtg->currentRow() : -1; }
 
-void TMainForm::CopyTitles(TImageEnMView* Source, TImageEnMView* Dest, bool Resize) {
+void TMainForm::CopyTitles(TImageEnMView* Source, TImageEnMView* Dest, bool Resize,
+                           const std::vector<int32_t>& ExceptCtg) {
   if (!Source || !Dest) return;
   Dest->setProperty("Tag", Source->property("Tag"));
   const int32_t row = SelectedTitleCategory();
   const bool all = row < 0 || CategoryKey(ListBoxTitleCtg, row).toLower() == AllTitleCategoryKey;
   CopyBrowserItems(Source, Dest, Resize, [&](const QString& Name) {
+    if (!ExceptCtg.empty()) return !IsPresetInCategories(TitlePresetsLst, ExceptCtg, Name, QStringLiteral(".jpg"));
     return all || IsPresetInCategory(TitlePresetsLst, row, Name, QStringLiteral(".jpg"));
   });
 }

@@ -60,6 +60,33 @@ void AdjustThumbnailSpacing(TImageEnMView* Grid) {
   Grid->update();
 }
 
+TThumbnailArrangement ThumbnailArrangement(int32_t Available, int32_t ThumbWidth) {
+  TThumbnailArrangement A;
+  if (ThumbWidth < 1 || Available < ThumbWidth) return A;
+  const int32_t Columns = Available / ThumbWidth;
+  A.HorizBorder = (Available % ThumbWidth) / (Columns + 1);
+  A.GridWidth = -1;
+  return A;
+}
+
+void ArrangeThumbnails(TImageEnMView* Grid) {
+  if (!Grid) return;
+  int32_t Available = Grid->width() - (Grid->EnableSoftShadow() ? 4 : 0);
+  if (Grid->verticalScrollBar()->isVisible())
+    Available -= Grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid);
+  const TThumbnailArrangement A = ThumbnailArrangement(Available, Grid->ThumbWidth());
+  Grid->SetHorizBorder(A.HorizBorder);
+  Grid->SetGridWidth(A.GridWidth);
+  Grid->update();
+}
+
+QSize StoredWindowSize(const QString& Width, const QString& Height, QSize Design, QSize Screen) {
+  bool OkW = false, OkH = false;
+  const int32_t W = Width.trimmed().toInt(&OkW), H = Height.trimmed().toInt(&OkH);
+  if (!OkW || !OkH || W <= 0 || H <= 0) return Design;
+  return QSize(Screen.width() > 0 ? std::min(W, Screen.width()) : W, Screen.height() > 0 ? std::min(H, Screen.height()) : H);
+}
+
 void ZoomImgViewToFit(TImgView32* View, int Margin) {
   if (!View || View->Bitmap().Empty()) return;
   const float fitHeight = float(View->height() - Margin) / float(View->Bitmap().Height());

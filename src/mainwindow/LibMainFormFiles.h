@@ -61,11 +61,6 @@ QString GetPostcardTemplatesPath(const QString& Root);
 void CopyFootagesToAppData(const QString& Root);
 // Copies the program's "Data/VEff/" tree below Root's "VEff/", keeping files there.
 void CopyOverlayVideosToAppData(const QString& Root);
-// The program's title template folder of Kind: "SINGLE/" (0), "STANDART/" (1), "ADDITIONS/" (2),
-// nothing more for any other kind.
-QString GetTitleTemplatesPath(int32_t Kind);
-// The same by template type: "SINGLE/" (1), "STANDART/" (2), nothing more for others.
-QString GetTitleTemplatesPathByType(int32_t TemplateType);
 // The number of running processes of this user whose program file has this program's file name
 // (case ignored), this process included; with ExeName, those of that file name.
 int32_t CountRunningInstances(const QString& ExeName = QString());

@@ -48,6 +48,7 @@
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/TrackingSupport.h"
+#include "support/TitleEditorSupport.h"
 #include "support/TitleFixtures.h"
 #include "support/Watchdog.h"
 
@@ -309,11 +310,8 @@ TEST_F(MainTitleEditor, AddedTypedStyledAndColouredLayersAreOneStep) {
     auto* Shape = dynamic_cast<TPlxLayerShapeStar*>(Page->Layers()->Item(Page->Layers()->Count() - 1));
     ASSERT_TRUE(Shape);
     EXPECT_EQ(F->ActiveLayer(), Shape);
-    auto* Pipette = F->findChild<QPushButton*>(QStringLiteral("ButtonPipetteShapeSolid"));
+    QPushButton* Pipette = PressShapeEyedropper(F);
     ASSERT_TRUE(Pipette);
-    Pipette->setEnabled(true);
-    F->findChild<QAbstractButton*>(QStringLiteral("RadioButtonShapeSolid"))->setChecked(true);
-    QTest::mouseClick(Pipette, Qt::LeftButton);
     ASSERT_TRUE(F->PipetteDown());
     const QPoint Corner(int(10 * S.X), int(10 * S.Y));
     QTest::mouseClick(F->ProjectViewMenu, Qt::LeftButton, Qt::NoModifier, Corner);

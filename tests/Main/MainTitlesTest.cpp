@@ -16,6 +16,7 @@
 #include "Dialogs/DlgTutorialHint/TutorialHint.h"
 #include "Main.h"
 #include "MainQueueSupport.h"
+#include "Units/content/TitleTemplatesPath.h"
 #include "Units/preview/FrameTitlePlayer.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"

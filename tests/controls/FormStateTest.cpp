@@ -87,3 +87,39 @@ TEST(FormState, ZoomsAViewToFitItsPicture) {
   EXPECT_FLOAT_EQ(view.Scale(), 0.4f);
   ZoomImgViewToFit(nullptr, 0);
 }
+
+TEST(FormState, ArrangementSpreadsTheSpareWidthOverTheGaps) {
+  struct Row {
+    int32_t Available, Thumb, Border, GridWidth;
+  };
+  for (const Row& r : {Row{740, 180, 4, -1},   // 4 columns, 20 spare over 5 gaps
+                       Row{180, 180, 0, -1},   // exactly one column
+                       Row{359, 180, 89, -1},  // one column, 179 spare over 2 gaps
+                       Row{179, 180, 0, 1},    // narrower than a thumbnail: one fixed column
+                       Row{-20, 180, 0, 1}}) {
+    const TThumbnailArrangement a = ThumbnailArrangement(r.Available, r.Thumb);
+    EXPECT_EQ(a.HorizBorder, r.Border) << r.Available;
+    EXPECT_EQ(a.GridWidth, r.GridWidth) << r.Available;
+  }
+  // The grid: its width less the shadow's 4 pixels (no scroll bar with no items).
+  TImageEnMView grid;
+  grid.SetThumbWidth(180);
+  grid.SetEnableSoftShadow(true);
+  grid.resize(744, 300);
+  ArrangeThumbnails(&grid);
+  EXPECT_EQ(grid.HorizBorder(), 4);
+  EXPECT_EQ(grid.GridWidth(), -1);
+}
+
+TEST(FormState, StoredWindowSizeCountsOnlyAWholePairWithinTheScreen) {
+  const QSize design(1084, 670), screen(1600, 900);
+  struct Row {
+    const char *W, *H;
+    QSize Size;
+  };
+  for (const Row& r : {Row{"900", "600", QSize(900, 600)}, Row{"3000", "2000", QSize(1600, 900)},
+                       Row{"900", "", design}, Row{"", "600", design}, Row{"0", "600", design},
+                       Row{"-5", "600", design}, Row{"wide", "600", design}, Row{"900", "6o0", design}})
+    EXPECT_EQ(StoredWindowSize(QString::fromLatin1(r.W), QString::fromLatin1(r.H), design, screen), r.Size)
+        << r.W << " x " << r.H;
+}

@@ -89,10 +89,6 @@ TEST(LibMainFormFolders, ListsFilesOfAKindAndCountsThemAll) {
 }
 
 TEST(LibMainFormFolders, NamesTheProgramAndUserFolders) {
-  EXPECT_TRUE(GetTitleTemplatesPath(3).endsWith(QStringLiteral("/Templates/TITLES/")));
-  EXPECT_TRUE(GetTitleTemplatesPath(1).endsWith(QStringLiteral("/Templates/TITLES/STANDART/")));
-  EXPECT_TRUE(GetTitleTemplatesPathByType(1).endsWith(QStringLiteral("/Templates/TITLES/SINGLE/")));
-  EXPECT_TRUE(GetTitleTemplatesPathByType(0).endsWith(QStringLiteral("/Templates/TITLES/")));
   EXPECT_EQ(GetFootageBasePath(QStringLiteral("/r")), QStringLiteral("/r/VLM Software/TessaroMEDIA/Templates/FOOTAGE/BASE/"));
   EXPECT_EQ(GetPostcardTemplatesPath(QStringLiteral("/r/")),
             QStringLiteral("/r/VLM Software/TessaroMEDIA/Templates/POSTCARD/STANDART/"));

@@ -85,6 +85,7 @@
 #include "Dialogs/DlgCutPhoto/DlgCutPhoto.h"
 #include "Dialogs/DlgCutTitles/DlgCutTitles.h"
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
+#include "Dialogs/DlgTitleWizard/DlgTitleWizard.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
 #include "Units/preview/vx_Player.h"
@@ -114,6 +115,7 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "MainSkin.h"
 #include "MainProgram.h"
+#include "MainTitleWizard.h"
 #include "Units/preview/Players.h"
 #include "platform/raster/Bitmap32.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -377,6 +379,31 @@ int ShotTitleEditorEffects(TMainForm* Window, const QString& Out) {
   Editor.hide();
   Frame->FrameClose();
   return Failures;
+}
+
+// The title wizard's first page as the slideshow wizard opens it: the window's title templates as
+// thumbnails under the heading, "Далее" and "Отмена" below. Saved as TitleWizard.png; the count of
+// failures.
+int ShotTitleWizard(TMainForm& Window, const std::string& Out) {
+  int failures = 0;
+  std::unique_ptr<TFormTitleWizard> wizard = NewTitleWizard(Window);
+  wizard->setWindowTitle(QStringLiteral("Редактирование титров"));
+  wizard->LabelTab1->setText(QStringLiteral("Выберите шаблон титров"));
+  wizard->Duration = 7000;
+  wizard->show();
+  Pump(800);
+  const QImage image = wizard->grab().toImage();
+  const QString file = QDir(QString::fromStdString(Out)).absoluteFilePath(QStringLiteral("TitleWizard.png"));
+  if (!image.save(file)) ++failures;
+  std::printf("screenshot: %s\n", qPrintable(file));
+  const QRect grid = RectIn(wizard.get(), wizard->ViewerMenu);
+  if (wizard->PageIndex() != 0 || wizard->ViewerMenu->ImageCount() == 0 || DistinctColours(image, grid) < 8) {
+    std::fprintf(stderr, "shot: the title wizard's templates show %d colours\n", DistinctColours(image, grid));
+    ++failures;
+  }
+  failures += CheckPalette("TitleWizard", image, {grid});
+  wizard->done(2);
+  return failures;
 }
 
 }  // namespace
@@ -1878,6 +1905,7 @@ int main(int argc, char** argv) {
         }
         grabDialog(&afterTitles, "TitleTextsWindow");
       }
+      failures += ShotTitleWizard(*window, out);
       // The title editor on a title of two texts, a picture, a rectangle and a GIF, the second text
       // selected: its span on the bar's cut handles and in the layer-time row.
       {

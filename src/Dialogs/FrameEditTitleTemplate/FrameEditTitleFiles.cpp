@@ -44,18 +44,8 @@ TPoint TFrameTitleTemplate::EditorRatio() const {
 }
 
 void TFrameTitleTemplate::SetFolders() {
-  if (TypeItem < 0 || TypeItem > 3 || !PlxManager) return;
-  const QString Sub = TypeItem == 0 ? QStringLiteral("Templates/SLIDE") : QStringLiteral("Templates/TITLE");
-  const QString Temp = TypeItem == 0 ? QStringLiteral("SLIDETemplates") : QStringLiteral("TITLETemplates");
-  PlxManager->FolderBase.clear();
-  PlxManager->FolderBase.append(PlxDiskFolder(QCoreApplication::applicationDirPath()) + Sub + QLatin1Char('/'));
-  PlxManager->FolderAdvance.clear();
-  const QString Product = QStringLiteral("VLM Software/TessaroMEDIA/");
-  PlxManager->FolderAdvance.append(PlxDiskFolder(PlxGetSpecialFolder(26)) + Product + Sub + QLatin1Char('/'));
-  PlxManager->FolderAdvance.append(PlxDiskFolder(PlxGetSpecialFolder(5)) + Product + Sub + QLatin1Char('/'));
-  const QString Unique = PlxMakeUniqueFolderName(PlxDiskFolder(PlxGetTempFolder()) + Product, Temp);
-  QDir().mkpath(Unique);
-  PlxManager->FolderTemp.append(PlxDiskFolder(Unique));
+  if (TypeItem < 0 || TypeItem > 3) return;
+  FLibraryFolders.Set(TypeItem == 0 ? TTitleLibraryFolders::tkSlide : TTitleLibraryFolders::tkTitle);
 }
 
 void TFrameTitleTemplate::FormShow() {
@@ -153,6 +143,8 @@ void TFrameTitleTemplate::FrameClose() {
   }
   if (TimerView) TimerView->stop();
   if (TimerViewPreviewEffect) TimerViewPreviewEffect->stop();
+  // The project's layers find their media through the lists again.
+  FLibraryFolders.Restore();
   if (PlxUpdateVisibleLayerTherad) {
     PlxUpdateVisibleLayerTherad->Join();
     PlxUpdateVisibleLayerTherad.reset();

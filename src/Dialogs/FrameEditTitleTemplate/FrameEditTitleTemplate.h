@@ -23,6 +23,7 @@
 #include "Units/titles/TitleDocumentLoad.h"
 #include "Units/effects/EffectPresetNames.h"
 #include "Units/effects/EffectsPresetPreviewGen.h"
+#include "Units/titles/TitleLibraryFolders.h"
 #include "controls/PosBar.h"
 #include "platform/raster/Bitmap32.h"
 
@@ -527,7 +528,9 @@ private:
   void BuildPages();
   void BuildPreviewRow();
   void ShowTime(int64_t Ms);
+  // The library folders of the title's kind while the frame is shown; the project's come back on close.
   void SetFolders();
+  TTitleLibraryFolders FLibraryFolders;
 
   TProjectSplicer* FSplicer = nullptr;
   std::unique_ptr<TPlayerImage> FPlayerTitle;

@@ -22,20 +22,26 @@ namespace {
 // The printed first page of View scaled so that its longer side is Side pixels.
 bool SaveTitlePagePicture(TPlxView* View, const QString& FileName, int32_t Side) {
   auto* Page = View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
-  if (!Page) return false;
-  const TFloatPoint Size = View->Format()->Size();
-  const int32_t W = int32_t(Size.X), H = int32_t(Size.Y);
-  if (W < 1 || H < 1 || W > 8192 || H > 8192 || Side < 1) return false;
   TBitmap32 B;
-  B.SetSize(W, H);
-  B.Clear(0xFF000000);
-  Page->Print(&B);
+  if (Side < 1 || !PrintTitlePage(View, Page, B)) return false;
+  const int32_t W = B.Width(), H = B.Height();
   QImage Image = B.ToImage().convertToFormat(QImage::Format_RGB32);
   Image = W >= H ? Image.scaledToWidth(Side, Qt::SmoothTransformation) : Image.scaledToHeight(Side, Qt::SmoothTransformation);
   return Image.save(FileName, "JPG", 90);
 }
 
 }  // namespace
+
+bool PrintTitlePage(TPlxView* View, TPlxPage* Page, TBitmap32& Out) {
+  if (!View || !Page) return false;
+  const TFloatPoint Size = View->Format()->Size();
+  const int32_t W = int32_t(Size.X), H = int32_t(Size.Y);
+  if (W < 1 || H < 1 || W > 8192 || H > 8192) return false;
+  Out.SetSize(W, H);
+  Out.Clear(0xFF000000);
+  Page->Print(&Out);
+  return true;
+}
 
 QString BuildLayersUserData(TPlxView* View, int64_t Duration, const QString& EffectsData, bool SaveEffects) {
   if (!View) return QString();

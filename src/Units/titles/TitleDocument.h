@@ -9,8 +9,13 @@
 #include <QString>
 #include <cstdint>
 
+class TBitmap32;
+class TPlxPage;
 class TPlxView;
 
+// Page of View printed at the document's size over black into Out; false (Out untouched) without a
+// page or for a size outside 1 .. 8192 pixels.
+bool PrintTitlePage(TPlxView* View, TPlxPage* Page, TBitmap32& Out);
 // The description of View's layers: one "Layer_<n>" element per layer of every page in order (an
 // empty element for a layer without a record), then "LayersCount", "TotalDuration" (Duration, ms)
 // and, when SaveEffects is set and EffectsData is not empty, "EffectsData". Empty when no layer is
