@@ -103,6 +103,8 @@ protected:
       for (int k = 1; k <= 3; ++k)
         SavePng(ctg + QStringLiteral("Ctg%1_%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(k), Filled(42, 42, 0xFFFF0000u));
     W = ShownMainWindow();
+    // The text window after an addition has tests of its own.
+    W->ShowDlgAfterAddTextLayer = false;
   }
   void TearDown() override {
     TMainForm::TextLayerCreateProbe = nullptr;
