@@ -88,6 +88,8 @@ private:
 }  // namespace
 
 void TMainForm::ShowAfterAddTextLayerDialog() {
+  // The window's text goes through the text page: the page shows the new layer first.
+  if (ShowDlgAfterAddTextLayer && ActiveTextLayer()) SettingsTextToPanel();
   TAfterAddTextLayerHost Host(*this);
   ::ShowAfterAddTextLayerDialog(this, Host, ShowDlgAfterAddTextLayer);
 }
