@@ -26,7 +26,7 @@ namespace {
 constexpr int32_t kAfterAddClientWidth = 634;
 constexpr int32_t kAfterAddClientHeight = 414;
 constexpr int32_t kAfterAddMemoLimit = 255;
-constexpr int32_t kAfterAddLabelWidth = 190;
+constexpr int32_t kAfterAddLabelWidth = 180;
 
 const QString& NoAnimationName() {
   static const QString Name = QStringLiteral("Без анимации");
@@ -40,7 +40,7 @@ QComboBox* AfterAddCombo(QWidget* Parent, const QString& Name, std::initializer_
   auto* C = new QComboBox(Parent);
   C->setObjectName(Name);
   for (const char16_t* Item : Items) C->addItem(QString::fromUtf16(Item));
-  C->setMinimumWidth(220);
+  C->setFixedWidth(250);
   return C;
 }
 
@@ -49,7 +49,7 @@ QWidget* AfterAddRow(QWidget* Parent, const QString& Name, const QString& Captio
   auto* Row = new QWidget(Parent);
   Row->setObjectName(Name);
   auto* L = new QHBoxLayout(Row);
-  L->setContentsMargins(12, 2, 12, 2);
+  L->setContentsMargins(31, 2, 31, 2);
   auto* Label = new QLabel(Caption, Row);
   Label->setFixedWidth(kAfterAddLabelWidth);
   L->addWidget(Label);
@@ -125,7 +125,7 @@ TFormAfterAddTextLayer::TFormAfterAddTextLayer(IAfterAddTextLayerHost& Host, QWi
   Rows->setSpacing(2);
   PanelTitleTextBg = new QLabel(QStringLiteral("Анимация:"), PanelTextAnimation);
   PanelTitleTextBg->setObjectName(QStringLiteral("PanelTitleTextBg"));
-  PanelTitleTextBg->setContentsMargins(12, 0, 12, 2);
+  PanelTitleTextBg->setContentsMargins(31, 0, 31, 2);
   QFont Bold = PanelTitleTextBg->font();
   Bold.setBold(true);
   PanelTitleTextBg->setFont(Bold);
@@ -194,7 +194,7 @@ TFormAfterAddTextLayer::TFormAfterAddTextLayer(IAfterAddTextLayerHost& Host, QWi
   PanelBottom->setAttribute(Qt::WA_StyledBackground, true);
   PanelBottom->setFixedHeight(43);
   auto* Bar = new QHBoxLayout(PanelBottom);
-  Bar->setContentsMargins(12, 6, 12, 6);
+  Bar->setContentsMargins(31, 6, 31, 6);
   CheckBoxNoShow = new QCheckBox(QStringLiteral("Не показывать этот диалог"), PanelBottom);
   CheckBoxNoShow->setObjectName(QStringLiteral("CheckBoxNoShow"));
   ButtonApply = new QPushButton(QStringLiteral("Применить"), PanelBottom);
