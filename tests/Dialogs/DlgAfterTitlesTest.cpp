@@ -131,6 +131,7 @@ TEST(DlgAfterTitles, ApplyWritesChangedTexts) {
       {"one of two", {"A", "B"}, false, {{1, "Z"}}, nullptr, true, {"A", "Z"}},
       {"line breaks restored, folded text counts as a change", {"A", "B\r\nC"}, false, {}, nullptr, true, {"A", "B\r\nC"}},
       {"spaces become line breaks from the start", {"A", "B\r\nC"}, false, {{1, "X Y Z"}}, nullptr, true, {"A", "X\r\nY Z"}},
+      {"untouched lines keep their own blanks", {"A", "Hello world\r\nfoo"}, false, {{0, "Z"}}, nullptr, true, {"Z", "Hello world\r\nfoo"}},
       {"untouched texts come back trimmed", {" A ", "B"}, false, {{1, "Q"}}, nullptr, true, {"A", "Q"}},
       {"big memo", {"One\r\nTwo"}, false, {}, "Three\nFour\nFive", true, {"Three\r\nFour\r\nFive"}},
       {"TV memo", {"One\r\nTwo"}, true, {}, "Uno\nDos", true, {"Uno\r\nDos"}},

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "Units/project/SP_Lib.h"
+#include "Units/titles/TitleTexts.h"
 #include "foundation/VlmLog.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
@@ -33,37 +34,7 @@ void Log(const QString& Text) {
   if (AppLog) AppLog->LogI(Text);
 }
 
-// Leading and trailing spaces and control characters (line breaks too) gone.
-QString TrimText(const QString& S) {
-  int32_t b = 0, e = int32_t(S.size());
-  while (b < e && S.at(b).unicode() <= 0x20) ++b;
-  while (e > b && S.at(e - 1).unicode() <= 0x20) --e;
-  return S.mid(b, e - b);
-}
-
 QString LayerText(const TPlxLayerText* L) { return L && L->Text() ? L->Text()->Text() : QString(); }
-
-// A one-line field's text put back on as many lines as Old had: spaces from the start become line
-// breaks until the count matches.
-QString RestoreLineBreaks(QString Text, const QString& Old) {
-  int32_t k = 1 + int32_t(Old.count(QLatin1Char('\r'))) - int32_t(Text.count(QLatin1Char('\r')));
-  for (int32_t i = 0; k > 1 && i < Text.size(); ++i) {
-    if (Text.at(i) != QLatin1Char(' ')) continue;
-    Text[i] = QLatin1Char('\r');
-    Text.insert(i + 1, QLatin1Char('\n'));
-    ++i;
-    --k;
-  }
-  return Text;
-}
-
-// The editor keeps line breaks as LF; the document keeps CR LF.
-QString MemoText(const QPlainTextEdit* M) {
-  QString S = M->toPlainText();
-  S.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  S.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return S;
-}
 
 }  // namespace
 
@@ -160,7 +131,7 @@ bool TFormAfterTitles::ReadFromLayersData(const QString& LayersData, const QStri
         auto* T = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(l));
         if (!T || !T->Text()) continue;
         if (!fTVFlag) {
-          const QString Trimmed = TrimText(T->Text()->Text());
+          const QString Trimmed = TrimTitleText(T->Text()->Text());
           if (Trimmed != T->Text()->Text()) T->Text()->SetText(Trimmed);
         }
         Layers.push_back(T);
@@ -172,7 +143,6 @@ bool TFormAfterTitles::ReadFromLayersData(const QString& LayersData, const QStri
 }
 
 void TFormAfterTitles::FillTextFields() {
-  int32_t n = int32_t(Layers.size());
   int32_t y = kFieldsTop;
   int32_t b = LabelSubTitle->geometry().bottom() + 1 + 16;
   MemoEdit->hide();
@@ -180,41 +150,33 @@ void TFormAfterTitles::FillTextFields() {
     EditText[size_t(i)]->hide();
     MemoEditN[size_t(i)]->hide();
   }
-  const QString CrLf = QStringLiteral("\r\n");
-  if (n == 1 && !fTVFlag && TrimText(LayerText(Layers[0])).contains(CrLf)) {
-    QString Shown = LayerText(Layers[0]);
-    Shown.replace(CrLf, QStringLiteral("\n"));
-    MemoEdit->setPlainText(Shown);
+  QStringList Texts;
+  for (const TPlxLayerText* L : Layers) Texts << LayerText(L);
+  const TTitleTextsPlan Plan = PlanTitleTextFields(Texts, fTVFlag);
+  if (Plan.BigMemo) {
+    MemoEdit->setPlainText(Plan.BigMemoText);
     const int32_t Lines = MemoEdit->document()->blockCount();
     const int32_t ScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     MemoEdit->setGeometry(kFieldLeft, kFieldsTop, kFieldWidth, std::min(Lines * 20 + 16 + ScrollBar, 340));
     MemoEdit->show();
-    n = Lines;
     b = MemoEdit->geometry().bottom() + 1 + 16;
   }
-  for (int32_t i = 1; i <= kFieldCount; ++i) {
-    const QString Text = i <= int32_t(Layers.size()) ? LayerText(Layers[size_t(i - 1)]) : QString();
-    const bool Visible = MemoEdit->isHidden() && i <= n;
-    if (fTVFlag && i <= int32_t(Layers.size()) && Text.contains(CrLf)) {
-      QPlainTextEdit* M = MemoEditN[size_t(i - 1)];
-      if (!Visible) continue;
-      QString Shown = Text;
-      Shown.replace(CrLf, QStringLiteral("\n"));
-      const int32_t Height = int32_t(Text.count(CrLf) + 1) * QFontMetrics(M->font()).height() + 8 + 8;
+  for (int32_t i = 0; i < kFieldCount; ++i) {
+    const TTitleTextsPlan::TField& F = Plan.Fields[size_t(i)];
+    if (F.Kind == TTitleTextField::Memo) {
+      QPlainTextEdit* M = MemoEditN[size_t(i)];
+      const int32_t Height = F.Lines * QFontMetrics(M->font()).height() + 8 + 8;
       M->setGeometry(kFieldLeft, y, kFieldWidth, Height);
       y += Height + 16;
       b = M->geometry().bottom() + 1 + 16;
-      M->setPlainText(Shown);
+      M->setPlainText(F.Text);
       M->show();
-    } else {
-      QLineEdit* E = EditText[size_t(i - 1)];
-      if (!Visible) continue;
+    } else if (F.Kind == TTitleTextField::Edit) {
+      QLineEdit* E = EditText[size_t(i)];
       E->move(kFieldLeft, y);
       y += E->height() + 16;
       b = E->geometry().bottom() + 1 + 16;
-      QString Shown = Text;
-      Shown.replace(CrLf, QStringLiteral(" "));
-      E->setText(Shown);
+      E->setText(F.Text);
       E->show();
     }
   }
@@ -226,31 +188,13 @@ void TFormAfterTitles::FitIntoFirstPage(TPlxLayerText* Layer) {
   TPlxView* View = Plx->View();
   auto* First = View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
   if (!First) return;
-  const TFloatRect P = First->Location();
   TFloatRect R = Layer->Location();
   if (R.Bottom - R.Top == 0 || R.Right - R.Left == 0) {
     Layer->DefaultLocation(0.3f, 0.3f);
     R = Layer->Location();
   }
-  const float H = R.Bottom - R.Top;
-  const bool Outside = R.Left < P.Left || R.Right > P.Right || R.Top < P.Top || R.Bottom > P.Bottom;
-  if (!Outside || H == 0) return;
-  const float Ratio = (R.Right - R.Left) / H;
-  if (R.Left < P.Left || R.Right > P.Right) {
-    R.Left = std::max(R.Left, P.Left);
-    R.Right = std::min(R.Right, P.Right);
-    const float Cut = (R.Bottom - R.Top) - (R.Right - R.Left) / Ratio;
-    R.Top += Cut / 2;
-    R.Bottom -= Cut / 2;
-  }
-  if (R.Top < P.Top || R.Bottom > P.Bottom) {
-    R.Top = std::max(R.Top, P.Top);
-    R.Bottom = std::min(R.Bottom, P.Bottom);
-    const float Cut = (R.Right - R.Left) - (R.Bottom - R.Top) * Ratio;
-    R.Left += Cut / 2;
-    R.Right -= Cut / 2;
-  }
-  Layer->SetLocation(R);
+  const TFloatRect Fitted = FitTitleTextIntoPage(R, First->Location());
+  if (!(Fitted == R)) Layer->SetLocation(Fitted);
 }
 
 bool TFormAfterTitles::ApplyToLayersData(QString& LayersData) {
@@ -263,13 +207,13 @@ bool TFormAfterTitles::ApplyToLayersData(QString& LayersData) {
     QString New;
     bool Change = false;
     if (i == 1 && !MemoEdit->isHidden()) {
-      New = MemoText(MemoEdit);
+      New = TitleTextFromEditor(MemoEdit->toPlainText());
       Change = New != Old;
     } else if (!EditText[size_t(i - 1)]->isHidden() && EditText[size_t(i - 1)]->text() != Old) {
-      New = RestoreLineBreaks(EditText[size_t(i - 1)]->text(), Old);
+      New = TitleTextFromOneLine(EditText[size_t(i - 1)]->text(), Old);
       Change = true;
-    } else if (fTVFlag && !MemoEditN[size_t(i - 1)]->isHidden() && MemoText(MemoEditN[size_t(i - 1)]) != Old) {
-      New = MemoText(MemoEditN[size_t(i - 1)]);
+    } else if (fTVFlag && !MemoEditN[size_t(i - 1)]->isHidden() && TitleTextFromEditor(MemoEditN[size_t(i - 1)]->toPlainText()) != Old) {
+      New = TitleTextFromEditor(MemoEditN[size_t(i - 1)]->toPlainText());
       Change = true;
     }
     if (!Change) continue;
