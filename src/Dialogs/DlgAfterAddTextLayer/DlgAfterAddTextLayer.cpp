@@ -16,6 +16,7 @@
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Units/overlay/LayerAnimationTimes.h"
 #include "Units/overlay/OverlayEditing.h"
+#include "Units/overlay/TextLayerRules.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "controls/VxSpinEdit.h"
 #include "plx/PlxLayer.h"
@@ -72,16 +73,6 @@ TsVxDecimalSpinEdit* AfterAddDuration(QWidget* Parent, const QString& Name) {
   E->SetValue(1.0);
   E->setFixedWidth(110);
   return E;
-}
-
-// The text as a track's caption: every CR and LF a blank, trimmed.
-QString AfterAddTrackTitle(QString Text) {
-  Text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  Text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  int32_t B = 0, E = int32_t(Text.size());
-  while (B < E && Text.at(B).unicode() <= 0x20) ++B;
-  while (E > B && Text.at(E - 1).unicode() <= 0x20) --E;
-  return Text.mid(B, E - B);
 }
 
 }  // namespace
@@ -431,7 +422,8 @@ void TFormAfterAddTextLayer::MemoTextChange() {
   TLayerTrack* Track = nullptr;
   Guard(&Layer, &Track, nullptr);
   if (!Layer || !Track) return;
-  const QString Title = AfterAddTrackTitle(Text);
+  // The track's caption: every CR and LF a blank, trimmed.
+  const QString Title = OneLineText(Text);
   if (Track->Title == Title) return;
   Track->Title = Title;
   FHost.RepaintTimeline();
