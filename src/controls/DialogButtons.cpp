@@ -52,3 +52,20 @@ TDisplayTimeRow DisplayTimeRow(QDialog* Dialog, double MinValue, int MaxLength, 
   R.Row->addLayout(Buttons, 1);
   return R;
 }
+
+QWidget* NoShowApplyBar(QWidget* Parent, int Margin, QCheckBox*& NoShow, QPushButton*& Apply) {
+  auto* Bar = new QWidget(Parent);
+  Bar->setObjectName(QStringLiteral("PanelBottom"));
+  Bar->setAttribute(Qt::WA_StyledBackground, true);
+  auto* Row = new QHBoxLayout(Bar);
+  Row->setContentsMargins(Margin, 6, Margin, 6);
+  NoShow = new QCheckBox(QStringLiteral("Не показывать этот диалог"), Bar);
+  NoShow->setObjectName(QStringLiteral("CheckBoxNoShow"));
+  Apply = new QPushButton(QStringLiteral("Применить"), Bar);
+  Apply->setObjectName(QStringLiteral("ButtonApply"));
+  Apply->setDefault(true);
+  Row->addWidget(NoShow);
+  Row->addStretch(1);
+  Row->addWidget(Apply);
+  return Bar;
+}

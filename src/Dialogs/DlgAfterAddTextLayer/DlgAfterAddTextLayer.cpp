@@ -18,6 +18,7 @@
 #include "Units/overlay/OverlayEditing.h"
 #include "Units/overlay/TextLayerRules.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "controls/DialogButtons.h"
 #include "controls/VxSpinEdit.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxText.h"
@@ -180,20 +181,8 @@ TFormAfterAddTextLayer::TFormAfterAddTextLayer(IAfterAddTextLayerHost& Host, QWi
     R->hide();
   Main->addWidget(PanelTextAnimation);
 
-  PanelBottom = new QWidget(this);
-  PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-  PanelBottom->setAttribute(Qt::WA_StyledBackground, true);
+  PanelBottom = NoShowApplyBar(this, 31, CheckBoxNoShow, ButtonApply);
   PanelBottom->setFixedHeight(43);
-  auto* Bar = new QHBoxLayout(PanelBottom);
-  Bar->setContentsMargins(31, 6, 31, 6);
-  CheckBoxNoShow = new QCheckBox(QStringLiteral("Не показывать этот диалог"), PanelBottom);
-  CheckBoxNoShow->setObjectName(QStringLiteral("CheckBoxNoShow"));
-  ButtonApply = new QPushButton(QStringLiteral("Применить"), PanelBottom);
-  ButtonApply->setObjectName(QStringLiteral("ButtonApply"));
-  ButtonApply->setDefault(true);
-  Bar->addWidget(CheckBoxNoShow);
-  Bar->addStretch(1);
-  Bar->addWidget(ButtonApply);
   Main->addWidget(PanelBottom);
   setFixedSize(kAfterAddClientWidth, kAfterAddClientHeight);
 
@@ -205,9 +194,11 @@ TFormAfterAddTextLayer::TFormAfterAddTextLayer(IAfterAddTextLayerHost& Host, QWi
   connect(ButtonApply, &QPushButton::clicked, this, [this] { done(1); });
   connect(TimerPLXUpdate, &QTimer::timeout, this, [this] { TimerPLXUpdateTimer(); });
   connect(MemoText, &QPlainTextEdit::textChanged, this, [this] {
-    if (MemoText->toPlainText().size() > kAfterAddMemoLimit) {
+    // The limit binds typing: a longer text the layer brought is kept whole.
+    const int32_t Most = std::max(kAfterAddMemoLimit, MemoText->property("TextLimit").toInt());
+    if (MemoText->toPlainText().size() > Most) {
       const bool Blocked = MemoText->blockSignals(true);
-      MemoText->setPlainText(MemoText->toPlainText().left(kAfterAddMemoLimit));
+      MemoText->setPlainText(MemoText->toPlainText().left(Most));
       MemoText->moveCursor(QTextCursor::End);
       MemoText->blockSignals(Blocked);
     }
@@ -313,50 +304,38 @@ void TFormAfterAddTextLayer::UpdateAnimationPanels() {
   PanelTextTypeOutDirection->setVisible(P.OutMotion);
 }
 
-void TFormAfterAddTextLayer::ComboBoxTextAnimationInChange() {
-  const bool WasDisabled = !DecimalSpinEditTextAnimTimeIn->isEnabled();
-  TPlxLayerText* Layer = nullptr;
-  TLayerTrack* Track = nullptr;
-  TPlxRec* Rec = nullptr;
-  Guard(&Layer, &Track, &Rec);
-  if (!Layer || !Track) return;
-  UpdateAnimationPanels();
-  const int32_t Item = ComboBoxTextAnimationIn->currentIndex();
-  if (Rec) {
-    const uint32_t Mask = AnimationOfInBrowserItem(Item, true);
-    if (TextInAnimationIsRunLine(Item)) {
-      ComboBoxTextAnimationOut->setCurrentIndex(0);
-      ComboBoxTextAnimationOutChange();
-    }
-    if (Mask != Rec->AnimationIn) {
-      Rec->AnimationIn = Mask;
-      RestartTimer();
-    }
-  }
-  DecimalSpinEditTextAnimTimeIn->setEnabled(Item > 0 && !TextInAnimationIsRunLine(Item));
-  if (WasDisabled && DecimalSpinEditTextAnimTimeIn->isEnabled())
-    DecimalSpinEditTextAnimTimeInChange(DecimalSpinEditTextAnimTimeOut);
-}
+void TFormAfterAddTextLayer::ComboBoxTextAnimationInChange() { AnimationListChange(true); }
 
-void TFormAfterAddTextLayer::ComboBoxTextAnimationOutChange() {
-  const bool WasDisabled = !DecimalSpinEditTextAnimTimeOut->isEnabled();
+void TFormAfterAddTextLayer::ComboBoxTextAnimationOutChange() { AnimationListChange(false); }
+
+void TFormAfterAddTextLayer::AnimationListChange(bool In) {
+  TsVxDecimalSpinEdit* Own = In ? DecimalSpinEditTextAnimTimeIn : DecimalSpinEditTextAnimTimeOut;
+  TsVxDecimalSpinEdit* Other = In ? DecimalSpinEditTextAnimTimeOut : DecimalSpinEditTextAnimTimeIn;
+  const bool WasDisabled = !Own->isEnabled();
   TPlxLayerText* Layer = nullptr;
   TLayerTrack* Track = nullptr;
   TPlxRec* Rec = nullptr;
   Guard(&Layer, &Track, &Rec);
   if (!Layer || !Track) return;
   UpdateAnimationPanels();
-  const int32_t Item = ComboBoxTextAnimationOut->currentIndex();
+  const int32_t Item = (In ? ComboBoxTextAnimationIn : ComboBoxTextAnimationOut)->currentIndex();
+  // A running line takes no exit.
+  const bool RunLine = In && TextInAnimationIsRunLine(Item);
   if (Rec) {
-    const uint32_t Mask = AnimationOfOutBrowserItem(Item);
-    if (Mask != Rec->AnimationOut) {
-      Rec->AnimationOut = Mask;
+    const uint32_t Mask = In ? AnimationOfInBrowserItem(Item, true) : AnimationOfOutBrowserItem(Item);
+    if (RunLine) {
+      ComboBoxTextAnimationOut->setCurrentIndex(0);
+      AnimationListChange(false);
+    }
+    TLayerAnimation& Field = In ? Rec->AnimationIn : Rec->AnimationOut;
+    if (Mask != Field) {
+      Field = Mask;
       RestartTimer();
     }
   }
-  DecimalSpinEditTextAnimTimeOut->setEnabled(Item > 0);
-  if (WasDisabled && DecimalSpinEditTextAnimTimeOut->isEnabled())
-    DecimalSpinEditTextAnimTimeInChange(DecimalSpinEditTextAnimTimeIn);
+  Own->setEnabled(Item > 0 && !RunLine);
+  // A duration just turned on is fitted beside the other one: the other field's step runs.
+  if (WasDisabled && Own->isEnabled()) DecimalSpinEditTextAnimTimeInChange(Other);
 }
 
 void TFormAfterAddTextLayer::DecimalSpinEditTextAnimTimeInChange(TsVxDecimalSpinEdit* Sender) {
@@ -464,6 +443,7 @@ void ShowAfterAddTextLayerDialog(QWidget* Owner, IAfterAddTextLayerHost& Host, b
       const bool Blocked = Dialog.MemoText->blockSignals(true);
       QString Text = Layer->Text() ? Layer->Text()->Text() : QString();
       Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      Dialog.MemoText->setProperty("TextLimit", int32_t(Text.size()));
       Dialog.MemoText->setPlainText(Text);
       Dialog.MemoText->blockSignals(Blocked);
     }

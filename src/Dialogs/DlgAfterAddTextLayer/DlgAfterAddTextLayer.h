@@ -116,6 +116,8 @@ protected:
 private:
   // The active text layer, its track and its record; false when one of them is missing.
   bool Guard(TPlxLayerText** Layer, TLayerTrack** Track, TPlxRec** Rec);
+  // The in list's (In) or the out list's change.
+  void AnimationListChange(bool In);
   void RestartTimer();
   int32_t& TagOf(TsVxDecimalSpinEdit* Field);
   // Shows Value in Field without running its change step.

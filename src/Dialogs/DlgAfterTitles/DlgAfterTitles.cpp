@@ -15,6 +15,7 @@
 
 #include "Units/project/SP_Lib.h"
 #include "Units/titles/TitleTexts.h"
+#include "controls/DialogButtons.h"
 #include "foundation/VlmLog.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
@@ -29,6 +30,14 @@ constexpr int32_t kFieldLeft = 31;
 constexpr int32_t kFieldWidth = 572;
 constexpr int32_t kFieldsTop = 68;
 constexpr int32_t kBottomHeight = 43;
+constexpr int32_t kMemoLimit = 600;
+constexpr int32_t kEditLimit = 200;
+
+// Fills a memo with Text, whole however long it is.
+void ShowWhole(QPlainTextEdit* M, const QString& Text) {
+  M->setProperty("TextLimit", int32_t(Text.size()));
+  M->setPlainText(Text);
+}
 
 void Log(const QString& Text) {
   if (AppLog) AppLog->LogI(Text);
@@ -55,7 +64,7 @@ TFormAfterTitles::TFormAfterTitles(QWidget* Owner) : QDialog(Owner) {
   for (int32_t i = 0; i < kFieldCount; ++i) {
     auto* E = new QLineEdit(this);
     E->setObjectName(QStringLiteral("EditText%1").arg(i + 1));
-    E->setMaxLength(200);
+    E->setMaxLength(kEditLimit);
     E->setGeometry(kFieldLeft, kFieldsTop, kFieldWidth, 27);
     E->hide();
     EditText[size_t(i)] = E;
@@ -73,30 +82,21 @@ TFormAfterTitles::TFormAfterTitles(QWidget* Owner) : QDialog(Owner) {
   MemoEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoEdit->setGeometry(kFieldLeft, kFieldsTop, kFieldWidth, 100);
   MemoEdit->hide();
-  // The memos hold at most 600 characters, as the one-line fields hold 200.
+  // The memos take at most 600 characters by typing, as the one-line fields take 200; a longer
+  // text the title brings is shown whole (the limit then is its own length).
   auto Limit = [](QPlainTextEdit* M) {
     connect(M, &QPlainTextEdit::textChanged, M, [M] {
-      if (M->toPlainText().size() > 600) M->setPlainText(M->toPlainText().left(600));
+      const int32_t Most = std::max(kMemoLimit, M->property("TextLimit").toInt());
+      if (M->toPlainText().size() > Most) M->setPlainText(M->toPlainText().left(Most));
     });
   };
   for (QPlainTextEdit* M : MemoEditN) Limit(M);
   Limit(MemoEdit);
 
-  PanelBottom = new QWidget(this);
-  PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-  PanelBottom->setAttribute(Qt::WA_StyledBackground, true);
-  auto* Row = new QHBoxLayout(PanelBottom);
-  Row->setContentsMargins(12, 6, 12, 6);
-  CheckBoxNoShow = new QCheckBox(QStringLiteral("Не показывать этот диалог"), PanelBottom);
-  CheckBoxNoShow->setObjectName(QStringLiteral("CheckBoxNoShow"));
-  ButtonApply = new QPushButton(QStringLiteral("Применить"), PanelBottom);
-  ButtonApply->setObjectName(QStringLiteral("ButtonApply"));
-  ButtonApply->setDefault(true);
+  PanelBottom = NoShowApplyBar(this, 12, CheckBoxNoShow, ButtonApply);
   ButtonCancel = new QPushButton(QStringLiteral("Отмена"), PanelBottom);
   ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-  Row->addWidget(CheckBoxNoShow);
-  Row->addStretch(1);
-  Row->addWidget(ButtonApply);
+  auto* Row = static_cast<QHBoxLayout*>(PanelBottom->layout());
   Row->addWidget(ButtonCancel);
   connect(ButtonApply, &QPushButton::clicked, this, [this] { done(1); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(2); });
@@ -154,7 +154,7 @@ void TFormAfterTitles::FillTextFields() {
   for (const TPlxLayerText* L : Layers) Texts << LayerText(L);
   const TTitleTextsPlan Plan = PlanTitleTextFields(Texts, fTVFlag);
   if (Plan.BigMemo) {
-    MemoEdit->setPlainText(Plan.BigMemoText);
+    ShowWhole(MemoEdit, Plan.BigMemoText);
     const int32_t Lines = MemoEdit->document()->blockCount();
     const int32_t ScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     MemoEdit->setGeometry(kFieldLeft, kFieldsTop, kFieldWidth, std::min(Lines * 20 + 16 + ScrollBar, 340));
@@ -169,13 +169,14 @@ void TFormAfterTitles::FillTextFields() {
       M->setGeometry(kFieldLeft, y, kFieldWidth, Height);
       y += Height + 16;
       b = M->geometry().bottom() + 1 + 16;
-      M->setPlainText(F.Text);
+      ShowWhole(M, F.Text);
       M->show();
     } else if (F.Kind == TTitleTextField::Edit) {
       QLineEdit* E = EditText[size_t(i)];
       E->move(kFieldLeft, y);
       y += E->height() + 16;
       b = E->geometry().bottom() + 1 + 16;
+      E->setMaxLength(std::max(kEditLimit, int32_t(F.Text.size())));
       E->setText(F.Text);
       E->show();
     }
