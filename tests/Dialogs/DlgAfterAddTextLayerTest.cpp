@@ -229,6 +229,22 @@ TEST(DlgAfterAddTextLayer, DurationsFitTheLayer) {
   F.DecimalSpinEditTextAnimTimeIn->OnDownClick(F.DecimalSpinEditTextAnimTimeIn);
   EXPECT_EQ(Host.Rec().AnimTimeIn, 4400);
 
+  // A track shorter than the least duration, or ending before it starts: the fields keep a range
+  // and the times stay at the least duration, never negative.
+  for (const int64_t End : {1050, 500}) {
+    SCOPED_TRACE(End);
+    TFakeTextHost Short;
+    Short.Track.CutEnd = End;
+    Short.Rec().AnimationIn = Bit(atArrival);
+    Short.Rec().AnimationOut = Bit(atDeparture);
+    TFormAfterAddTextLayer S(Short);
+    S.LayerToComponents();
+    EXPECT_GE(S.DecimalSpinEditTextAnimTimeIn->MaxValue(), S.DecimalSpinEditTextAnimTimeIn->MinValue());
+    TypeDuration(S.DecimalSpinEditTextAnimTimeIn, "3");
+    EXPECT_EQ(Short.Rec().AnimTimeIn, 100);
+    EXPECT_EQ(Short.Rec().AnimTimeOut, 100);
+  }
+
   // No entrance, durations that no longer fit: choosing one shrinks the entrance beside the exit.
   TFakeTextHost Stale;
   Stale.Rec().AnimationOut = Bit(atDeparture);

@@ -268,9 +268,11 @@ void TFormAfterAddTextLayer::LayerToComponents() {
   ComboBoxTextAnimationOut->setCurrentIndex(std::max(AnimationOutBrowserItem(Rec->AnimationOut), 0));
   TextTypeInDirection->setCurrentIndex(int32_t(Rec->TypeAnimationIn));
   TextTypeOutDirection->setCurrentIndex(int32_t(Rec->TypeAnimationOut));
+  // A track shorter than the least duration (or one whose end lies before its start) still gives
+  // a range: the maximum is never below the minimum.
   const double Length = double(Track->CutEnd - Track->CutBegin) / 1000.0;
-  DecimalSpinEditTextAnimTimeIn->SetMaxValue(Length);
-  DecimalSpinEditTextAnimTimeOut->SetMaxValue(Length);
+  for (TsVxDecimalSpinEdit* E : {DecimalSpinEditTextAnimTimeIn, DecimalSpinEditTextAnimTimeOut})
+    E->SetMaxValue(std::max(Length, E->MinValue()));
   TextRunLineHorizDirection->setCurrentIndex(int32_t(Rec->RunLineHorizDirection));
   TextRunLineVertDirection->setCurrentIndex(int32_t(Rec->RunLineVertDirection));
   TextTypeDrawDirection->setCurrentIndex(int32_t(Rec->TypeDirectionIn));
