@@ -1,6 +1,7 @@
 #include "controls/DialogButtons.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QDialog>
 #include <QLabel>
 #include <QHBoxLayout>
@@ -68,4 +69,15 @@ QWidget* NoShowApplyBar(QWidget* Parent, int Margin, QCheckBox*& NoShow, QPushBu
   Row->addStretch(1);
   Row->addWidget(Apply);
   return Bar;
+}
+
+void TextWindowHeadings(QWidget* Parent, QLabel*& Title, QLabel*& SubTitle) {
+  Title = new QLabel(QStringLiteral("Замените текст на свой:"), Parent);
+  Title->setObjectName(QStringLiteral("LabelTitle"));
+  QFont Big = Title->font();
+  Big.setPointSizeF(Big.pointSizeF() * 1.3);
+  Big.setBold(true);
+  Title->setFont(Big);
+  SubTitle = new QLabel(QStringLiteral("Также вы можете добавить или заменить текстовые слои позже."), Parent);
+  SubTitle->setObjectName(QStringLiteral("LabelSubTitle"));
 }

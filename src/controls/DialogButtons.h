@@ -46,3 +46,7 @@ TDisplayTimeRow DisplayTimeRow(QDialog* Dialog, double MinValue, int MaxLength, 
 // (ButtonApply, no handler) at the right, Margin pixels in from the sides. Its layout takes more
 // buttons after "Применить".
 QWidget* NoShowApplyBar(QWidget* Parent, int Margin, QCheckBox*& NoShow, QPushButton*& Apply);
+
+// The two headings of those text windows: "Замените текст на свой:" in large bold (LabelTitle) and
+// the note that text layers can be changed later (LabelSubTitle); placed by the caller.
+void TextWindowHeadings(QWidget* Parent, QLabel*& Title, QLabel*& SubTitle);

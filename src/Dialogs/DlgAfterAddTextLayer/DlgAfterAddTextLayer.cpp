@@ -88,14 +88,7 @@ TFormAfterAddTextLayer::TFormAfterAddTextLayer(IAfterAddTextLayerHost& Host, QWi
   Main->setContentsMargins(0, 0, 0, 0);
   Main->setSpacing(6);
 
-  LabelTitle = new QLabel(QStringLiteral("Замените текст на свой:"), this);
-  LabelTitle->setObjectName(QStringLiteral("LabelTitle"));
-  QFont Big = LabelTitle->font();
-  Big.setPointSizeF(Big.pointSizeF() * 1.3);
-  Big.setBold(true);
-  LabelTitle->setFont(Big);
-  LabelSubTitle = new QLabel(QStringLiteral("Также вы можете добавить или заменить текстовые слои позже."), this);
-  LabelSubTitle->setObjectName(QStringLiteral("LabelSubTitle"));
+  TextWindowHeadings(this, LabelTitle, LabelSubTitle);
   MemoText = new QPlainTextEdit(this);
   MemoText->setObjectName(QStringLiteral("MemoText"));
   MemoText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

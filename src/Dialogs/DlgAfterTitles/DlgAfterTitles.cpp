@@ -51,15 +51,8 @@ TFormAfterTitles::TFormAfterTitles(QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("FormAfterTitles"));
   setWindowTitle(QStringLiteral("Титры"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  LabelTitle = new QLabel(QStringLiteral("Замените текст на свой:"), this);
-  LabelTitle->setObjectName(QStringLiteral("LabelTitle"));
+  TextWindowHeadings(this, LabelTitle, LabelSubTitle);
   LabelTitle->setGeometry(kFieldLeft, 12, kFieldWidth, 24);
-  QFont Big = LabelTitle->font();
-  Big.setPointSizeF(Big.pointSizeF() * 1.3);
-  Big.setBold(true);
-  LabelTitle->setFont(Big);
-  LabelSubTitle = new QLabel(QStringLiteral("Также вы можете добавить или заменить текстовые слои позже."), this);
-  LabelSubTitle->setObjectName(QStringLiteral("LabelSubTitle"));
   LabelSubTitle->setGeometry(kFieldLeft, 39, kFieldWidth, 16);
   for (int32_t i = 0; i < kFieldCount; ++i) {
     auto* E = new QLineEdit(this);
