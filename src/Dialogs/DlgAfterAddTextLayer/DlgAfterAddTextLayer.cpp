@@ -20,6 +20,7 @@
 #include "Units/timeline/TimeLineClasses.h"
 #include "controls/DialogButtons.h"
 #include "controls/VxSpinEdit.h"
+#include "foundation/VlmLog.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxText.h"
 
@@ -33,6 +34,18 @@ constexpr int32_t kAfterAddLabelWidth = 180;
 const QString& NoAnimationName() {
   static const QString Name = QStringLiteral("Без анимации");
   return Name;
+}
+
+// Runs a handler: a failure is logged with the handler's name and the window goes on.
+template <class F>
+void AfterAddHandler(const char* Name, F&& Body) {
+  try {
+    Body();
+  } catch (const std::exception& E) {
+    if (AppLog) AppLog->LogE(QStringLiteral("TFormAfterAddTextLayer.%1 Except: %2").arg(QLatin1String(Name), QString::fromUtf8(E.what())));
+  } catch (...) {
+    if (AppLog) AppLog->LogE(QStringLiteral("TFormAfterAddTextLayer.%1 Except").arg(QLatin1String(Name)));
+  }
 }
 
 // The dialog on screen (one at a time).
@@ -185,7 +198,8 @@ TFormAfterAddTextLayer::TFormAfterAddTextLayer(IAfterAddTextLayerHost& Host, QWi
   TimerPLXUpdate->setInterval(400);
 
   connect(ButtonApply, &QPushButton::clicked, this, [this] { done(1); });
-  connect(TimerPLXUpdate, &QTimer::timeout, this, [this] { TimerPLXUpdateTimer(); });
+  connect(TimerPLXUpdate, &QTimer::timeout, this,
+          [this] { AfterAddHandler("TimerPLXUpdateTimer", [this] { TimerPLXUpdateTimer(); }); });
   connect(MemoText, &QPlainTextEdit::textChanged, this, [this] {
     // The limit binds typing: a longer text the layer brought is kept whole.
     const int32_t Most = std::max(kAfterAddMemoLimit, MemoText->property("TextLimit").toInt());
@@ -195,19 +209,30 @@ TFormAfterAddTextLayer::TFormAfterAddTextLayer(IAfterAddTextLayerHost& Host, QWi
       MemoText->moveCursor(QTextCursor::End);
       MemoText->blockSignals(Blocked);
     }
-    MemoTextChange();
+    AfterAddHandler("MemoTextChange", [this] { MemoTextChange(); });
   });
-  connect(ComboBoxTextAnimationIn, &QComboBox::activated, this, [this] { ComboBoxTextAnimationInChange(); });
-  connect(ComboBoxTextAnimationOut, &QComboBox::activated, this, [this] { ComboBoxTextAnimationOutChange(); });
+  connect(ComboBoxTextAnimationIn, &QComboBox::activated, this,
+          [this] { AfterAddHandler("ComboBoxTextAnimationInChange", [this] { ComboBoxTextAnimationInChange(); }); });
+  connect(ComboBoxTextAnimationOut, &QComboBox::activated, this,
+          [this] { AfterAddHandler("ComboBoxTextAnimationOutChange", [this] { ComboBoxTextAnimationOutChange(); }); });
   for (int32_t i = 0; i < kDirectionCount; ++i)
-    connect(Directions[size_t(i)], &QComboBox::activated, this, [this, i] { DirectionChange(i); });
+    connect(Directions[size_t(i)], &QComboBox::activated, this,
+            [this, i] { AfterAddHandler("DirectionChange", [this, i] { DirectionChange(i); }); });
   for (TsVxDecimalSpinEdit* E : {DecimalSpinEditTextAnimTimeIn, DecimalSpinEditTextAnimTimeOut}) {
-    E->OnExit = [this, E](TObject*) { DecimalSpinEditTextAnimTimeInChange(E); };
-    E->OnUpClick = [this, E](TObject*) { DecimalSpinEditTextAnimTimeInUpClick(E); };
-    E->OnDownClick = [this, E](TObject*) { DecimalSpinEditTextAnimTimeInDownClick(E); };
+    E->OnExit = [this, E](TObject*) {
+      AfterAddHandler("DecimalSpinEditTextAnimTimeInExit", [this, E] { DecimalSpinEditTextAnimTimeInChange(E); });
+    };
+    E->OnUpClick = [this, E](TObject*) {
+      AfterAddHandler("DecimalSpinEditTextAnimTimeInUpClick", [this, E] { DecimalSpinEditTextAnimTimeInUpClick(E); });
+    };
+    E->OnDownClick = [this, E](TObject*) {
+      AfterAddHandler("DecimalSpinEditTextAnimTimeInDownClick", [this, E] { DecimalSpinEditTextAnimTimeInDownClick(E); });
+    };
   }
   DecimalSpinEditTextAnimTimeIn->OnKeyDown = [this](TObject*, int& Key, TShiftState) {
-    if (Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == 13) DecimalSpinEditTextAnimTimeInChange(DecimalSpinEditTextAnimTimeIn);
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == 13)
+      AfterAddHandler("DecimalSpinEditTextAnimTimeInKeyDown",
+                      [this] { DecimalSpinEditTextAnimTimeInChange(DecimalSpinEditTextAnimTimeIn); });
   };
 }
 
@@ -415,15 +440,17 @@ void TFormAfterAddTextLayer::TimerPLXUpdateTimer() {
 }
 
 void TFormAfterAddTextLayer::done(int Result) {
-  // A duration typed but not yet left is taken as it stands.
-  for (TsVxDecimalSpinEdit* E : {DecimalSpinEditTextAnimTimeIn, DecimalSpinEditTextAnimTimeOut})
-    if (E->hasFocus()) DecimalSpinEditTextAnimTimeInChange(E);
-  if (TimerPLXUpdate->isActive()) TimerPLXUpdateTimer();
+  AfterAddHandler("done", [this] {
+    // A duration typed but not yet left is taken as it stands.
+    for (TsVxDecimalSpinEdit* E : {DecimalSpinEditTextAnimTimeIn, DecimalSpinEditTextAnimTimeOut})
+      if (E->hasFocus()) DecimalSpinEditTextAnimTimeInChange(E);
+    if (TimerPLXUpdate->isActive()) TimerPLXUpdateTimer();
+  });
   QDialog::done(Result);
 }
 
 bool TFormAfterAddTextLayer::eventFilter(QObject* Watched, QEvent* Event) {
-  if (Watched == MemoText && Event->type() == QEvent::FocusOut) MemoTextExit();
+  if (Watched == MemoText && Event->type() == QEvent::FocusOut) AfterAddHandler("MemoTextExit", [this] { MemoTextExit(); });
   return QDialog::eventFilter(Watched, Event);
 }
 
