@@ -2932,8 +2932,10 @@ public:
   class TPlxLayerText* NewTextLayer(TPlxPage* Page);
   // The box a canvas drop gives in page units; false when it lies off the page.
   bool CanvasDropBox(const QRect& Box, TFloatRect& Result) const;
-  void ShowAfterAddTextLayerDialog() {}
-  bool IsAfterAddTextLayerDialogVisible() const { return false; }
+  // After a text layer was added from the text styles: the text and animation window (while
+  // ShowDlgAfterAddTextLayer is set; its box may clear it), then the usage event "NewAddText".
+  void ShowAfterAddTextLayerDialog();
+  bool IsAfterAddTextLayerDialogVisible() const;
   // ---- The title templates browser and the adding of titles (MainTitles.cpp, MainAddNewFile.cpp) ----
   void CreateTitleTemplatesPanel(class QVBoxLayout* Container);
   // The title templates shown in the page's place of the styles (the type 2 of the page).

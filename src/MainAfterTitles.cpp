@@ -1,6 +1,14 @@
 #include "MainAfterTitles.h"
 
+#include <QFileInfo>
+#include <QPlainTextEdit>
+
+#include "Dialogs/DlgAfterAddTextLayer/DlgAfterAddTextLayer.h"
 #include "Dialogs/DlgAfterTitles/DlgAfterTitles.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageEnMView.h"
+#include "plx/PlxLayer.h"
 
 namespace {
 
@@ -39,3 +47,51 @@ bool EditTitleTextsData(TMainForm& Form, QString& Data, const QString& MediaFold
   Data = Edited;
   return true;
 }
+
+// ---- The text and animation window after a text layer is added ----
+
+namespace {
+
+class TAfterAddTextLayerHost : public IAfterAddTextLayerHost {
+public:
+  explicit TAfterAddTextLayerHost(TMainForm& Form) : FForm(Form) {}
+  TPlxLayerText* ActiveTextLayer() override { return FForm.ActiveTextLayer(); }
+  TLayerTrack* FindLayerTrack(const TPlxLayer* Layer) override {
+    return FForm.TimeLineEx && Layer ? FForm.TimeLineEx->FindLayerTrack(Layer) : nullptr;
+  }
+  void SetPageText(const QString& Text) override {
+    // The page's own change handler applies it, as the user's typing there would.
+    if (FForm.MemoText && FForm.MemoText->toPlainText() != Text) FForm.MemoText->setPlainText(Text);
+  }
+  void SettingsPanelToText(bool SizeLimit) override { FForm.SettingsPanelToText(SizeLimit); }
+  void SaveTemplate() override { FForm.SaveTemplate(); }
+  void SetModified() override {
+    if (FForm.Editor) FForm.Editor->Modified = true;
+  }
+  void RepaintTimeline() override {
+    if (FForm.TimeLineEx) FForm.TimeLineEx->InvalidateComponent(false);
+  }
+  void RunPLXUpdate() override {
+    if (FForm.TimerPLXUpdate) FForm.TimerPLXUpdateTimer();
+  }
+  QString ChosenStyleName() override {
+    TImageEnMView* Browser = FForm.BrowserAddText;
+    const int32_t Index = Browser ? Browser->SelectedImage() : -1;
+    if (Index < 0 || Index >= Browser->ImageCount()) return QString();
+    return QFileInfo(Browser->ImageFileName(Index)).fileName();
+  }
+
+private:
+  TMainForm& FForm;
+};
+
+}  // namespace
+
+void TMainForm::ShowAfterAddTextLayerDialog() {
+  // The window's text goes through the text page: the page shows the new layer first.
+  if (ShowDlgAfterAddTextLayer && ActiveTextLayer()) SettingsTextToPanel();
+  TAfterAddTextLayerHost Host(*this);
+  ::ShowAfterAddTextLayerDialog(this, Host, ShowDlgAfterAddTextLayer);
+}
+
+bool TMainForm::IsAfterAddTextLayerDialogVisible() const { return ::IsAfterAddTextLayerDialogVisible(); }

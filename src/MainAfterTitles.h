@@ -1,4 +1,5 @@
-// The texts window offered right after a title is added (as a clip or as overlay layers).
+// The texts windows offered right after a title is added (as a clip or as overlay layers) and after
+// a text layer is added from the text styles (TMainForm::ShowAfterAddTextLayerDialog).
 #pragma once
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "controls/DialogButtons.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QDialog>
 #include <QLabel>
 #include <QHBoxLayout>
@@ -51,4 +52,32 @@ TDisplayTimeRow DisplayTimeRow(QDialog* Dialog, double MinValue, int MaxLength, 
   R.Row->addWidget(R.CheckBoxApplyAll);
   R.Row->addLayout(Buttons, 1);
   return R;
+}
+
+QWidget* NoShowApplyBar(QWidget* Parent, int Margin, QCheckBox*& NoShow, QPushButton*& Apply) {
+  auto* Bar = new QWidget(Parent);
+  Bar->setObjectName(QStringLiteral("PanelBottom"));
+  Bar->setAttribute(Qt::WA_StyledBackground, true);
+  auto* Row = new QHBoxLayout(Bar);
+  Row->setContentsMargins(Margin, 6, Margin, 6);
+  NoShow = new QCheckBox(QStringLiteral("Не показывать этот диалог"), Bar);
+  NoShow->setObjectName(QStringLiteral("CheckBoxNoShow"));
+  Apply = new QPushButton(QStringLiteral("Применить"), Bar);
+  Apply->setObjectName(QStringLiteral("ButtonApply"));
+  Apply->setDefault(true);
+  Row->addWidget(NoShow);
+  Row->addStretch(1);
+  Row->addWidget(Apply);
+  return Bar;
+}
+
+void TextWindowHeadings(QWidget* Parent, QLabel*& Title, QLabel*& SubTitle) {
+  Title = new QLabel(QStringLiteral("Замените текст на свой:"), Parent);
+  Title->setObjectName(QStringLiteral("LabelTitle"));
+  QFont Big = Title->font();
+  Big.setPointSizeF(Big.pointSizeF() * 1.3);
+  Big.setBold(true);
+  Title->setFont(Big);
+  SubTitle = new QLabel(QStringLiteral("Также вы можете добавить или заменить текстовые слои позже."), Parent);
+  SubTitle->setObjectName(QStringLiteral("LabelSubTitle"));
 }

@@ -8,6 +8,7 @@ class TsVxDecimalSpinEdit;
 class QHBoxLayout;
 class QPushButton;
 class QString;
+class QWidget;
 
 // A dialog's button row at the right: the default button ("ButtonSave") and "Отмена" ("ButtonCancel"),
 // which rejects the dialog. With AcceptOnOk the default button accepts it; otherwise the dialog
@@ -39,3 +40,13 @@ struct TDisplayTimeRow {
   }
 };
 TDisplayTimeRow DisplayTimeRow(QDialog* Dialog, double MinValue, int MaxLength, const QString& ApplyAllText);
+
+// The bottom bar (PanelBottom) of the text windows shown after a title or a text layer is added:
+// "Не показывать этот диалог" (CheckBoxNoShow) at the left and the default button "Применить"
+// (ButtonApply, no handler) at the right, Margin pixels in from the sides. Its layout takes more
+// buttons after "Применить".
+QWidget* NoShowApplyBar(QWidget* Parent, int Margin, QCheckBox*& NoShow, QPushButton*& Apply);
+
+// The two headings of those text windows: "Замените текст на свой:" in large bold (LabelTitle) and
+// the note that text layers can be changed later (LabelSubTitle); placed by the caller.
+void TextWindowHeadings(QWidget* Parent, QLabel*& Title, QLabel*& SubTitle);

@@ -20,6 +20,12 @@
 
 namespace {
 
+// Texts longer than the fields' typing limits (200 and 600 characters).
+const std::string kLong300Text(300, 'x');
+const char* const kLong300 = kLong300Text.c_str();
+const std::string kLong700LinesText = std::string(350, 'y') + "\r\n" + std::string(350, 'z');
+const char* const kLong700Lines = kLong700LinesText.c_str();
+
 struct TDocFree {
   void operator()(TPlxView* V) const { V->Free(); }
 };
@@ -131,6 +137,8 @@ TEST(DlgAfterTitles, ApplyWritesChangedTexts) {
       {"one of two", {"A", "B"}, false, {{1, "Z"}}, nullptr, true, {"A", "Z"}},
       {"line breaks restored, folded text counts as a change", {"A", "B\r\nC"}, false, {}, nullptr, true, {"A", "B\r\nC"}},
       {"spaces become line breaks from the start", {"A", "B\r\nC"}, false, {{1, "X Y Z"}}, nullptr, true, {"A", "X\r\nY Z"}},
+      {"long texts shown whole come back whole", {"A", kLong300, kLong700Lines}, true, {{0, "Z"}}, nullptr, true, {"Z", kLong300, kLong700Lines}},
+      {"untouched lines keep their own blanks", {"A", "Hello world\r\nfoo"}, false, {{0, "Z"}}, nullptr, true, {"Z", "Hello world\r\nfoo"}},
       {"untouched texts come back trimmed", {" A ", "B"}, false, {{1, "Q"}}, nullptr, true, {"A", "Q"}},
       {"big memo", {"One\r\nTwo"}, false, {}, "Three\nFour\nFive", true, {"Three\r\nFour\r\nFive"}},
       {"TV memo", {"One\r\nTwo"}, true, {}, "Uno\nDos", true, {"Uno\r\nDos"}},

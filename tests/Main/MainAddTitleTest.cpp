@@ -21,6 +21,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/MainThread.h"
+#include "platform/base/Registry.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxLayer.h"
@@ -28,6 +29,7 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
+#include "support/ModalSupport.h"
 #include "support/TestSupport.h"
 #include "support/TitleTemplatePack.h"
 #include "support/Watchdog.h"
@@ -233,4 +235,47 @@ TEST_F(MainAddTitle, TextsWindowAfterATitle) {
     W->HistoryManager->Undo();
     EXPECT_EQ(W->Editor->Count(), 0);
   }
+}
+
+// "Не показывать этот диалог" holds across a restart: the setting is saved with the window's
+// settings, and the next run adds its titles without the texts window.
+TEST_F(MainAddTitle, TextsWindowStaysOffAcrossARestart) {
+  TWatchdog Watchdog;
+  const QString SavedRegistry = TRegistry::FileName();
+  TRegistry::SetFileName(Folder + QStringLiteral("reg.conf"));
+  struct TRestore {
+    QString File;
+    ~TRestore() { TRegistry::SetFileName(File); }
+  } Restore{SavedRegistry};
+  const QString Name = Template(QStringLiteral("restart"), 1280, 720, Description(5000));
+  const auto AddTitle = [&] {
+    W->AddFiles({});
+    W->TimerAddNewFiles->SetEnabled(false);
+    W->EnqueueNewFile(2, 1, Name);
+    W->TimerAddNewFiles->SetEnabled(true);
+    RunAddMediaEventsUntil([&] {
+      return NewFilesQueue.empty() && W->TimerAddNewFiles && W->TimerAddNewFiles->Tag == 0 &&
+             !W->TimerAddNewFiles->Enabled();
+    });
+  };
+  W->ShowDlgAfterTitles = true;
+  WithModal<TFormAfterTitles, bool>(
+      [&] {
+        AddTitle();
+        return true;
+      },
+      [&](TFormAfterTitles* D) {
+        D->CheckBoxNoShow->setChecked(true);
+        D->ButtonCancel->click();
+      });
+  EXPECT_FALSE(W->ShowDlgAfterTitles);
+  W->SaveSettings();
+  W.reset();
+  ProgramClosing = false;
+  W = std::make_unique<TMainForm>();
+  W->resize(1200, 800);
+  W->LoadSettings();
+  EXPECT_FALSE(W->ShowDlgAfterTitles);
+  EXPECT_EQ(ModalWindowsDuring(AddTitle), 0);
+  EXPECT_EQ(W->Editor->Count(), 1);
 }

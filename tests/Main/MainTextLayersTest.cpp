@@ -21,7 +21,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "Dialogs/DlgAfterAddTextLayer/DlgAfterAddTextLayer.h"
 #include "Main.h"
+#include "Units/overlay/OverlayCanvas.h"
 #include "Units/content/ActionsCheckNew.h"
 #include "Units/overlay/TextStyles.h"
 #include "Units/preview/Players.h"
@@ -103,6 +105,8 @@ protected:
       for (int k = 1; k <= 3; ++k)
         SavePng(ctg + QStringLiteral("Ctg%1_%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(k), Filled(42, 42, 0xFFFF0000u));
     W = ShownMainWindow();
+    // The text window after an addition has tests of its own.
+    W->ShowDlgAfterAddTextLayer = false;
   }
   void TearDown() override {
     TMainForm::TextLayerCreateProbe = nullptr;
@@ -321,6 +325,57 @@ TEST_F(MainTextLayers, DragsOntoTheCanvasAndTheTimeline) {
   W->HistoryManager->Undo();
   W->HistoryManager->Undo();
   EXPECT_TRUE(Tracks().empty());
+}
+
+// With the window's setting on, a double click on a text style opens the text and animation window
+// over the new layer; what the user types and the entrance chosen land in the layer, its track and
+// the saved layers, all in the addition's one undo step. Closed at once by Escape, the last edit
+// still lands.
+TEST_F(MainTextLayers, TextWindowAfterAStyledLayer) {
+  TWatchdog Dog;
+  Load(true);
+  Choose(0);
+  W->ShowDlgAfterAddTextLayer = true;
+  for (const bool Escape : {false, true}) {
+    SCOPED_TRACE(Escape ? "Escape" : "button");
+    W->HistoryManager->Clear();
+    W->BrowserAddText->SetSelectedImage(1);
+    QString Offered;
+    WithModal<TFormAfterAddTextLayer, bool>(
+        [&] {
+          W->BrowserAddTextDblClick();
+          return true;
+        },
+        [&](TFormAfterAddTextLayer* D) {
+          Offered = D->MemoText->toPlainText();
+          D->ComboBoxTextAnimationIn->setCurrentIndex(1);
+          emit D->ComboBoxTextAnimationIn->activated(1);
+          D->MemoText->setFocus();
+          D->MemoText->selectAll();
+          D->MemoText->insertPlainText(QStringLiteral("Мой текст"));
+          if (Escape)
+            QTest::keyClick(D, Qt::Key_Escape);
+          else
+            D->ButtonApply->click();
+        });
+    EXPECT_EQ(Offered, TxtMediaCaptionText);
+    EXPECT_TRUE(W->ShowDlgAfterAddTextLayer);
+    TLayerTrack* Track = W->TimeLineEx->LayerLayers().GetLayer(0);
+    ASSERT_NE(Track, nullptr);
+    EXPECT_EQ(Layer(0)->Text()->Text(), QStringLiteral("Мой текст"));
+    EXPECT_EQ(Track->Title, QStringLiteral("Мой текст"));
+    EXPECT_EQ(Track->GetPlxRecFromIndex(0)->AnimationIn, uint32_t(1) << atArrival);
+    EXPECT_TRUE(UnescapeLayersTemplate(W->Editor->LayersData()).contains(QStringLiteral("Мой текст")));
+    EXPECT_EQ(W->HistoryManager->Count(), 1);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+    W->HistoryManager->Undo();
+    EXPECT_TRUE(Tracks().empty());
+    W->HistoryManager->Redo();
+    ASSERT_EQ(Tracks().size(), 1u);
+    EXPECT_EQ(Layer(0)->Text()->Text(), QStringLiteral("Мой текст"));
+    EXPECT_EQ(W->TimeLineEx->LayerLayers().GetLayer(0)->GetPlxRecFromIndex(0)->AnimationIn, uint32_t(1) << atArrival);
+    W->HistoryManager->Undo();
+  }
 }
 
 // The property page opens for the active text layer filled from it; applying it unchanged changes
@@ -751,4 +806,36 @@ TEST_F(MainTextUsage, EachControlReportsOnceUntilAnotherDoes) {
   ProgramClosing = false;
   EXPECT_EQ(Events(), (QStringList{QStringLiteral("EdText|Font|"), QStringLiteral("EdText|Font|"),
                                    QStringLiteral("EdText|Design|")}));
+}
+
+// "NewAddText" names the chosen style and the two animations after every addition from the text
+// styles: "Без анимации" twice with the window turned off (and no style chosen), the user's
+// choice with it on.
+TEST_F(MainTextUsage, AdditionsReportTheirAnimations) {
+  TWatchdog Dog;
+  ProgramClosing = false;
+  auto W = ShownMainWindow();
+  OpenSharedProject(*W, TextProject());
+  W->ShowDlgAfterAddTextLayer = false;
+  W->BrowserAddTextDblClick();
+  ASSERT_TRUE(W->ActiveTextLayer());
+  W->ShowDlgAfterAddTextLayer = true;
+  WithModal<TFormAfterAddTextLayer, bool>(
+      [&] {
+        W->BrowserAddTextDblClick();
+        return true;
+      },
+      [&](TFormAfterAddTextLayer* D) {
+        D->ComboBoxTextAnimationOut->setCurrentIndex(2);
+        emit D->ComboBoxTextAnimationOut->activated(2);
+        D->CheckBoxNoShow->setChecked(true);
+        D->ButtonApply->click();
+      });
+  EXPECT_FALSE(W->ShowDlgAfterAddTextLayer);
+  W.reset();
+  ProgramClosing = false;
+  TTrackingAPI::FinalSDK();
+  EXPECT_EQ(SentUsageEventsWithValues(Server, {QStringLiteral("NewAddText")}, 3),
+            (QStringList{QStringLiteral("NewAddText||Без анимации|Без анимации"),
+                         QStringLiteral("NewAddText||Без анимации|Вылет вправо")}));
 }

@@ -62,6 +62,7 @@
 #include <QPushButton>
 
 #include "Dialogs/AboutDlg/AboutDlg.h"
+#include "Dialogs/DlgAfterAddTextLayer/DlgAfterAddTextLayer.h"
 #include "Dialogs/DlgAfterTitles/DlgAfterTitles.h"
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
@@ -230,6 +231,46 @@ bool WithCropWindow(const std::function<void()>& Open, const std::function<void(
   finder.start();
   Open();
   return shot;
+}
+
+// Runs Add, which opens the text and animation window over a new text layer; the window is shown
+// with the entrance "Рисовать по направлению" and a fade out (their direction and motion rows),
+// saved as "TextLayerWindow.png" into Out and closed. The failures.
+int ShotAfterAddTextLayer(const std::string& Out, const std::function<void()>& Add) {
+  int failures = 0;
+  bool shot = false;
+  QTimer finder;
+  finder.setInterval(20);
+  QObject::connect(&finder, &QTimer::timeout, [&] {
+    auto* D = qobject_cast<TFormAfterAddTextLayer*>(QApplication::activeModalWidget());
+    if (!D || shot) return;
+    shot = true;
+    finder.stop();
+    for (auto [Box, Item] : {std::pair{D->ComboBoxTextAnimationIn, 9}, std::pair{D->ComboBoxTextAnimationOut, 1}}) {
+      Box->setCurrentIndex(Item);
+      emit Box->activated(Item);
+    }
+    Pump(400);
+    const QImage image = D->grab().toImage();
+    const QString file = QDir(QString::fromStdString(Out)).absoluteFilePath(QStringLiteral("TextLayerWindow.png"));
+    if (!image.save(file)) ++failures;
+    std::printf("screenshot: %s\n", qPrintable(file));
+    const QRect row(D->PanelTextRunLineDirection->mapTo(D, QPoint(0, 0)), D->PanelTextRunLineDirection->size());
+    if (!D->TextTypeDrawDirection->isVisible() || DistinctColours(image, row) < 4 ||
+        DistinctColours(image, image.rect()) < 8) {
+      std::fprintf(stderr, "shot: the text window's direction row shows %d colours\n", DistinctColours(image, row));
+      ++failures;
+    }
+    failures += CheckPalette("text window", image);
+    D->ButtonApply->click();
+  });
+  finder.start();
+  Add();
+  if (!shot) {
+    std::fprintf(stderr, "shot: no text window after adding a styled text layer\n");
+    ++failures;
+  }
+  return failures;
 }
 
 // Grabs the whole screen once two grabs a second apart are equal, or the last one after Seconds.
@@ -1170,7 +1211,7 @@ int main(int argc, char** argv) {
         }
         const int32_t steps = window->HistoryManager->Count();
         if (texts && texts->ImageCount() > 1) texts->SetSelectedImage(1);
-        window->BrowserAddTextDblClick();
+        failures += ShotAfterAddTextLayer(out, [&] { window->BrowserAddTextDblClick(); });
         if (window->PlxProjectView->GetActiveLayer()) {
           window->SpeedButtonOptionsClick();
           const QImage page = SettledGrab(screen, 30);

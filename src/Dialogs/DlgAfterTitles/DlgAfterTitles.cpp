@@ -14,6 +14,8 @@
 #include <algorithm>
 
 #include "Units/project/SP_Lib.h"
+#include "Units/titles/TitleTexts.h"
+#include "controls/DialogButtons.h"
 #include "foundation/VlmLog.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
@@ -28,42 +30,20 @@ constexpr int32_t kFieldLeft = 31;
 constexpr int32_t kFieldWidth = 572;
 constexpr int32_t kFieldsTop = 68;
 constexpr int32_t kBottomHeight = 43;
+constexpr int32_t kMemoLimit = 600;
+constexpr int32_t kEditLimit = 200;
+
+// Fills a memo with Text, whole however long it is.
+void ShowWhole(QPlainTextEdit* M, const QString& Text) {
+  M->setProperty("TextLimit", int32_t(Text.size()));
+  M->setPlainText(Text);
+}
 
 void Log(const QString& Text) {
   if (AppLog) AppLog->LogI(Text);
 }
 
-// Leading and trailing spaces and control characters (line breaks too) gone.
-QString TrimText(const QString& S) {
-  int32_t b = 0, e = int32_t(S.size());
-  while (b < e && S.at(b).unicode() <= 0x20) ++b;
-  while (e > b && S.at(e - 1).unicode() <= 0x20) --e;
-  return S.mid(b, e - b);
-}
-
 QString LayerText(const TPlxLayerText* L) { return L && L->Text() ? L->Text()->Text() : QString(); }
-
-// A one-line field's text put back on as many lines as Old had: spaces from the start become line
-// breaks until the count matches.
-QString RestoreLineBreaks(QString Text, const QString& Old) {
-  int32_t k = 1 + int32_t(Old.count(QLatin1Char('\r'))) - int32_t(Text.count(QLatin1Char('\r')));
-  for (int32_t i = 0; k > 1 && i < Text.size(); ++i) {
-    if (Text.at(i) != QLatin1Char(' ')) continue;
-    Text[i] = QLatin1Char('\r');
-    Text.insert(i + 1, QLatin1Char('\n'));
-    ++i;
-    --k;
-  }
-  return Text;
-}
-
-// The editor keeps line breaks as LF; the document keeps CR LF.
-QString MemoText(const QPlainTextEdit* M) {
-  QString S = M->toPlainText();
-  S.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  S.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return S;
-}
 
 }  // namespace
 
@@ -71,20 +51,13 @@ TFormAfterTitles::TFormAfterTitles(QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("FormAfterTitles"));
   setWindowTitle(QStringLiteral("Титры"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  LabelTitle = new QLabel(QStringLiteral("Замените текст на свой:"), this);
-  LabelTitle->setObjectName(QStringLiteral("LabelTitle"));
+  TextWindowHeadings(this, LabelTitle, LabelSubTitle);
   LabelTitle->setGeometry(kFieldLeft, 12, kFieldWidth, 24);
-  QFont Big = LabelTitle->font();
-  Big.setPointSizeF(Big.pointSizeF() * 1.3);
-  Big.setBold(true);
-  LabelTitle->setFont(Big);
-  LabelSubTitle = new QLabel(QStringLiteral("Также вы можете добавить или заменить текстовые слои позже."), this);
-  LabelSubTitle->setObjectName(QStringLiteral("LabelSubTitle"));
   LabelSubTitle->setGeometry(kFieldLeft, 39, kFieldWidth, 16);
   for (int32_t i = 0; i < kFieldCount; ++i) {
     auto* E = new QLineEdit(this);
     E->setObjectName(QStringLiteral("EditText%1").arg(i + 1));
-    E->setMaxLength(200);
+    E->setMaxLength(kEditLimit);
     E->setGeometry(kFieldLeft, kFieldsTop, kFieldWidth, 27);
     E->hide();
     EditText[size_t(i)] = E;
@@ -102,30 +75,21 @@ TFormAfterTitles::TFormAfterTitles(QWidget* Owner) : QDialog(Owner) {
   MemoEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoEdit->setGeometry(kFieldLeft, kFieldsTop, kFieldWidth, 100);
   MemoEdit->hide();
-  // The memos hold at most 600 characters, as the one-line fields hold 200.
+  // The memos take at most 600 characters by typing, as the one-line fields take 200; a longer
+  // text the title brings is shown whole (the limit then is its own length).
   auto Limit = [](QPlainTextEdit* M) {
     connect(M, &QPlainTextEdit::textChanged, M, [M] {
-      if (M->toPlainText().size() > 600) M->setPlainText(M->toPlainText().left(600));
+      const int32_t Most = std::max(kMemoLimit, M->property("TextLimit").toInt());
+      if (M->toPlainText().size() > Most) M->setPlainText(M->toPlainText().left(Most));
     });
   };
   for (QPlainTextEdit* M : MemoEditN) Limit(M);
   Limit(MemoEdit);
 
-  PanelBottom = new QWidget(this);
-  PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-  PanelBottom->setAttribute(Qt::WA_StyledBackground, true);
-  auto* Row = new QHBoxLayout(PanelBottom);
-  Row->setContentsMargins(12, 6, 12, 6);
-  CheckBoxNoShow = new QCheckBox(QStringLiteral("Не показывать этот диалог"), PanelBottom);
-  CheckBoxNoShow->setObjectName(QStringLiteral("CheckBoxNoShow"));
-  ButtonApply = new QPushButton(QStringLiteral("Применить"), PanelBottom);
-  ButtonApply->setObjectName(QStringLiteral("ButtonApply"));
-  ButtonApply->setDefault(true);
+  PanelBottom = NoShowApplyBar(this, 12, CheckBoxNoShow, ButtonApply);
   ButtonCancel = new QPushButton(QStringLiteral("Отмена"), PanelBottom);
   ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-  Row->addWidget(CheckBoxNoShow);
-  Row->addStretch(1);
-  Row->addWidget(ButtonApply);
+  auto* Row = static_cast<QHBoxLayout*>(PanelBottom->layout());
   Row->addWidget(ButtonCancel);
   connect(ButtonApply, &QPushButton::clicked, this, [this] { done(1); });
   connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(2); });
@@ -160,7 +124,7 @@ bool TFormAfterTitles::ReadFromLayersData(const QString& LayersData, const QStri
         auto* T = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(l));
         if (!T || !T->Text()) continue;
         if (!fTVFlag) {
-          const QString Trimmed = TrimText(T->Text()->Text());
+          const QString Trimmed = TrimTitleText(T->Text()->Text());
           if (Trimmed != T->Text()->Text()) T->Text()->SetText(Trimmed);
         }
         Layers.push_back(T);
@@ -172,7 +136,6 @@ bool TFormAfterTitles::ReadFromLayersData(const QString& LayersData, const QStri
 }
 
 void TFormAfterTitles::FillTextFields() {
-  int32_t n = int32_t(Layers.size());
   int32_t y = kFieldsTop;
   int32_t b = LabelSubTitle->geometry().bottom() + 1 + 16;
   MemoEdit->hide();
@@ -180,41 +143,34 @@ void TFormAfterTitles::FillTextFields() {
     EditText[size_t(i)]->hide();
     MemoEditN[size_t(i)]->hide();
   }
-  const QString CrLf = QStringLiteral("\r\n");
-  if (n == 1 && !fTVFlag && TrimText(LayerText(Layers[0])).contains(CrLf)) {
-    QString Shown = LayerText(Layers[0]);
-    Shown.replace(CrLf, QStringLiteral("\n"));
-    MemoEdit->setPlainText(Shown);
+  QStringList Texts;
+  for (const TPlxLayerText* L : Layers) Texts << LayerText(L);
+  const TTitleTextsPlan Plan = PlanTitleTextFields(Texts, fTVFlag);
+  if (Plan.BigMemo) {
+    ShowWhole(MemoEdit, Plan.BigMemoText);
     const int32_t Lines = MemoEdit->document()->blockCount();
     const int32_t ScrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     MemoEdit->setGeometry(kFieldLeft, kFieldsTop, kFieldWidth, std::min(Lines * 20 + 16 + ScrollBar, 340));
     MemoEdit->show();
-    n = Lines;
     b = MemoEdit->geometry().bottom() + 1 + 16;
   }
-  for (int32_t i = 1; i <= kFieldCount; ++i) {
-    const QString Text = i <= int32_t(Layers.size()) ? LayerText(Layers[size_t(i - 1)]) : QString();
-    const bool Visible = MemoEdit->isHidden() && i <= n;
-    if (fTVFlag && i <= int32_t(Layers.size()) && Text.contains(CrLf)) {
-      QPlainTextEdit* M = MemoEditN[size_t(i - 1)];
-      if (!Visible) continue;
-      QString Shown = Text;
-      Shown.replace(CrLf, QStringLiteral("\n"));
-      const int32_t Height = int32_t(Text.count(CrLf) + 1) * QFontMetrics(M->font()).height() + 8 + 8;
+  for (int32_t i = 0; i < kFieldCount; ++i) {
+    const TTitleTextsPlan::TField& F = Plan.Fields[size_t(i)];
+    if (F.Kind == TTitleTextField::Memo) {
+      QPlainTextEdit* M = MemoEditN[size_t(i)];
+      const int32_t Height = F.Lines * QFontMetrics(M->font()).height() + 8 + 8;
       M->setGeometry(kFieldLeft, y, kFieldWidth, Height);
       y += Height + 16;
       b = M->geometry().bottom() + 1 + 16;
-      M->setPlainText(Shown);
+      ShowWhole(M, F.Text);
       M->show();
-    } else {
-      QLineEdit* E = EditText[size_t(i - 1)];
-      if (!Visible) continue;
+    } else if (F.Kind == TTitleTextField::Edit) {
+      QLineEdit* E = EditText[size_t(i)];
       E->move(kFieldLeft, y);
       y += E->height() + 16;
       b = E->geometry().bottom() + 1 + 16;
-      QString Shown = Text;
-      Shown.replace(CrLf, QStringLiteral(" "));
-      E->setText(Shown);
+      E->setMaxLength(std::max(kEditLimit, int32_t(F.Text.size())));
+      E->setText(F.Text);
       E->show();
     }
   }
@@ -226,31 +182,13 @@ void TFormAfterTitles::FitIntoFirstPage(TPlxLayerText* Layer) {
   TPlxView* View = Plx->View();
   auto* First = View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
   if (!First) return;
-  const TFloatRect P = First->Location();
   TFloatRect R = Layer->Location();
   if (R.Bottom - R.Top == 0 || R.Right - R.Left == 0) {
     Layer->DefaultLocation(0.3f, 0.3f);
     R = Layer->Location();
   }
-  const float H = R.Bottom - R.Top;
-  const bool Outside = R.Left < P.Left || R.Right > P.Right || R.Top < P.Top || R.Bottom > P.Bottom;
-  if (!Outside || H == 0) return;
-  const float Ratio = (R.Right - R.Left) / H;
-  if (R.Left < P.Left || R.Right > P.Right) {
-    R.Left = std::max(R.Left, P.Left);
-    R.Right = std::min(R.Right, P.Right);
-    const float Cut = (R.Bottom - R.Top) - (R.Right - R.Left) / Ratio;
-    R.Top += Cut / 2;
-    R.Bottom -= Cut / 2;
-  }
-  if (R.Top < P.Top || R.Bottom > P.Bottom) {
-    R.Top = std::max(R.Top, P.Top);
-    R.Bottom = std::min(R.Bottom, P.Bottom);
-    const float Cut = (R.Right - R.Left) - (R.Bottom - R.Top) * Ratio;
-    R.Left += Cut / 2;
-    R.Right -= Cut / 2;
-  }
-  Layer->SetLocation(R);
+  const TFloatRect Fitted = FitTitleTextIntoPage(R, First->Location());
+  if (!(Fitted == R)) Layer->SetLocation(Fitted);
 }
 
 bool TFormAfterTitles::ApplyToLayersData(QString& LayersData) {
@@ -263,13 +201,13 @@ bool TFormAfterTitles::ApplyToLayersData(QString& LayersData) {
     QString New;
     bool Change = false;
     if (i == 1 && !MemoEdit->isHidden()) {
-      New = MemoText(MemoEdit);
+      New = TitleTextFromEditor(MemoEdit->toPlainText());
       Change = New != Old;
     } else if (!EditText[size_t(i - 1)]->isHidden() && EditText[size_t(i - 1)]->text() != Old) {
-      New = RestoreLineBreaks(EditText[size_t(i - 1)]->text(), Old);
+      New = TitleTextFromOneLine(EditText[size_t(i - 1)]->text(), Old);
       Change = true;
-    } else if (fTVFlag && !MemoEditN[size_t(i - 1)]->isHidden() && MemoText(MemoEditN[size_t(i - 1)]) != Old) {
-      New = MemoText(MemoEditN[size_t(i - 1)]);
+    } else if (fTVFlag && !MemoEditN[size_t(i - 1)]->isHidden() && TitleTextFromEditor(MemoEditN[size_t(i - 1)]->toPlainText()) != Old) {
+      New = TitleTextFromEditor(MemoEditN[size_t(i - 1)]->toPlainText());
       Change = true;
     }
     if (!Change) continue;

@@ -32,4 +32,27 @@ TAnimDurationFit FitAnimationDuration(double Value, TAnimDurationRange Edited, T
 double StepAnimationDuration(double Value, TAnimDurationRange Range, double Increment, bool Up);
 
 // ---- The after-add-text-layer dialog's panel rules (enabled states and rows) ----
-// (kept below this line by the dialog's own rules)
+
+// The in items that run the text as a line (6, 7 and 12 of the in list): they take no exit and no
+// in duration.
+bool TextInAnimationIsRunLine(int32_t InItem);
+
+// The list the in direction row shows (None: the row is hidden).
+enum class TTextInDirection : int8_t { None = -1, RunLineHoriz, RunLineVert, TypeDraw, StartCorner };
+// The list the out direction row shows (None: the row is hidden).
+enum class TTextOutDirection : int8_t { None = -1, TypeErase, MoveToCorner };
+
+// What the animation area shows for the in list's item InItem and the out list's item OutItem: the
+// enabled fields (the in list always is) and the rows under each list, in their fixed order (in
+// list, its direction row, its motion row; out list, its direction row, its motion row).
+struct TTextAnimationPanels {
+  bool InDuration = false;
+  bool OutList = true;
+  bool OutDuration = false;
+  TTextInDirection InDirection = TTextInDirection::None;
+  bool InMotion = false;
+  TTextOutDirection OutDirection = TTextOutDirection::None;
+  bool OutMotion = false;
+  friend bool operator==(const TTextAnimationPanels&, const TTextAnimationPanels&) = default;
+};
+TTextAnimationPanels TextAnimationPanels(int32_t InItem, int32_t OutItem);

@@ -69,3 +69,54 @@ TEST(LayerAnimationTimes, BothSidesAnimatedNeverExceedTheShownSpan) {
   EXPECT_DOUBLE_EQ(StepAnimationDuration(0.05, Field, 0.5, true), 0.1);
   EXPECT_DOUBLE_EQ(StepAnimationDuration(2.8, Field, 0.5, true), 3.0);
 }
+
+// The text dialog's animation area for an in item and an out item: which fields are enabled and
+// which rows show.
+TEST(LayerAnimationTimes, TextDialogPanelsFollowTheChosenItems) {
+  using In = TTextInDirection;
+  using Out = TTextOutDirection;
+  struct Row {
+    const char* Name;
+    int32_t InItem, OutItem;
+    TTextAnimationPanels Want;  // in duration, out list, out duration, in row, in motion, out row, out motion
+  };
+  const Row Rows[] = {
+      {"nothing chosen", 0, 0, {false, true, false, In::None, false, Out::None, false}},
+      {"only an exit", 0, 1, {false, true, true, In::None, false, Out::None, true}},
+      {"fade in", 1, 0, {true, true, false, In::None, true, Out::None, false}},
+      {"running line: no exit, no durations, its direction", 6, 0, {false, false, false, In::RunLineHoriz, false, Out::None, false}},
+      {"a stale exit beside a running line: its list off, its rows by its item", 6, 3, {false, false, false, In::RunLineHoriz, false, Out::None, true}},
+      {"vertical line", 7, 0, {false, false, false, In::RunLineVert, false, Out::None, false}},
+      {"zoom in: motion only", 8, 0, {true, true, false, In::None, true, Out::None, false}},
+      {"draw by direction", 9, 0, {true, true, false, In::TypeDraw, true, Out::None, false}},
+      {"unwrapping roll", 11, 0, {true, true, false, In::TypeDraw, true, Out::None, false}},
+      {"diagonal line: the corner, no motion", 12, 0, {false, false, false, In::StartCorner, false, Out::None, false}},
+      {"from a corner: the corner and the motion", 13, 0, {true, true, false, In::StartCorner, true, Out::None, false}},
+      {"typewriter: neither row", 14, 0, {true, true, false, In::None, false, Out::None, false}},
+      {"zoom out: motion only", 14, 6, {true, true, true, In::None, false, Out::None, true}},
+      {"erase by direction", 1, 7, {true, true, true, In::None, true, Out::TypeErase, true}},
+      {"folding roll", 1, 9, {true, true, true, In::None, true, Out::TypeErase, true}},
+      {"to a corner", 1, 10, {true, true, true, In::None, true, Out::MoveToCorner, true}},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    EXPECT_EQ(TextAnimationPanels(R.InItem, R.OutItem), R.Want);
+  }
+  for (int32_t Item = 0; Item <= 14; ++Item)
+    EXPECT_EQ(TextInAnimationIsRunLine(Item), Item == 6 || Item == 7 || Item == 12) << Item;
+}
+
+// The text dialog's durations on a 5-second layer with a 1-second fade out (fields 0.1 .. 5.0):
+// a typed entrance makes the exit give way, never below its minimum.
+TEST(LayerAnimationTimes, TextDialogDurationsOnAFiveSecondLayer) {
+  const TAnimDurationRange Field{0.1, 5.0};
+  struct Row {
+    double Typed;
+    int64_t In, Out;
+  } const Rows[] = {{4.5, 4500, 500}, {20, 4900, 100}, {2.0, 2000, 1000}, {0.0, 100, 1000}};
+  for (const Row& R : Rows) {
+    const TAnimDurationFit F = FitAnimationDuration(R.Typed, Field, Field, true, 1000, 5000);
+    EXPECT_EQ(F.Time, R.In) << R.Typed;
+    EXPECT_EQ(F.Other, R.Out) << R.Typed;
+  }
+}
