@@ -2,6 +2,7 @@
 // chosen title category, the category lists' clicks and keys, the "ТЕКСТ" button, and the adding of
 // a template by double click or drag: as a title clip on the storyboard, or as overlay layers on the
 // overlay lane or the canvas.
+#include <QPainter>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include "Units/content/ActionsCheckNew.h"
 #include "Units/content/TitleTemplatesPath.h"
 #include "Units/overlay/TitleCatalogue.h"
+#include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"

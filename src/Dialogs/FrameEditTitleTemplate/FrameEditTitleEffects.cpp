@@ -5,6 +5,7 @@
 //
 // The title's effect text (FEffectsData) changes only through the tab's own commands: choosing a
 // grid item, "Очистить" and the strength; the grid's selection alone never changes it.
+#include <QCheckBox>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>

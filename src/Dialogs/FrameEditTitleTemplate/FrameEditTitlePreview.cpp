@@ -1,5 +1,6 @@
 // The title editor's preview: the player clock, play and steps, the position bar with the active
 // layer's cut handles, the layer-time text and step buttons, and the preview worker.
+#include <QTabWidget>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>

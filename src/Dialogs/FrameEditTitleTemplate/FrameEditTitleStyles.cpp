@@ -33,6 +33,7 @@
 #include "plx/PlxEffect.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxLayer.h"
+#include "plx/PlxLayerShape.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxStroke.h"
