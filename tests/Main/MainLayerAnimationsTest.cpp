@@ -81,10 +81,14 @@ protected:
     // The page laid out first, so that the click lands on the tab.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
     ASSERT_TRUE(WaitFor([&] { return W->ImageButtonTextAnimation->isVisible(); }));
-    QTest::mouseClick(W->ImageButtonTextAnimation, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    QApplication::processEvents();
-    ASSERT_TRUE(W->ImageButtonTextAnimation->Down());
-    ASSERT_TRUE(W->BrowserTextAnimationIn->isVisible());
+    // A page refresh still queued on a busy machine may show the first tab again: click until the
+    // animation tab holds.
+    ASSERT_TRUE(WaitFor([&] {
+      if (!W->ImageButtonTextAnimation->Down())
+        QTest::mouseClick(W->ImageButtonTextAnimation, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+      QApplication::processEvents();
+      return W->ImageButtonTextAnimation->Down() && W->BrowserTextAnimationIn->isVisible();
+    }));
   }
   void TearDown() override {
     W.reset();
