@@ -312,7 +312,9 @@ void WriteTitleTemplate(const QJsonObject& T, const QString& Folder, const QStri
   }
   bool moves = false;
   int64_t id = 0;
-  const QString scratch = QDir::tempPath() + QStringLiteral("/tm-titles-%1/").arg(QCoreApplication::applicationPid());
+  // The pack names a picture after its path: a scratch folder of a fixed name beside the output keeps
+  // a run's packs the same from one run to the next.
+  const QString scratch = Root + QStringLiteral("/.title-pictures/");
   QDir().mkpath(scratch);
   if (T.contains(QLatin1String("shape"))) {
     const QJsonObject s = T.value(QLatin1String("shape")).toObject();
