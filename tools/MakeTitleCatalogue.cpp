@@ -1,5 +1,6 @@
-// Writes the text styles and the text catalogue the program ships, from the readable table
-// tools/titles/Catalogue.json:
+// Writes the text styles and the text catalogue the program ships, from the readable tables of
+// tools/titles: Categories.json (the text and title categories), Styles.json (the styles and their
+// sample), Templates.json (the title templates, packs and "new" list) and Fonts.json (the fonts):
 //   Data/LabelStyles/<name>.tdat              the style, written by the program's INI writer; the
 //                                             sample's box measured by the layer engine
 //   Data/LabelStyles/<name>.png               the style on a sample layer, printed by the layer engine
@@ -14,7 +15,7 @@
 //                                             ".anim" marker and layer description
 //   Templates/TITLES/ADDITIONS/<pack>/         a pack of templates with its Info folder
 //   Templates/NewTitles.dat                   the templates new in this version
-// Usage: tm_make_title_catalogue <table> <program folder>
+// Usage: tm_make_title_catalogue <tables folder> <program folder>
 // The styles' previews are written last, so that the last preview marks a complete run.
 #include <QColor>
 #include <QDir>
@@ -413,8 +414,21 @@ void MakeTitles(const QJsonObject& Table, const QString& Root, int FirstIcon, TI
   WriteIniFile(Root + QStringLiteral("/Templates/NewTitles.dat"), {fresh});
 }
 
-void Make(const QString& TableFile, const QString& Root) {
-  const QJsonObject table = ReadTable(TableFile);
+// The four tables of Folder as one object; a key given twice stops the run.
+QJsonObject ReadTables(const QString& Folder) {
+  QJsonObject all;
+  for (const char* file : {"Categories.json", "Styles.json", "Templates.json", "Fonts.json"}) {
+    const QJsonObject part = ReadTable(Folder + QLatin1Char('/') + QLatin1String(file));
+    for (auto it = part.begin(); it != part.end(); ++it) {
+      if (all.contains(it.key())) Fail(QStringLiteral("%1: \"%2\" is given twice").arg(QLatin1String(file), it.key()));
+      all.insert(it.key(), it.value());
+    }
+  }
+  return all;
+}
+
+void Make(const QString& TablesFolder, const QString& Root) {
+  const QJsonObject table = ReadTables(TablesFolder);
   const QString sample = table.value(QLatin1String("sample")).toString();
   const double height = table.value(QLatin1String("textHeight")).toDouble(60);
   const QString styles = Root + QStringLiteral("/Data/LabelStyles/");
@@ -479,7 +493,7 @@ void Make(const QString& TableFile, const QString& Root) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: tm_make_title_catalogue <table> <program folder>\n");
+    std::fprintf(stderr, "usage: tm_make_title_catalogue <tables folder> <program folder>\n");
     return 2;
   }
   InitFoundation();
