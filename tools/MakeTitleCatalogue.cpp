@@ -131,25 +131,6 @@ TIniSections StyleSections(const QJsonObject& S, const QString& Sample, double H
   return sections;
 }
 
-// A document of W x H with one text layer in the look a new text layer gets.
-struct TSampleDoc {
-  TPlxView* View = TPlxView::Create(nullptr);
-  TPlxLayerText* Layer = nullptr;
-  TSampleDoc(float W, float H) {
-    View->Empty();
-    View->Format()->SetSize(TFloatPoint(W, H));
-    Layer = TPlxLayerText::Create(dynamic_cast<TPlxPage*>(View->Pages()->Item(0)));
-    if (TPlxEffectShadow* s = TextLayerShadow(*Layer)) {
-      s->SetPersent(true);
-      s->SetEnable(false);
-    }
-    Layer->Stroke()->SetPersent(true);
-    Layer->Stroke()->SetEnable(false);
-    Layer->Text()->SetHAlign(tah_Center);
-  }
-  ~TSampleDoc() { View->Free(); }
-};
-
 // The box Sample takes at Height in the style's font and font style: the text's own size, measured
 // on a text of no layer (a layer fits its text's height to its box).
 TFloatPoint MeasureSample(const TIniSections& Sections, const QString& Sample, float Height) {
@@ -177,27 +158,6 @@ TFloatPoint MeasureSample(const TIniSections& Sections, const QString& Sample, f
 void SavePng(const QImage& Image, const QString& File) {
   QDir().mkpath(QFileInfo(File).path());
   if (!Image.save(File, "PNG")) Fail(QStringLiteral("cannot write %1").arg(File));
-}
-
-// The style applied to a sample layer, printed on a transparent 218 x 80 picture.
-QImage StylePreview(const QString& StyleFile, const QString& Sample, const QString& Root) {
-  constexpr int W = 218, H = 80;
-  TSampleDoc doc(W, H);
-  doc.Layer->SetProp(false);
-  doc.Layer->Text()->SetText(Sample);
-  doc.Layer->Text()->SetHeight(50);
-  doc.Layer->SetLocation(TFloatRect(14, 12, W - 14, H - 12));
-  doc.Layer->SetProp(true);
-  ApplyTextStyleFile(*doc.Layer, StyleFile, Root, true, {});
-  // Fit the styled box into the picture, centred.
-  const TFloatRect r = doc.Layer->Location();
-  const double k = std::min((W - 16.0) / std::max(r.Width(), 1.0f), (H - 12.0) / std::max(r.Height(), 1.0f));
-  const double w = r.Width() * k, h = r.Height() * k;
-  doc.Layer->SetLocation(TFloatRect(float((W - w) / 2), float((H - h) / 2), float((W + w) / 2), float((H + h) / 2)));
-  TBitmap32 b(W, H);
-  b.Clear(0);
-  dynamic_cast<TPlxPage*>(doc.View->Pages()->Item(0))->Print(&b);
-  return b.ToImage();
 }
 
 // One of a category's three icons: a rounded tile in the category's colour with a "T", its
@@ -721,7 +681,7 @@ void Make(const QString& TablesFolder, const QString& Root, const QString& FontF
   WriteIniFile(ctg + QStringLiteral("NewTitleCtg.dat"), {newSection});
 
   for (const QString& name : names)
-    SavePng(StylePreview(styles + name + QStringLiteral(".tdat"), sample, Root + QLatin1Char('/')),
+    SavePng(PrintTextStylePreview(styles + name + QStringLiteral(".tdat"), sample, Root + QLatin1Char('/')),
             styles + name + QStringLiteral(".png"));
 }
 
