@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFileInfo>
 #include <QFontInfo>
+#include <QHash>
+#include <QProcess>
 #include <QRawFont>
 
 #include "controls/FolderList.h"
@@ -62,6 +65,24 @@ TEST(ShippedFonts, EachPackagesCopyrightIsBesideTheFaces) {
   const QStringList copyrights =
       QDir(ShippedFontsFolder()).entryList({QStringLiteral("*.copyright")}, QDir::Files, QDir::Name);
   ASSERT_FALSE(copyrights.isEmpty());
+  // The package each face came from, as the package manager knows it: its copyright ships too.
+  QStringList patterns;
+  for (const QString& file : ShippedFontFiles()) patterns << QStringLiteral("*/") + file;
+  QProcess query;
+  query.start(QStringLiteral("dpkg-query"), QStringList{QStringLiteral("-S")} + patterns);
+  if (!query.waitForFinished(-1) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+    GTEST_SKIP() << "the package manager does not know the shipped faces";
+  QHash<QString, QString> packageOf;  // file name -> package
+  for (const QString& line : QString::fromLocal8Bit(query.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const qsizetype colon = line.indexOf(QStringLiteral(": "));
+    if (colon > 0) packageOf.insert(QFileInfo(line.mid(colon + 2).trimmed()).fileName(), line.left(colon).trimmed());
+  }
+  for (const QString& file : ShippedFontFiles()) {
+    SCOPED_TRACE(file.toStdString());
+    const QString package = packageOf.value(file);
+    ASSERT_FALSE(package.isEmpty());
+    EXPECT_TRUE(copyrights.contains(package + QStringLiteral(".copyright"))) << package.toStdString();
+  }
   for (const QString& name : copyrights) {
     SCOPED_TRACE(name.toStdString());
     EXPECT_TRUE(name.startsWith(QLatin1String("fonts-")));
