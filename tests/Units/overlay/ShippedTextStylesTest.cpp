@@ -24,6 +24,7 @@
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
+#include "support/PixelTestSupport.h"
 
 namespace {
 
@@ -65,17 +66,6 @@ struct TStyledDoc {
     return n;
   }
 };
-
-double MeanPictureDifference(const QImage& A, const QImage& B) {
-  double sum = 0;
-  for (int y = 0; y < A.height(); ++y)
-    for (int x = 0; x < A.width(); ++x) {
-      const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
-      sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) +
-             std::abs(qAlpha(a) - qAlpha(b));
-    }
-  return sum / (4.0 * A.width() * A.height());
-}
 
 }  // namespace
 
@@ -130,7 +120,7 @@ TEST(ShippedTextStyles, EachReadsPrintsAppliesOnceAndMatchesItsPreview) {
     ASSERT_EQ(preview.size(), QSize(TextStylePreviewWidth, TextStylePreviewHeight));
     const QImage fresh = PrintTextStylePreview(path, StyleValue(ini, "Text"), AppPath);
     EXPECT_LT(MeanPictureDifference(preview.convertToFormat(QImage::Format_ARGB32),
-                                    fresh.convertToFormat(QImage::Format_ARGB32)),
+                                    fresh.convertToFormat(QImage::Format_ARGB32), true),
               1.0);
   }
   UnloadAllPrivateFonts();
