@@ -340,6 +340,21 @@ void CheckTables(const QJsonObject& Table, const QString& Root) {
   const TShippedFaces faces = CheckFonts(Table);
   QSet<QString> styles;
   CheckStyles(Table, faces, Root, styles);
+  // Only the faces the content draws in ship.
+  QSet<QString> used;
+  for (const QJsonValue& v : Table.value(QLatin1String("styles")).toArray()) {
+    const QJsonObject s = v.toObject();
+    const QString face = s.value(QLatin1String("bold")).toBool()     ? QStringLiteral("bold")
+                         : s.value(QLatin1String("italic")).toBool() ? QStringLiteral("italic")
+                                                                      : QStringLiteral("regular");
+    used.insert(s.value(QLatin1String("font")).toString() + QLatin1Char('/') + face);
+  }
+  for (const QJsonValue& v : Table.value(QLatin1String("fonts")).toArray()) {
+    const QJsonObject f = v.toObject();
+    if (!used.contains(f.value(QLatin1String("family")).toString() + QLatin1Char('/') +
+                       f.value(QLatin1String("face")).toString()))
+      Fail(QStringLiteral("font \"%1\": no style draws in it").arg(f.value(QLatin1String("file")).toString()));
+  }
   QSet<QString> keys;
   const QStringList textKeys{QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("colour"),
                              QStringLiteral("styles"), QStringLiteral("new")};

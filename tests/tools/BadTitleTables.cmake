@@ -18,6 +18,7 @@ set(cases
   "upper_case_category|Categories.json|categories:1:key|\"Plain\"|category \"Plain\""
   "font_file_climbs|Fonts.json|fonts:0:file|\"../x.ttf\"|font \"../x.ttf\""
   "font_face_unknown|Fonts.json|fonts:0:face|\"heavy\"|font \"LiberationSans-Regular.ttf\""
+  "face_no_style_uses|Fonts.json|fonts:99|{\"package\": \"fonts-liberation2\", \"licence\": \"SIL Open Font License 1.1\", \"file\": \"LiberationSans-Italic.ttf\", \"family\": \"Liberation Sans\", \"face\": \"italic\"}|font \"LiberationSans-Italic.ttf\": no style draws in it"
   "title_upper_case|Templates.json|titles:0:name|\"Intro_Sunset\"|title \"Intro_Sunset\""
   "unknown_table_key|Templates.json|extra|1|unknown key \"extra\"")
 file(REMOVE_RECURSE ${WORK})
