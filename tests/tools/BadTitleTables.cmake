@@ -21,6 +21,7 @@ set(cases
   "face_no_style_uses|Fonts.json|fonts:99|{\"package\": \"fonts-liberation2\", \"licence\": \"SIL Open Font License 1.1\", \"file\": \"LiberationSans-Italic.ttf\", \"family\": \"Liberation Sans\", \"face\": \"italic\"}|font \"LiberationSans-Italic.ttf\": no style draws in it"
   "title_upper_case|Templates.json|titles:0:name|\"Intro_Sunset\"|title \"Intro_Sunset\""
   "unknown_table_key|Templates.json|extra|1|unknown key \"extra\"")
+include(${CMAKE_CURRENT_LIST_DIR}/WriterRefuses.cmake)
 file(REMOVE_RECURSE ${WORK})
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")
@@ -36,16 +37,7 @@ foreach(c IN LISTS cases)
   file(READ ${out}/tables/${table} json)
   string(JSON json SET "${json}" ${path} "${value}")
   file(WRITE ${out}/tables/${table} "${json}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-                          ${WRITER} ${out}/tables ${out}/root ${FONTS}
-                  RESULT_VARIABLE result ERROR_VARIABLE err OUTPUT_QUIET)
-  if(result EQUAL 0)
-    message(FATAL_ERROR "${name}: the writer accepted the broken table")
-  endif()
-  string(FIND "${err}" "${expect}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${name}: the message does not name the entry (${expect}): ${err}")
-  endif()
+  tm_writer_refuses(${name} "${expect}" ${out}/tables ${out}/root ${FONTS})
   if(EXISTS ${out}/root/Data/LabelStyles OR EXISTS ${out}/root/Resources/Fonts)
     message(FATAL_ERROR "${name}: a refused table still wrote")
   endif()
