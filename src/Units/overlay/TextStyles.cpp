@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Units/overlay/TitleCatalogue.h"
 #include "Units/project/SP_Lib.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
@@ -263,7 +264,9 @@ QString TextStyleFileOf(const QString& PreviewFile) {
   const QFileInfo info(PreviewFile);
   QString folder = info.path();
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  return folder + info.completeBaseName() + QStringLiteral(".tdat");
+  const QString file = folder + info.completeBaseName() + QStringLiteral(".tdat");
+  const QString onDisk = MatchPathNoCase(file);
+  return onDisk.isEmpty() ? file : onDisk;
 }
 
 QStringList ListTextStylePreviews(const QString& Folder) {

@@ -77,7 +77,8 @@ bool ApplyTextStyleFile(TPlxLayerText& Layer, const QString& FileName, const QSt
 // The same for a style already read.
 bool ApplyTextStyle(TPlxLayerText& Layer, const TTextStyle& Style, bool KeepText, const TTextStyleHost& Host);
 
-// The style file beside a preview picture: its folder + its base name + ".tdat".
+// The style file beside a preview picture: its folder + its base name + ".tdat", as the folder lists
+// it when only the letter case differs.
 QString TextStyleFileOf(const QString& PreviewFile);
 // The previews of Folder that have a style file beside them, names without folder, in
 // case-insensitive name order.
