@@ -114,7 +114,7 @@ void LoadPrivateFonts(const QString& Folder, bool Unload) {
       if (id >= 0)
         ids.insert(path, id);
       else
-        PlatformLogW(QStringLiteral("Шрифт не загружен (файл повреждён или это не шрифт): %1").arg(path));
+        PlatformLogW(QStringLiteral("LoadPrivateFonts: %1 is no font (damaged or of another kind), skipped").arg(path));
     }
   }
 }
