@@ -721,6 +721,45 @@ TEST_F(MainTextLayers, KeysMoveBetweenTheTwoCategoryLists) {
   }
 }
 
+// Files and packs on disk in any letter case keep their places: the lists hold the lower-cased names
+// their comparisons use, and every existence test and open finds the file as the folder lists it.
+TEST_F(MainTextLayers, MixedCaseFilesAndPacksKeepTheirCategories) {
+  TWatchdog Dog;
+  const QString styles = Root + QStringLiteral("Data/LabelStyles/");
+  WriteStyle(styles + QStringLiteral("E_Mixed.TDAT"), QStringLiteral("DejaVu Sans"), true, false);
+  SavePng(styles + QStringLiteral("E_Mixed.PNG"), Filled(218, 80, 0xFF336699u));
+  QFile list(Root + QStringLiteral("Data/TitleImageCtg/TextPresetsCtg.dat"));
+  ASSERT_TRUE(list.open(QIODevice::Append));
+  list.write("  2   e_mixed.png  \r\n");
+  list.close();
+  const QString pack = Root + QStringLiteral("Templates/TITLES/ADDITIONS/Wedding/");
+  ASSERT_TRUE(QDir().mkpath(pack + QStringLiteral("Info")));
+  SavePng(pack + QStringLiteral("Rings.JPG"), Filled(96, 54, 0xFF804020u));
+  ASSERT_TRUE(WriteTestFile(pack + QStringLiteral("rings.ACDT"), "packed"));
+  ASSERT_TRUE(WriteTestFile(pack + QStringLiteral("Info/TitlePresets.dat"), "wedding\\rings.jpg\r\n"));
+  WriteIniFile(pack + QStringLiteral("Info/TitleCtgName.dat"),
+               {TIniSection{QStringLiteral("russian"), {{QStringLiteral("wedding"), QStringLiteral("Свадьба")}}}});
+  SavePng(pack + QStringLiteral("Info/Icon_ctg.png"), Filled(42, 42, 0xFF00FF00u));
+  Load(false);
+
+  ASSERT_EQ(W->TextPresetsLst.size(), 3u);
+  EXPECT_TRUE(W->TextPresetsLst[2].contains(QStringLiteral("e_mixed.png")));
+  EXPECT_TRUE(ListTextStylePreviews(styles).contains(QStringLiteral("E_Mixed.PNG")));
+  EXPECT_EQ(TextStyleFileOf(styles + QStringLiteral("E_Mixed.PNG")), styles + QStringLiteral("E_Mixed.TDAT"));
+  EXPECT_TRUE(W->IsTextPresetInCategory(2, QStringLiteral("E_MIXED")));
+  const int32_t row = W->FInternalTitleCtg;
+  ASSERT_GT(W->ListBoxTitleCtg->count(), row);
+  EXPECT_EQ(W->ListBoxTitleCtg->item(row)->data(Qt::UserRole).toString(), QStringLiteral("wedding"));
+  EXPECT_EQ(W->GetTitlesCategoryName(QStringLiteral("wedding")), QStringLiteral("Свадьба"));
+  EXPECT_EQ(int(W->Bitmap32ListCtgTitles.size()), 3 * (W->ListBoxSimpleTextCtg->count() + W->ListBoxTitleCtg->count()))
+      << "the pack's icon serves its three entries";
+  ASSERT_GT(int(W->TitlePresetsLst.size()), row);
+  EXPECT_EQ(W->TitlePresetsLst[size_t(row)], QStringList{QStringLiteral("wedding\\rings.jpg")});
+  EXPECT_EQ(W->GetTitlePresetCategory(QStringLiteral("WEDDING\\Rings")), row);
+  EXPECT_EQ(W->GetTitleTemplateFileName(QStringLiteral("wedding\\rings")), pack + QStringLiteral("Rings.JPG"));
+  EXPECT_EQ(W->TitleTemplateFileOf(QStringLiteral("wedding\\rings"), 1), pack + QStringLiteral("rings.ACDT"));
+}
+
 // The shipped content: every style reads and draws on a layer, every category has a name and three
 // icons, every catalogue line names a shipped style.
 TEST_F(MainTextLayers, ShippedStylesAndCatalogue) {
