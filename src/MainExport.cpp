@@ -15,6 +15,7 @@
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/UploadCredentials.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
+#include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "Units/preview/Players.h"
@@ -235,8 +236,11 @@ void TMainForm::StopAllPlayback() {
 
 void TMainForm::RunExportDialog(TCreateVideoPreset Preset) {
   // The storyboard's pictures wait while the video is saved: each is drawn on a page of its photo's
-  // own size, which would take memory and cores from the export.
+  // own size, which would take memory and cores from the export. The media browser's thumbnails
+  // (a decoder a file, each with threads of its own) wait as well.
   ThumbnailThreadPause();
+  const QPointer<TFrameProjectFiles> Files = ProjectFilesFrame();
+  const bool FilesHeld = Files && Files->HoldThumbnails();
   try {
     StopAllPlayback();
     HoldPreviewForExport();
@@ -252,6 +256,7 @@ void TMainForm::RunExportDialog(TCreateVideoPreset Preset) {
   FormCreateVideo = nullptr;
   ReleasePreviewAfterExport();
   ThumbnailThreadResume();
+  if (FilesHeld && Files) Files->ReleaseThumbnails();
 }
 
 void TMainForm::HoldPreviewForExport() {
