@@ -33,6 +33,7 @@
 #include "foundation/vx_Utils.h"
 #include "foundation/vx_localization.h"
 #include "mainwindow/LibMainForm.h"
+#include "platform/media/FFOpenAhead.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxFormat.h"
@@ -241,6 +242,11 @@ void TMainForm::RunExportDialog(TCreateVideoPreset Preset) {
   ThumbnailThreadPause();
   const QPointer<TFrameProjectFiles> Files = ProjectFilesFrame();
   const bool FilesHeld = Files && Files->HoldThumbnails();
+  // The first clip's file is opened while the user chooses the format and the file: the job's
+  // first frame does not wait for its open.
+  if (const auto* First = dynamic_cast<const TVideoItemFile*>(Editor && Editor->Count() > 0 ? Editor->FrameItem(0) : nullptr);
+      First && First->TypeItem == tiVideo && !First->isDVD)
+    FFOpenAhead(First->MediaFile());
   try {
     StopAllPlayback();
     HoldPreviewForExport();
@@ -257,6 +263,7 @@ void TMainForm::RunExportDialog(TCreateVideoPreset Preset) {
   ReleasePreviewAfterExport();
   ThumbnailThreadResume();
   if (FilesHeld && Files) Files->ReleaseThumbnails();
+  FFDropOpenedAhead();
 }
 
 void TMainForm::HoldPreviewForExport() {

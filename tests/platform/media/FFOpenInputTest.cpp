@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <sys/stat.h>
+#include <functional>
 #include <vector>
 
+#include "platform/media/FFOpenAhead.h"
 #include "platform/media/FFmpegUtils.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
@@ -192,6 +194,55 @@ TEST(FFPartConverter, APartGoesThereAndBackLeavingTheRestAsItWas) {
   EXPECT_TRUE(TFFPartConverter::PartOf(F.get(), TRect(64, 0, 80, 20), 4).IsEmpty());
   EXPECT_TRUE(TFFPartConverter::PartOf(F.get(), TRect(10, 10, 10, 20), 4).IsEmpty());
   EXPECT_EQ(TFFPartConverter::PartOf(F.get(), TRect(-5, 40, 3, 60), 4), TRect(0, 36, 8, 48));
+}
+
+// A file opened ahead is taken once, by its own name, while it is unchanged; anything else (another
+// name, a file changed since, one that is no media, one let go) leaves the caller to open it.
+TEST(FFOpenInput, AFileOpenedAheadIsTakenOnceWhileUnchanged) {
+  TWatchdog Watchdog;
+  const QString Folder = TestRootDir() + QStringLiteral("ffopenahead/");
+  QDir().mkpath(Folder);
+  const QString Video = Folder + QStringLiteral("clip.mp4"), Other = Folder + QStringLiteral("other.mp4");
+  for (const QString& F : {Video, Other}) {
+    QFile::remove(F);
+    ASSERT_TRUE(QFile::copy(MediaFixture(QStringLiteral("gray.mp4")), F));
+  }
+  const QString Text = WriteOpenInputText(Folder + QStringLiteral("text.mp4"), "no pictures here");
+  struct TCase {
+    const char* Name;
+    QString Ahead, Taken;
+    std::function<void()> Between;
+    bool Takes;
+  };
+  const std::vector<TCase> Cases = {
+      {"the same file", Video, Video, nullptr, true},
+      {"another file", Video, Other, nullptr, false},
+      {"no media", Text, Text, nullptr, false},
+      {"let go", Video, Video, [] { FFDropOpenedAhead(); }, false},
+      {"changed since",
+       Video,
+       Video,
+       [&] {
+         QFile F(Video);
+         ASSERT_TRUE(F.open(QIODevice::Append));
+         F.write(QByteArray(16, '\0'));
+       },
+       false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    FFOpenAhead(C.Ahead);
+    if (C.Between) C.Between();
+    TFFFormatContextPtr Format;
+    EXPECT_EQ(FFTakeOpenedAhead(C.Taken, Format), C.Takes);
+    if (!C.Takes) continue;
+    ASSERT_TRUE(Format);
+    EXPECT_GT(Format->nb_streams, 0u);
+    EXPECT_EQ(Format->interrupt_callback.callback, nullptr);
+    TFFFormatContextPtr Again;
+    EXPECT_FALSE(FFTakeOpenedAhead(C.Taken, Again));
+  }
+  FFDropOpenedAhead();
 }
 
 }  // namespace
