@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,15 +21,13 @@ struct TOpenAheadSlot {
   QString FileName;
   qint64 Size = -1;
   QDateTime Changed;
-  std::atomic<bool> Cancel{false};
-  AVIOInterruptCB Interrupt{};
   TFFFormatContextPtr Format;  // the worker's, until it is joined
   bool Opened = false;
   std::thread Worker;
 
-  // An open under way is ended: the slot goes with its worker.
+  // The slot goes with its worker. The open is not interrupted: the file's reader keeps the stop
+  // callback it was opened with for as long as the file is read, so none that lives with the slot.
   ~TOpenAheadSlot() {
-    Cancel = true;
     if (Worker.joinable()) Worker.join();
   }
 };
@@ -54,12 +51,10 @@ void FFOpenAhead(const QString& FileName) {
     OpenAheadSwap(nullptr);
     return;
   }
-  Slot->Interrupt.callback = [](void* Cancel) { return static_cast<std::atomic<bool>*>(Cancel)->load() ? 1 : 0; };
-  Slot->Interrupt.opaque = &Slot->Cancel;
   TOpenAheadSlot* S = Slot.get();
   S->Worker = std::thread([S] {
     QString Error;
-    S->Opened = FFOpenInputFile(S->FileName, QString(), S->Format, Error, &S->Interrupt);
+    S->Opened = FFOpenInputFile(S->FileName, QString(), S->Format, Error);
   });
   OpenAheadSwap(std::move(Slot));
 }
@@ -77,8 +72,6 @@ bool FFTakeOpenedAhead(const QString& FileName, TFFFormatContextPtr& Format) {
   if (!Slot->Opened || !Slot->Format || !OpenAheadStamp(FileName, Size, Changed) || Size != Slot->Size ||
       Changed != Slot->Changed)
     return false;
-  // The slot's stop flag goes with the slot: the taker sets its own.
-  Slot->Format->interrupt_callback = AVIOInterruptCB{};
   Format = std::move(Slot->Format);
   return true;
 }

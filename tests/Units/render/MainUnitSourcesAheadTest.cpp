@@ -159,7 +159,9 @@ TEST(RenderSourcesAhead, ATransitionFromTheStartHasTheNextSourceForTheFirstFrame
 // is the one the job reads: the job takes it and writes the file it writes without it.
 TEST(RenderSourcesAhead, TheFirstFileOpenedAheadIsTakenAndWritesTheSameFile) {
   TWatchdog Watchdog(240);
-  const QString Red = AheadClip(QStringLiteral("ahead-red.mkv"), QStringLiteral("red"));
+  // A moving picture far larger than the open reads: most of it is read after the job took the file.
+  const QString Red = MakeMediaFile(QStringLiteral("ahead-moving.mkv"),
+                                    {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=2", "-c:v", "ffv1", "-pix_fmt", "bgr0"});
   const QString Green = AheadClip(QStringLiteral("ahead-green.mkv"), QStringLiteral("green"));
   std::vector<QImage> Pictures[2];
   for (int Ahead : {0, 1}) {

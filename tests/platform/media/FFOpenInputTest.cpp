@@ -196,16 +196,41 @@ TEST(FFPartConverter, APartGoesThereAndBackLeavingTheRestAsItWas) {
   EXPECT_EQ(TFFPartConverter::PartOf(F.get(), TRect(-5, 40, 3, 60), 4), TRect(0, 36, 8, 48));
 }
 
-// A file opened ahead is taken once, by its own name, while it is unchanged; anything else (another
-// name, a file changed since, one that is no media, one let go) leaves the caller to open it.
+// The packets of an opened file to its end: their count and their bytes.
+std::pair<int64_t, int64_t> OpenInputPackets(AVFormatContext* Format) {
+  std::pair<int64_t, int64_t> R{0, 0};
+  TFFPacketPtr P = FFAllocPacket();
+  while (av_read_frame(Format, P.get()) >= 0) {
+    ++R.first;
+    R.second += P->size;
+    av_packet_unref(P.get());
+  }
+  return R;
+}
+
+// A file opened ahead is taken once, by its own name, while it is unchanged, and reads to its end as
+// the file opened there and then; anything else (another name, a file changed since, one that is no
+// media, one let go) leaves the caller to open it.
 TEST(FFOpenInput, AFileOpenedAheadIsTakenOnceWhileUnchanged) {
   TWatchdog Watchdog;
   const QString Folder = TestRootDir() + QStringLiteral("ffopenahead/");
   QDir().mkpath(Folder);
+  // Far more than the probe reads: most of it is read after the file was taken.
+  const QString Made = MakeMediaFile(QStringLiteral("open-ahead.mp4"),
+                                     {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=4", "-c:v", "libx264", "-preset",
+                                      "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p"});
+  ASSERT_FALSE(Made.isEmpty());
   const QString Video = Folder + QStringLiteral("clip.mp4"), Other = Folder + QStringLiteral("other.mp4");
   for (const QString& F : {Video, Other}) {
     QFile::remove(F);
-    ASSERT_TRUE(QFile::copy(MediaFixture(QStringLiteral("gray.mp4")), F));
+    ASSERT_TRUE(QFile::copy(Made, F));
+  }
+  std::pair<int64_t, int64_t> Whole;
+  {
+    TFFFormatContextPtr Fresh;
+    QString Error;
+    ASSERT_TRUE(FFOpenInputFile(Video, QString(), Fresh, Error)) << Error.toStdString();
+    Whole = OpenInputPackets(Fresh.get());
   }
   const QString Text = WriteOpenInputText(Folder + QStringLiteral("text.mp4"), "no pictures here");
   struct TCase {
@@ -237,8 +262,7 @@ TEST(FFOpenInput, AFileOpenedAheadIsTakenOnceWhileUnchanged) {
     EXPECT_EQ(FFTakeOpenedAhead(C.Taken, Format), C.Takes);
     if (!C.Takes) continue;
     ASSERT_TRUE(Format);
-    EXPECT_GT(Format->nb_streams, 0u);
-    EXPECT_EQ(Format->interrupt_callback.callback, nullptr);
+    EXPECT_EQ(OpenInputPackets(Format.get()), Whole);
     TFFFormatContextPtr Again;
     EXPECT_FALSE(FFTakeOpenedAhead(C.Taken, Again));
   }
