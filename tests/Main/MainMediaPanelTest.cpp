@@ -138,6 +138,8 @@ TEST_F(MainMediaPanel, TheThumbnailsWaitWhileTheExportDialogIsOpen) {
         Waited = Frame()->ThreadPreview->Paused();
         D->CloseWithoutQuery();
       });
+  // The command left a copy of the changed project beside its file: the next window would offer it.
+  QFile::remove(TProjectSplicer::BackupNameFor(ProjectFile));
   EXPECT_TRUE(Waited);
   EXPECT_FALSE(Frame()->ThreadPreview->Paused());
   ASSERT_TRUE(WaitFor([&] { return AllFinal(); }));
