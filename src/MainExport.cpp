@@ -15,6 +15,7 @@
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/UploadCredentials.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
+#include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "Units/preview/Players.h"
@@ -32,6 +33,7 @@
 #include "foundation/vx_Utils.h"
 #include "foundation/vx_localization.h"
 #include "mainwindow/LibMainForm.h"
+#include "platform/media/FFOpenAhead.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxFormat.h"
@@ -235,8 +237,16 @@ void TMainForm::StopAllPlayback() {
 
 void TMainForm::RunExportDialog(TCreateVideoPreset Preset) {
   // The storyboard's pictures wait while the video is saved: each is drawn on a page of its photo's
-  // own size, which would take memory and cores from the export.
+  // own size, which would take memory and cores from the export. The media browser's thumbnails
+  // (a decoder a file, each with threads of its own) wait as well.
   ThumbnailThreadPause();
+  const QPointer<TFrameProjectFiles> Files = ProjectFilesFrame();
+  const bool FilesHeld = Files && Files->HoldThumbnails();
+  // The first clip's file is opened while the user chooses the format and the file: the job's
+  // first frame does not wait for its open.
+  if (const auto* First = dynamic_cast<const TVideoItemFile*>(Editor && Editor->Count() > 0 ? Editor->FrameItem(0) : nullptr);
+      First && First->TypeItem == tiVideo && !First->isDVD)
+    FFOpenAhead(First->MediaFile());
   try {
     StopAllPlayback();
     HoldPreviewForExport();
@@ -252,6 +262,8 @@ void TMainForm::RunExportDialog(TCreateVideoPreset Preset) {
   FormCreateVideo = nullptr;
   ReleasePreviewAfterExport();
   ThumbnailThreadResume();
+  if (FilesHeld && Files) Files->ReleaseThumbnails();
+  FFDropOpenedAhead();
 }
 
 void TMainForm::HoldPreviewForExport() {

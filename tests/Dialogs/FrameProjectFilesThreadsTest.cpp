@@ -219,6 +219,67 @@ TEST_F(BrowserThumbnailWorker, AThousandJobsAllComeBack) {
   ASSERT_TRUE(WaitFor([&] { return Stored.size() == 1001; }));
 }
 
+// A hold (the window saving a video) ends the decode under way without storing it; the resume
+// picks that item again, as the browser does with an item whose result never came, and every
+// thumbnail comes back made.
+TEST_F(BrowserThumbnailWorker, AHoldDropsTheDecodeUnderWayAndTheResumeMakesItAgain) {
+  TWatchdog Dog;
+  std::vector<TPreviewJob> All;
+  for (uint64_t i = 1; i <= 2; ++i) {
+    TPreviewJob J;
+    J.Id = i;
+    J.Kind = pfkVideo;
+    J.FileName = MediaFixture(QStringLiteral("gray.mp4"));
+    All.push_back(J);
+  }
+  std::vector<bool> Made(All.size() + 1, false);
+  TBitmap32 Placeholder;
+  Placeholder.SetSize(4, 4);
+  std::unique_ptr<TThreadPreview> Worker;
+  Worker = std::make_unique<TThreadPreview>(
+      &Context,
+      [&]() -> std::optional<TPreviewJob> {
+        // The browser's pick: the first item neither stored nor out.
+        for (const TPreviewJob& J : All)
+          if (std::find(Stored.begin(), Stored.end(), J.Id) == Stored.end() && !Worker->Out(J.Id)) return J;
+        return std::nullopt;
+      },
+      [&](TPreviewResult& R) {
+        Stored.push_back(R.Job.Id);
+        Made[R.Job.Id] = R.Success && R.Bitmap->Width() > 0;
+      },
+      Placeholder);
+  std::mutex M;
+  std::condition_variable Cv;
+  bool Started = false, Go = false;
+  Worker->SetDecodeHook([&](const TPreviewJob& J) {
+    if (J.Id != 1) return;
+    std::unique_lock<std::mutex> L(M);
+    Started = true;
+    Cv.notify_all();
+    Cv.wait(L, [&] { return Go; });
+  });
+  Worker->ResumeLoad();
+  {
+    std::unique_lock<std::mutex> L(M);
+    Cv.wait(L, [&] { return Started; });
+  }
+  Worker->HoldLoad();
+  {
+    std::lock_guard<std::mutex> L(M);
+    Go = true;
+    Cv.notify_all();
+  }
+  ASSERT_TRUE(WaitFor([&] { return !Worker->Busy(); }));
+  EXPECT_TRUE(Stored.empty());
+  EXPECT_TRUE(Worker->Paused());
+  Worker->SetDecodeHook(nullptr);
+  Worker->ResumeLoad();
+  ASSERT_TRUE(WaitFor([&] { return Stored.size() == 2; }));
+  EXPECT_TRUE(Made[1]);
+  EXPECT_TRUE(Made[2]);
+}
+
 namespace {
 
 // A grid's tags as the browser keeps them, the worker's results applied at once: an item in Fails

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <stdexcept>
 
+#include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/FrameAddSounds/FrameAddSounds.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
@@ -116,6 +117,33 @@ TEST_F(MainMediaPanel, AnOpenWithoutAStoredListListsTheProjectsFilesAndTheirThum
   EXPECT_TRUE(W->FramePanelFilesNew->PanelFiles->isVisible());
   EXPECT_TRUE(Frame()->isVisible());
   ASSERT_TRUE(WaitFor([&] { return AllFinal(); }));
+}
+
+// While the export dialog is open (it saves the video) the thumbnails wait, a decode under way
+// ended; after it they go on, and every item ends with its thumbnail.
+TEST_F(MainMediaPanel, TheThumbnailsWaitWhileTheExportDialogIsOpen) {
+  TWatchdog Dog;
+  const QStringList Files{Copy(QStringLiteral("gray.mp4"), QStringLiteral("wait-a.mp4")),
+                          Copy(QStringLiteral("gray.mp4"), QStringLiteral("wait-b.mp4")),
+                          Picture(QStringLiteral("wait.png"))};
+  Register(Files);
+  ASSERT_NE(Frame()->ThreadPreview, nullptr);
+  bool Waited = false;
+  WithModal<TFormCreateVideo, int>(
+      [&] {
+        W->MenuItemFileCreateHDClick();
+        return 0;
+      },
+      [&](TFormCreateVideo* D) {
+        Waited = Frame()->ThreadPreview->Paused();
+        D->CloseWithoutQuery();
+      });
+  // The command left a copy of the changed project beside its file: the next window would offer it.
+  QFile::remove(TProjectSplicer::BackupNameFor(ProjectFile));
+  EXPECT_TRUE(Waited);
+  EXPECT_FALSE(Frame()->ThreadPreview->Paused());
+  ASSERT_TRUE(WaitFor([&] { return AllFinal(); }));
+  for (const QString& F : Files) EXPECT_EQ(Grid().ImageTag(Frame()->ImageEnFilesFileExists(F)) / 10, 1) << F.toStdString();
 }
 
 TEST_F(MainMediaPanel, KindsTagsLengthsAndGivenUpFiles) {

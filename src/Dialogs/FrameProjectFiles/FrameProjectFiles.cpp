@@ -348,6 +348,16 @@ bool TFrameProjectFiles::TestAddFile(const QString& FileName) const {
   return Editor && Editor->TestAddProjectFiles(FileName);
 }
 
+bool TFrameProjectFiles::HoldThumbnails() {
+  if (!ThreadPreview || ThreadPreview->Paused()) return false;
+  ThreadPreview->HoldLoad();
+  return true;
+}
+
+void TFrameProjectFiles::ReleaseThumbnails() {
+  if (ThreadPreview && ThreadPreview->Paused()) ThreadPreview->ResumeLoad();
+}
+
 void TFrameProjectFiles::InitImageEnFiles() {
   StopVideo();
   if (ThreadPreview) ThreadPreview->PauseLoad();

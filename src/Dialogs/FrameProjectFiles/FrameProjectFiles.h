@@ -123,6 +123,11 @@ public:
   int32_t ImageEnFilesFileExists(const QString& FileName) const;
   bool TestAddFile(const QString& FileName) const;
   void MI_DeleteClick();
+  // While the window saves a video the thumbnails wait (a decode under way ends at once and is made
+  // again later): true when this call stopped them, and only then does ReleaseThumbnails take them up
+  // again.
+  bool HoldThumbnails();
+  void ReleaseThumbnails();
 
   // ---- Preview of the selected file (FrameProjectFilesPreview.cpp) ----
   // The controls the preview drives; set once, when the window binds them.

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <cmath>
 #include <numeric>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "Units/media/HB_VideoUtils.h"
 #include "foundation/UtilsBitmap.h"
@@ -200,7 +203,16 @@ void TThreadPreview::StopLoad() {
   FWake.notify_all();
 }
 
+void TThreadPreview::HoldLoad() {
+  FPause = true;
+  // Held first: a decode that began before the count rose is ended by the flag, one that began
+  // after it knows the count.
+  FHeld = true;
+  ++FHolds;
+}
+
 void TThreadPreview::ResumeLoad() {
+  FHeld = false;
   FPause = false;
   Next();
 }
@@ -222,7 +234,7 @@ void TThreadPreview::Next() {
 
 void TThreadPreview::Handed(TPreviewResult& Result) {
   if (const auto It = std::find(FOut.begin(), FOut.end(), Result.Job.Id); It != FOut.end()) FOut.erase(It);
-  if (FStore) FStore(Result);
+  if (FStore && !Result.Held) FStore(Result);
   Next();
 }
 
@@ -284,9 +296,13 @@ TPreviewResult TThreadPreview::Load(const TPreviewJob& Job, TFFDecoder& FrameDec
 }
 
 void TThreadPreview::Execute() {
+  // Below normal, with the decoders' own threads (they take this thread's priority when they are
+  // made): thumbnails take the cores the interface, playback and a video being saved leave.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
   TFFDecoder FrameDecoder, ProbeDecoder;
-  // A stop ends a read or decode that is under way.
-  for (TFFDecoder* D : {&FrameDecoder, &ProbeDecoder}) D->SetInterrupt([this] { return FStop.load(); });
+  // A stop or a hold ends a read or decode that is under way.
+  for (TFFDecoder* D : {&FrameDecoder, &ProbeDecoder})
+    D->SetInterrupt([this] { return FStop.load() || FHeld.load(); });
   for (;;) {
     TPreviewJob Job;
     {
@@ -298,8 +314,9 @@ void TThreadPreview::Execute() {
     }
     if (FHook) FHook(Job);
     auto Result = std::make_shared<TPreviewResult>();
+    const uint64_t Holds = FHolds.load();
     try {
-      *Result = Load(Job, FrameDecoder, ProbeDecoder, FPlaceholder, &FStop);
+      if (!FHeld) *Result = Load(Job, FrameDecoder, ProbeDecoder, FPlaceholder, &FStop);
     } catch (const std::exception& E) {
       LogThumbError(QStringLiteral("Thumbnail of ") + Job.FileName + QStringLiteral(": ") + ExceptionMessage(E));
       Result->Job = Job;
@@ -309,6 +326,10 @@ void TThreadPreview::Execute() {
       Result->Success = false;
     }
     if (FStop) return;
+    if (FHeld || FHolds.load() != Holds) {
+      Result->Job = Job;
+      Result->Held = true;
+    }
     QObject* Context = FContext.data();
     if (!Context) return;
     PostToMainThread(Context, [this, Alive = std::weak_ptr<int>(FAlive), Result] {

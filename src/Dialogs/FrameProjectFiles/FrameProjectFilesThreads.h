@@ -64,6 +64,7 @@ struct TPreviewResult {
   bool Success = false;
   std::unique_ptr<TBitmap32> Bitmap = std::make_unique<TBitmap32>();  // empty when the file gave no picture
   int64_t Duration = 0;  // microseconds, 0 or less when none
+  bool Held = false;     // the decode was ended by HoldLoad: nothing to store, the item is picked again
 };
 
 // The order in which the thumbnail worker gets the grid's items: from the first visible item on, then
@@ -102,6 +103,9 @@ public:
 
   // User-interface thread only.
   void PauseLoad() { FPause = true; }
+  // Pauses and ends the decode under way at once (its item is not stored and is picked again once
+  // ResumeLoad takes the work up): the window saving a video holds the thumbnails so.
+  void HoldLoad();
   void ResumeLoad();
   void StopLoad();
   bool Paused() const { return FPause; }
@@ -129,6 +133,8 @@ private:
   bool FPause = true;   // user-interface thread
   std::vector<uint64_t> FOut;  // the items whose jobs are out (user-interface thread)
   std::atomic<bool> FStop{false};
+  std::atomic<bool> FHeld{false};
+  std::atomic<uint64_t> FHolds{0};  // HoldLoad calls so far: a decode that saw one began is not stored
   std::mutex FLock;  // guards FJobs
   std::condition_variable FWake;
   std::deque<TPreviewJob> FJobs;  // handed, not yet taken by the worker

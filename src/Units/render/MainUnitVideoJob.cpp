@@ -407,7 +407,7 @@ bool TfrmMain::WaitFirstFrameTaken(int32_t Source) {
   // shorter than a frame, a transition from the start) has it at once. The first frame, a composer
   // waiting for a source, a failure and the preparer's stop (every stop of the job) wake the wait.
   std::unique_lock lock(FPrepareLock);
-  const auto Go = [&] { return FMainFrames.load() > 0 || FPrepareNeeded > Source; };
+  const auto Go = [&] { return Source == 0 || FMainFrames.load() > 0 || FPrepareNeeded > Source; };
   FPrepareWake.wait(lock, [&] { return Go() || FPrepareStop || FFailing || StopConvert; });
   return Go() && !FPrepareStop && !FFailing && !StopConvert;
 }
@@ -699,15 +699,11 @@ void TfrmMain::StartVideoCreate() {
     V.Plan.Output = Out;
     V.Plan.Censored = Censored;
   }
-  // The first source's task now, decoding at once while the rest is set up (a first source that
-  // cannot be read ends the job before the encoder opens the user's file); the others on the
-  // preparer's worker, each before it is needed.
+  // Every source's task is opened on the preparer's worker: the first at once, its file opened and
+  // decoding while the main task is set up here, the others each before it is needed.
   ResetPreparer();
   NumberActiv = 0;
-  if (Count > 0) {
-    if (!PrepareSourceTask(0)) return;
-    StartSourceTask(0);
-  }
+  StartPreparer();
 
   // ---- The main task ----
   if (FFEncoderMain->TasksCount() > 0) FFEncoderMain->ClearTasks();
@@ -751,11 +747,12 @@ void TfrmMain::StartVideoCreate() {
     FailJob(Error, Message);
     return;
   }
+  // A first source that cannot be read ends the job before the encoder opens the user's file.
+  if (Count > 0 && !WaitPrepared(0)) return;
   if (StopConvert) return;
   // Pre-roll: the first source decodes while the encoder opens; the preparer opens the second and
   // starts it once the encoder has the first frame.
   FFEncoderMain->Start(1);
-  StartPreparer();
   // An export the user paused before it got here starts paused.
   if (Dialog && Dialog->PauseTag() == 1) FFEncoderMain->Pause();
 }

@@ -21,6 +21,7 @@ extern "C" {
 #include "platform/base/MainThread.h"
 #include "platform/media/FFFilterChain.h"
 #include "platform/media/FFInputAdapters.h"
+#include "platform/media/FFOpenAhead.h"
 #include "platform/media/FFOptions.h"
 
 namespace {
@@ -1837,7 +1838,10 @@ bool ProbeInput(const QString& FileName, const QString& OptionText, TFFEncoder::
     return false;
   }
   TFFFormatContextPtr format;
-  if (!FFOpenInputFile(FileName, s.FormatName, format, Error)) return false;
+  // A file opened ahead for this task is taken as it was opened.
+  if (!(s.FormatName.isEmpty() && FFTakeOpenedAhead(FileName, format)) &&
+      !FFOpenInputFile(FileName, s.FormatName, format, Error))
+    return false;
   const int v = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   Input.HasVideo = v >= 0 && FFStreamIs(format.get(), v, AVMEDIA_TYPE_VIDEO);
   for (unsigned i = 0; i < format->nb_streams; ++i) {

@@ -10,6 +10,7 @@
 
 #include "RenderTestSupport.h"
 #include "Units/render/MainUnit.h"
+#include "platform/media/FFOpenAhead.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -152,4 +153,36 @@ TEST(RenderSourcesAhead, ATransitionFromTheStartHasTheNextSourceForTheFirstFrame
   RenderTestProcessEvents();
   ASSERT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
   EXPECT_EQ(DecodeForward(Out).Pictures.size(), size_t(T.P.GetProjectDuration() / 40));
+}
+
+// The first clip's file opened ahead (as the export dialog opens it while the user chooses the file)
+// is the one the job reads: the job takes it and writes the file it writes without it.
+TEST(RenderSourcesAhead, TheFirstFileOpenedAheadIsTakenAndWritesTheSameFile) {
+  TWatchdog Watchdog(240);
+  // A moving picture far larger than the open reads: most of it is read after the job took the file.
+  const QString Red = MakeMediaFile(QStringLiteral("ahead-moving.mkv"),
+                                    {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=2", "-c:v", "ffv1", "-pix_fmt", "bgr0"});
+  const QString Green = AheadClip(QStringLiteral("ahead-green.mkv"), QStringLiteral("green"));
+  std::vector<QImage> Pictures[2];
+  for (int Ahead : {0, 1}) {
+    SCOPED_TRACE(Ahead);
+    TVideoTestProject T;
+    T.AddClip(Red, 400);
+    T.AddClip(Green);
+    TRecordingRenderDialog D;
+    TVideoRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    const QString Out = MakeTestDir(QStringLiteral("ahead-runs")) + QStringLiteral("opened-ahead-%1.mkv").arg(Ahead);
+    if (Ahead) FFOpenAhead(Red);
+    const TRenderJobResult R = BuildProjectRenderJob(F, LosslessRenderRequest(Out, QStringLiteral("64x48")));
+    ASSERT_EQ(R.Status, TRenderJobStart::rjsStarted) << R.Message.toStdString();
+    ASSERT_TRUE(WaitForRenderEnd(F));
+    RenderTestProcessEvents();
+    ASSERT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+    TFFFormatContextPtr Left;
+    EXPECT_FALSE(FFTakeOpenedAhead(Red, Left));
+    Pictures[Ahead] = DecodeForward(Out).Pictures;
+  }
+  ASSERT_FALSE(Pictures[0].empty());
+  EXPECT_TRUE(Pictures[0] == Pictures[1]);
 }

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <sys/stat.h>
+#include <functional>
 #include <vector>
 
+#include "platform/media/FFOpenAhead.h"
 #include "platform/media/FFmpegUtils.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
@@ -192,6 +194,79 @@ TEST(FFPartConverter, APartGoesThereAndBackLeavingTheRestAsItWas) {
   EXPECT_TRUE(TFFPartConverter::PartOf(F.get(), TRect(64, 0, 80, 20), 4).IsEmpty());
   EXPECT_TRUE(TFFPartConverter::PartOf(F.get(), TRect(10, 10, 10, 20), 4).IsEmpty());
   EXPECT_EQ(TFFPartConverter::PartOf(F.get(), TRect(-5, 40, 3, 60), 4), TRect(0, 36, 8, 48));
+}
+
+// The packets of an opened file to its end: their count and their bytes.
+std::pair<int64_t, int64_t> OpenInputPackets(AVFormatContext* Format) {
+  std::pair<int64_t, int64_t> R{0, 0};
+  TFFPacketPtr P = FFAllocPacket();
+  while (av_read_frame(Format, P.get()) >= 0) {
+    ++R.first;
+    R.second += P->size;
+    av_packet_unref(P.get());
+  }
+  return R;
+}
+
+// A file opened ahead is taken once, by its own name, while it is unchanged, and reads to its end as
+// the file opened there and then; anything else (another name, a file changed since, one that is no
+// media, one let go) leaves the caller to open it.
+TEST(FFOpenInput, AFileOpenedAheadIsTakenOnceWhileUnchanged) {
+  TWatchdog Watchdog;
+  const QString Folder = TestRootDir() + QStringLiteral("ffopenahead/");
+  QDir().mkpath(Folder);
+  // Far more than the probe reads: most of it is read after the file was taken.
+  const QString Made = MakeMediaFile(QStringLiteral("open-ahead.mp4"),
+                                     {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=4", "-c:v", "libx264", "-preset",
+                                      "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p"});
+  ASSERT_FALSE(Made.isEmpty());
+  const QString Video = Folder + QStringLiteral("clip.mp4"), Other = Folder + QStringLiteral("other.mp4");
+  for (const QString& F : {Video, Other}) {
+    QFile::remove(F);
+    ASSERT_TRUE(QFile::copy(Made, F));
+  }
+  std::pair<int64_t, int64_t> Whole;
+  {
+    TFFFormatContextPtr Fresh;
+    QString Error;
+    ASSERT_TRUE(FFOpenInputFile(Video, QString(), Fresh, Error)) << Error.toStdString();
+    Whole = OpenInputPackets(Fresh.get());
+  }
+  const QString Text = WriteOpenInputText(Folder + QStringLiteral("text.mp4"), "no pictures here");
+  struct TCase {
+    const char* Name;
+    QString Ahead, Taken;
+    std::function<void()> Between;
+    bool Takes;
+  };
+  const std::vector<TCase> Cases = {
+      {"the same file", Video, Video, nullptr, true},
+      {"another file", Video, Other, nullptr, false},
+      {"no media", Text, Text, nullptr, false},
+      {"let go", Video, Video, [] { FFDropOpenedAhead(); }, false},
+      {"changed since",
+       Video,
+       Video,
+       [&] {
+         QFile F(Video);
+         ASSERT_TRUE(F.open(QIODevice::Append));
+         F.write(QByteArray(16, '\0'));
+       },
+       false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    FFOpenAhead(C.Ahead);
+    if (C.Between) C.Between();
+    TFFFormatContextPtr Format;
+    EXPECT_EQ(FFTakeOpenedAhead(C.Taken, Format), C.Takes);
+    if (!C.Takes) continue;
+    ASSERT_TRUE(Format);
+    EXPECT_EQ(OpenInputPackets(Format.get()), Whole);
+    TFFFormatContextPtr Again;
+    EXPECT_FALSE(FFTakeOpenedAhead(C.Taken, Again));
+  }
+  FFDropOpenedAhead();
 }
 
 }  // namespace
