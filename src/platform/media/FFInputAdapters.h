@@ -96,6 +96,11 @@ public:
   // Canvas, or moved a picture of the input's size (any pixel format) into Frame, empty on the call,
   // which the task takes as it is instead of the canvas.
   std::function<int32_t(TObject* Sender, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info)> OnReadFrame;
+  // Above 0 (read when a task opens the input): the frames are asked for on a reader thread of the
+  // task's own, up to this many before the task takes them, so that drawing a frame overlaps the
+  // encoding of the ones before. They reach the task in order; the end, an error and a stop reach
+  // it after the frames read before them. Reads stay one at a time, on that one thread.
+  std::atomic<int32_t> ReadAhead{0};
 };
 
 class TWaveInputAdapter : public TFFInputAdapter {
