@@ -358,10 +358,14 @@ public:
     if (FEndedWith != 0) return FEndedWith;
     if (!FReader.joinable()) FReader = std::thread([this] { ReadAhead(); });
     std::unique_lock lock(FAheadLock);
-    // The reader notifies each frame; the stop is an atomic flag only, looked at every 10 ms.
-    while (FReady.empty()) {
-      if (FStop) return AVERROR_EXIT;
-      FAheadWake.wait_for(lock, std::chrono::milliseconds(10));
+    if (FReady.empty()) {
+      const TClock::time_point waited = TClock::now();
+      // The reader notifies each frame; the stop is an atomic flag only, looked at every 10 ms.
+      while (FReady.empty()) {
+        if (FStop) return AVERROR_EXIT;
+        FAheadWake.wait_for(lock, std::chrono::milliseconds(10));
+      }
+      FCore->TaskWaitNs += std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now() - waited).count();
     }
     TAheadItem item = std::move(FReady.front());
     FReady.pop_front();

@@ -57,6 +57,8 @@ struct TFFAdapterCore {
   std::mutex SignalLock;      // guards Signalled
   std::condition_variable SignalWake;
   bool Signalled = false;
+  // A frame input read ahead: nanoseconds its tasks waited for the reader's frames (for figures).
+  std::atomic<int64_t> TaskWaitNs{0};
 };
 
 // The core of the adapter with that id, or null when there is none (never was, or freed).
