@@ -945,6 +945,30 @@ TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
     EXPECT_EQ(calls, after);
     EXPECT_FALSE(QFileInfo::exists(output));
   }
+#if !defined(__SANITIZE_THREAD__)
+  // The encoder's own failure (a full disk) while the reader is ahead is the task's error.
+  const QString full = dir + QStringLiteral("full.mkv");
+  const int code = RunInChildWithLimit(RLIMIT_FSIZE, 20000, [&] {
+    TFrameInputAdapter adapter;
+    adapter.TriggerEventInMainThread = false;
+    adapter.ReadAhead = 2;
+    adapter.OnReadFrameCanvas = [](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+      if (Info.FrameNumber >= 100000) return FFReadEnd;
+      for (int y = 0; y < Canvas.Height(); ++y)
+        for (int x = 0; x < Canvas.Width(); ++x) Canvas.SetPixel(x, y, 0xFF000000u | uint32_t(x * 131 + y * 71 + Info.FrameNumber * 29));
+      return 0;
+    };
+    TFFEncoder encoder;
+    const int32_t task = encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 64x48 -r 25"));
+    if (task < 0 || encoder.SetOutput(task, full, OutputWith(QStringLiteral("-c:v ffv1"))) < 0) return 1;
+    TRun run;
+    if (!run.RunAll(encoder)) return 2;
+    if (run.Last().Finished || !run.Terminates.front().Exception) return 3;
+    return run.Terminates.front().ExceptionMsg.contains(QLatin1String("Cannot write")) ? 0 : 4;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(QFileInfo::exists(full));
+#endif
 }
 
 // A stop that comes while x264 hands on its delayed frames at the input's end ends that flush: no
