@@ -101,7 +101,8 @@ public:
   // Above 0 (read when a task opens the input): the frames are asked for on a reader thread of the
   // task's own, up to this many before the task takes them, so that drawing a frame overlaps the
   // encoding of the ones before. They reach the task in order; the end, an error and a stop reach
-  // it after the frames read before them. Reads stay one at a time, on that one thread.
+  // it after the frames read before them. Reads stay one at a time, on that one thread (or on the
+  // main thread, as TriggerEventInMainThread asks).
   std::atomic<int32_t> ReadAhead{0};
 };
 
