@@ -15,8 +15,9 @@
 // Our timed renders run each in a fresh process of this program (as the tool's do), so that its peak
 // resident memory is the render's alone, not what earlier renders of this process left behind. Our
 // stage split per composed frame: decode (a source's task from one picture to the next), compose and
-// convert on the decode tasks and on the composer, the waits for queue places and frames, and the main
-// task's encode between two frames; the composer's waits for a source's first frame are the stalls at
+// convert on the decode tasks and on the composer, the waits for queue places and frames, and the
+// composer's wait for the main task between two frames (the task converts and encodes beside it),
+// and the task's wait for the composer's frames; the composer's waits for a source's first frame are the stalls at
 // clip boundaries. For the projects with overlay layers (D, E) the time the composer spends on
 // them per frame (pass, video-layer pictures, print) and, of it, the wait for the video layers'
 // read-ahead.
@@ -165,6 +166,7 @@ TRunFigures RenderBenchOurs(const TRenderBenchProject& Prj, const QStringList& M
               {"boundary_stall_max", double(G.BoundaryStallMaxNs) / 1e6},
               {"boundaries", double(G.Boundaries)},
               {"overlay", double(G.OverlayNs) / PerFrame},
+              {"encoder_wait", double(F.FIA->Core()->TaskWaitNs) / PerFrame},
               {"level_wait", double(G.LevelWaitNs) / PerFrame}};
   R.Ok = F.Verdict() == TRenderVerdict::rvSuccess;
   R.Error = F.MSG_Convert_Exception;
@@ -472,7 +474,7 @@ void RenderProjectsBench(benchmark::State& State) {
     State.counters["cpu_mode"] = CpuMode ? 1 : 0;
     if (CpuMode) State.counters["ours_opengl_s"] = OpenGLSeconds;
     for (const char* Key : {"decode", "hook_compose", "hook_convert", "hook_wait", "composer_compose",
-                            "composer_convert", "composer_wait", "encode", "overlay", "level_wait"})
+                            "composer_convert", "composer_wait", "encode", "encoder_wait", "overlay", "level_wait"})
       State.counters[std::string("ms_per_frame_") + Key] = MedianStage(O, Key);
     State.counters["boundary_stall_total_ms"] = MedianStage(O, "boundary_stall_total");
     State.counters["boundary_stall_max_ms"] = MedianStage(O, "boundary_stall_max");

@@ -28,6 +28,9 @@
 
 namespace {
 
+// Frames the composer may draw before the main task's encoder takes them.
+constexpr int32_t kComposerFramesAhead = 2;
+
 std::atomic<bool> gRenderWizardActive{false};
 std::atomic<bool> gRenderCuttingOpen{false};
 std::atomic<bool> gRenderChromakeyOpen{false};
@@ -155,13 +158,17 @@ TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Pare
   FFEncoderChromakey = std::make_unique<TFFEncoder>();
   FFEncoderMerge = std::make_unique<TFFEncoder>();
   FIA = NewFrameInputAdapter();
+  // The composer draws frame n + 1 on the input's reader while the task converts and encodes frame
+  // n; two frames on their way keep both busy through a frame that takes longer on one side.
+  FIA->ReadAhead = kComposerFramesAhead;
   WIA = std::make_unique<TWaveInputAdapter>();
   FFDecoder1 = std::make_unique<TFFDecoder>();
   PlxConv = TPlxView::Create(nullptr);
   EditPath = RenderWorkFolder();
 
   // The main frame input counts the frames the composer delivers; once the job ended (or failed) it
-  // ends the stream.
+  // ends the stream. It runs on the input's reader thread; the time between two reads is the
+  // composer's wait for a place in the encoder's queue.
   // A frame nothing draws on goes to the encoder as decoded (Frame) instead of through the canvas.
   FIA->OnReadFrame = [this](TObject* Sender, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info) -> int32_t {
     // A job that fails or is aborted never ends its stream: the encoder is stopped instead, so that

@@ -159,8 +159,9 @@ struct TRenderPhotoContext {
 // sources); the job resets them when its video stage begins. Decode: from one picture of a source to
 // the next on its task (reading, decoding, the task's filters, the photo reader). Compose: placing,
 // correcting, blending. Convert: the RGB conversions our code does (decoded picture to RGB).
-// Encode: the main task's work between two frames it asks for (its conversion to the encoder's
-// format and the encoder). Waits: a hook for a free place in its queue, the composer for a frame;
+// Encode: what passes on the composer's thread between two frames the main task asks for; the
+// task converts and encodes on its own worker, so this is the composer's wait for a place in the
+// task's queue of frames read ahead. Waits: a hook for a free place in its queue, the composer for a frame;
 // a boundary stall is the composer's wait for the first frame of a source.
 int64_t RenderNowNs();
 struct TRenderStageFigures {
@@ -602,8 +603,8 @@ public:
   virtual void StartAudioCreateOriginal();
   virtual void StartAudioVCCreate();
   virtual void StartMainMixAudio();
-  // The frame composer: the read event of FIA, on the main encoder's worker. 0 with the frame in
-  // Canvas, FFReadAgain, FFReadEnd.
+  // The frame composer: the read event of FIA, on the reader of the main task's input (frames are
+  // read ahead of the task's encoder). 0 with the frame in Canvas, FFReadAgain, FFReadEnd.
   virtual int32_t FIAReadFrameCanvas(TObject* Sender, TBitmap32& Canvas, TInputFrameInfo& Info);
   // The read event of a photo or title source's frame input (FIAs), on that source's decode worker:
   // the item's picture for time Info.TimeStamp within the item, panned and zoomed, with its effects.

@@ -335,8 +335,17 @@ public:
                     std::atomic<bool>& Stop)
       : FCore(std::move(Core)), FSettings(Settings), FStop(Stop), FCanvas(Settings.Width, Settings.Height) {
     FRate = FFValidRational(Settings.FrameRate) ? Settings.FrameRate : AVRational{25, 1};
+    std::lock_guard lock(FCore->Lock);
+    if (auto* adapter = dynamic_cast<TFrameInputAdapter*>(FCore->Owner)) FAhead = std::max(0, adapter->ReadAhead.load());
   }
   ~TFrameInputSource() override {
+    {
+      std::lock_guard lock(FAheadLock);
+      FQuit = true;
+    }
+    FAheadWake.notify_all();
+    if (FReader.joinable()) FReader.join();
+    FReady.clear();
     av_buffer_pool_uninit(&FPool);
     if (FSlot) {
       std::lock_guard lock(FSlot->Lock);
@@ -346,14 +355,84 @@ public:
   AVRational Rate() const { return FRate; }
 
   int Next(AVFrame* Frame) override {
+    if (FAhead <= 0) return ReadOne(Frame);
+    if (FEndedWith != 0) return FEndedWith;
+    if (!FReader.joinable()) FReader = std::thread([this] { ReadAhead(); });
+    std::unique_lock lock(FAheadLock);
+    if (FReady.empty()) {
+      const TClock::time_point waited = TClock::now();
+      // The reader notifies each frame; the stop is an atomic flag only, looked at every 10 ms.
+      while (FReady.empty()) {
+        if (FStop) return AVERROR_EXIT;
+        FAheadWake.wait_for(lock, std::chrono::milliseconds(10));
+      }
+      FCore->TaskWaitNs += std::chrono::duration_cast<std::chrono::nanoseconds>(TClock::now() - waited).count();
+    }
+    TAheadItem item = std::move(FReady.front());
+    FReady.pop_front();
+    lock.unlock();
+    FAheadWake.notify_all();
+    if (item.Result == 0) {
+      av_frame_move_ref(Frame, item.Frame.get());
+      return 0;
+    }
+    if (item.Result != AVERROR_EOF && item.Result != AVERROR_EXIT) Error = item.Error;
+    FEndedWith = item.Result;
+    return item.Result;
+  }
+
+private:
+  // A frame the reader made ahead, or how its reading ended.
+  struct TAheadItem {
+    TFFFramePtr Frame;
+    int Result = 0;
+    QString Error;
+  };
+
+  // The reader of a read-ahead input: asks for the frames in order, up to FAhead of them before the
+  // task takes them, and ends at the input's end, an error or a stop; the last item tells which.
+  void ReadAhead() {
     for (;;) {
-      if (FStop) return AVERROR_EXIT;
+      {
+        std::unique_lock lock(FAheadLock);
+        while (!FQuit && !FStop && static_cast<int32_t>(FReady.size()) >= FAhead)
+          FAheadWake.wait_for(lock, std::chrono::milliseconds(10));
+      }
+      TAheadItem item;
+      item.Frame = FFAllocFrame();
+      if (!Guarded(
+              [&] {
+                item.Result = ReadOne(item.Frame.get());
+                return true;
+              },
+              Error))
+        item.Result = AVERROR_EXTERNAL;
+      if (item.Result != 0) {
+        item.Frame.reset();
+        item.Error = Error;
+      }
+      const bool last = item.Result != 0;
+      {
+        std::lock_guard lock(FAheadLock);
+        FReady.push_back(std::move(item));
+      }
+      FAheadWake.notify_all();
+      if (last) return;
+    }
+  }
+
+  bool Ending() const { return FStop || FQuit; }
+
+  // The next frame from the adapter, asked for on this thread (or the main thread).
+  int ReadOne(AVFrame* Frame) {
+    for (;;) {
+      if (Ending()) return AVERROR_EXIT;
       FInfo.TimeStamp = av_rescale(FIndex, int64_t(1000000) * FRate.den, FRate.num);
       FInfo.Width = FCanvas.Width();
       FInfo.Height = FCanvas.Height();
       int32_t answer = FFReadEnd;
       if (!Read(answer)) return AVERROR_EXTERNAL;
-      if (FStop) return AVERROR_EXIT;
+      if (Ending()) return AVERROR_EXIT;
       if (answer == FFReadAgain) {
         WaitForAdapter(*FCore);
         continue;
@@ -386,7 +465,6 @@ public:
     }
   }
 
-private:
   bool Call(TObject* Owner, int32_t& Answer) {
     auto* adapter = static_cast<TFrameInputAdapter*>(Owner);
     av_frame_unref(FPassed.get());
@@ -429,7 +507,7 @@ private:
     });
     std::unique_lock lock(slot->Lock);
     while (!slot->Answered) {
-      if (FStop) {
+      if (Ending()) {
         slot->Abandoned = true;
         FSlot.reset();
         Answer = FFReadEnd;
@@ -461,6 +539,14 @@ private:
   int64_t FIndex = 0;
   AVBufferPool* FPool = nullptr;
   std::shared_ptr<TReadSlot> FSlot;
+  // Read ahead: the frames on their way from the reader to the task.
+  int32_t FAhead = 0;
+  std::mutex FAheadLock;  // guards FReady, FQuit
+  std::condition_variable FAheadWake;
+  std::deque<TAheadItem> FReady;
+  std::atomic<bool> FQuit{false};
+  int FEndedWith = 0;  // the task's side: how the reading ended, once it did
+  std::thread FReader;
 };
 
 class TWaveInputSource : public TSource {

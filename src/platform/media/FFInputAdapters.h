@@ -57,6 +57,8 @@ struct TFFAdapterCore {
   std::mutex SignalLock;      // guards Signalled
   std::condition_variable SignalWake;
   bool Signalled = false;
+  // A frame input read ahead: nanoseconds its tasks waited for the reader's frames (for figures).
+  std::atomic<int64_t> TaskWaitNs{0};
 };
 
 // The core of the adapter with that id, or null when there is none (never was, or freed).
@@ -96,6 +98,12 @@ public:
   // Canvas, or moved a picture of the input's size (any pixel format) into Frame, empty on the call,
   // which the task takes as it is instead of the canvas.
   std::function<int32_t(TObject* Sender, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info)> OnReadFrame;
+  // Above 0 (read when a task opens the input): the frames are asked for on a reader thread of the
+  // task's own, up to this many before the task takes them, so that drawing a frame overlaps the
+  // encoding of the ones before. They reach the task in order; the end, an error and a stop reach
+  // it after the frames read before them. Reads stay one at a time, on that one thread (or on the
+  // main thread, as TriggerEventInMainThread asks).
+  std::atomic<int32_t> ReadAhead{0};
 };
 
 class TWaveInputAdapter : public TFFInputAdapter {

@@ -11,6 +11,9 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "platform/media/FFDecoder.h"
 #include "platform/media/FFEncoder.h"
@@ -798,6 +801,174 @@ TEST(FFEncoder, AdapterFreedOrStoppedWhileReading) {
     EXPECT_TRUE(run.Terminates.front().ExceptionMsg.contains(id)) << run.Terminates.front().ExceptionMsg.toStdString();
     EXPECT_FALSE(run.Last().Finished);
   }
+}
+
+// An input read ahead is asked on a reader of its own, not on the task's worker, and the task
+// takes the same frames in the same order as when the worker asks: drawn ones, ones handed over,
+// and the frame after a "not ready" answer.
+TEST(FFEncoder, ReadAheadInputGivesTheSameFramesInOrder) {
+  const QString dir = MakeTestDir(QStringLiteral("readahead"));
+  constexpr int kFrames = 40;
+  std::vector<int> expected(kFrames);
+  for (int k = 0; k < kFrames; ++k) expected[size_t(k)] = k;
+  QStringList hashes[2];
+  for (const int ahead : {0, 2}) {
+    SCOPED_TRACE(ahead);
+    TFrameInputAdapter adapter;
+    adapter.TriggerEventInMainThread = false;
+    adapter.ReadAhead = ahead;
+    std::mutex lock;  // guards readers
+    std::set<std::thread::id> readers;
+    int again = 0;
+    adapter.OnReadFrame = [&](TObject*, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info) -> int32_t {
+      {
+        std::lock_guard guard(lock);
+        readers.insert(std::this_thread::get_id());
+      }
+      const int k = Info.FrameNumber;
+      if (k >= kFrames) return FFReadEnd;
+      if (k == 7 && again++ < 2) return FFReadAgain;
+      const TColor32 grey = 0xFF000000u | uint32_t(k * 6) * 0x010101u;
+      if (k % 2 == 0) {
+        Canvas.Clear(grey);
+        return 0;
+      }
+      Frame->format = AV_PIX_FMT_BGR0;
+      Frame->width = Canvas.Width();
+      Frame->height = Canvas.Height();
+      if (av_frame_get_buffer(Frame, 0) < 0) return FFReadEnd;
+      for (int y = 0; y < Frame->height; ++y)
+        std::fill_n(reinterpret_cast<TColor32*>(Frame->data[0] + ptrdiff_t(y) * Frame->linesize[0]), Frame->width, grey);
+      return 0;
+    };
+    TFFEncoder encoder;
+    std::vector<int> taken;
+    std::thread::id worker;
+    encoder.OnVideoInputHook = [&](TObject*, THookInfo* Info) {
+      worker = std::this_thread::get_id();
+      taken.push_back(int(Info->ConvertBitmap()->Pixel(10, 10) & 0xFF) / 6);
+    };
+    const int32_t task = encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 64x48 -r 25"));
+    ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+    const QString output = dir + QStringLiteral("ahead%1.mkv").arg(ahead);
+    TOutputOptions out = OutputWith(QStringLiteral("-c:v ffv1"));
+    out.VideoInputHook = true;
+    ASSERT_GE(encoder.SetOutput(task, output, out), 0) << encoder.LastErrMsg().toStdString();
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
+    EXPECT_EQ(taken, expected);
+    std::lock_guard guard(lock);
+    EXPECT_EQ(readers.size(), 1u);
+    EXPECT_EQ(readers.count(worker), ahead == 0 ? 1u : 0u);
+    hashes[ahead ? 1 : 0] = FrameHashes(output);
+  }
+  EXPECT_EQ(hashes[0].size(), kFrames);
+  EXPECT_EQ(hashes[1], hashes[0]);
+}
+
+// A read-ahead input under a stop or a failure: the stop returns with the reader ended and no file
+// left, wherever the reader is (drawing, waiting for a place while the task is paused, asked again
+// and again); an error on either side ends the task with that error, after the frames read before
+// it. The reader is never more than its two frames ahead of the task.
+TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
+  const QString dir = MakeTestDir(QStringLiteral("readahead-ends"));
+  enum TEnd { eStopDrawing, eStopPaused, eStopAskedAgain, eReaderError, eWorkerError, eAdapterFreed };
+  struct TCase {
+    TEnd End;
+    const char* Says;  // the task's error
+  } const cases[] = {{eStopDrawing, nullptr},
+                     {eStopPaused, nullptr},
+                     {eStopAskedAgain, nullptr},
+                     {eReaderError, "answered a 32x16 frame for a 64x48 input"},
+                     {eWorkerError, "hook failed"},
+                     {eAdapterFreed, "was freed"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.End);
+    auto adapter = std::make_unique<TFrameInputAdapter>();
+    adapter->TriggerEventInMainThread = false;
+    adapter->ReadAhead = 2;
+    // calls: every read; asked: the frames asked for (a frame asked again counts once).
+    std::atomic<int> calls{0}, asked{0}, taken{0};
+    adapter->OnReadFrame = [&](TObject*, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info) -> int32_t {
+      ++calls;
+      asked = std::max(asked.load(), Info.FrameNumber + 1);
+      if (c.End == eStopAskedAgain && Info.FrameNumber >= 12) return FFReadAgain;
+      if (c.End == eReaderError && Info.FrameNumber == 12) {
+        Frame->format = AV_PIX_FMT_BGR0;
+        Frame->width = 32;
+        Frame->height = 16;
+        return av_frame_get_buffer(Frame, 0) < 0 ? FFReadEnd : 0;
+      }
+      Canvas.Clear(0xFF000000u | uint32_t(Info.FrameNumber & 0xFF));
+      return 0;
+    };
+    TFFEncoder encoder;
+    encoder.OnVideoInputHook = [&](TObject*, THookInfo* Info) {
+      // This frame, two in the queue and one being read.
+      EXPECT_LE(asked, Info->FrameNumber + 4);
+      if (c.End == eWorkerError && Info->FrameNumber == 12) throw std::runtime_error("hook failed");
+      ++taken;
+    };
+    const int32_t task = encoder.AddTask(QString::number(adapter->Id()), QStringLiteral("-f frameinput -s 64x48 -r 25"));
+    ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+    const QString output = dir + QStringLiteral("end%1.mkv").arg(c.End);
+    TOutputOptions out = OutputWith(QStringLiteral("-c:v ffv1"));
+    out.VideoInputHook = true;
+    ASSERT_GE(encoder.SetOutput(task, output, out), 0) << encoder.LastErrMsg().toStdString();
+    TRun run;
+    run.Attach(encoder);
+    encoder.Start(1);
+    ASSERT_TRUE(WaitForEncoder([&] { return asked > 12 || run.Ended(); }));
+    if (c.End == eStopPaused) {
+      encoder.Pause();
+      const int before = taken;
+      QTest::qWait(50);
+      EXPECT_LE(asked, before + 4);
+    }
+    if (c.End == eAdapterFreed) adapter.reset();
+    if (c.Says) {
+      ASSERT_TRUE(WaitForEncoder([&] { return run.Ended(); }));
+      EXPECT_FALSE(run.Last().Finished);
+      EXPECT_TRUE(run.Terminates.front().Exception);
+      EXPECT_TRUE(run.Terminates.front().ExceptionMsg.contains(QLatin1String(c.Says)))
+          << run.Terminates.front().ExceptionMsg.toStdString();
+      if (c.End == eReaderError) {
+        EXPECT_EQ(taken, 12);
+      }
+    } else {
+      encoder.Stop(true);
+    }
+    EXPECT_FALSE(encoder.Working());
+    const int after = calls;
+    QTest::qWait(50);
+    EXPECT_EQ(calls, after);
+    EXPECT_FALSE(QFileInfo::exists(output));
+  }
+#if !defined(__SANITIZE_THREAD__)
+  // The encoder's own failure (a full disk) while the reader is ahead is the task's error.
+  const QString full = dir + QStringLiteral("full.mkv");
+  const int code = RunInChildWithLimit(RLIMIT_FSIZE, 20000, [&] {
+    TFrameInputAdapter adapter;
+    adapter.TriggerEventInMainThread = false;
+    adapter.ReadAhead = 2;
+    adapter.OnReadFrameCanvas = [](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+      if (Info.FrameNumber >= 100000) return FFReadEnd;
+      for (int y = 0; y < Canvas.Height(); ++y)
+        for (int x = 0; x < Canvas.Width(); ++x) Canvas.SetPixel(x, y, 0xFF000000u | uint32_t(x * 131 + y * 71 + Info.FrameNumber * 29));
+      return 0;
+    };
+    TFFEncoder encoder;
+    const int32_t task = encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 64x48 -r 25"));
+    if (task < 0 || encoder.SetOutput(task, full, OutputWith(QStringLiteral("-c:v ffv1"))) < 0) return 1;
+    TRun run;
+    if (!run.RunAll(encoder)) return 2;
+    if (run.Last().Finished || !run.Terminates.front().Exception) return 3;
+    return run.Terminates.front().ExceptionMsg.contains(QLatin1String("Cannot write")) ? 0 : 4;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(QFileInfo::exists(full));
+#endif
 }
 
 // A stop that comes while x264 hands on its delayed frames at the input's end ends that flush: no
