@@ -7,6 +7,7 @@
 
 #include "Main.h"
 #include "MainAfterTitles.h"
+#include "Units/overlay/TitleCatalogue.h"
 #include "Units/project/AddMediaPreparer.h"
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
@@ -28,7 +29,7 @@ void TitleLog(const QString& Text) {
 }  // namespace
 
 QString TMainForm::QueuedTitleTemplateFile(const QString& FileName) const {
-  const QString Beside = FileName + QStringLiteral(".acdt");
+  const QString Beside = MatchPathNoCase(FileName + QStringLiteral(".acdt"));
   if (QFileInfo(Beside).isFile()) return Beside;
   return GetTitleTemplateFileName(QFileInfo(FileName).completeBaseName());
 }

@@ -14,6 +14,7 @@
 #include "Units/overlay/TextLayerRules.h"
 #include "Units/overlay/OverlayCanvas.h"
 #include "Units/overlay/OverlayEditing.h"
+#include "Units/overlay/TitleCatalogue.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/project/SP_Lib.h"
@@ -144,12 +145,18 @@ void TMainForm::AddLayerToLayerTrack(TPlxLayer* Layer, TLayerTrack* Track) {
 
 QString TMainForm::TitleTemplateFileOf(const QString& Name, int32_t Kind) const {
   if (Name.isEmpty()) return QString();
-  if (GetTitlePresetCategory(Name) < FInternalTitleCtg) return GetTitleTemplatesPath(Kind) + Name + QStringLiteral(".acdt");
+  // The file on disk, whatever the case of its name, else the name the catalogue gives.
+  const auto OnDisk = [](const QString& File) {
+    const QString Matched = MatchPathNoCase(File);
+    return Matched.isEmpty() ? File : Matched;
+  };
+  if (GetTitlePresetCategory(Name) < FInternalTitleCtg)
+    return OnDisk(GetTitleTemplatesPath(Kind) + Name + QStringLiteral(".acdt"));
   const QString Found = GetTitleTemplateFileName(Name);
   const QString Ext = QFileInfo(Found).suffix();
   if (Found.isEmpty() || Ext.isEmpty()) return Found;
   QString Result = Found;
-  return Result.replace(QLatin1Char('.') + Ext, QStringLiteral(".acdt"));
+  return OnDisk(Result.replace(QLatin1Char('.') + Ext, QStringLiteral(".acdt")));
 }
 
 bool TMainForm::EditTitleTexts(TTitleDocument& Doc, const QString& MediaFolder, bool TVFlag) {

@@ -234,9 +234,9 @@ void TMainForm::LoadTitlesCategoryIcons() {
   Bitmap32ListCtgTitles = PrepareCategoryIcons(TitleCatalogueFolder());
   // A pack's one icon serves all three of its entries.
   for (const QString& pack : TitlePackFolders(TitlesPacksFolder())) {
-    const QString file = TitlesPacksFolder() + pack + QStringLiteral("/Info/");
-    if (!QFileInfo(file + QStringLiteral("Icon_ctg.png")).isFile()) continue;
-    const std::vector<QImage> icons = PrepareCategoryIcons(file);
+    const QString icon = MatchPathNoCase(TitlesPacksFolder() + pack + QStringLiteral("/Info/Icon_ctg.png"));
+    if (!QFileInfo(icon).isFile()) continue;
+    const std::vector<QImage> icons = PrepareCategoryIcons(QFileInfo(icon).path() + QLatin1Char('/'));
     if (icons.empty()) continue;
     for (int k = 0; k < 3; ++k) Bitmap32ListCtgTitles.push_back(icons.front());
   }
@@ -263,7 +263,7 @@ void TMainForm::LoadTitlesCategories() {
   fill(ListBoxTitleCtg, TitleCatalogueFolder() + QStringLiteral("TitleCtgNames.dat"));
   FInternalTitleCtg = ListBoxTitleCtg ? ListBoxTitleCtg->count() : 0;
   for (const QString& pack : TitlePackFolders(TitlesPacksFolder()))
-    fill(ListBoxTitleCtg, TitlesPacksFolder() + pack + QStringLiteral("/Info/TitleCtgName.dat"));
+    fill(ListBoxTitleCtg, MatchPathNoCase(TitlesPacksFolder() + pack + QStringLiteral("/Info/TitleCtgName.dat")));
   if (ListBoxSimpleTextCtg && ListBoxSimpleTextCtg->count() > 0 && ListBoxSimpleTextCtg->currentRow() < 0 &&
       (!ListBoxTitleCtg || ListBoxTitleCtg->currentRow() < 0))
     ListBoxSimpleTextCtg->setCurrentRow(0);
@@ -282,7 +282,8 @@ void TMainForm::LoadTitlePresets() {
   for (int j = 0; j < packs.size(); ++j) {
     const size_t index = static_cast<size_t>(FInternalTitleCtg + j);
     if (TitlePresetsLst.size() <= index) TitlePresetsLst.resize(index + 1);
-    TitlePresetsLst[index] << ReadPackPresets(TitlesPacksFolder() + packs[j] + QStringLiteral("/Info/TitlePresets.dat"));
+    TitlePresetsLst[index] << ReadPackPresets(
+        MatchPathNoCase(TitlesPacksFolder() + packs[j] + QStringLiteral("/Info/TitlePresets.dat")));
   }
 }
 
@@ -310,7 +311,9 @@ QString TMainForm::GetTitleTemplateFileName(const QString& Name) const {
     folder = TitlesPacksFolder();
     const qsizetype slash = name.indexOf(QLatin1Char('\\'));
     if (slash >= 0) {
-      folder += name.left(slash) + QLatin1Char('/');
+      // The catalogue names the pack in lower case; the folder on disk may be in any case.
+      const QString pack = MatchPathNoCase(folder + name.left(slash));
+      folder = (pack.isEmpty() ? folder + name.left(slash) : pack) + QLatin1Char('/');
       name = name.mid(slash + 1);
     }
   }
@@ -319,6 +322,8 @@ QString TMainForm::GetTitleTemplateFileName(const QString& Name) const {
   GetFolderFiles(folder, files, 1, props);
   for (const QString& file : files)
     if (QFileInfo(file).completeBaseName() == name) return folder + file;
+  for (const QString& file : files)
+    if (QFileInfo(file).completeBaseName().compare(name, Qt::CaseInsensitive) == 0) return folder + file;
   return QString();
 }
 

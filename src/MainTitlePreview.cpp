@@ -6,6 +6,7 @@
 
 #include "Main.h"
 #include "Units/media/vxFFMpegOld.h"
+#include "Units/overlay/TitleCatalogue.h"
 #include "Units/preview/FrameTitlePlayer.h"
 #include "Units/preview/StillPreviewControls.h"
 #include "controls/ImageEnMView.h"
@@ -50,8 +51,9 @@ void TMainForm::PlayTitleTemplatePreview(const QString& FileName) {
   if (DragFromBrowser || FileName.isEmpty() || !PanelTitleSlidePreview) return;
   const QFileInfo Info(FileName);
   const QString Base = Info.path() + QLatin1Char('/') + Info.completeBaseName();
-  const QString Template = Base + QStringLiteral(".acdt");
-  if (!QFileInfo(Base + QStringLiteral(".anim")).isFile()) {
+  const QString Beside = MatchPathNoCase(Base + QStringLiteral(".acdt"));
+  const QString Template = Beside.isEmpty() ? Base + QStringLiteral(".acdt") : Beside;
+  if (!QFileInfo(MatchPathNoCase(Base + QStringLiteral(".anim"))).isFile()) {
     if (FrameTitleTemplatePlayer) {
       FrameTitleTemplatePlayer->PlayerStop();
       FrameTitleTemplatePlayer->hide();

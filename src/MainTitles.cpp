@@ -54,7 +54,8 @@ void AppendTemplates(TImageEnMView* View, const QString& Folder, const QString& 
   GetFolderFiles(Folder, files, 1, props);
   for (const QString& file : files) {
     const QFileInfo info(Folder + file);
-    if (!QFileInfo(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".acdt")).isFile()) continue;
+    const QString beside = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".acdt");
+    if (!QFileInfo(MatchPathNoCase(beside)).isFile()) continue;
     const int32_t i = View->AppendImage(Folder + file);
     View->SetImageBottomText(i, Prefix + info.completeBaseName());
   }

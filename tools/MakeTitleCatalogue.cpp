@@ -1,5 +1,6 @@
-// Writes the text styles and the text catalogue the program ships, from the readable table
-// tools/titles/Catalogue.json:
+// Writes the text styles and the text catalogue the program ships, from the readable tables of
+// tools/titles: Categories.json (the text and title categories), Styles.json (the styles and their
+// sample), Templates.json (the title templates, packs and "new" list) and Fonts.json (the fonts):
 //   Data/LabelStyles/<name>.tdat              the style, written by the program's INI writer; the
 //                                             sample's box measured by the layer engine
 //   Data/LabelStyles/<name>.png               the style on a sample layer, printed by the layer engine
@@ -14,10 +15,17 @@
 //                                             ".anim" marker and layer description
 //   Templates/TITLES/ADDITIONS/<pack>/         a pack of templates with its Info folder
 //   Templates/NewTitles.dat                   the templates new in this version
-// Usage: tm_make_title_catalogue <table> <program folder>
+//   Resources/Fonts/<file>                    the font faces the content draws in, each loaded and its
+//                                             family checked; <package>.copyright beside them
+// Usage: tm_make_title_catalogue <tables folder> <program folder> <font files>
+// <font files> lists the packaged font files and copyright files the build found, one path a line.
+// The tables are checked whole before anything is written: a bad entry stops the run, named.
 // The styles' previews are written last, so that the last preview marks a complete run.
 #include <QColor>
 #include <QDir>
+#include <QFontDatabase>
+#include <QRegularExpression>
+#include <QSet>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -34,6 +42,7 @@
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/titles/TitleDocument.h"
 #include "app/Startup.h"
+#include "controls/FolderList.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/IniFile.h"
@@ -122,25 +131,6 @@ TIniSections StyleSections(const QJsonObject& S, const QString& Sample, double H
   return sections;
 }
 
-// A document of W x H with one text layer in the look a new text layer gets.
-struct TSampleDoc {
-  TPlxView* View = TPlxView::Create(nullptr);
-  TPlxLayerText* Layer = nullptr;
-  TSampleDoc(float W, float H) {
-    View->Empty();
-    View->Format()->SetSize(TFloatPoint(W, H));
-    Layer = TPlxLayerText::Create(dynamic_cast<TPlxPage*>(View->Pages()->Item(0)));
-    if (TPlxEffectShadow* s = TextLayerShadow(*Layer)) {
-      s->SetPersent(true);
-      s->SetEnable(false);
-    }
-    Layer->Stroke()->SetPersent(true);
-    Layer->Stroke()->SetEnable(false);
-    Layer->Text()->SetHAlign(tah_Center);
-  }
-  ~TSampleDoc() { View->Free(); }
-};
-
 // The box Sample takes at Height in the style's font and font style: the text's own size, measured
 // on a text of no layer (a layer fits its text's height to its box).
 TFloatPoint MeasureSample(const TIniSections& Sections, const QString& Sample, float Height) {
@@ -170,27 +160,6 @@ void SavePng(const QImage& Image, const QString& File) {
   if (!Image.save(File, "PNG")) Fail(QStringLiteral("cannot write %1").arg(File));
 }
 
-// The style applied to a sample layer, printed on a transparent 218 x 80 picture.
-QImage StylePreview(const QString& StyleFile, const QString& Sample, const QString& Root) {
-  constexpr int W = 218, H = 80;
-  TSampleDoc doc(W, H);
-  doc.Layer->SetProp(false);
-  doc.Layer->Text()->SetText(Sample);
-  doc.Layer->Text()->SetHeight(50);
-  doc.Layer->SetLocation(TFloatRect(14, 12, W - 14, H - 12));
-  doc.Layer->SetProp(true);
-  ApplyTextStyleFile(*doc.Layer, StyleFile, Root, true, {});
-  // Fit the styled box into the picture, centred.
-  const TFloatRect r = doc.Layer->Location();
-  const double k = std::min((W - 16.0) / std::max(r.Width(), 1.0f), (H - 12.0) / std::max(r.Height(), 1.0f));
-  const double w = r.Width() * k, h = r.Height() * k;
-  doc.Layer->SetLocation(TFloatRect(float((W - w) / 2), float((H - h) / 2), float((W + w) / 2), float((H + h) / 2)));
-  TBitmap32 b(W, H);
-  b.Clear(0);
-  dynamic_cast<TPlxPage*>(doc.View->Pages()->Item(0))->Print(&b);
-  return b.ToImage();
-}
-
 // One of a category's three icons: a rounded tile in the category's colour with a "T", its
 // shade by K (0 plain, 1 under the mouse, 2 chosen).
 QImage CategoryIcon(const QColor& Colour, int K) {
@@ -209,6 +178,248 @@ QImage CategoryIcon(const QColor& Colour, int K) {
   p.setPen(fill.lightness() > 150 ? QColor(20, 20, 20) : QColor(250, 250, 250));
   p.drawText(QRectF(3, 3, 36, 36), Qt::AlignCenter, QStringLiteral("T"));
   return icon;
+}
+
+// ---- The tables' check ----
+
+// Stops the run unless every key of O is one of Known; Entry names the entry in the message.
+void CheckKeys(const QJsonObject& O, const QStringList& Known, const QString& Entry) {
+  for (auto it = O.begin(); it != O.end(); ++it)
+    if (!Known.contains(it.key())) Fail(QStringLiteral("%1: unknown key \"%2\"").arg(Entry, it.key()));
+}
+
+// A shipped name: lower-case ASCII letters, digits and "_" (so no "/", "\", ".." nor upper case).
+void CheckName(const QString& Name, const QString& Entry) {
+  static const QRegularExpression plain(QStringLiteral("^[a-z0-9_]+$"));
+  if (!plain.match(Name).hasMatch())
+    Fail(QStringLiteral("%1: the name \"%2\" is not lower-case letters, digits and \"_\"").arg(Entry, Name));
+}
+
+void CheckRange(const QJsonObject& O, const char* Key, double Low, double High, const QString& Entry) {
+  if (!O.contains(QLatin1String(Key))) return;
+  const QJsonValue v = O.value(QLatin1String(Key));
+  if (!v.isDouble() || !(v.toDouble() >= Low && v.toDouble() <= High))
+    Fail(QStringLiteral("%1: \"%2\" lies outside %3 .. %4").arg(Entry, QLatin1String(Key), Real(Low), Real(High)));
+}
+
+void CheckColour(const QJsonValue& V, const QString& Entry) {
+  if (!QColor(V.toString()).isValid()) Fail(QStringLiteral("%1: no colour \"%2\"").arg(Entry, V.toString()));
+}
+
+// The faces the fonts table ships, by family: "regular", "bold", "italic".
+using TShippedFaces = QHash<QString, QSet<QString>>;
+
+TShippedFaces CheckFonts(const QJsonObject& Table) {
+  TShippedFaces faces;
+  static const QRegularExpression package(QStringLiteral("^[a-z0-9][a-z0-9.+-]*$"));
+  static const QRegularExpression file(QStringLiteral("^[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)*\\.(ttf|otf)$"));
+  QSet<QString> files;
+  for (const QJsonValue& v : Table.value(QLatin1String("fonts")).toArray()) {
+    const QJsonObject f = v.toObject();
+    const QString name = f.value(QLatin1String("file")).toString();
+    const QString entry = QStringLiteral("font \"%1\"").arg(name);
+    CheckKeys(f, {QStringLiteral("package"), QStringLiteral("licence"), QStringLiteral("file"), QStringLiteral("family"),
+                  QStringLiteral("face")},
+              entry);
+    if (!file.match(name).hasMatch() || name.contains(QLatin1String("..")))
+      Fail(QStringLiteral("%1: not a bare \".ttf\" or \".otf\" file name").arg(entry));
+    if (files.contains(name.toLower())) Fail(QStringLiteral("%1 is listed twice").arg(entry));
+    files.insert(name.toLower());
+    if (!package.match(f.value(QLatin1String("package")).toString()).hasMatch())
+      Fail(QStringLiteral("%1: no package name").arg(entry));
+    if (f.value(QLatin1String("licence")).toString().isEmpty()) Fail(QStringLiteral("%1: no licence").arg(entry));
+    const QString family = f.value(QLatin1String("family")).toString();
+    if (family.isEmpty() || family.contains(QLatin1Char('.'))) Fail(QStringLiteral("%1: no family name").arg(entry));
+    const QString face = f.value(QLatin1String("face")).toString();
+    if (face != QLatin1String("regular") && face != QLatin1String("bold") && face != QLatin1String("italic"))
+      Fail(QStringLiteral("%1: the face is \"regular\", \"bold\" or \"italic\"").arg(entry));
+    faces[family].insert(face);
+  }
+  return faces;
+}
+
+// A style's font and font style name a shipped face.
+void CheckStyleFont(const QJsonObject& S, const TShippedFaces& Faces, const QString& Entry) {
+  const QString family = S.value(QLatin1String("font")).toString();
+  if (!Faces.contains(family)) Fail(QStringLiteral("%1: the family \"%2\" is not shipped").arg(Entry, family));
+  const bool bold = S.value(QLatin1String("bold")).toBool(), italic = S.value(QLatin1String("italic")).toBool();
+  if (bold && italic) Fail(QStringLiteral("%1: no bold italic face ships").arg(Entry));
+  const QString face = bold ? QStringLiteral("bold") : italic ? QStringLiteral("italic") : QStringLiteral("regular");
+  if (!Faces[family].contains(face)) Fail(QStringLiteral("%1: \"%2\" ships no %3 face").arg(Entry, family, face));
+}
+
+void CheckStyles(const QJsonObject& Table, const TShippedFaces& Faces, const QString& Root, QSet<QString>& Names) {
+  for (const QJsonValue& v : Table.value(QLatin1String("styles")).toArray()) {
+    const QJsonObject s = v.toObject();
+    const QString name = s.value(QLatin1String("name")).toString();
+    const QString entry = QStringLiteral("style \"%1\"").arg(name);
+    CheckKeys(s, {QStringLiteral("name"), QStringLiteral("font"), QStringLiteral("bold"), QStringLiteral("italic"),
+                  QStringLiteral("color"), QStringLiteral("gradient"), QStringLiteral("texture"),
+                  QStringLiteral("textureScale"), QStringLiteral("shadow"), QStringLiteral("stroke")},
+              entry);
+    CheckName(name, entry);
+    if (Names.contains(name)) Fail(QStringLiteral("%1 is listed twice").arg(entry));
+    Names.insert(name);
+    CheckStyleFont(s, Faces, entry);
+    const int fills = int(s.contains(QLatin1String("color"))) + int(s.contains(QLatin1String("gradient"))) +
+                      int(s.contains(QLatin1String("texture")));
+    if (fills != 1) Fail(QStringLiteral("%1: one of \"color\", \"gradient\" and \"texture\"").arg(entry));
+    if (s.contains(QLatin1String("color"))) CheckColour(s.value(QLatin1String("color")), entry);
+    if (s.contains(QLatin1String("gradient"))) {
+      const QJsonObject g = s.value(QLatin1String("gradient")).toObject();
+      CheckKeys(g, {QStringLiteral("style"), QStringLiteral("colors")}, entry);
+      if (!g.contains(QLatin1String("style"))) Fail(QStringLiteral("%1: a gradient without a style").arg(entry));
+      CheckRange(g, "style", 0, PlxGradientStyleCount - 1, entry);
+      const QJsonArray colours = g.value(QLatin1String("colors")).toArray();
+      if (colours.size() < 2 || colours.size() > TextStyleMaxGradientColors)
+        Fail(QStringLiteral("%1: a gradient of %2 colours").arg(entry).arg(colours.size()));
+      for (const QJsonValue& c : colours) CheckColour(c, entry);
+    }
+    if (s.contains(QLatin1String("texture"))) {
+      const QString texture = s.value(QLatin1String("texture")).toString();
+      if (!texture.startsWith(QLatin1String("Data/Textures/")) || texture.contains(QLatin1String("..")) ||
+          texture.contains(QLatin1Char('\\')) || !QFileInfo(Root + QLatin1Char('/') + texture).isFile())
+        Fail(QStringLiteral("%1: no shipped texture \"%2\"").arg(entry, texture));
+      CheckRange(s, "textureScale", 0.1, 10, entry);
+    }
+    if (s.contains(QLatin1String("shadow"))) {
+      const QJsonObject sh = s.value(QLatin1String("shadow")).toObject();
+      CheckKeys(sh, {QStringLiteral("color"), QStringLiteral("transparent"), QStringLiteral("smooth"),
+                     QStringLiteral("angle"), QStringLiteral("size")},
+                entry);
+      CheckColour(sh.value(QLatin1String("color")), entry);
+      CheckRange(sh, "transparent", 0, 1, entry);
+      CheckRange(sh, "smooth", 0, PlxTextMaxShadowSmooth, entry);
+      CheckRange(sh, "angle", -2 * M_PI, 2 * M_PI, entry);
+      CheckRange(sh, "size", 0, 0.5, entry);
+    }
+    if (s.contains(QLatin1String("stroke"))) {
+      const QJsonObject st = s.value(QLatin1String("stroke")).toObject();
+      CheckKeys(st, {QStringLiteral("color"), QStringLiteral("size")}, entry);
+      CheckColour(st.value(QLatin1String("color")), entry);
+      CheckRange(st, "size", 0, 0.5, entry);
+    }
+  }
+}
+
+void CheckCategories(const QJsonArray& List, const char* What, const QStringList& Known, QSet<QString>& Keys) {
+  for (const QJsonValue& v : List) {
+    const QJsonObject c = v.toObject();
+    const QString key = c.value(QLatin1String("key")).toString();
+    const QString entry = QStringLiteral("%1 \"%2\"").arg(QLatin1String(What), key);
+    CheckKeys(c, Known, entry);
+    CheckName(key, entry);
+    if (Keys.contains(key)) Fail(QStringLiteral("%1 is listed twice").arg(entry));
+    Keys.insert(key);
+    if (c.value(QLatin1String("name")).toString().isEmpty()) Fail(QStringLiteral("%1: no name").arg(entry));
+    CheckColour(c.value(QLatin1String("colour")), entry);
+  }
+}
+
+void CheckTemplate(const QJsonObject& T, const QSet<QString>& Styles, QSet<QString>& Names) {
+  const QString name = T.value(QLatin1String("name")).toString();
+  const QString entry = QStringLiteral("title \"%1\"").arg(name);
+  CheckName(name, entry);
+  if (Names.contains(name)) Fail(QStringLiteral("%1 is listed twice").arg(entry));
+  Names.insert(name);
+  for (const QJsonValue& t : T.value(QLatin1String("texts")).toArray()) {
+    const QString style = t.toObject().value(QLatin1String("style")).toString();
+    if (!Styles.contains(style)) Fail(QStringLiteral("%1 names no style \"%2\"").arg(entry, style));
+  }
+}
+
+// The whole table, checked before anything is written; the first bad entry stops the run, named.
+void CheckTables(const QJsonObject& Table, const QString& Root) {
+  CheckKeys(Table, {QStringLiteral("sample"), QStringLiteral("textHeight"), QStringLiteral("styles"),
+                    QStringLiteral("categories"), QStringLiteral("titleCategories"), QStringLiteral("titleDuration"),
+                    QStringLiteral("titles"), QStringLiteral("packs"), QStringLiteral("newTitles"),
+                    QStringLiteral("fonts")},
+            QStringLiteral("the tables"));
+  if (Table.value(QLatin1String("sample")).toString().isEmpty()) Fail(QStringLiteral("the tables: no \"sample\""));
+  CheckRange(Table, "textHeight", 8, 400, QStringLiteral("the tables"));
+  const TShippedFaces faces = CheckFonts(Table);
+  QSet<QString> styles;
+  CheckStyles(Table, faces, Root, styles);
+  // Only the faces the content draws in ship.
+  QSet<QString> used;
+  for (const QJsonValue& v : Table.value(QLatin1String("styles")).toArray()) {
+    const QJsonObject s = v.toObject();
+    const QString face = s.value(QLatin1String("bold")).toBool()     ? QStringLiteral("bold")
+                         : s.value(QLatin1String("italic")).toBool() ? QStringLiteral("italic")
+                                                                      : QStringLiteral("regular");
+    used.insert(s.value(QLatin1String("font")).toString() + QLatin1Char('/') + face);
+  }
+  for (const QJsonValue& v : Table.value(QLatin1String("fonts")).toArray()) {
+    const QJsonObject f = v.toObject();
+    if (!used.contains(f.value(QLatin1String("family")).toString() + QLatin1Char('/') +
+                       f.value(QLatin1String("face")).toString()))
+      Fail(QStringLiteral("font \"%1\": no style draws in it").arg(f.value(QLatin1String("file")).toString()));
+  }
+  QSet<QString> keys;
+  const QStringList textKeys{QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("colour"),
+                             QStringLiteral("styles"), QStringLiteral("new")};
+  CheckCategories(Table.value(QLatin1String("categories")).toArray(), "category", textKeys, keys);
+  for (const QJsonValue& v : Table.value(QLatin1String("categories")).toArray())
+    for (const QJsonValue& s : v.toObject().value(QLatin1String("styles")).toArray())
+      if (!styles.contains(s.toString()))
+        Fail(QStringLiteral("category \"%1\" names no style \"%2\"")
+                 .arg(v.toObject().value(QLatin1String("key")).toString(), s.toString()));
+  CheckCategories(Table.value(QLatin1String("titleCategories")).toArray(), "title category",
+                  {QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("colour"), QStringLiteral("new")}, keys);
+  QSet<QString> titles;
+  for (const QJsonValue& v : Table.value(QLatin1String("titles")).toArray()) CheckTemplate(v.toObject(), styles, titles);
+  for (const QJsonValue& v : Table.value(QLatin1String("packs")).toArray()) {
+    const QJsonObject pack = v.toObject();
+    CheckName(pack.value(QLatin1String("folder")).toString(),
+              QStringLiteral("pack \"%1\"").arg(pack.value(QLatin1String("folder")).toString()));
+    for (const QJsonValue& t : pack.value(QLatin1String("titles")).toArray()) CheckTemplate(t.toObject(), styles, titles);
+  }
+  for (const QJsonValue& v : Table.value(QLatin1String("newTitles")).toArray())
+    if (!titles.contains(v.toString())) Fail(QStringLiteral("\"newTitles\" names no title \"%1\"").arg(v.toString()));
+}
+
+// ---- Fonts ----
+
+// Copies the faces of the fonts table from the packaged files of the list FontFiles into
+// Resources/Fonts, with each package's copyright file as "<package>.copyright", and adds each face to
+// this process, checking that it reports the table's family.
+void ShipFonts(const QJsonObject& Table, const QString& FontFiles, const QString& Root) {
+  QFile list(FontFiles);
+  if (!list.open(QIODevice::ReadOnly)) Fail(QStringLiteral("cannot read %1").arg(FontFiles));
+  QStringList found;
+  for (const QByteArray& line : list.readAll().split('\n'))
+    if (!line.trimmed().isEmpty()) found << QString::fromLocal8Bit(line.trimmed());
+  const QString folder = Root + QStringLiteral("/Resources/Fonts/");
+  QDir(folder).removeRecursively();
+  if (!QDir().mkpath(folder)) Fail(QStringLiteral("cannot make %1").arg(folder));
+  auto source = [&](const QString& Tail, const QString& Entry) {
+    for (const QString& f : found)
+      if (f.endsWith(QLatin1Char('/') + Tail)) return f;
+    Fail(QStringLiteral("%1: the build found no %2 (run scripts/setup)").arg(Entry, Tail));
+  };
+  auto copy = [](const QString& From, const QString& To) {
+    if (!QFile::copy(From, To)) Fail(QStringLiteral("cannot copy %1 to %2").arg(From, To));
+    QFile(To).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther);
+  };
+  QSet<QString> packages;
+  for (const QJsonValue& v : Table.value(QLatin1String("fonts")).toArray()) {
+    const QJsonObject f = v.toObject();
+    const QString file = f.value(QLatin1String("file")).toString();
+    const QString package = f.value(QLatin1String("package")).toString();
+    const QString entry = QStringLiteral("font \"%1\"").arg(file);
+    copy(source(file, entry), folder + file);
+    if (!packages.contains(package)) {
+      packages.insert(package);
+      copy(source(package + QStringLiteral("/copyright"), entry), folder + package + QStringLiteral(".copyright"));
+    }
+    const int id = QFontDatabase::addApplicationFont(folder + file);
+    if (id < 0) Fail(QStringLiteral("%1: not a font").arg(entry));
+    const QString family = f.value(QLatin1String("family")).toString();
+    if (!QFontDatabase::applicationFontFamilies(id).contains(family))
+      Fail(QStringLiteral("%1 is of the family \"%2\", not \"%3\"")
+               .arg(entry, QFontDatabase::applicationFontFamilies(id).join(QStringLiteral(", ")), family));
+  }
 }
 
 // ---- Title templates ----
@@ -312,7 +523,9 @@ void WriteTitleTemplate(const QJsonObject& T, const QString& Folder, const QStri
   }
   bool moves = false;
   int64_t id = 0;
-  const QString scratch = QDir::tempPath() + QStringLiteral("/tm-titles-%1/").arg(QCoreApplication::applicationPid());
+  // The pack names a picture after its path: a scratch folder of a fixed name beside the output keeps
+  // a run's packs the same from one run to the next.
+  const QString scratch = Root + QStringLiteral("/.title-pictures/");
   QDir().mkpath(scratch);
   if (T.contains(QLatin1String("shape"))) {
     const QJsonObject s = T.value(QLatin1String("shape")).toObject();
@@ -411,8 +624,23 @@ void MakeTitles(const QJsonObject& Table, const QString& Root, int FirstIcon, TI
   WriteIniFile(Root + QStringLiteral("/Templates/NewTitles.dat"), {fresh});
 }
 
-void Make(const QString& TableFile, const QString& Root) {
-  const QJsonObject table = ReadTable(TableFile);
+// The four tables of Folder as one object; a key given twice stops the run.
+QJsonObject ReadTables(const QString& Folder) {
+  QJsonObject all;
+  for (const char* file : {"Categories.json", "Styles.json", "Templates.json", "Fonts.json"}) {
+    const QJsonObject part = ReadTable(Folder + QLatin1Char('/') + QLatin1String(file));
+    for (auto it = part.begin(); it != part.end(); ++it) {
+      if (all.contains(it.key())) Fail(QStringLiteral("%1: \"%2\" is given twice").arg(QLatin1String(file), it.key()));
+      all.insert(it.key(), it.value());
+    }
+  }
+  return all;
+}
+
+void Make(const QString& TablesFolder, const QString& Root, const QString& FontFiles) {
+  const QJsonObject table = ReadTables(TablesFolder);
+  CheckTables(table, Root);
+  ShipFonts(table, FontFiles, Root);
   const QString sample = table.value(QLatin1String("sample")).toString();
   const double height = table.value(QLatin1String("textHeight")).toDouble(60);
   const QString styles = Root + QStringLiteral("/Data/LabelStyles/");
@@ -468,7 +696,7 @@ void Make(const QString& TableFile, const QString& Root) {
   WriteIniFile(ctg + QStringLiteral("NewTitleCtg.dat"), {newSection});
 
   for (const QString& name : names)
-    SavePng(StylePreview(styles + name + QStringLiteral(".tdat"), sample, Root + QLatin1Char('/')),
+    SavePng(PrintTextStylePreview(styles + name + QStringLiteral(".tdat"), sample, Root + QLatin1Char('/')),
             styles + name + QStringLiteral(".png"));
 }
 
@@ -476,14 +704,15 @@ void Make(const QString& TableFile, const QString& Root) {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: tm_make_title_catalogue <table> <program folder>\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: tm_make_title_catalogue <tables folder> <program folder> <font files>\n");
     return 2;
   }
   InitFoundation();
   int result = 0;
   try {
-    Make(QString::fromLocal8Bit(argv[1]), QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+    Make(QString::fromLocal8Bit(argv[1]), QDir(QString::fromLocal8Bit(argv[2])).absolutePath(),
+         QString::fromLocal8Bit(argv[3]));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tm_make_title_catalogue: %s\n", e.what());
     result = 1;

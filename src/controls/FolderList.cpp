@@ -9,6 +9,7 @@
 #include "foundation/NaturalSort.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/FileNames.h"
+#include "platform/base/LogSink.h"
 
 namespace {
 
@@ -110,9 +111,21 @@ void LoadPrivateFonts(const QString& Folder, bool Unload) {
       ids.erase(it);
     } else if (!ids.contains(path)) {
       const int id = QFontDatabase::addApplicationFont(path);
-      if (id >= 0) ids.insert(path, id);
+      if (id >= 0)
+        ids.insert(path, id);
+      else
+        PlatformLogW(QStringLiteral("Шрифт не загружен (файл повреждён или это не шрифт): %1").arg(path));
     }
   }
+}
+
+QStringList PrivateFontFamilies() {
+  QStringList families;
+  for (const int id : std::as_const(FolderListFontIds()))
+    for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+      if (!families.contains(family)) families << family;
+  families.sort();
+  return families;
 }
 
 void UnloadAllPrivateFonts() {

@@ -32,8 +32,11 @@ void ListSubfolders(const QString& Folder, QStringList* List);
 QString MakeUniqueFolderName(const QString& Base, const QString& Name);
 
 // Adds (or with Unload removes) every ".ttf" and ".otf" file of Folder as a font of this process;
-// files that are no font are skipped. The font id of each file is kept, so a file is added once.
+// files that are no font (damaged, or of another kind) are logged and skipped. The font id of each
+// file is kept, so a file is added once.
 void LoadPrivateFonts(const QString& Folder, bool Unload);
+// The families of the fonts LoadPrivateFonts added and still holds, sorted.
+QStringList PrivateFontFamilies();
 // Removes every font LoadPrivateFonts added and still holds.
 void UnloadAllPrivateFonts();
 // The folder of the fonts shipped with the program: AppPath + "Resources/Fonts/".

@@ -14,6 +14,19 @@
 
 constexpr TColor32 Argb(uint32_t A, uint32_t R, uint32_t G, uint32_t B) { return (A << 24) | (R << 16) | (G << 8) | B; }
 
+// The mean absolute difference of two pictures of one size per channel: the three colour channels,
+// and with WithAlpha the alpha channel too.
+inline double MeanPictureDifference(const QImage& A, const QImage& B, bool WithAlpha = false) {
+  double sum = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) {
+      const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+      sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+      if (WithAlpha) sum += std::abs(qAlpha(a) - qAlpha(b));
+    }
+  return sum / ((WithAlpha ? 4.0 : 3.0) * A.width() * A.height());
+}
+
 // The index of the first pixel where Got differs from Want (both of Want's size), or that size when
 // none does: a row compared at once, so that a kernel checked on every instruction set compares
 // with expected values worked out once.

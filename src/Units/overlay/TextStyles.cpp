@@ -6,11 +6,15 @@
 #include <cmath>
 
 #include "Units/project/SP_Lib.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxEffect.h"
+#include "plx/PlxFormat.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
 #include "plx/PlxStroke.h"
+#include "plx/PlxView.h"
 
 namespace {
 
@@ -269,4 +273,49 @@ QStringList ListTextStylePreviews(const QString& Folder) {
        dir.entryInfoList({QStringLiteral("*.png")}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
     if (QFileInfo(TextStyleFileOf(info.filePath())).isFile()) result << info.fileName();
   return result;
+}
+
+namespace {
+
+// A document of W x H with one text layer in the look a new text layer gets.
+struct TTextStyleSampleDoc {
+  TPlxView* View = TPlxView::Create(nullptr);
+  TPlxLayerText* Layer = nullptr;
+  TTextStyleSampleDoc(float W, float H) {
+    View->Empty();
+    View->Format()->SetSize(TFloatPoint(W, H));
+    Layer = TPlxLayerText::Create(dynamic_cast<TPlxPage*>(View->Pages()->Item(0)));
+    if (TPlxEffectShadow* s = TextLayerShadow(*Layer)) {
+      s->SetPersent(true);
+      s->SetEnable(false);
+    }
+    Layer->Stroke()->SetPersent(true);
+    Layer->Stroke()->SetEnable(false);
+    Layer->Text()->SetHAlign(tah_Center);
+  }
+  ~TTextStyleSampleDoc() { View->Free(); }
+  TTextStyleSampleDoc(const TTextStyleSampleDoc&) = delete;
+  TTextStyleSampleDoc& operator=(const TTextStyleSampleDoc&) = delete;
+};
+
+}  // namespace
+
+QImage PrintTextStylePreview(const QString& StyleFile, const QString& Sample, const QString& ProgramFolder) {
+  constexpr int W = TextStylePreviewWidth, H = TextStylePreviewHeight;
+  TTextStyleSampleDoc doc(W, H);
+  doc.Layer->SetProp(false);
+  doc.Layer->Text()->SetText(Sample);
+  doc.Layer->Text()->SetHeight(50);
+  doc.Layer->SetLocation(TFloatRect(14, 12, W - 14, H - 12));
+  doc.Layer->SetProp(true);
+  ApplyTextStyleFile(*doc.Layer, StyleFile, ProgramFolder, true, {});
+  // Fit the styled box into the picture, centred.
+  const TFloatRect r = doc.Layer->Location();
+  const double k = std::min((W - 16.0) / std::max(r.Width(), 1.0f), (H - 12.0) / std::max(r.Height(), 1.0f));
+  const double w = r.Width() * k, h = r.Height() * k;
+  doc.Layer->SetLocation(TFloatRect(float((W - w) / 2), float((H - h) / 2), float((W + w) / 2), float((H + h) / 2)));
+  TBitmap32 b(W, H);
+  b.Clear(0);
+  dynamic_cast<TPlxPage*>(doc.View->Pages()->Item(0))->Print(&b);
+  return b.ToImage();
 }

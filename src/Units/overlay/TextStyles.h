@@ -12,6 +12,7 @@
 // fraction of the text's shorter side, held to 0 .. PlxTextMaxShadowSmooth.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -81,3 +82,11 @@ QString TextStyleFileOf(const QString& PreviewFile);
 // The previews of Folder that have a style file beside them, names without folder, in
 // case-insensitive name order.
 QStringList ListTextStylePreviews(const QString& Folder);
+
+// The size of a style's preview picture.
+constexpr int TextStylePreviewWidth = 218, TextStylePreviewHeight = 80;
+
+// The style file StyleFile applied to a sample layer holding Sample (a text layer as a new one is
+// made), fitted and centred on a transparent picture of the preview's size, printed by the layer
+// engine: what the style's ".png" shows.
+QImage PrintTextStylePreview(const QString& StyleFile, const QString& Sample, const QString& ProgramFolder);

@@ -56,7 +56,7 @@ TPresetLists ReadPresetLists(const QString& File, const QString& Folder, int32_t
     const QString index = line.left(p).trimmed();
     const QString written = line.mid(p + 1).trimmed(), name = written.toLower();
     if (index.isEmpty() || !PlainName(name)) continue;
-    if (!QFileInfo(folder + name).isFile() && !QFileInfo(folder + written).isFile()) continue;
+    if (!QFileInfo(MatchPathNoCase(folder + written)).isFile()) continue;
     bool ok = false;
     const int32_t i = index.toInt(&ok);
     if (!ok || i < 0 || i >= Rows) continue;
@@ -96,4 +96,25 @@ bool IsPresetInCategories(const TPresetLists& Lists, const std::vector<int32_t>&
                           const QString& Ext) {
   return std::any_of(Indices.begin(), Indices.end(),
                      [&](int32_t i) { return IsPresetInCategory(Lists, i, Name, Ext); });
+}
+
+QString MatchPathNoCase(const QString& Path) {
+  if (Path.isEmpty()) return QString();
+  const QFileInfo info(Path);
+  if (info.exists()) return Path;
+  QString trimmed = Path;
+  while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
+  const qsizetype slash = trimmed.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0) return QString();
+  const QString name = trimmed.mid(slash + 1);
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return QString();
+  const QString parent = slash == 0 ? QStringLiteral("/") : MatchPathNoCase(trimmed.left(slash));
+  if (parent.isEmpty() || !QFileInfo(parent).isDir()) return QString();
+  const QStringList entries =
+      QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  const QString folder = parent.endsWith(QLatin1Char('/')) ? parent : parent + QLatin1Char('/');
+  if (entries.contains(name)) return folder + name;
+  for (const QString& entry : entries)
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return folder + entry;
+  return QString();
 }

@@ -29,7 +29,8 @@ std::vector<TCatalogueCategory> ReadCatalogueNames(const QString& File);
 // Reads a preset list into Rows rows. A line is trimmed; the index is the text before its first
 // blank, the name the rest, trimmed and lower-cased. A line without a blank or with it first, an
 // index that is no whole number or lies outside the rows, a name with a folder part, and a name
-// that does not exist in Folder are skipped. A missing file leaves every row empty.
+// that does not exist in Folder (letter case ignored) are skipped. A missing file leaves every row
+// empty.
 TPresetLists ReadPresetLists(const QString& File, const QString& Folder, int32_t Rows);
 
 // The non-empty trimmed lines of a pack's list, unchanged.
@@ -45,6 +46,12 @@ int32_t PresetCategoryOf(const TPresetLists& Lists, const QString& Name, const Q
 // Whether any of Indices (those outside the lists skipped) holds Name + Ext; false for none.
 bool IsPresetInCategories(const TPresetLists& Lists, const std::vector<int32_t>& Indices, const QString& Name,
                           const QString& Ext);
+
+// Path itself when it names an entry; else the entry whose name matches, letter case ignored, in a
+// folder that itself is found so (an exact match first, then the first in name order); empty when
+// none. The catalogues keep their names lower-cased while the files on disk may be in any case: every
+// existence test and open of a catalogue's file goes through here.
+QString MatchPathNoCase(const QString& Path);
 
 // The category key standing for every text style.
 inline const QString AllTextCategoryKey = QStringLiteral("all_text");

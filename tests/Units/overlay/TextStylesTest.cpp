@@ -353,6 +353,45 @@ TEST(TitleCatalogue, PacksInNaturalOrder) {
   EXPECT_EQ(ReadPackPresets(list), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("B.JPG")}));
 }
 
+// Names on disk in any case: the catalogues keep lower-cased names, and each existence test and open
+// finds the file whatever the case of its name on disk.
+TEST(TitleCatalogue, MixedCaseFilesStayInTheirCategories) {
+  TStyleFiles F;
+  for (const char* folder : {"styles", "Wedding/Info", "Trip/info", "Empty", "STANDART"})
+    QDir(F.Dir.path()).mkpath(QString::fromLatin1(folder));
+  F.Write(QStringLiteral("styles/Title01.PNG"), "x");
+  F.Write(QStringLiteral("styles/two.png"), "x");
+  F.Write(QStringLiteral("Wedding/Info/TitlePresets.dat"), "wedding\\rings.jpg\n");
+  F.Write(QStringLiteral("Trip/info/titlepresets.DAT"), "trip\\road.jpg\n");
+  F.Write(QStringLiteral("STANDART/Intro_Gold.jpg"), "x");
+  F.Write(QStringLiteral("STANDART/intro_gold.ACDT"), "x");
+  const QString list = F.Write(QStringLiteral("TextPresetsCtg.dat"), "  2   title01.png  \n1 TWO.PNG\n1 Nothing.png\n");
+  const TPresetLists lists = ReadPresetLists(list, F.Folder() + QStringLiteral("styles"), 3);
+  ASSERT_EQ(lists.size(), 3u);
+  EXPECT_EQ(lists[1], QStringList{QStringLiteral("two.png")});
+  EXPECT_EQ(lists[2], QStringList{QStringLiteral("title01.png")});
+  EXPECT_EQ(PresetCategoryOf(lists, QStringLiteral("TITLE01"), QStringLiteral(".png")), 2);
+
+  EXPECT_EQ(TitlePackFolders(F.Folder()),
+            (QStringList{QStringLiteral("empty"), QStringLiteral("standart"), QStringLiteral("styles"),
+                         QStringLiteral("trip"), QStringLiteral("wedding")}));
+  struct Row {
+    const char* Asked;
+    const char* Found;  // "" when nothing is there
+  };
+  for (const Row& r : {Row{"wedding/Info/TitlePresets.dat", "Wedding/Info/TitlePresets.dat"},
+                       Row{"trip/Info/TitlePresets.dat", "Trip/info/titlepresets.DAT"},
+                       Row{"empty/Info/TitlePresets.dat", ""}, Row{"STANDART/Intro_Gold.acdt", "STANDART/intro_gold.ACDT"},
+                       Row{"standart/intro_gold.jpg", "STANDART/Intro_Gold.jpg"}, Row{"styles/two.png", "styles/two.png"},
+                       Row{"nowhere/two.png", ""}}) {
+    const QString want = *r.Found ? F.Folder() + QString::fromLatin1(r.Found) : QString();
+    EXPECT_EQ(MatchPathNoCase(F.Folder() + QString::fromLatin1(r.Asked)), want) << r.Asked;
+  }
+  EXPECT_EQ(ReadPackPresets(MatchPathNoCase(F.Folder() + QStringLiteral("trip/Info/TitlePresets.dat"))),
+            QStringList{QStringLiteral("trip\\road.jpg")});
+  EXPECT_TRUE(ReadPackPresets(MatchPathNoCase(F.Folder() + QStringLiteral("empty/Info/TitlePresets.dat"))).isEmpty());
+}
+
 }  // namespace
 
 // ---- The text page's numbers ----

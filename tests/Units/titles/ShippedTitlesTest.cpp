@@ -23,6 +23,7 @@
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
+#include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -39,17 +40,6 @@ QStringList ShippedTemplates() {
   while (It.hasNext()) Out << It.next();
   Out.sort();
   return Out;
-}
-
-// The mean absolute difference of two pictures of one size, over the three colour channels.
-double MeanDifference(const QImage& A, const QImage& B) {
-  double Sum = 0;
-  for (int y = 0; y < A.height(); ++y)
-    for (int x = 0; x < A.width(); ++x) {
-      const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
-      Sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-    }
-  return Sum / (3.0 * A.width() * A.height());
 }
 
 }  // namespace
@@ -75,7 +65,7 @@ TEST(ShippedTitles, EveryTemplateLoadsPrintsLikeItsPictureAndMovesWhenMarked) {
                                                                                    Qt::SmoothTransformation);
     const QImage Preview = QImage(Base + QStringLiteral(".jpg")).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(Preview.size(), QSize(960, 540));
-    EXPECT_LT(MeanDifference(Printed, Preview), 6.0);
+    EXPECT_LT(MeanPictureDifference(Printed, Preview), 6.0);
     // The marker and the description come together; the description moves at least one layer.
     const bool Marked = QFileInfo(Base + QStringLiteral(".anim")).isFile();
     EXPECT_EQ(Marked, !V->UserData.isEmpty());

@@ -1,0 +1,53 @@
+# The title catalogue writer refuses a broken table before it writes anything: it names the entry and
+# exits non-zero. Each case edits one value of the shipped tables.
+# cmake -DWRITER=<program> -DTABLES=<tools/titles> -DFONTS=<font files list> -DSEED_FROM=<program folder>
+#       -DWORK=<folder> -P BadTitleTables.cmake
+# case name | table file | JSON path (":"-separated) | new value | text the message holds
+set(cases
+  "slash_in_style|Styles.json|styles:0:name|\"a/b\"|\"a/b\""
+  "backslash_in_style|Styles.json|styles:0:name|\"a\\\\\\\\b\"|style \"a\\\\b\""
+  "dots_in_style|Styles.json|styles:0:name|\"..\"|style \"..\""
+  "upper_case_style|Styles.json|styles:0:name|\"01_White\"|style \"01_White\""
+  "family_not_shipped|Styles.json|styles:0:font|\"Arial\"|\"Arial\" is not shipped"
+  "face_not_shipped|Styles.json|styles:0:italic|true|no bold italic"
+  "unknown_style_key|Styles.json|styles:0:colour2|\"#ffffff\"|unknown key \"colour2\""
+  "gradient_style_out_of_range|Styles.json|styles:3:gradient:style|23|\"style\" lies outside"
+  "shadow_out_of_range|Styles.json|styles:0:shadow:transparent|1.5|\"transparent\" lies outside"
+  "climbing_texture|Styles.json|styles:9:texture|\"Data/Textures/../../etc/passwd\"|no shipped texture"
+  "category_names_no_style|Categories.json|categories:1:styles:0|\"99_none\"|names no style \"99_none\""
+  "upper_case_category|Categories.json|categories:1:key|\"Plain\"|category \"Plain\""
+  "font_file_climbs|Fonts.json|fonts:0:file|\"../x.ttf\"|font \"../x.ttf\""
+  "font_face_unknown|Fonts.json|fonts:0:face|\"heavy\"|font \"LiberationSans-Regular.ttf\""
+  "face_no_style_uses|Fonts.json|fonts:99|{\"package\": \"fonts-liberation2\", \"licence\": \"SIL Open Font License 1.1\", \"file\": \"LiberationSans-Italic.ttf\", \"family\": \"Liberation Sans\", \"face\": \"italic\"}|font \"LiberationSans-Italic.ttf\": no style draws in it"
+  "title_upper_case|Templates.json|titles:0:name|\"Intro_Sunset\"|title \"Intro_Sunset\""
+  "unknown_table_key|Templates.json|extra|1|unknown key \"extra\"")
+file(REMOVE_RECURSE ${WORK})
+foreach(c IN LISTS cases)
+  string(REPLACE "|" ";" parts "${c}")
+  list(GET parts 0 name)
+  list(GET parts 1 table)
+  list(GET parts 2 path)
+  list(GET parts 3 value)
+  list(GET parts 4 expect)
+  string(REPLACE ":" ";" path "${path}")
+  set(out ${WORK}/${name})
+  file(COPY ${TABLES}/ DESTINATION ${out}/tables)
+  file(COPY ${SEED_FROM}/Data/Textures DESTINATION ${out}/root/Data)
+  file(READ ${out}/tables/${table} json)
+  string(JSON json SET "${json}" ${path} "${value}")
+  file(WRITE ${out}/tables/${table} "${json}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+                          ${WRITER} ${out}/tables ${out}/root ${FONTS}
+                  RESULT_VARIABLE result ERROR_VARIABLE err OUTPUT_QUIET)
+  if(result EQUAL 0)
+    message(FATAL_ERROR "${name}: the writer accepted the broken table")
+  endif()
+  string(FIND "${err}" "${expect}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${name}: the message does not name the entry (${expect}): ${err}")
+  endif()
+  if(EXISTS ${out}/root/Data/LabelStyles OR EXISTS ${out}/root/Resources/Fonts)
+    message(FATAL_ERROR "${name}: a refused table still wrote")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
