@@ -11,11 +11,13 @@
 #include <QSet>
 #include <atomic>
 #include <memory>
+#include <tuple>
 
 #include "Units/overlay/OverlayEditing.h"
 #include "Units/overlay/TitleCatalogue.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/titles/TitleDocument.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/IniFile.h"
 #include "platform/raster/Bitmap32.h"
@@ -26,6 +28,7 @@
 #include "plx/PlxLayer.h"
 #include "plx/PlxLayerShape.h"
 #include "plx/PlxPage.h"
+#include "plx/PlxText.h"
 #include "plx/PlxView.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
@@ -75,17 +78,52 @@ TEST(ShippedTitles, EveryTemplateLoadsPrintsLikeItsPictureAndMovesWhenMarked) {
     EXPECT_EQ(Marked, !V->UserData.isEmpty());
     if (!Marked) continue;
     ++Moving;
-    LoadLayersAnimationFromString(V.get(), V->UserData, 5000);
-    bool AnyMoves = false;
+    // Read at the template's own length, as a title clip takes it.
     int64_t Duration = 0;
+    QString Effects;
+    ReadTemplateDurationAndEffects(V->UserData, Duration, Effects);
+    ASSERT_GE(Duration, 2000);
+    LoadLayersAnimationFromString(V.get(), V->UserData, Duration);
+    bool AnyMoves = false;
     for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
-      if (const TLayerAnimRec* R = LayerAnimRec(dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i)))) {
+      if (const TLayerAnimRec* R = LayerAnimRec(dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i))))
         AnyMoves = AnyMoves || R->AnimationIn != 0 || R->AnimationOut != 0;
-        Duration = R->TotalDuration;
-      }
     EXPECT_TRUE(AnyMoves);
+    // The description reads and is written back to the same text.
+    EXPECT_EQ(BuildLayersUserData(V.get(), Duration, QString(), false), V->UserData);
+    // Packed again and reloaded: the same layers, texts, fonts and records.
+    const QString Again = MakeTestDir(QStringLiteral("shipped-again"));
+    ASSERT_EQ(SaveTitleTemplateSet(V.get(), Again, QStringLiteral("again"), Duration, QString(), true), QString());
+    std::unique_ptr<TPlxView, TShippedFree> W(TPlxView::Create(nullptr));
+    ASSERT_EQ(LoadTitleTemplateFile(W.get(), Again + QStringLiteral("again.acdt"), MakeTestDir(QStringLiteral("shipped-again-unpack"))), QString());
+    EXPECT_EQ(W->UserData, V->UserData);
+    LoadLayersAnimationFromString(W.get(), W->UserData, Duration);
+    auto* PageAgain = dynamic_cast<TPlxPage*>(W->Pages()->Item(0));
+    ASSERT_EQ(PageAgain->Layers()->Count(), Page->Layers()->Count());
+    for (int32_t i = 0; i < Page->Layers()->Count(); ++i) {
+      auto* A = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i));
+      auto* B = dynamic_cast<TPlxLayer*>(PageAgain->Layers()->Item(i));
+      EXPECT_EQ(A->ClassName(), B->ClassName());
+      if (auto* TA = dynamic_cast<TPlxLayerText*>(A)) {
+        auto* TB = dynamic_cast<TPlxLayerText*>(B);
+        ASSERT_NE(TB, nullptr);
+        EXPECT_EQ(TA->Text()->Text(), TB->Text()->Text());
+        EXPECT_EQ(TA->Text()->Font(), TB->Text()->Font());
+        EXPECT_EQ(TA->Text()->Style(), TB->Text()->Style());
+      }
+      const TLayerAnimRec* RA = LayerAnimRec(A);
+      const TLayerAnimRec* RB = LayerAnimRec(B);
+      ASSERT_EQ(RA == nullptr, RB == nullptr);
+      if (!RA) continue;
+      EXPECT_EQ(std::tie(RA->AnimationIn, RA->AnimationOut, RA->TimeIn, RA->TimeOut, RA->CutBegin, RA->CutEnd,
+                         RA->TypeAnimationIn, RA->TypeAnimationOut),
+                std::tie(RB->AnimationIn, RB->AnimationOut, RB->TimeIn, RB->TimeOut, RB->CutBegin, RB->CutEnd,
+                         RB->TypeAnimationIn, RB->TypeAnimationOut));
+      EXPECT_EQ(LayerAnimationKindOf(*RA, atDrawByDirection), LayerAnimationKindOf(*RB, atDrawByDirection));
+      EXPECT_EQ(LayerAnimationKindOf(*RA, atMoveToCorner), LayerAnimationKindOf(*RB, atMoveToCorner));
+      EXPECT_EQ(LayerAnimationKindOf(*RA, atRunLineVert), LayerAnimationKindOf(*RB, atRunLineVert));
+    }
     // It plays: the page at a tenth of its time differs from the page at half of it.
-    ASSERT_GT(Duration, 0);
     const auto PrintAt = [&](int64_t Time) {
       int64_t Prev = 0, Next = 0;
       std::atomic<bool> Busy{false};
@@ -177,7 +215,12 @@ TEST(ShippedTitles, TogetherTheTemplatesUseEveryMovementShapeAndFill) {
     ASSERT_EQ(LoadTitleTemplateFile(V.get(), File, MakeTestDir(QStringLiteral("shipped-cover"))), QString());
     auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
     Note(QStringLiteral("fill"), Page->Fill()->Mode());
-    if (!V->UserData.isEmpty()) LoadLayersAnimationFromString(V.get(), V->UserData, 5000);
+    if (!V->UserData.isEmpty()) {
+      int64_t Duration = 0;
+      QString Effects;
+      ReadTemplateDurationAndEffects(V->UserData, Duration, Effects);
+      LoadLayersAnimationFromString(V.get(), V->UserData, Duration);
+    }
     for (int32_t i = 0; i < Page->Layers()->Count(); ++i) {
       auto* L = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i));
       if (auto* Shape = dynamic_cast<TPlxLayerShape*>(L)) {
