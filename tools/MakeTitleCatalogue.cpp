@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "PicturePaths.h"
 #include "Units/overlay/LayerAnimationTimes.h"
 #include "Units/overlay/TextStyles.h"
 #include "Units/project/LibTitleAnimation.h"
@@ -380,16 +381,9 @@ void DrawPicture(const QString& Kind, const QColor& Colour, const QString& File)
   p.setBrush(Colour);
   QPainterPath path;
   if (Kind == QLatin1String("star")) {
-    for (int i = 0; i < 10; ++i) {
-      const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 == 0 ? 180 : 75;
-      const QPointF pt(200 + r * std::cos(a), 200 + r * std::sin(a));
-      if (i == 0) path.moveTo(pt); else path.lineTo(pt);
-    }
-    path.closeSubpath();
+    path = Star(QPointF(200, 200), 180, 75, 5);
   } else if (Kind == QLatin1String("heart")) {
-    path.moveTo(200, 360);
-    path.cubicTo(20, 240, 40, 40, 200, 120);
-    path.cubicTo(360, 40, 380, 240, 200, 360);
+    path = Heart(QRectF(20, 30, 360, 350));
   } else if (Kind == QLatin1String("sun")) {
     for (int i = 0; i < 12; ++i) {
       const double a = i * M_PI / 6;
