@@ -38,20 +38,6 @@ namespace {
 [[noreturn]] void Fail(const QString& What) { throw std::runtime_error(What.toStdString()); }
 
 
-QPainterPath Polygon(const QPointF& C, double R, int Sides, double Turn) {
-  QPainterPath p;
-  for (int i = 0; i < Sides; ++i) {
-    const double a = Turn + i * 2 * M_PI / Sides;
-    const QPointF q(C.x() + R * std::cos(a), C.y() + R * std::sin(a));
-    if (i == 0)
-      p.moveTo(q);
-    else
-      p.lineTo(q);
-  }
-  p.closeSubpath();
-  return p;
-}
-
 QPainterPath Bubble(const QRectF& R, bool Think) {
   QPainterPath p;
   const QRectF body(R.left(), R.top(), R.width(), R.height() * 0.72);
