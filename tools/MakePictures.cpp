@@ -27,6 +27,7 @@
 #include <stdexcept>
 
 #include "EncodeFrames.h"
+#include "PicturePaths.h"
 #include "app/Startup.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/IniFile.h"
@@ -36,43 +37,6 @@ namespace {
 
 [[noreturn]] void Fail(const QString& What) { throw std::runtime_error(What.toStdString()); }
 
-QPainterPath Star(const QPointF& C, double Outer, double Inner, int Points, double Turn = -M_PI / 2) {
-  QPainterPath p;
-  for (int i = 0; i < Points * 2; ++i) {
-    const double r = i % 2 ? Inner : Outer;
-    const double a = Turn + i * M_PI / Points;
-    const QPointF q(C.x() + r * std::cos(a), C.y() + r * std::sin(a));
-    if (i == 0)
-      p.moveTo(q);
-    else
-      p.lineTo(q);
-  }
-  p.closeSubpath();
-  return p;
-}
-
-QPainterPath Heart(const QRectF& R) {
-  QPainterPath p;
-  const double w = R.width(), h = R.height(), x = R.left(), y = R.top();
-  p.moveTo(x + w / 2, y + h * 0.95);
-  p.cubicTo(x - w * 0.05, y + h * 0.55, x + w * 0.05, y + h * 0.02, x + w / 2, y + h * 0.28);
-  p.cubicTo(x + w * 0.95, y + h * 0.02, x + w * 1.05, y + h * 0.55, x + w / 2, y + h * 0.95);
-  return p;
-}
-
-QPainterPath Polygon(const QPointF& C, double R, int Sides, double Turn) {
-  QPainterPath p;
-  for (int i = 0; i < Sides; ++i) {
-    const double a = Turn + i * 2 * M_PI / Sides;
-    const QPointF q(C.x() + R * std::cos(a), C.y() + R * std::sin(a));
-    if (i == 0)
-      p.moveTo(q);
-    else
-      p.lineTo(q);
-  }
-  p.closeSubpath();
-  return p;
-}
 
 QPainterPath Bubble(const QRectF& R, bool Think) {
   QPainterPath p;

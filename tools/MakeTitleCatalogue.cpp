@@ -38,6 +38,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "PicturePaths.h"
+#include "Units/overlay/LayerAnimationTimes.h"
 #include "Units/overlay/TextStyles.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/titles/TitleDocument.h"
@@ -316,16 +318,381 @@ void CheckCategories(const QJsonArray& List, const char* What, const QStringList
   }
 }
 
-void CheckTemplate(const QJsonObject& T, const QSet<QString>& Styles, QSet<QString>& Names) {
+// ---- Title templates ----
+
+TColor32 Colour32(const QString& Hex) {
+  const QColor c(Hex);
+  if (!c.isValid()) Fail(QStringLiteral("no colour: %1").arg(Hex));
+  return static_cast<TColor32>(c.rgba());
+}
+
+TFloatRect Box(const QJsonValue& V) {
+  const QJsonArray a = V.toArray();
+  if (a.size() != 4) Fail(QStringLiteral("a box is four numbers"));
+  for (const QJsonValue& n : a)
+    if (!n.isDouble() || n.toDouble() < -1920 || n.toDouble() > 3840) Fail(QStringLiteral("a box lies far off the page"));
+  if (a[2].toDouble() <= a[0].toDouble() || a[3].toDouble() <= a[1].toDouble()) Fail(QStringLiteral("a box is empty"));
+  return TFloatRect(float(a[0].toDouble()), float(a[1].toDouble()), float(a[2].toDouble()), float(a[3].toDouble()));
+}
+
+TLayerAnimation AnimationKinds(const QJsonObject& L, const char* Key, bool Entry) {
+  const QString name = L.value(QLatin1String(Key)).toString();
+  if (name.isEmpty()) return 0;
+  for (const TLayerAnimationKindName& k : LayerAnimationKindNames)
+    if (k.Entry == Entry && name == QLatin1String(k.Element)) return LayerAnimationBit(k.Kind);
+  Fail(QStringLiteral("no %1 movement %2").arg(Entry ? QStringLiteral("entry") : QStringLiteral("exit"), name));
+}
+
+// The index of the table's name for Key among Names (Fallback when the key is not given).
+int TitleNamed(const QJsonObject& L, const char* Key, const QStringList& Names, int Fallback) {
+  if (!L.contains(QLatin1String(Key))) return Fallback;
+  const int i = int(Names.indexOf(L.value(QLatin1String(Key)).toString()));
+  if (i < 0)
+    Fail(QStringLiteral("\"%1\" is one of %2, not \"%3\"")
+             .arg(QLatin1String(Key), Names.join(QStringLiteral(", ")), L.value(QLatin1String(Key)).toString()));
+  return i;
+}
+
+const QStringList TitleEaseNames{QStringLiteral("linear"),   QStringLiteral("sineInOut"),     QStringLiteral("bounce"),
+                                 QStringLiteral("bounceInOut"), QStringLiteral("cubicIn"), QStringLiteral("cubicOut"),
+                                 QStringLiteral("cubicInOut")};
+const QStringList TitleTypeDirections{QStringLiteral("leftToRight"), QStringLiteral("rightToLeft"),
+                                      QStringLiteral("topToBottom"), QStringLiteral("bottomToTop"),
+                                      QStringLiteral("fromCentre")};
+const QStringList TitleCornerNames{QStringLiteral("leftTop"), QStringLiteral("leftBottom"), QStringLiteral("rightTop"),
+                                   QStringLiteral("rightBottom")};
+const QStringList TitleHorizNames{QStringLiteral("leftToRight"), QStringLiteral("rightToLeft")};
+const QStringList TitleVertNames{QStringLiteral("topToBottom"), QStringLiteral("bottomToTop")};
+const QStringList TitleShapeKinds{QStringLiteral("rect"),      QStringLiteral("star"),          QStringLiteral("circle"),
+                                  QStringLiteral("semicircle"), QStringLiteral("arc"),          QStringLiteral("parallelogram"),
+                                  QStringLiteral("trapeze"),   QStringLiteral("rhombus"),       QStringLiteral("arrow")};
+const QStringList TitleDrawKinds{QStringLiteral("star"),     QStringLiteral("heart"), QStringLiteral("sun"),
+                                 QStringLiteral("ornament"), QStringLiteral("frame"), QStringLiteral("confetti"),
+                                 QStringLiteral("paper")};
+
+// A drawn picture of Kind in Colour, written as a PNG of at most 512 pixels with alpha.
+void DrawPicture(const QString& Kind, const QColor& Colour, const QString& File) {
+  const bool wide = Kind == QLatin1String("frame") || Kind == QLatin1String("paper");
+  QImage image(wide ? 512 : 400, wide ? 288 : 400, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Colour.darker(160), 8));
+  p.setBrush(Colour);
+  QPainterPath path;
+  if (Kind == QLatin1String("star")) {
+    path = Star(QPointF(200, 200), 180, 75, 5);
+  } else if (Kind == QLatin1String("heart")) {
+    path = Heart(QRectF(20, 30, 360, 350));
+  } else if (Kind == QLatin1String("sun")) {
+    for (int i = 0; i < 12; ++i) {
+      const double a = i * M_PI / 6;
+      p.drawLine(QPointF(200 + 120 * std::cos(a), 200 + 120 * std::sin(a)), QPointF(200 + 190 * std::cos(a), 200 + 190 * std::sin(a)));
+    }
+    path.addEllipse(QPointF(200, 200), 100, 100);
+  } else if (Kind == QLatin1String("ornament")) {
+    // A flourish: two mirrored scrolls about a diamond.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Colour, 14, Qt::SolidLine, Qt::RoundCap));
+    for (int side : {-1, 1}) {
+      QPainterPath scroll;
+      scroll.moveTo(200, 200);
+      scroll.cubicTo(200 + side * 60, 120, 200 + side * 150, 130, 200 + side * 160, 200);
+      scroll.cubicTo(200 + side * 170, 260, 200 + side * 110, 270, 200 + side * 100, 230);
+      p.drawPath(scroll);
+    }
+    p.setBrush(Colour);
+    path.moveTo(200, 160);
+    path.lineTo(230, 200);
+    path.lineTo(200, 240);
+    path.lineTo(170, 200);
+    path.closeSubpath();
+  } else if (Kind == QLatin1String("frame")) {
+    // A double border with round corners; the middle stays clear.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Colour, 14));
+    p.drawRoundedRect(QRectF(12, 12, 488, 264), 24, 24);
+    p.setPen(QPen(Colour.lighter(130), 4));
+    path.addRoundedRect(QRectF(32, 32, 448, 224), 16, 16);
+  } else if (Kind == QLatin1String("confetti")) {
+    // Scattered pieces in the colour and its turns round the wheel, the same on every run.
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 60; ++i) {
+      QColor c = Colour;
+      c.setHsv((Colour.hsvHue() + i * 67) % 360, std::max(120, Colour.hsvSaturation()), 240);
+      p.setBrush(c);
+      const double x = (i * 97) % 380 + 10, y = (i * 53) % 380 + 10;
+      p.save();
+      p.translate(x, y);
+      p.rotate(i * 37);
+      if (i % 3 == 0) p.drawEllipse(QRectF(-7, -7, 14, 14)); else p.drawRect(QRectF(-10, -4, 20, 8));
+      p.restore();
+    }
+  } else if (Kind == QLatin1String("paper")) {
+    // A sheet with a soft edge and ruled lines.
+    p.setPen(Qt::NoPen);
+    path.addRoundedRect(QRectF(8, 8, 496, 272), 10, 10);
+    p.drawPath(path);
+    path = QPainterPath();
+    p.setPen(QPen(Colour.darker(125), 2));
+    for (int y = 48; y < 270; y += 28) p.drawLine(QPointF(30, y), QPointF(482, y));
+  } else {
+    Fail(QStringLiteral("no picture kind %1").arg(Kind));
+  }
+  p.drawPath(path);
+  p.end();
+  SavePng(image, File);
+}
+
+// Fills Fill from the table's fill F: "color", "gradient" (with its "style"), "texture" (a file of
+// the program folder, with its "scale") or "picture" (drawn, in "colour").
+void ApplyTitleFill(TPlxFill* Fill, const QJsonObject& F, const QString& Root, const QString& PictureFile) {
+  CheckKeys(F, {QStringLiteral("color"), QStringLiteral("gradient"), QStringLiteral("style"), QStringLiteral("texture"),
+                QStringLiteral("scale"), QStringLiteral("picture"), QStringLiteral("colour")},
+            QStringLiteral("a fill"));
+  CheckRange(F, "style", 0, 10, QStringLiteral("a fill"));
+  CheckRange(F, "scale", 0.1, 10, QStringLiteral("a fill"));
+  if (F.contains(QLatin1String("gradient"))) {
+    TArrayOfColor32 colours;
+    for (const QJsonValue& c : F.value(QLatin1String("gradient")).toArray()) colours.push_back(Colour32(c.toString()));
+    if (colours.size() < 2) Fail(QStringLiteral("a gradient is two colours or more"));
+    Fill->SetMode(fm_Gradient);
+    Fill->Gradient()->SetColors(colours);
+    Fill->Gradient()->SetStyle(static_cast<TPlxGradientStyle>(F.value(QLatin1String("style")).toInt()));
+  } else if (F.contains(QLatin1String("texture"))) {
+    const QString file = F.value(QLatin1String("texture")).toString();
+    if (file.contains(QLatin1String("..")) || !QFileInfo(Root + QLatin1Char('/') + file).isFile())
+      Fail(QStringLiteral("no texture %1").arg(file));
+    Fill->SetMode(fm_Texture);
+    Fill->Texture()->SetFileName(Root + QLatin1Char('/') + file);
+    Fill->Texture()->SetScale(float(F.value(QLatin1String("scale")).toDouble(1)));
+  } else if (F.contains(QLatin1String("picture"))) {
+    const QString kind = F.value(QLatin1String("picture")).toString();
+    if (!TitleDrawKinds.contains(kind)) Fail(QStringLiteral("no picture kind %1").arg(kind));
+    if (!PictureFile.isEmpty()) DrawPicture(kind, QColor(F.value(QLatin1String("colour")).toString(QStringLiteral("#f4ecd8"))), PictureFile);
+    Fill->SetMode(fm_Picture);
+    Fill->Picture()->SetFileName(PictureFile);
+    Fill->Picture()->SetMode(pm_Stretch);
+  } else {
+    Fill->SetMode(fm_Solid);
+    Fill->SetSolid(Colour32(F.value(QLatin1String("color")).toString()));
+  }
+}
+
+// Gives Layer its record for a title of Duration ms from the table's movement entries: kinds,
+// their easing and direction, the shown span; the times are fitted as the editor fits them.
+void AnimateLayer(TPlxLayer* Layer, const QJsonObject& L, int64_t Duration, bool& Moves) {
+  CreateLayerAnimRec(Layer, Duration);
+  TLayerAnimRec& r = *LayerAnimRec(Layer);
+  r.AnimationIn = AnimationKinds(L, "in", true);
+  r.AnimationOut = AnimationKinds(L, "out", false);
+  r.CutBegin = L.value(QLatin1String("begin")).toInt(0);
+  r.CutEnd = L.value(QLatin1String("end")).toInt(int(Duration));
+  if (r.CutBegin < 0 || r.CutEnd > Duration || r.CutEnd - r.CutBegin < 1000)
+    Fail(QStringLiteral("a layer's span lies off the title or is under a second"));
+  r.TypeAnimationIn = static_cast<TTypeAnimDirection>(TitleNamed(L, "inEase", TitleEaseNames, tadLinear));
+  r.TypeAnimationOut = static_cast<TTypeAnimDirection>(TitleNamed(L, "outEase", TitleEaseNames, tadLinear));
+  const auto hasIn = [&](TLayerAnimationType K) { return HasLayerAnimation(r.AnimationIn, K); };
+  if (hasIn(atMoveFromCorner) || hasIn(atRunLineDiag))
+    r.CornerDirectionIn = static_cast<TCornerDirection>(TitleNamed(L, "inDirection", TitleCornerNames, scdLeftTop));
+  else if (hasIn(atRunLineHoriz))
+    r.RunLineHorizDirection = static_cast<TRunLineHorizDirection>(TitleNamed(L, "inDirection", TitleHorizNames, hLeftToRight));
+  else if (hasIn(atRunLineVert))
+    r.RunLineVertDirection = static_cast<TRunLineVertDirection>(TitleNamed(L, "inDirection", TitleVertNames, vBottomToTop));
+  else
+    r.TypeDirectionIn = static_cast<TTypeDirection>(TitleNamed(L, "inDirection", TitleTypeDirections, tdLeftToRight));
+  if (HasLayerAnimation(r.AnimationOut, atMoveToCorner))
+    r.CornerDirectionOut = static_cast<TCornerDirection>(TitleNamed(L, "outDirection", TitleCornerNames, scdLeftTop));
+  else
+    r.TypeDirectionOut = static_cast<TTypeDirection>(TitleNamed(L, "outDirection", TitleTypeDirections, tdLeftToRight));
+  const int64_t span = r.CutEnd - r.CutBegin;
+  CheckRange(L, "inTime", 100, 10000, QStringLiteral("a layer"));
+  CheckRange(L, "outTime", 100, 10000, QStringLiteral("a layer"));
+  if (hasIn(atRunLineVert) || hasIn(atRunLineHoriz) || hasIn(atRunLineDiag)) {
+    // A running line runs the whole span and leaves no room for an exit.
+    if (r.AnimationOut) Fail(QStringLiteral("a running line takes no exit"));
+    r.TimeIn = span;
+    r.TimeOut = 0;
+  } else {
+    const double in = L.value(QLatin1String("inTime")).toDouble(double(std::min<int64_t>(800, span / 3)));
+    const double out = L.value(QLatin1String("outTime")).toDouble(double(std::min<int64_t>(800, span / 3)));
+    r.TimeOut = r.AnimationOut ? AnimDurationMs(out / 1000) : 0;
+    if (r.AnimationIn) {
+      const TAnimDurationFit fit =
+          FitAnimationDuration(in / 1000, {}, {}, r.AnimationOut != 0, r.TimeOut, span);
+      if (fit.OtherChanged || fit.Time != AnimDurationMs(in / 1000))
+        Fail(QStringLiteral("the entry and exit times do not fit the layer's span"));
+      r.TimeIn = fit.Time;
+    } else {
+      r.TimeIn = 0;
+    }
+    if (r.TimeIn + r.TimeOut > span) Fail(QStringLiteral("the entry and exit times do not fit the layer's span"));
+  }
+  if (r.AnimationIn || r.AnimationOut || r.CutBegin > 0 || r.CutEnd < Duration) Moves = true;
+}
+
+// A list the table gives as one object or an array of them.
+QJsonArray TitleItems(const QJsonObject& T, const char* Key) {
+  const QJsonValue v = T.value(QLatin1String(Key));
+  if (v.isObject()) return QJsonArray{v};
+  return v.toArray();
+}
+
+TPlxLayerShape* CreateTitleShape(const QString& Kind, TPlxPage* Page) {
+  switch (TitleShapeKinds.indexOf(Kind)) {
+    case 0: {
+      auto* s = TPlxLayerShapeRect::Create(Page);
+      s->SetRounded(false);
+      return s;
+    }
+    case 1: return TPlxLayerShapeStar::Create(Page);
+    case 2: return TPlxLayerShapeCircle::Create(Page);
+    case 3: return TPlxLayerShapeSemicircle::Create(Page);
+    case 4: return TPlxLayerShapeArc::Create(Page);
+    case 5: return TPlxLayerShapeParallelogram::Create(Page);
+    case 6: return TPlxLayerShapeTrapeze::Create(Page);
+    case 7: return TPlxLayerShapeRhombus::Create(Page);
+    case 8: return TPlxLayerShapeArrow::Create(Page);
+    default: Fail(QStringLiteral("no shape kind \"%1\" (one of %2)").arg(Kind, TitleShapeKinds.join(QStringLiteral(", "))));
+  }
+}
+
+// One template of the table written into Folder: a 1920 x 1080 page with its fill, its shapes, drawn
+// pictures and the texts in the shipped styles, bottom to top.
+void WriteTitleTemplate(const QJsonObject& T, const QString& Folder, const QString& Root, int64_t Duration) {
+  const QString name = T.value(QLatin1String("name")).toString();
+  if (name.isEmpty()) Fail(QStringLiteral("a title without a name"));
+  Duration = T.value(QLatin1String("duration")).toInt(int(Duration));
+  struct TFree {
+    void operator()(TPlxView* V) const { V->Free(); }
+  };
+  std::unique_ptr<TPlxView, TFree> view(TPlxView::Create(nullptr));
+  view->Empty();
+  view->Format()->SetUnits(u_Px);
+  view->Format()->SetDpi(96);
+  view->Format()->SetSize(TFloatPoint(1920, 1080));
+  view->ApplyPageSize(TFloatPoint(1920, 1080));
+  auto* page = dynamic_cast<TPlxPage*>(view->Pages()->Item(0));
+  // The pack names a picture after its path: a scratch folder of a fixed name beside the output keeps
+  // a run's packs the same from one run to the next.
+  const QString scratch = Root + QStringLiteral("/.title-pictures/");
+  QDir().mkpath(scratch);
+  ApplyTitleFill(page->Fill(), T.value(QLatin1String("fill")).toObject(), Root, scratch + name + QStringLiteral("_page.png"));
+  bool moves = false;
+  int64_t id = 0;
+  const QJsonArray shapes = TitleItems(T, "shape");
+  for (int i = 0; i < shapes.size(); ++i) {
+    const QJsonObject s = shapes[i].toObject();
+    TPlxLayerShape* shape = CreateTitleShape(s.value(QLatin1String("kind")).toString(QStringLiteral("rect")), page);
+    shape->SetID(++id);
+    QJsonObject fill = s.value(QLatin1String("fill")).toObject();
+    if (fill.isEmpty()) fill.insert(QStringLiteral("color"), s.value(QLatin1String("colour")));
+    ApplyTitleFill(shape->Fill(), fill, Root, scratch + name + QStringLiteral("_shape%1.png").arg(i));
+    shape->Stroke()->SetEnable(false);
+    shape->SetLocation(Box(s.value(QLatin1String("box"))));
+    AnimateLayer(shape, s, Duration, moves);
+  }
+  const QJsonArray pictures = TitleItems(T, "picture");
+  for (int i = 0; i < pictures.size(); ++i) {
+    const QJsonObject s = pictures[i].toObject();
+    const QString file = scratch + name + QStringLiteral("_picture%1.png").arg(i);
+    DrawPicture(s.value(QLatin1String("draw")).toString(), QColor(s.value(QLatin1String("colour")).toString()), file);
+    auto* picture = TPlxLayerPicture::Create(page);
+    picture->SetID(++id);
+    picture->Image()->SetFileName(file);
+    picture->SetLocation(Box(s.value(QLatin1String("box"))));
+    AnimateLayer(picture, s, Duration, moves);
+  }
+  for (const QJsonValue& v : T.value(QLatin1String("texts")).toArray()) {
+    const QJsonObject t = v.toObject();
+    auto* text = TPlxLayerText::Create(page);
+    text->SetID(++id);
+    text->Text()->SetHAlign(tah_Center);
+    text->Text()->SetText(t.value(QLatin1String("text")).toString());
+    const QString style = Root + QStringLiteral("/Data/LabelStyles/") + t.value(QLatin1String("style")).toString() + QStringLiteral(".tdat");
+    if (!QFileInfo(style).isFile()) Fail(QStringLiteral("%1 names no style %2").arg(name, style));
+    ApplyTextStyleFile(*text, style, Root + QLatin1Char('/'), true, {});
+    text->SetLocation(Box(t.value(QLatin1String("box"))));
+    AnimateLayer(text, t, Duration, moves);
+  }
+  const QString error = SaveTitleTemplateSet(view.get(), Folder, name, Duration, QString(), moves);
+  QDir(scratch).removeRecursively();
+  if (!error.isEmpty()) Fail(QStringLiteral("%1: %2").arg(name, error));
+}
+
+// Checks one layer entry of a title (Kind: "shape", "picture" or "text") against its keys, lists and
+// ranges; the layer's record itself is checked again as it is made.
+void CheckTitleLayer(const QJsonObject& L, const QString& Kind, int64_t Duration, const QString& Root);
+
+void CheckTemplate(const QJsonObject& T, const QSet<QString>& Styles, QSet<QString>& Names, int Categories,
+                   int64_t Duration, const QString& Root) {
   const QString name = T.value(QLatin1String("name")).toString();
   const QString entry = QStringLiteral("title \"%1\"").arg(name);
   CheckName(name, entry);
   if (Names.contains(name)) Fail(QStringLiteral("%1 is listed twice").arg(entry));
   Names.insert(name);
+  CheckKeys(T, {QStringLiteral("name"), QStringLiteral("category"), QStringLiteral("duration"), QStringLiteral("fill"),
+                QStringLiteral("shape"), QStringLiteral("picture"), QStringLiteral("texts")},
+            entry);
+  CheckRange(T, "duration", 2000, 60000, entry);
+  if (Categories > 0) {
+    // Template categories count from 1: 0 is "all titles".
+    CheckRange(T, "category", 1, Categories - 1, entry);
+    if (!T.contains(QLatin1String("category"))) Fail(QStringLiteral("%1: no category").arg(entry));
+  } else if (T.contains(QLatin1String("category"))) {
+    Fail(QStringLiteral("%1: a pack's title takes the pack's category").arg(entry));
+  }
+  Duration = T.value(QLatin1String("duration")).toInt(int(Duration));
   for (const QJsonValue& t : T.value(QLatin1String("texts")).toArray()) {
     const QString style = t.toObject().value(QLatin1String("style")).toString();
     if (!Styles.contains(style)) Fail(QStringLiteral("%1 names no style \"%2\"").arg(entry, style));
   }
+  try {
+    CheckTitleLayer(T.value(QLatin1String("fill")).toObject(), QStringLiteral("fill"), Duration, Root);
+    for (const QJsonValue& v : TitleItems(T, "shape")) CheckTitleLayer(v.toObject(), QStringLiteral("shape"), Duration, Root);
+    for (const QJsonValue& v : TitleItems(T, "picture")) CheckTitleLayer(v.toObject(), QStringLiteral("picture"), Duration, Root);
+    for (const QJsonValue& v : T.value(QLatin1String("texts")).toArray())
+      CheckTitleLayer(v.toObject(), QStringLiteral("text"), Duration, Root);
+  } catch (const std::runtime_error& e) {
+    Fail(QStringLiteral("%1: %2").arg(entry, QString::fromStdString(e.what())));
+  }
+}
+
+void CheckTitleLayer(const QJsonObject& L, const QString& Kind, int64_t Duration, const QString& Root) {
+  if (Kind == QLatin1String("fill")) {
+    struct TFree {
+      void operator()(TPlxFill* F) const { F->Free(); }
+    };
+    // A fill entry is checked by applying it to a scratch fill (a picture is not drawn).
+    std::unique_ptr<TPlxFill, TFree> fill(TPlxFill::Create(nullptr));
+    ApplyTitleFill(fill.get(), L, Root, QString());
+    return;
+  }
+  QStringList keys{QStringLiteral("box"),     QStringLiteral("in"),         QStringLiteral("out"),
+                   QStringLiteral("begin"),   QStringLiteral("end"),        QStringLiteral("inEase"),
+                   QStringLiteral("outEase"), QStringLiteral("inDirection"), QStringLiteral("outDirection"),
+                   QStringLiteral("inTime"),  QStringLiteral("outTime")};
+  if (Kind == QLatin1String("shape")) keys << QStringLiteral("kind") << QStringLiteral("colour") << QStringLiteral("fill");
+  if (Kind == QLatin1String("picture")) keys << QStringLiteral("draw") << QStringLiteral("colour");
+  if (Kind == QLatin1String("text")) keys << QStringLiteral("text") << QStringLiteral("style");
+  CheckKeys(L, keys, QStringLiteral("a %1").arg(Kind));
+  Box(L.value(QLatin1String("box")));
+  if (L.contains(QLatin1String("colour"))) CheckColour(L.value(QLatin1String("colour")), QStringLiteral("a %1").arg(Kind));
+  if (Kind == QLatin1String("shape")) {
+    if (!TitleShapeKinds.contains(L.value(QLatin1String("kind")).toString(QStringLiteral("rect"))))
+      Fail(QStringLiteral("no shape kind \"%1\"").arg(L.value(QLatin1String("kind")).toString()));
+    if (L.contains(QLatin1String("fill"))) CheckTitleLayer(L.value(QLatin1String("fill")).toObject(), QStringLiteral("fill"), Duration, Root);
+  }
+  if (Kind == QLatin1String("picture") && !TitleDrawKinds.contains(L.value(QLatin1String("draw")).toString()))
+    Fail(QStringLiteral("no picture kind \"%1\"").arg(L.value(QLatin1String("draw")).toString()));
+  if (Kind == QLatin1String("text") && L.value(QLatin1String("text")).toString().isEmpty()) Fail(QStringLiteral("a text without text"));
+  // The movement, checked on a scratch layer.
+  struct TFree {
+    void operator()(TPlxLayer* P) const { P->Free(); }
+  };
+  std::unique_ptr<TPlxLayer, TFree> layer(TPlxLayerShapeRect::Create(nullptr));
+  bool moves = false;
+  AnimateLayer(layer.get(), L, Duration, moves);
 }
 
 // The whole table, checked before anything is written; the first bad entry stops the run, named.
@@ -366,13 +733,23 @@ void CheckTables(const QJsonObject& Table, const QString& Root) {
                  .arg(v.toObject().value(QLatin1String("key")).toString(), s.toString()));
   CheckCategories(Table.value(QLatin1String("titleCategories")).toArray(), "title category",
                   {QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("colour"), QStringLiteral("new")}, keys);
+  CheckRange(Table, "titleDuration", 2000, 60000, QStringLiteral("the tables"));
+  const int64_t duration = Table.value(QLatin1String("titleDuration")).toInt(5000);
   QSet<QString> titles;
-  for (const QJsonValue& v : Table.value(QLatin1String("titles")).toArray()) CheckTemplate(v.toObject(), styles, titles);
+  for (const QJsonValue& v : Table.value(QLatin1String("titles")).toArray()) CheckTemplate(v.toObject(), styles, titles, int(Table.value(QLatin1String("titleCategories")).toArray().size()), duration, Root);
   for (const QJsonValue& v : Table.value(QLatin1String("packs")).toArray()) {
     const QJsonObject pack = v.toObject();
+    const QString packEntry = QStringLiteral("pack \"%1\"").arg(pack.value(QLatin1String("folder")).toString());
+    CheckKeys(pack, {QStringLiteral("folder"), QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("colour"),
+                     QStringLiteral("titles")},
+              packEntry);
+    CheckName(pack.value(QLatin1String("key")).toString(), packEntry);
+    if (keys.contains(pack.value(QLatin1String("key")).toString()))
+      Fail(QStringLiteral("%1: its key is a category's").arg(packEntry));
+    CheckColour(pack.value(QLatin1String("colour")), packEntry);
     CheckName(pack.value(QLatin1String("folder")).toString(),
               QStringLiteral("pack \"%1\"").arg(pack.value(QLatin1String("folder")).toString()));
-    for (const QJsonValue& t : pack.value(QLatin1String("titles")).toArray()) CheckTemplate(t.toObject(), styles, titles);
+    for (const QJsonValue& t : pack.value(QLatin1String("titles")).toArray()) CheckTemplate(t.toObject(), styles, titles, 0, duration, Root);
   }
   for (const QJsonValue& v : Table.value(QLatin1String("newTitles")).toArray())
     if (!titles.contains(v.toString())) Fail(QStringLiteral("\"newTitles\" names no title \"%1\"").arg(v.toString()));
@@ -420,149 +797,6 @@ void ShipFonts(const QJsonObject& Table, const QString& FontFiles, const QString
       Fail(QStringLiteral("%1 is of the family \"%2\", not \"%3\"")
                .arg(entry, QFontDatabase::applicationFontFamilies(id).join(QStringLiteral(", ")), family));
   }
-}
-
-// ---- Title templates ----
-
-TColor32 Colour32(const QString& Hex) {
-  const QColor c(Hex);
-  if (!c.isValid()) Fail(QStringLiteral("no colour: %1").arg(Hex));
-  return static_cast<TColor32>(c.rgba());
-}
-
-TFloatRect Box(const QJsonValue& V) {
-  const QJsonArray a = V.toArray();
-  if (a.size() != 4) Fail(QStringLiteral("a box is four numbers"));
-  return TFloatRect(float(a[0].toDouble()), float(a[1].toDouble()), float(a[2].toDouble()), float(a[3].toDouble()));
-}
-
-TLayerAnimation AnimationKinds(const QJsonObject& L, const char* Key, bool Entry) {
-  const QString name = L.value(QLatin1String(Key)).toString();
-  if (name.isEmpty()) return 0;
-  for (const TLayerAnimationKindName& k : LayerAnimationKindNames)
-    if (k.Entry == Entry && name == QLatin1String(k.Element)) return LayerAnimationBit(k.Kind);
-  Fail(QStringLiteral("no %1 movement %2").arg(Entry ? QStringLiteral("entry") : QStringLiteral("exit"), name));
-}
-
-// A drawn picture of Kind in Colour, written as a 400 x 400 PNG.
-void DrawPicture(const QString& Kind, const QColor& Colour, const QString& File) {
-  QImage image(400, 400, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Colour.darker(160), 8));
-  p.setBrush(Colour);
-  QPainterPath path;
-  if (Kind == QLatin1String("star")) {
-    for (int i = 0; i < 10; ++i) {
-      const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 == 0 ? 180 : 75;
-      const QPointF pt(200 + r * std::cos(a), 200 + r * std::sin(a));
-      if (i == 0) path.moveTo(pt); else path.lineTo(pt);
-    }
-    path.closeSubpath();
-  } else if (Kind == QLatin1String("heart")) {
-    path.moveTo(200, 360);
-    path.cubicTo(20, 240, 40, 40, 200, 120);
-    path.cubicTo(360, 40, 380, 240, 200, 360);
-  } else if (Kind == QLatin1String("sun")) {
-    for (int i = 0; i < 12; ++i) {
-      const double a = i * M_PI / 6;
-      p.drawLine(QPointF(200 + 120 * std::cos(a), 200 + 120 * std::sin(a)), QPointF(200 + 190 * std::cos(a), 200 + 190 * std::sin(a)));
-    }
-    path.addEllipse(QPointF(200, 200), 100, 100);
-  } else {
-    Fail(QStringLiteral("no picture kind %1").arg(Kind));
-  }
-  p.drawPath(path);
-  p.end();
-  SavePng(image, File);
-}
-
-// Gives Layer its record for a title of Duration ms from the table's movement entries.
-void AnimateLayer(TPlxLayer* Layer, const QJsonObject& L, int64_t Duration, bool& Moves) {
-  CreateLayerAnimRec(Layer, Duration);
-  TLayerAnimRec& r = *LayerAnimRec(Layer);
-  r.AnimationIn = AnimationKinds(L, "in", true);
-  r.AnimationOut = AnimationKinds(L, "out", false);
-  r.CutBegin = L.value(QLatin1String("begin")).toInt(0);
-  r.CutEnd = L.value(QLatin1String("end")).toInt(int(Duration));
-  if (r.CutBegin < 0 || r.CutEnd > Duration || r.CutEnd <= r.CutBegin) Fail(QStringLiteral("a layer's span lies off the title"));
-  r.TimeIn = r.TimeOut = std::min<int64_t>(800, (r.CutEnd - r.CutBegin) / 3);
-  if (HasLayerAnimation(r.AnimationIn, atRunLineVert) || HasLayerAnimation(r.AnimationIn, atRunLineHoriz)) {
-    r.TimeIn = r.CutEnd - r.CutBegin;
-    r.AnimationOut = 0;
-  }
-  if (r.AnimationIn || r.AnimationOut || r.CutBegin > 0 || r.CutEnd < Duration) Moves = true;
-}
-
-// One template of the table written into Folder: a 1920 x 1080 page with its fill, a shape, a drawn
-// picture and the texts in the shipped styles, bottom to top.
-void WriteTitleTemplate(const QJsonObject& T, const QString& Folder, const QString& Root, int64_t Duration) {
-  const QString name = T.value(QLatin1String("name")).toString();
-  if (name.isEmpty()) Fail(QStringLiteral("a title without a name"));
-  struct TFree {
-    void operator()(TPlxView* V) const { V->Free(); }
-  };
-  std::unique_ptr<TPlxView, TFree> view(TPlxView::Create(nullptr));
-  view->Empty();
-  view->Format()->SetUnits(u_Px);
-  view->Format()->SetDpi(96);
-  view->Format()->SetSize(TFloatPoint(1920, 1080));
-  view->ApplyPageSize(TFloatPoint(1920, 1080));
-  auto* page = dynamic_cast<TPlxPage*>(view->Pages()->Item(0));
-  const QJsonObject fill = T.value(QLatin1String("fill")).toObject();
-  if (fill.contains(QLatin1String("gradient"))) {
-    TArrayOfColor32 colours;
-    for (const QJsonValue& c : fill.value(QLatin1String("gradient")).toArray()) colours.push_back(Colour32(c.toString()));
-    page->Fill()->SetMode(fm_Gradient);
-    page->Fill()->Gradient()->SetColors(colours);
-    page->Fill()->Gradient()->SetStyle(static_cast<TPlxGradientStyle>(fill.value(QLatin1String("style")).toInt()));
-  } else {
-    page->Fill()->SetMode(fm_Solid);
-    page->Fill()->SetSolid(Colour32(fill.value(QLatin1String("color")).toString()));
-  }
-  bool moves = false;
-  int64_t id = 0;
-  // The pack names a picture after its path: a scratch folder of a fixed name beside the output keeps
-  // a run's packs the same from one run to the next.
-  const QString scratch = Root + QStringLiteral("/.title-pictures/");
-  QDir().mkpath(scratch);
-  if (T.contains(QLatin1String("shape"))) {
-    const QJsonObject s = T.value(QLatin1String("shape")).toObject();
-    auto* shape = TPlxLayerShapeRect::Create(page);
-    shape->SetID(++id);
-    shape->SetRounded(false);
-    shape->Fill()->SetMode(fm_Solid);
-    shape->Fill()->SetSolid(Colour32(s.value(QLatin1String("colour")).toString()));
-    shape->Stroke()->SetEnable(false);
-    shape->SetLocation(Box(s.value(QLatin1String("box"))));
-    AnimateLayer(shape, s, Duration, moves);
-  }
-  if (T.contains(QLatin1String("picture"))) {
-    const QJsonObject s = T.value(QLatin1String("picture")).toObject();
-    const QString file = scratch + name + QStringLiteral("_picture.png");
-    DrawPicture(s.value(QLatin1String("draw")).toString(), QColor(s.value(QLatin1String("colour")).toString()), file);
-    auto* picture = TPlxLayerPicture::Create(page);
-    picture->SetID(++id);
-    picture->Image()->SetFileName(file);
-    picture->SetLocation(Box(s.value(QLatin1String("box"))));
-    AnimateLayer(picture, s, Duration, moves);
-  }
-  for (const QJsonValue& v : T.value(QLatin1String("texts")).toArray()) {
-    const QJsonObject t = v.toObject();
-    auto* text = TPlxLayerText::Create(page);
-    text->SetID(++id);
-    text->Text()->SetHAlign(tah_Center);
-    text->Text()->SetText(t.value(QLatin1String("text")).toString());
-    const QString style = Root + QStringLiteral("/Data/LabelStyles/") + t.value(QLatin1String("style")).toString() + QStringLiteral(".tdat");
-    if (!QFileInfo(style).isFile()) Fail(QStringLiteral("%1 names no style %2").arg(name, style));
-    ApplyTextStyleFile(*text, style, Root + QLatin1Char('/'), true, {});
-    text->SetLocation(Box(t.value(QLatin1String("box"))));
-    AnimateLayer(text, t, Duration, moves);
-  }
-  const QString error = SaveTitleTemplateSet(view.get(), Folder, name, Duration, QString(), moves);
-  QDir(scratch).removeRecursively();
-  if (!error.isEmpty()) Fail(QStringLiteral("%1: %2").arg(name, error));
 }
 
 void WriteLines(const QString& File, const QByteArray& Lines) {

@@ -357,7 +357,8 @@ TEST_F(MainTitleWizard, MarksTheNewTemplatesOnly) {
     }
     // The marker sits at the cell's top right, 2 pixels down.
     const bool Drawn = Cell.pixel(Cell.width() - 16, 8) != qRgb(0, 0, 0);
-    const QString Name = QFileInfo(Wiz->ViewerMenu->ImageBottomText(i)).completeBaseName();
+    // A pack's template shows as "<pack>\<name>"; the list names it bare.
+    const QString Name = QFileInfo(Wiz->ViewerMenu->ImageBottomText(i)).completeBaseName().section(QLatin1Char('\\'), -1);
     EXPECT_EQ(Drawn, Wiz->ActionsNewTitles->IsNewTitle(Name)) << Name.toStdString();
     Marked += Drawn;
   }

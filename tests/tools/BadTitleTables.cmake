@@ -20,7 +20,22 @@ set(cases
   "font_face_unknown|Fonts.json|fonts:0:face|\"heavy\"|font \"LiberationSans-Regular.ttf\""
   "face_no_style_uses|Fonts.json|fonts:99|{\"package\": \"fonts-liberation2\", \"licence\": \"SIL Open Font License 1.1\", \"file\": \"LiberationSans-Italic.ttf\", \"family\": \"Liberation Sans\", \"face\": \"italic\"}|font \"LiberationSans-Italic.ttf\": no style draws in it"
   "title_upper_case|Templates.json|titles:0:name|\"Intro_Sunset\"|title \"Intro_Sunset\""
-  "unknown_table_key|Templates.json|extra|1|unknown key \"extra\"")
+  "unknown_table_key|Templates.json|extra|1|unknown key \"extra\""
+  "title_unknown_key|Templates.json|titles:0:colour|\"#ffffff\"|title \"intro_sunset\": unknown key \"colour\""
+  "title_in_all_titles|Templates.json|titles:0:category|0|title \"intro_sunset\": \"category\" lies outside"
+  "title_past_the_categories|Templates.json|titles:0:category|10|title \"intro_sunset\": \"category\" lies outside"
+  "unknown_shape_kind|Templates.json|titles:2:shape:0:kind|\"hexagon\"|title \"intro_cinema\": no shape kind \"hexagon\""
+  "unknown_picture_kind|Templates.json|titles:0:picture:draw|\"moon\"|title \"intro_sunset\": no picture kind \"moon\""
+  "unknown_movement|Templates.json|titles:0:texts:0:in|\"atDeparture\"|no entry movement atDeparture"
+  "unknown_easing|Templates.json|titles:0:texts:0:inEase|\"wobble\"|not \"wobble\""
+  "direction_of_another_kind|Templates.json|titles:5:picture:inDirection|\"fromCentre\"|not \"fromCentre\""
+  "running_line_with_exit|Templates.json|titles:10:texts:1:out|\"atDeparture\"|title \"ending_credits\": a running line takes no exit"
+  "span_off_the_title|Templates.json|titles:0:texts:1:end|9000|title \"intro_sunset\": a layer's span lies off"
+  "times_do_not_fit|Templates.json|titles:0:texts:0:inTime|4900|title \"intro_sunset\": the entry and exit times do not fit"
+  "duration_out_of_range|Templates.json|titles:0:duration|500|title \"intro_sunset\": \"duration\" lies outside"
+  "climbing_title_texture|Templates.json|titles:3:fill:texture|\"../x.jpg\"|title \"intro_stone\": no texture"
+  "upper_case_pack|Templates.json|packs:0:folder|\"Seasons\"|pack \"Seasons\""
+  "pack_key_of_a_category|Templates.json|packs:0:key|\"travel\"|pack \"seasons\": its key is a category's")
 include(${CMAKE_CURRENT_LIST_DIR}/WriterRefuses.cmake)
 file(REMOVE_RECURSE ${WORK})
 foreach(c IN LISTS cases)

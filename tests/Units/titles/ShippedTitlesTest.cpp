@@ -8,20 +8,27 @@
 #include <QFileInfo>
 #include <QImage>
 #include <cstdlib>
+#include <QSet>
+#include <atomic>
 #include <memory>
+#include <tuple>
 
 #include "Units/overlay/OverlayEditing.h"
 #include "Units/overlay/TitleCatalogue.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/titles/TitleDocument.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/IniFile.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/GifImage.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxFormat.h"
+#include "plx/PlxFill.h"
 #include "plx/PlxLayer.h"
+#include "plx/PlxLayerShape.h"
 #include "plx/PlxPage.h"
+#include "plx/PlxText.h"
 #include "plx/PlxView.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
@@ -71,12 +78,62 @@ TEST(ShippedTitles, EveryTemplateLoadsPrintsLikeItsPictureAndMovesWhenMarked) {
     EXPECT_EQ(Marked, !V->UserData.isEmpty());
     if (!Marked) continue;
     ++Moving;
-    LoadLayersAnimationFromString(V.get(), V->UserData, 5000);
+    // Read at the template's own length, as a title clip takes it.
+    int64_t Duration = 0;
+    QString Effects;
+    ReadTemplateDurationAndEffects(V->UserData, Duration, Effects);
+    ASSERT_GE(Duration, 2000);
+    LoadLayersAnimationFromString(V.get(), V->UserData, Duration);
     bool AnyMoves = false;
     for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
       if (const TLayerAnimRec* R = LayerAnimRec(dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i))))
         AnyMoves = AnyMoves || R->AnimationIn != 0 || R->AnimationOut != 0;
     EXPECT_TRUE(AnyMoves);
+    // The description reads and is written back to the same text.
+    EXPECT_EQ(BuildLayersUserData(V.get(), Duration, QString(), false), V->UserData);
+    // Packed again and reloaded: the same layers, texts, fonts and records.
+    const QString Again = MakeTestDir(QStringLiteral("shipped-again"));
+    ASSERT_EQ(SaveTitleTemplateSet(V.get(), Again, QStringLiteral("again"), Duration, QString(), true), QString());
+    std::unique_ptr<TPlxView, TShippedFree> W(TPlxView::Create(nullptr));
+    ASSERT_EQ(LoadTitleTemplateFile(W.get(), Again + QStringLiteral("again.acdt"), MakeTestDir(QStringLiteral("shipped-again-unpack"))), QString());
+    EXPECT_EQ(W->UserData, V->UserData);
+    LoadLayersAnimationFromString(W.get(), W->UserData, Duration);
+    auto* PageAgain = dynamic_cast<TPlxPage*>(W->Pages()->Item(0));
+    ASSERT_EQ(PageAgain->Layers()->Count(), Page->Layers()->Count());
+    for (int32_t i = 0; i < Page->Layers()->Count(); ++i) {
+      auto* A = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i));
+      auto* B = dynamic_cast<TPlxLayer*>(PageAgain->Layers()->Item(i));
+      EXPECT_EQ(A->ClassName(), B->ClassName());
+      if (auto* TA = dynamic_cast<TPlxLayerText*>(A)) {
+        auto* TB = dynamic_cast<TPlxLayerText*>(B);
+        ASSERT_NE(TB, nullptr);
+        EXPECT_EQ(TA->Text()->Text(), TB->Text()->Text());
+        EXPECT_EQ(TA->Text()->Font(), TB->Text()->Font());
+        EXPECT_EQ(TA->Text()->Style(), TB->Text()->Style());
+      }
+      const TLayerAnimRec* RA = LayerAnimRec(A);
+      const TLayerAnimRec* RB = LayerAnimRec(B);
+      ASSERT_EQ(RA == nullptr, RB == nullptr);
+      if (!RA) continue;
+      EXPECT_EQ(std::tie(RA->AnimationIn, RA->AnimationOut, RA->TimeIn, RA->TimeOut, RA->CutBegin, RA->CutEnd,
+                         RA->TypeAnimationIn, RA->TypeAnimationOut),
+                std::tie(RB->AnimationIn, RB->AnimationOut, RB->TimeIn, RB->TimeOut, RB->CutBegin, RB->CutEnd,
+                         RB->TypeAnimationIn, RB->TypeAnimationOut));
+      EXPECT_EQ(LayerAnimationKindOf(*RA, atDrawByDirection), LayerAnimationKindOf(*RB, atDrawByDirection));
+      EXPECT_EQ(LayerAnimationKindOf(*RA, atMoveToCorner), LayerAnimationKindOf(*RB, atMoveToCorner));
+      EXPECT_EQ(LayerAnimationKindOf(*RA, atRunLineVert), LayerAnimationKindOf(*RB, atRunLineVert));
+    }
+    // It plays: the page at a tenth of its time differs from the page at half of it.
+    const auto PrintAt = [&](int64_t Time) {
+      int64_t Prev = 0, Next = 0;
+      std::atomic<bool> Busy{false};
+      UpdateTemplateLayersAtTime(V.get(), Time, Prev, Next, Duration, Busy);
+      TBitmap32 Full(1920, 1080);
+      Full.Clear(0xFF000000);
+      Page->Print(&Full);
+      return Full.ToImage().convertToFormat(QImage::Format_RGB32).scaled(480, 270);
+    };
+    EXPECT_GT(MeanPictureDifference(PrintAt(Duration / 10), PrintAt(Duration / 2)), 0.2);
   }
   EXPECT_GE(Moving, Files.size() / 3);
 }
@@ -84,8 +141,11 @@ TEST(ShippedTitles, EveryTemplateLoadsPrintsLikeItsPictureAndMovesWhenMarked) {
 TEST(ShippedTitles, EveryCatalogueLineNamesATemplateAndEveryTemplateIsListed) {
   const QString Ctg = AppPath + QStringLiteral("Data/TitleImageCtg/");
   const std::vector<TCatalogueCategory> Categories = ReadCatalogueNames(Ctg + QStringLiteral("TitleCtgNames.dat"));
-  ASSERT_EQ(Categories.size(), 6u);
+  // The overlay categories keep their places (4 and 5); full-frame ones follow them.
+  ASSERT_GE(Categories.size(), 7u);
   EXPECT_EQ(Categories.front().Key, AllTitleCategoryKey);
+  EXPECT_EQ(Categories[4].Key, QStringLiteral("lower_third"));
+  EXPECT_EQ(Categories[5].Key, QStringLiteral("captions"));
   const QString Standard = TitlesRoot() + QStringLiteral("STANDART/");
   const TPresetLists Lists = ReadPresetLists(Ctg + QStringLiteral("TitlePresetsCtg.dat"), Standard, int32_t(Categories.size()));
   const QStringList Templates = QDir(Standard).entryList({QStringLiteral("*.acdt")}, QDir::Files);
@@ -96,8 +156,17 @@ TEST(ShippedTitles, EveryCatalogueLineNamesATemplateAndEveryTemplateIsListed) {
   }
   EXPECT_TRUE(Lists[0].isEmpty());
   EXPECT_EQ(Listed, Templates.size());
-  for (const QString& T : Templates)
-    EXPECT_GE(PresetCategoryOf(Lists, QFileInfo(T).completeBaseName(), QStringLiteral(".jpg")), 1) << T.toStdString();
+  // Each template sits in one category from 1 on; its page is clear (an overlay) exactly under 4 and 5.
+  for (const QString& T : Templates) {
+    SCOPED_TRACE(T.toStdString());
+    const int32_t Category = PresetCategoryOf(Lists, QFileInfo(T).completeBaseName(), QStringLiteral(".jpg"));
+    EXPECT_GE(Category, 1);
+    std::unique_ptr<TPlxView, TShippedFree> V(TPlxView::Create(nullptr));
+    ASSERT_EQ(LoadTitleTemplateFile(V.get(), Standard + T, MakeTestDir(QStringLiteral("shipped-overlay"))), QString());
+    const TPlxFill* Fill = dynamic_cast<TPlxPage*>(V->Pages()->Item(0))->Fill();
+    const bool Clear = Fill->Mode() == fm_Solid && (Fill->Solid() >> 24) == 0;
+    EXPECT_EQ(Clear, Category == 4 || Category == 5);
+  }
   // Packs: their lines name their own templates by the browser's name.
   const QStringList Packs = TitlePackFolders(TitlesRoot() + QStringLiteral("ADDITIONS/"));
   ASSERT_FALSE(Packs.isEmpty());
@@ -133,7 +202,64 @@ TEST(ShippedTitles, TheShippedTitleContentStaysSmall) {
     while (It.hasNext()) Total += QFileInfo(It.next()).size();
   }
   EXPECT_GT(Total, 0);
-  EXPECT_LT(Total, 2 * 1024 * 1024);
+  EXPECT_LT(Total, 6 * 1024 * 1024);
+}
+
+// Together the templates use every entry and exit kind, each kind's every direction, every easing,
+// every shape kind and every fill mode the editor offers.
+TEST(ShippedTitles, TogetherTheTemplatesUseEveryMovementShapeAndFill) {
+  QSet<QString> Seen;
+  const auto Note = [&](const QString& What, int Value) { Seen.insert(What + QString::number(Value)); };
+  for (const QString& File : ShippedTemplates()) {
+    std::unique_ptr<TPlxView, TShippedFree> V(TPlxView::Create(nullptr));
+    ASSERT_EQ(LoadTitleTemplateFile(V.get(), File, MakeTestDir(QStringLiteral("shipped-cover"))), QString());
+    auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
+    Note(QStringLiteral("fill"), Page->Fill()->Mode());
+    if (!V->UserData.isEmpty()) {
+      int64_t Duration = 0;
+      QString Effects;
+      ReadTemplateDurationAndEffects(V->UserData, Duration, Effects);
+      LoadLayersAnimationFromString(V.get(), V->UserData, Duration);
+    }
+    for (int32_t i = 0; i < Page->Layers()->Count(); ++i) {
+      auto* L = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i));
+      if (auto* Shape = dynamic_cast<TPlxLayerShape*>(L)) {
+        Seen.insert(Shape->ClassName());
+        Note(QStringLiteral("fill"), Shape->Fill()->Mode());
+      }
+      const TLayerAnimRec* R = LayerAnimRec(L);
+      if (!R) continue;
+      for (const TLayerAnimationKindName& K : LayerAnimationKindNames) {
+        if (!HasLayerAnimation(K.Entry ? R->AnimationIn : R->AnimationOut, K.Kind)) continue;
+        Seen.insert(QLatin1String(K.Element));
+        // The kind as drawn carries its direction (a fade has no drawn kind).
+        if (const auto Drawn = LayerAnimationKindOf(*R, K.Kind)) Note(QStringLiteral("drawn"), *Drawn);
+        Note(K.Entry ? QStringLiteral("easeIn") : QStringLiteral("easeOut"), K.Entry ? R->TypeAnimationIn : R->TypeAnimationOut);
+      }
+    }
+  }
+  QStringList Missing;
+  for (const TLayerAnimationKindName& K : LayerAnimationKindNames)
+    if (!Seen.contains(QLatin1String(K.Element))) Missing << QLatin1String(K.Element);
+  // Each kind with its directions: every drawn variant of every kind.
+  for (const TLayerAnimationKindName& K : LayerAnimationKindNames)
+    for (int32_t D = 0; D < 5; ++D) {
+      const auto Drawn = LayerAnimationKindFor(K.Kind, D, D, D, D, D, D);
+      if (Drawn && !Seen.contains(QStringLiteral("drawn") + QString::number(*Drawn)))
+        Missing << QStringLiteral("%1 direction %2").arg(QLatin1String(K.Element)).arg(D);
+    }
+  for (int E = tadLinear; E <= tadCubicInOut; ++E)
+    for (const QString& Side : {QStringLiteral("easeIn"), QStringLiteral("easeOut")})
+      if (!Seen.contains(Side + QString::number(E))) Missing << Side + QString::number(E);
+  for (const QString& Shape :
+       {TPlxLayerShapeRect::StaticClassName(), TPlxLayerShapeStar::StaticClassName(), TPlxLayerShapeCircle::StaticClassName(),
+        TPlxLayerShapeSemicircle::StaticClassName(), TPlxLayerShapeArc::StaticClassName(),
+        TPlxLayerShapeParallelogram::StaticClassName(), TPlxLayerShapeTrapeze::StaticClassName(),
+        TPlxLayerShapeRhombus::StaticClassName(), TPlxLayerShapeArrow::StaticClassName()})
+    if (!Seen.contains(Shape)) Missing << Shape;
+  for (int F = fm_Solid; F <= fm_Picture; ++F)
+    if (!Seen.contains(QStringLiteral("fill") + QString::number(F))) Missing << QStringLiteral("fill %1").arg(F);
+  EXPECT_TRUE(Missing.isEmpty()) << Missing.join(QStringLiteral(", ")).toStdString();
 }
 
 // The layer pages' animation pictures: every kind of the four browsers has its still picture and a
