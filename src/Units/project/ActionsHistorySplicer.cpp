@@ -564,6 +564,7 @@ struct THistoryClipWalk {
       }
       if (Layers != V->LayersData || !SameItemElement(V, E)) {
         Changed.push_back(int32_t(Kept.size()) - 1);
+        Form->ClipSlotRelease(V);
         V->LoadFromStream(E, PS);
         SyncOfflineWithMedia(*V, E, PS.ReadBoolean(E, QStringLiteral("Offline"), false));
         F->GainVolume = V->GainVolume;
@@ -614,6 +615,7 @@ struct THistoryClipWalk {
     for (int32_t i = Frames.Count() - 1; i >= 0; --i)
       if (!KeptSet.contains(Frames.GetFrame(i))) {
         if (QueueMoved) Changed.push_back(i);
+        Form->ClipSlotRelease(Frames.GetFrame(i)->DataPointer);
         Project->Delete(i);
       }
     for (int32_t i = 0; QueueMoved && i < int32_t(Kept.size()) && i < Frames.Count(); ++i)
