@@ -623,6 +623,8 @@ void TMainForm::HistoryStep(bool Back) {
       FFPlayers->PlayersStop(true, false);
     else
       FFPlayers->StopStraySlots();
+    // The slots that stay take their clips' copies again (a clip frame's envelope may have changed).
+    FFPlayers->StoryboardChanged();
   }
   if (fPlayerVideoLayers) fPlayerVideoLayers->ReattachLayers();
   HistoryPrepareLater();

@@ -916,12 +916,9 @@ void THistorySPRecord::RestoreView(TProjectSplicer* SPContainer, IProjectHost* F
       // The layout is made again at the next change.
     }
   };
+  // The main slot's picture needs nothing here: a slot whose clip the restore read again or deleted
+  // let it go first (ClipSlotRelease), and one holding a clip left as it was shows it as it is.
   const auto Final = [&] {
-    if (TVideoItem* C = P->FrameItem(SB->FrameIndex())) {
-      const TPlayerSlotSource Main = Form->MainSlotSource();
-      if ((Main == pssVideo && C->TypeItem == tiVideo) || (Main == pssImage && C->TypeItem != tiVideo))
-        Form->MainSlotInvalidate();
-    }
     Form->VolumeMapControlsInvalidate();
     if (!LaidOut) Layout();
     SB->InvalidateComponent();

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -614,4 +615,55 @@ TEST(SplicerClassLayerSections, CensorshipAreasTravelWithTheirTrack) {
   LoadLayersFromString(SaveLayersToString(Lane, false), Back, false, nullptr);
   ASSERT_NE(Back.GetLayer(0)->Censors, nullptr);
   EXPECT_EQ(Back.GetLayer(0)->Censors->Count(), 0);
+}
+
+// A lane written again gives the text it was last written to only while nothing it writes has
+// changed: each change of a track (its place, layer records, crop, censorship, a video track's sound,
+// envelope, source and preview picture) gives the text a fresh writer makes of the lane.
+TEST(SplicerClassLayerSections, ALaneWrittenAgainFollowsEveryChange) {
+  TLayerSectionsPictures Pictures;
+  TlayersList Lane;
+  TLayerTrack* Overlay = LayerSectionsAdd<TLayerTrack>(Lane, 1, 0, 0, 1000);
+  Overlay->AddPlxLayer(4, Pictures.Make(QStringLiteral("/p/still.png"), false));
+  Overlay->Censors = std::make_unique<TCensors>();
+  TCensorArea* Area = Overlay->Censors->GetCensorArea(Overlay->Censors->AddCensorship());
+  TVideoLayerTrack* V = LayerSectionsAdd<TVideoLayerTrack>(Lane, 2, 1, 500, 3000);
+  TPlxLayerPicture* Video = Pictures.Make(QStringLiteral("/p/clip.mp4"), true);
+  V->AddPlxLayer(5, Video);
+  V->VolumeMapControl = std::make_unique<TVolumeMapControl>();
+  V->VolumeMapControl->AddDefPoint(0);
+  V->BitmapPreview = std::make_unique<TBitmap32>();
+  V->BitmapPreview->SetSize(8, 6);
+  V->BitmapPreview->Clear(0xFF102030);
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  const std::vector<TCase> Cases{
+      {"a track's end", [&] { Overlay->CutEnd += 40; }},
+      {"a track's level", [&] { ++V->Level; }},
+      {"a track's title", [&] { Overlay->Title += QStringLiteral("другой"); }},
+      {"a layer record's transparency", [&] { Overlay->FArrPlxData[0].Transparent = Overlay->FArrPlxData[0].Transparent / 2 + 0.25; }},
+      {"a layer record's entrance", [&] { Overlay->FArrPlxData[0].AnimTimeIn += 300; }},
+      {"a picture's crop", [&] { Overlay->CropInfo.W += 17; }},
+      {"a censorship key point", [&] { Area->GetCensorKeyPoint(0)->Time += 900; }},
+      {"a video track's volume", [&] { V->AudioVolume = V->AudioVolume - 10; }},
+      {"a video track's envelope", [&] { V->VolumeMapControl->AddDefPoint(700 + 10 * V->VolumeMapControl->Count()); }},
+      {"the source video's cut", [&] { Video->Image()->SetVideoCutEnd(Video->Image()->VideoCutEnd() - 100000); }},
+      {"a pixel of the preview picture", [&] { V->BitmapPreview->SetPixel(3, 2, V->BitmapPreview->Pixel(3, 2) + 1); }},
+      {"the order of the tracks", [&] { Lane.MoveLayer(1, 0); }},
+  };
+  for (const bool VideoLane : {false, true}) {
+    QString Before = SaveLayersToString(Lane, VideoLane);
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(C.Name);
+      EXPECT_EQ(SaveLayersToString(Lane, VideoLane), Before);
+      C.Change();
+      const QString After = SaveLayersToString(Lane, VideoLane);
+      ForgetLayerSectionTexts();
+      EXPECT_EQ(After, SaveLayersToString(Lane, VideoLane));
+      EXPECT_NE(After, Before);
+      Before = After;
+    }
+  }
 }
