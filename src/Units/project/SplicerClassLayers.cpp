@@ -4,12 +4,11 @@
 #include <QBuffer>
 #include <QSet>
 #include <algorithm>
-#include <array>
-#include <cstdint>
 #include <memory>
 
 #include "Units/effects/Censorship.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SectionTextCache.h"
 #include "Units/project/SplicerClassElements.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/project/Storyboard.h"
@@ -148,72 +147,6 @@ bool LayersPasteSections(TDoc& Doc, TElementDocXML* Element, IStoryboard* Board)
 
 namespace {
 
-// What a lane's section is written from, as bytes: the section writer's own calls recorded in order
-// instead of a document (each element with its parent's number and name, each value with its
-// element, name and kind) and a preview picture by its content number, so that equal bytes write
-// equal sections. Much cheaper than the document and its text.
-class TLayersSectionKey {
-public:
-  TElementDocXML* AddElementXML(const QString& Name, TElementDocXML* Parent = nullptr) {
-    Head('E', Parent, Name);
-    return reinterpret_cast<TElementDocXML*>(uintptr_t(++FElements));
-  }
-  void WriteString(TElementDocXML* E, const QString& Name, const QString& Value) {
-    Head('S', E, Name);
-    PutText(Value);
-  }
-  void WriteInteger(TElementDocXML* E, const QString& Name, int64_t Value) {
-    Head('I', E, Name);
-    PutRaw(Value);
-  }
-  void WriteDouble(TElementDocXML* E, const QString& Name, double Value) {
-    Head('D', E, Name);
-    PutRaw(Value);
-  }
-  void WriteBoolean(TElementDocXML* E, const QString& Name, bool Value) {
-    Head('B', E, Name);
-    Bytes.append(Value ? '1' : '0');
-  }
-  void WriteStream(TElementDocXML* E, const QString& Name, QIODevice* Stream) {
-    Head('T', E, Name);
-    const QByteArray Data = Stream ? Stream->readAll() : QByteArray();
-    PutRaw(int64_t(Data.size()));
-    Bytes.append(Data);
-  }
-  void WritePicture(TElementDocXML* E, const QString& Name, const TBitmap32& Picture) {
-    Head('P', E, Name);
-    PutRaw(Picture.ContentGeneration());
-  }
-  QByteArray Bytes;
-
-private:
-  template <class T>
-  void PutRaw(const T& Value) {
-    Bytes.append(reinterpret_cast<const char*>(&Value), qsizetype(sizeof Value));
-  }
-  void PutText(const QString& Text) {
-    PutRaw(int64_t(Text.size()));
-    Bytes.append(reinterpret_cast<const char*>(Text.utf16()), Text.size() * qsizetype(sizeof(char16_t)));
-  }
-  void Head(char Kind, TElementDocXML* E, const QString& Name) {
-    Bytes.append(Kind);
-    PutRaw(uint64_t(reinterpret_cast<uintptr_t>(E)));
-    PutText(Name);
-  }
-  uint64_t FElements = 0;
-};
-
-void LayersWritePicture(TDataXML& Doc, TElementDocXML* E, const QString& Name, const TBitmap32& Picture) {
-  QByteArray Bytes = EncodeBmp32(Picture, false);
-  QBuffer Source(&Bytes);
-  Source.open(QIODevice::ReadOnly);
-  Doc.WriteStream(E, Name, &Source);
-}
-
-void LayersWritePicture(TLayersSectionKey& Key, TElementDocXML* E, const QString& Name, const TBitmap32& Picture) {
-  Key.WritePicture(E, Name, Picture);
-}
-
 // The section of a non-empty lane into Doc (a document, or the key of the section).
 template <class TDoc>
 void LayersWriteSection(TDoc& Doc, TlayersList& Lane, bool VideoLane) {
@@ -258,41 +191,20 @@ void LayersWriteSection(TDoc& Doc, TlayersList& Lane, bool VideoLane) {
       Doc.WriteInteger(E, QStringLiteral("VideoCutBgn"), V ? V->VideoCutBgn : Picture->VideoCutBgn());
       Doc.WriteInteger(E, QStringLiteral("VideoCutEnd"), V ? V->VideoCutEnd : Picture->VideoCutEnd());
       if (T->BitmapPreview && T->BitmapPreview->Width() >= 1 && T->BitmapPreview->Height() >= 1)
-        LayersWritePicture(Doc, Doc.AddElementXML(QStringLiteral("PreviewMini"), E), QStringLiteral("Bitmap32"),
-                           *T->BitmapPreview);
+        WriteSectionPicture(Doc, Doc.AddElementXML(QStringLiteral("PreviewMini"), E), QStringLiteral("Bitmap32"),
+                            *T->BitmapPreview);
     }
     if (T->PlxCount() > 0) WritePlxDataGroup(Doc, E, T->FArrPlxData);
     if (T->Censors && T->Censors->Count() > 0) WriteCensorsGroup(Doc, E, *T->Censors, true);
   }
 }
 
-// The sections this thread wrote last, by their keys: a lane written again as it was gives its
-// text back without making the document (the history writes both lanes at every record).
-struct TLayersSectionText {
-  QByteArray Key;
-  QString Text;
-};
-thread_local std::array<TLayersSectionText, 4> LayersSectionTexts;
-thread_local size_t LayersSectionNext = 0;
-
 }  // namespace
 
 QString SaveLayersToString(TlayersList& Lane, bool VideoLane) {
   if (Lane.Count() == 0) return QString();
-  TLayersSectionKey Key;
-  LayersWriteSection(Key, Lane, VideoLane);
-  for (const TLayersSectionText& Known : LayersSectionTexts)
-    if (!Known.Key.isEmpty() && Known.Key == Key.Bytes) return Known.Text;
-  TDataXML Doc;
-  LayersWriteSection(Doc, Lane, VideoLane);
-  TLayersSectionText& Slot = LayersSectionTexts[LayersSectionNext++ % LayersSectionTexts.size()];
-  Slot.Key = std::move(Key.Bytes);
-  Slot.Text = Doc.SimploXML()->AsString(true);
-  return Slot.Text;
-}
-
-void ForgetLayerSectionTexts() {
-  for (TLayersSectionText& Known : LayersSectionTexts) Known = TLayersSectionText();
+  // The history writes both lanes at every record: a lane as it was gives its text back.
+  return CachedSectionText([&](auto& Doc) { LayersWriteSection(Doc, Lane, VideoLane); });
 }
 
 void LoadLayersFromString(const QString& Text, TlayersList& Lane, bool LaneIsVideo, TlayersList* VideoLane) {

@@ -183,9 +183,6 @@ void LoadLayersDurationForReplace(const QString& Text, std::vector<int64_t>& Dur
 // envelope, source and preview from its own fields, so a lane survives any number of loads, saves
 // and undo steps with or without a canvas.
 QString SaveLayersToString(TlayersList& Lane, bool VideoLane);
-// The texts SaveLayersToString keeps of the lanes this thread wrote last are dropped (the next call
-// writes its lane afresh; for tests).
-void ForgetLayerSectionTexts();
 
 // Reads a section into Lane (the video-layer lane when LaneIsVideo). An empty text empties the
 // lane; a text without a root or with "LayersCount" of 0 or less leaves it as it is. Tracks are

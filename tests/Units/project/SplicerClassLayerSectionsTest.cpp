@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Units/effects/Censorship.h"
+#include "Units/project/SectionTextCache.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassLayers.h"
 #include "Units/project/StoryboardModel.h"
@@ -660,7 +661,7 @@ TEST(SplicerClassLayerSections, ALaneWrittenAgainFollowsEveryChange) {
       EXPECT_EQ(SaveLayersToString(Lane, VideoLane), Before);
       C.Change();
       const QString After = SaveLayersToString(Lane, VideoLane);
-      ForgetLayerSectionTexts();
+      ForgetSectionTexts();
       EXPECT_EQ(After, SaveLayersToString(Lane, VideoLane));
       EXPECT_NE(After, Before);
       Before = After;
