@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "Units/effects/Censorship.h"
-#include "Units/project/SectionTextCache.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassLayers.h"
 #include "Units/project/StoryboardModel.h"
@@ -25,6 +24,7 @@
 #include "platform/raster/BmpStream.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
+#include "support/SectionTextCases.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -636,11 +636,7 @@ TEST(SplicerClassLayerSections, ALaneWrittenAgainFollowsEveryChange) {
   V->BitmapPreview = std::make_unique<TBitmap32>();
   V->BitmapPreview->SetSize(8, 6);
   V->BitmapPreview->Clear(0xFF102030);
-  struct TCase {
-    const char* Name;
-    std::function<void()> Change;
-  };
-  const std::vector<TCase> Cases{
+  const std::vector<TSectionChange> Cases{
       {"a track's end", [&] { Overlay->CutEnd += 40; }},
       {"a track's level", [&] { ++V->Level; }},
       {"a track's title", [&] { Overlay->Title += QStringLiteral("другой"); }},
@@ -655,16 +651,7 @@ TEST(SplicerClassLayerSections, ALaneWrittenAgainFollowsEveryChange) {
       {"the order of the tracks", [&] { Lane.MoveLayer(1, 0); }},
   };
   for (const bool VideoLane : {false, true}) {
-    QString Before = SaveLayersToString(Lane, VideoLane);
-    for (const TCase& C : Cases) {
-      SCOPED_TRACE(C.Name);
-      EXPECT_EQ(SaveLayersToString(Lane, VideoLane), Before);
-      C.Change();
-      const QString After = SaveLayersToString(Lane, VideoLane);
-      ForgetSectionTexts();
-      EXPECT_EQ(After, SaveLayersToString(Lane, VideoLane));
-      EXPECT_NE(After, Before);
-      Before = After;
-    }
+    SCOPED_TRACE(VideoLane ? "the video lane" : "the overlay lane");
+    ExpectSectionFollowsChanges([&] { return SaveLayersToString(Lane, VideoLane); }, Cases);
   }
 }

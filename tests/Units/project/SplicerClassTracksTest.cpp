@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "Units/project/SectionTextCache.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/project/StoryboardModel.h"
@@ -17,6 +16,7 @@
 #include "foundation/MemoryDataFileClass.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_ProjectStream.h"
+#include "support/SectionTextCases.h"
 
 namespace {
 
@@ -343,11 +343,7 @@ TEST(SplicerClassTracks, ALaneWrittenAgainFollowsEveryChange) {
   TTrackList Lane;
   TMusicTrack* A = TracksTestAdd(Lane, 1, QStringLiteral("/m/a.mp3"), 0, 4000);
   TMusicTrack* B = TracksTestAdd(Lane, 2, QStringLiteral("/m/b.mp3"), 200, 3000);
-  struct TCase {
-    const char* Name;
-    std::function<void()> Change;
-  };
-  const std::vector<TCase> Cases{
+  const std::vector<TSectionChange> Cases{
       {"the lane's volume", [&] { Lane.Volume = uint8_t(Lane.Volume - 5); }},
       {"the lane's fades", [&] { Lane.FadersEnd += 100; }},
       {"a track's cut", [&] { A->CutEnd -= 100; }},
@@ -356,17 +352,7 @@ TEST(SplicerClassTracks, ALaneWrittenAgainFollowsEveryChange) {
       {"an envelope point", [&] { A->VolumeMapControl->AddPoint({2500 + 10 * A->VolumeMapControl->Count(), 90}, true); }},
   };
   const QString Root = QStringLiteral("TracksDataInfo");
-  QString Before = SaveTracksToString(Root, Lane);
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    EXPECT_EQ(SaveTracksToString(Root, Lane), Before);
-    C.Change();
-    const QString After = SaveTracksToString(Root, Lane);
-    ForgetSectionTexts();
-    EXPECT_EQ(After, SaveTracksToString(Root, Lane));
-    EXPECT_NE(After, Before);
-    Before = After;
-  }
+  ExpectSectionFollowsChanges([&] { return SaveTracksToString(Root, Lane); }, Cases);
   // The same lane under another root name.
-  EXPECT_NE(SaveTracksToString(QStringLiteral("Other"), Lane), Before);
+  EXPECT_NE(SaveTracksToString(QStringLiteral("Other"), Lane), SaveTracksToString(Root, Lane));
 }
