@@ -401,6 +401,25 @@ bool HistoryLayersUnchanged(TProjectStream& PS, TElementDocXML* Layers, TProject
              SaveLayersToString(SB->LayerVideoLayers(), true);
 }
 
+// The layer parameters and both layer lanes of a snapshot's "Layers" element, as
+// PastePartParamsLayersData reads them, each lane reading again only the tracks whose items differ
+// from what the lane writes now (the others stay as they stand; the canvas binds every entry again).
+void HistoryPasteLayerLanes(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project) {
+  IStoryboard* SB = Project->StoryBoard;
+  if (!SB || PS.TagExists(Layers, QStringLiteral("LayersDataInfo"))) {
+    Project->PastePartParamsLayersData(PS, Layers, Project->PlxParamsLayers);
+    return;
+  }
+  Project->PlxParamsLayers = ReadTextStream(PS, Layers, QStringLiteral("PLXParamsLayers"));
+  for (const bool Video : {false, true}) {
+    TlayersList& Lane = Video ? SB->LayerVideoLayers() : SB->LayerLayers();
+    const QString Text =
+        ReadTextStream(PS, Layers, Video ? QStringLiteral("StreamVideoLayersDataInfo") : QStringLiteral("StreamLayersDataInfo"));
+    if (!LoadChangedLayersFromString(Text, SaveLayersToString(Lane, Video), Lane, Video))
+      LoadLayersFromString(Text, Lane, Video, nullptr);
+  }
+}
+
 void HistoryPasteTemplate(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project) {
   if (Layers) Project->SetLayersData(ReadTextStream(PS, Layers, QStringLiteral("StreamLayersData")));
 }
@@ -702,7 +721,10 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
   if (Layers && !LayersKept) {
     Form->PlayerVideoLayersDetach();
     Project->PlxParamsLayers.clear();
-    Project->PastePartParamsLayersData(*PS, Layers, Project->PlxParamsLayers);
+    if (KeepEqual)
+      HistoryPasteLayerLanes(*PS, Layers, Project);
+    else
+      Project->PastePartParamsLayersData(*PS, Layers, Project->PlxParamsLayers);
     HistoryPasteTemplate(*PS, Layers, Project);
   }
   const bool HasClips = SB->FrameList().Count() > 0;
