@@ -1155,6 +1155,7 @@ public:
   void ClipSlotResetProcessedFrames(const TVideoItem* Clip) override;
   void ClipSlotClearFrames(const TVideoItem* Clip) override;
   void ClipSlotRefrCurrentFrame(const TVideoItem* Clip) override;
+  void ClipSlotRelease(const TVideoItem* Clip) override;
   void SetTimerViewEnabled(bool Value) override;
   int64_t TimeLinePosition() override;
   void CopyTimeLineScrollPictures(TImageScrollBar& Target) override;

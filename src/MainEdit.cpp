@@ -579,9 +579,17 @@ void TMainForm::HistoryStep(bool Back) {
   if (SpeedButtonUndo->Tag > 0 || SpeedButtonRedo->Tag > 0) return;
   // An add-media run or a gesture holds the history open: a step now would split it.
   if (FEditRunsOpen > 0) return;
-  // The step replaces the clips the preview's players draw from: their threads stop before the
-  // clips they hold go.
-  if (FFPlayers) FFPlayers->PlayersStop(true, false);
+  // The preview's players stay open on the clips the step leaves as they are, so that the seek
+  // that ends the step only seeks them: the restore stops the slots of the clips it reads again or
+  // deletes before it does, and the slots whose clip no longer stands at their index stop after it.
+  // A step that changes the preview's frame size stops them all.
+  int32_t FrameWidth = 0, FrameHeight = 0;
+  if (FFPlayers) {
+    if (FFPlayers->Playing()) FFPlayers->Pause();
+    FFPlayers->StopStraySlots();
+    FrameWidth = FFPlayers->FrameWidth();
+    FrameHeight = FFPlayers->FrameHeight();
+  }
   // The overlay videos' players stay open where they stand: those whose track comes back unchanged
   // go on without opening their file again, the others stop.
   if (fPlayerVideoLayers) {
@@ -596,12 +604,27 @@ void TMainForm::HistoryStep(bool Back) {
     TImageButton* Button;
     ~TRestore() { Button->Tag = 0; }
   } Restore{Button};
-  if (Back) {
-    // A history left locked once is opened, so that the undo stores the current state first.
-    if (HistoryManager->Locked()) HistoryManager->Unlock();
-    HistoryManager->Undo();
-  } else {
-    HistoryManager->Redo();
+  try {
+    if (Back) {
+      // A history left locked once is opened, so that the undo stores the current state first.
+      if (HistoryManager->Locked()) HistoryManager->Unlock();
+      HistoryManager->Undo();
+    } else {
+      HistoryManager->Redo();
+    }
+  } catch (...) {
+    // What the failed step left of the clips is not known: every slot lets its clip go.
+    if (FFPlayers) FFPlayers->PlayersStop(true, false);
+    if (fPlayerVideoLayers) fPlayerVideoLayers->ReattachLayers();
+    throw;
+  }
+  if (FFPlayers) {
+    if (FFPlayers->FrameWidth() != FrameWidth || FFPlayers->FrameHeight() != FrameHeight)
+      FFPlayers->PlayersStop(true, false);
+    else
+      FFPlayers->StopStraySlots();
+    // The slots that stay take their clips' copies again (a clip frame's envelope may have changed).
+    FFPlayers->StoryboardChanged();
   }
   if (fPlayerVideoLayers) fPlayerVideoLayers->ReattachLayers();
   HistoryPrepareLater();

@@ -687,6 +687,9 @@ void TMainForm::ClipSlotClearFrames(const TVideoItem* Clip) {
 void TMainForm::ClipSlotRefrCurrentFrame(const TVideoItem* Clip) {
   if (TPlayerContext* S = SlotOf(FFPlayers, Clip)) S->RefrCurrentFrame();
 }
+void TMainForm::ClipSlotRelease(const TVideoItem* Clip) {
+  if (FFPlayers) FFPlayers->StopSlotsHolding(Clip);
+}
 void TMainForm::SetTimerViewEnabled(bool Value) {
   if (TimerView) TimerView->SetEnabled(Value);
 }

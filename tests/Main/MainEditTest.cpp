@@ -431,6 +431,103 @@ TEST_F(MainEdit, UndoOpensAHistoryLeftLockedOnce) {
   EXPECT_TRUE(SameProject(*W->Editor, B));
 }
 
+// Undo and redo leave the preview's main player open on the clip under the cursor when the step
+// leaves that clip as it is, so that the step's seek only seeks it; a slot whose clip the step reads
+// again, deletes or moves lets it go (no slot is left holding a clip the storyboard lacks), and the
+// seek after the step opens the clip as it now stands.
+TEST_F(MainEdit, UndoKeepsThePreviewPlayerOfTheClipItLeavesAlone) {
+  TWatchdog Watchdog;
+  // A colour change of clip Index as a one-clip command makes it.
+  const auto Colour = [](int32_t Index) {
+    return [Index](MainEdit& T) {
+      THistorySPManager& H = *T.W->HistoryManager;
+      H.AddRecord(thssrtStandard);
+      H.TrustClipMarks();
+      H.Lock();
+      TVideoItem* V = T.TL().FrameList().GetFrame(Index)->DataPointer;
+      V->UpdateVideo.Brightness = (V->UpdateVideo.Brightness + 7) % 100;
+      V->MarkEdited();
+      H.Unlock();
+      T.W->UndoRedoTestEnable();
+    };
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(MainEdit&)> Edit;
+    bool Kept;  // the main player stays open through undo and redo
+  };
+  const std::vector<TCase> Cases{
+      {"a colour change of clip 3, the cursor on clip 1", Colour(3), true},
+      {"clip 4 deleted, the cursor on clip 1",
+       [](MainEdit& T) {
+         T.SelectClips({4});
+         T.W->SpeedButtonToolsDelClick();
+       },
+       true},
+      {"a colour change of clip 1 under the cursor", Colour(1), false},
+      {"clip 4 moved to the start, the cursor on clip 1",
+       [](MainEdit& T) {
+         T.SelectClips({4});
+         T.W->PopupMenuTimeLineMoveBeginClick();
+       },
+       false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    // A window made while another goes would find the program closing.
+    TearDown();
+    SetUp();
+    if (HasFatalFailure()) return;
+    TVideoItem* Cursor = TL().FrameList().GetFrame(1)->DataPointer;
+    // The main player on the clip under the cursor, as a seek after a command leaves it.
+    const auto SeekToCursor = [&] {
+      W->InitTimesOffset();
+      W->FFPlayersSeek(Cursor->time_offset_us + int64_t(Cursor->CutDuration()) * 500, true, false);
+      TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+      WaitFor([&] { return Slot->VideoItem() == Cursor && !W->FFPlayers->Seeking(true); });
+    };
+    const auto NoStraySlot = [&] {
+      for (int32_t s = 0; s < W->FFPlayers->Count(); ++s) {
+        const TVideoItem* Held = W->FFPlayers->GetPlayerContext(s)->VideoItem();
+        bool Present = !Held;
+        for (int32_t i = 0; i < TL().FrameList().Count(); ++i) Present = Present || TL().FrameList().GetFrame(i)->DataPointer == Held;
+        EXPECT_TRUE(Present) << "slot " << s;
+      }
+    };
+    const QStringList A = ProjectModel(*W->Editor);
+    C.Edit(*this);
+    const QStringList B = ProjectModel(*W->Editor);
+    ASSERT_NE(A, B);
+    for (const bool Back : {true, false}) {
+      SCOPED_TRACE(Back ? "undo" : "redo");
+      SeekToCursor();
+      TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+      ASSERT_EQ(Slot->VideoItem(), Cursor);
+      TPlayerCustom* Player = Slot->FPlayer();
+      ASSERT_NE(Player->PlayState(), psStop);
+      if (Back)
+        W->SpeedButtonUndoClick();
+      else
+        W->SpeedButtonRedoClick();
+      EXPECT_TRUE(SameProject(*W->Editor, Back ? A : B));
+      NoStraySlot();
+      ASSERT_EQ(W->FFPlayers->MainPlayerContext(), Slot);
+      if (C.Kept) {
+        EXPECT_EQ(Slot->VideoItem(), Cursor);
+        EXPECT_NE(Player->PlayState(), psStop);
+      } else {
+        EXPECT_EQ(Slot->VideoItem(), nullptr);
+      }
+      // The seek after the step has the clip under the cursor open again, as the project holds it.
+      SeekToCursor();
+      EXPECT_EQ(Slot->VideoItem(), Cursor);
+      EXPECT_NE(Slot->FPlayer()->PlayState(), psStop);
+      EXPECT_EQ(Slot->ItemCopy() ? Slot->ItemCopy()->UpdateVideo.Brightness : -1, Cursor->UpdateVideo.Brightness);
+    }
+    TearDown();
+  }
+}
+
 // The preview seeks to the first picture after the incoming transition, or to the selected
 // transition's start; clicking the clip the preview holds seeks nothing.
 TEST_F(MainEdit, LoadVideoSeeksThePlayersToTheSelectedClip) {

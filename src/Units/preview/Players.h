@@ -565,6 +565,12 @@ public:
   void TimerPlayTimer();
   void Stop();
   void PlayersStop(bool AWait, bool ExceptMainOne);
+  // Stops the slots that hold Item (waiting for their players): the item is about to be read again
+  // or deleted. The other slots go on where they stand.
+  void StopSlotsHolding(const TVideoItem* Item);
+  // Stops the slots whose item is no longer the storyboard's item at the slot's index (moved,
+  // removed or replaced; compared by address only); True when one of them was the main slot.
+  bool StopStraySlots();
   void PlayerPositionEvent(TObject* Sender, int64_t APTS);
   void PlayerStateEvent(TObject* Sender, TPlayState APlayState);
   void PlayerFileOpenEvent(TObject* Sender, int64_t ADuration, int32_t AFrameWidth, int32_t AFrameHeight,

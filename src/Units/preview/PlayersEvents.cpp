@@ -132,6 +132,28 @@ void TPlayers::PlayersStop(bool AWait, bool ExceptMainOne) {
   FFilePlayIndex = -1;
 }
 
+void TPlayers::StopSlotsHolding(const TVideoItem* Item) {
+  if (!Item) return;
+  for (auto& Slot : _FFPlayers)
+    if (Slot->VideoItem() == Item) Slot->Stop(true);
+}
+
+bool TPlayers::StopStraySlots() {
+  bool MainStopped = false;
+  const int32_t Main = FMainPlayerIndex.load();
+  for (int32_t i = 0; i < 3; ++i) {
+    TPlayerContext& Slot = *_FFPlayers[size_t(i)];
+    const TVideoItem* Held = Slot.VideoItem();
+    const int32_t Index = Slot.IndexVideo();
+    if (!Held && Index < 0) continue;
+    if (Held && ItemAt(Index) == Held) continue;
+    Slot.Stop(true);
+    if (i == Main) MainStopped = true;
+  }
+  if (MainStopped) FFilePlayIndex = -1;
+  return MainStopped;
+}
+
 // ---- The players' events ----
 
 void TPlayers::PlayerPositionEvent(TObject* Sender, int64_t APTS) {

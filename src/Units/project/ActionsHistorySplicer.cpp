@@ -401,6 +401,25 @@ bool HistoryLayersUnchanged(TProjectStream& PS, TElementDocXML* Layers, TProject
              SaveLayersToString(SB->LayerVideoLayers(), true);
 }
 
+// The layer parameters and both layer lanes of a snapshot's "Layers" element, as
+// PastePartParamsLayersData reads them, each lane reading again only the tracks whose items differ
+// from what the lane writes now (the others stay as they stand; the canvas binds every entry again).
+void HistoryPasteLayerLanes(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project) {
+  IStoryboard* SB = Project->StoryBoard;
+  if (!SB || PS.TagExists(Layers, QStringLiteral("LayersDataInfo"))) {
+    Project->PastePartParamsLayersData(PS, Layers, Project->PlxParamsLayers);
+    return;
+  }
+  Project->PlxParamsLayers = ReadTextStream(PS, Layers, QStringLiteral("PLXParamsLayers"));
+  for (const bool Video : {false, true}) {
+    TlayersList& Lane = Video ? SB->LayerVideoLayers() : SB->LayerLayers();
+    const QString Text =
+        ReadTextStream(PS, Layers, Video ? QStringLiteral("StreamVideoLayersDataInfo") : QStringLiteral("StreamLayersDataInfo"));
+    if (!LoadChangedLayersFromString(Text, SaveLayersToString(Lane, Video), Lane, Video))
+      LoadLayersFromString(Text, Lane, Video, nullptr);
+  }
+}
+
 void HistoryPasteTemplate(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project) {
   if (Layers) Project->SetLayersData(ReadTextStream(PS, Layers, QStringLiteral("StreamLayersData")));
 }
@@ -564,6 +583,7 @@ struct THistoryClipWalk {
       }
       if (Layers != V->LayersData || !SameItemElement(V, E)) {
         Changed.push_back(int32_t(Kept.size()) - 1);
+        Form->ClipSlotRelease(V);
         V->LoadFromStream(E, PS);
         SyncOfflineWithMedia(*V, E, PS.ReadBoolean(E, QStringLiteral("Offline"), false));
         F->GainVolume = V->GainVolume;
@@ -614,6 +634,7 @@ struct THistoryClipWalk {
     for (int32_t i = Frames.Count() - 1; i >= 0; --i)
       if (!KeptSet.contains(Frames.GetFrame(i))) {
         if (QueueMoved) Changed.push_back(i);
+        Form->ClipSlotRelease(Frames.GetFrame(i)->DataPointer);
         Project->Delete(i);
       }
     for (int32_t i = 0; QueueMoved && i < int32_t(Kept.size()) && i < Frames.Count(); ++i)
@@ -700,7 +721,10 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
   if (Layers && !LayersKept) {
     Form->PlayerVideoLayersDetach();
     Project->PlxParamsLayers.clear();
-    Project->PastePartParamsLayersData(*PS, Layers, Project->PlxParamsLayers);
+    if (KeepEqual)
+      HistoryPasteLayerLanes(*PS, Layers, Project);
+    else
+      Project->PastePartParamsLayersData(*PS, Layers, Project->PlxParamsLayers);
     HistoryPasteTemplate(*PS, Layers, Project);
   }
   const bool HasClips = SB->FrameList().Count() > 0;
@@ -914,12 +938,9 @@ void THistorySPRecord::RestoreView(TProjectSplicer* SPContainer, IProjectHost* F
       // The layout is made again at the next change.
     }
   };
+  // The main slot's picture needs nothing here: a slot whose clip the restore read again or deleted
+  // let it go first (ClipSlotRelease), and one holding a clip left as it was shows it as it is.
   const auto Final = [&] {
-    if (TVideoItem* C = P->FrameItem(SB->FrameIndex())) {
-      const TPlayerSlotSource Main = Form->MainSlotSource();
-      if ((Main == pssVideo && C->TypeItem == tiVideo) || (Main == pssImage && C->TypeItem != tiVideo))
-        Form->MainSlotInvalidate();
-    }
     Form->VolumeMapControlsInvalidate();
     if (!LaidOut) Layout();
     SB->InvalidateComponent();

@@ -138,6 +138,8 @@ public:
   // censorship areas as they are now.
   virtual void ClipSlotClearFrames(const TVideoItem*) {}
   virtual void ClipSlotRefrCurrentFrame(const TVideoItem*) {}
+  // A restore is about to read Clip again or delete it: the slots holding it stop and let it go.
+  virtual void ClipSlotRelease(const TVideoItem*) {}
   // After a restore: the overlay-video players take back the tracks that came back unchanged.
   virtual void UpdateVideoLayersLevels() {}
   // The main window's preview state.

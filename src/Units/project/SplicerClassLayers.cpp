@@ -2,12 +2,14 @@
 #include "Units/project/SplicerClassLayers.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <memory>
 
 #include "Units/effects/Censorship.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SectionTextCache.h"
 #include "Units/project/SplicerClassElements.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/project/Storyboard.h"
@@ -144,9 +146,11 @@ bool LayersPasteSections(TDoc& Doc, TElementDocXML* Element, IStoryboard* Board)
 
 }  // namespace
 
-QString SaveLayersToString(TlayersList& Lane, bool VideoLane) {
-  if (Lane.Count() == 0) return QString();
-  TDataXML Doc;
+namespace {
+
+// The section of a non-empty lane into Doc (a document, or the key of the section).
+template <class TDoc>
+void LayersWriteSection(TDoc& Doc, TlayersList& Lane, bool VideoLane) {
   TElementDocXML* Root = Doc.AddElementXML(VideoLane ? QStringLiteral("TimeLineVideoLayers") : QStringLiteral("TimeLineLayers"));
   Doc.WriteInteger(Root, QStringLiteral("LayersCount"), Lane.Count());
   for (int32_t i = 0; i < Lane.Count(); ++i) {
@@ -187,33 +191,138 @@ QString SaveLayersToString(TlayersList& Lane, bool VideoLane) {
       Doc.WriteInteger(E, QStringLiteral("VideoMaxDuration"), V ? V->VideoMaxDuration : Picture->VideoDuration());
       Doc.WriteInteger(E, QStringLiteral("VideoCutBgn"), V ? V->VideoCutBgn : Picture->VideoCutBgn());
       Doc.WriteInteger(E, QStringLiteral("VideoCutEnd"), V ? V->VideoCutEnd : Picture->VideoCutEnd());
-      if (T->BitmapPreview && T->BitmapPreview->Width() >= 1 && T->BitmapPreview->Height() >= 1) {
-        TElementDocXML* Preview = Doc.AddElementXML(QStringLiteral("PreviewMini"), E);
-        QByteArray Bytes = EncodeBmp32(*T->BitmapPreview, false);
-        QBuffer Source(&Bytes);
-        Source.open(QIODevice::ReadOnly);
-        Doc.WriteStream(Preview, QStringLiteral("Bitmap32"), &Source);
-      }
+      if (T->BitmapPreview && T->BitmapPreview->Width() >= 1 && T->BitmapPreview->Height() >= 1)
+        WriteSectionPicture(Doc, Doc.AddElementXML(QStringLiteral("PreviewMini"), E), QStringLiteral("Bitmap32"),
+                            *T->BitmapPreview);
     }
     if (T->PlxCount() > 0) WritePlxDataGroup(Doc, E, T->FArrPlxData);
     if (T->Censors && T->Censors->Count() > 0) WriteCensorsGroup(Doc, E, *T->Censors, true);
   }
-  return Doc.SimploXML()->AsString(true);
+}
+
+}  // namespace
+
+QString SaveLayersToString(TlayersList& Lane, bool VideoLane) {
+  if (Lane.Count() == 0) return QString();
+  // The history writes both lanes at every record: a lane as it was gives its text back.
+  return CachedSectionText([&](auto& Doc) { LayersWriteSection(Doc, Lane, VideoLane); });
+}
+
+namespace {
+
+// Reads the items of Text into Lane (see LoadLayersFromString); with Prune the lane's tracks Text
+// does not name are freed and the lane ends in its order, else the tracks read are only updated or
+// added. The tracks read, in order.
+std::vector<TLayerTrack*> LayersReadSection(const QString& Text, TlayersList& Lane, bool LaneIsVideo,
+                                            TlayersList* VideoLane, bool Prune);
+
+// One track's item of a lane's section as SaveLayersToString writes it: the track's ID and what
+// stands between the item's tags.
+struct TLayersSectionItem {
+  int64_t ID = -1;
+  QStringView Content;
+};
+
+// The items of a section written by SaveLayersToString, in order, the text before the first
+// ("Head", its "LayersCount" left out) and after the last ("Tail"); false when Text is not laid out
+// that way or its count differs from its items.
+bool LayersSplitSection(const QString& Text, std::vector<TLayersSectionItem>& Items, QString& Head, QStringView& Tail) {
+  Items.clear();
+  const QString CountOpen = QStringLiteral("<LayersCount>"), CountClose = QStringLiteral("</LayersCount>");
+  const qsizetype CountAt = Text.indexOf(CountOpen);
+  const qsizetype CountEnd = CountAt < 0 ? -1 : Text.indexOf(CountClose, CountAt);
+  if (CountEnd < 0) return false;
+  bool Ok = false;
+  const int64_t Count = QStringView(Text).mid(CountAt + CountOpen.size(), CountEnd - CountAt - CountOpen.size()).toLongLong(&Ok);
+  if (!Ok || Count <= 0) return false;
+  Head = Text.left(CountAt);
+  qsizetype At = CountEnd + CountClose.size();
+  const QStringView All(Text);
+  for (int64_t n = 0; n < Count; ++n) {
+    const QString Open = QStringLiteral("<Item_%1>").arg(n), Close = QStringLiteral("</Item_%1>").arg(n);
+    if (!All.mid(At).startsWith(Open)) return false;
+    const qsizetype Begin = At + Open.size();
+    const qsizetype Stop = Text.indexOf(Close, Begin);
+    if (Stop < 0) return false;
+    TLayersSectionItem Item;
+    Item.Content = All.mid(Begin, Stop - Begin);
+    const qsizetype IdAt = Item.Content.indexOf(u"<ID>"), IdEnd = Item.Content.indexOf(u"</ID>");
+    if (IdAt < 0 || IdEnd < IdAt) return false;
+    Item.ID = Item.Content.mid(IdAt + 4, IdEnd - IdAt - 4).toLongLong(&Ok);
+    if (!Ok || Item.ID < 0) return false;
+    Items.push_back(Item);
+    At = Stop + Close.size();
+  }
+  Tail = All.mid(At);
+  return !Tail.contains(u"<Item_");
+}
+
+}  // namespace
+
+bool LoadChangedLayersFromString(const QString& Text, const QString& Present, TlayersList& Lane, bool LaneIsVideo) {
+  std::vector<TLayersSectionItem> New, Old;
+  QString NewHead, OldHead;
+  QStringView NewTail, OldTail;
+  if (!LayersSplitSection(Text, New, NewHead, NewTail) || !LayersSplitSection(Present, Old, OldHead, OldTail) ||
+      NewHead != OldHead || NewTail != OldTail || int64_t(Old.size()) != Lane.Count())
+    return false;
+  // Present is what the lane writes now, track for track.
+  QHash<int64_t, QStringView> Known;
+  for (size_t i = 0; i < Old.size(); ++i) {
+    if (Lane.GetLayer(int32_t(i))->ID != Old[i].ID || Known.contains(Old[i].ID)) return false;
+    Known.insert(Old[i].ID, Old[i].Content);
+  }
+  // The items to read: new tracks and tracks whose items differ; an ID twice is read whole.
+  QSet<int64_t> Ids;
+  QString Changed;
+  int64_t Count = 0;
+  for (const TLayersSectionItem& Item : New) {
+    if (Ids.contains(Item.ID)) return false;
+    Ids.insert(Item.ID);
+    const auto It = Known.constFind(Item.ID);
+    if (It != Known.cend() && *It == Item.Content) continue;
+    const QString N = QString::number(Count++);
+    Changed += QStringLiteral("<Item_") + N + QLatin1Char('>');
+    Changed += Item.Content;
+    Changed += QStringLiteral("</Item_") + N + QLatin1Char('>');
+  }
+  if (Count > 0) {
+    QString Section = NewHead + QStringLiteral("<LayersCount>") + QString::number(Count) + QStringLiteral("</LayersCount>") + Changed;
+    Section += NewTail;
+    LayersReadSection(Section, Lane, LaneIsVideo, nullptr, false);
+  }
+  for (int32_t i = Lane.Count() - 1; i >= 0; --i)
+    if (!Ids.contains(Lane.GetLayer(i)->ID)) Lane.DelLayer(i);
+  int32_t Position = 0;
+  for (const TLayersSectionItem& Item : New) {
+    const int32_t At = Lane.IndexOf(Lane.FindLayerTrackByID(Item.ID));
+    if (At < 0) continue;
+    if (At != Position) Lane.MoveLayer(At, Position);
+    ++Position;
+  }
+  return true;
 }
 
 void LoadLayersFromString(const QString& Text, TlayersList& Lane, bool LaneIsVideo, TlayersList* VideoLane) {
+  LayersReadSection(Text, Lane, LaneIsVideo, VideoLane, true);
+}
+
+namespace {
+
+std::vector<TLayerTrack*> LayersReadSection(const QString& Text, TlayersList& Lane, bool LaneIsVideo,
+                                            TlayersList* VideoLane, bool Prune) {
+  std::vector<TLayerTrack*> Read;
   if (Text.isEmpty()) {
-    Lane.Clear();
-    return;
+    if (Prune) Lane.Clear();
+    return Read;
   }
   TDataXML Doc;
   Doc.SimploXML()->LoadFromString(Text);
   TElementDocXML* Root = Doc.GetRoot();
-  if (!Root) return;
+  if (!Root) return Read;
   const int64_t Count = Doc.ReadInteger(Root, QStringLiteral("LayersCount"), 0);
-  if (Count <= 0) return;
+  if (Count <= 0) return Read;
 
-  std::vector<TLayerTrack*> Read;
   QSet<int64_t> ReadIds;
   for (const TNumberedChild& Item : NumberedChildren(Root, QStringLiteral("Item_"), Count)) {
     TElementDocXML* E = Item.second;
@@ -268,6 +377,7 @@ void LoadLayersFromString(const QString& Text, TlayersList& Lane, bool LaneIsVid
     }
   }
 
+  if (!Prune) return Read;
   for (int32_t i = Lane.Count() - 1; i >= 0; --i)
     if (std::find(Read.begin(), Read.end(), Lane.GetLayer(i)) == Read.end()) Lane.DelLayer(i);
   int32_t Position = 0;
@@ -276,7 +386,10 @@ void LoadLayersFromString(const QString& Text, TlayersList& Lane, bool LaneIsVid
     if (At < 0) continue;
     Lane.MoveLayer(At, Position++);
   }
+  return Read;
 }
+
+}  // namespace
 
 namespace {
 

@@ -191,6 +191,11 @@ QString SaveLayersToString(TlayersList& Lane, bool VideoLane);
 // name are freed and the lane ends in the section's order. Items with a negative id, or an id
 // already read in this section, are left out.
 void LoadLayersFromString(const QString& Text, TlayersList& Lane, bool LaneIsVideo, TlayersList* VideoLane);
+// Reads a section into Lane as LoadLayersFromString does (no video lane to move tracks to), reading
+// again only the tracks whose items differ from those of Present, the section the lane writes now:
+// the others stay as they stand. False, with the lane untouched, when either section is not one
+// SaveLayersToString wrote (the caller then reads Text whole).
+bool LoadChangedLayersFromString(const QString& Text, const QString& Present, TlayersList& Lane, bool LaneIsVideo);
 
 // Under Element: "PLXParamsLayers", "StreamLayersDataInfo" (the section of Lane) and
 // "StreamVideoLayersDataInfo" (the section of VideoLane) as text streams, each only when not

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Units/project/SectionTextCache.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineClasses.h"
@@ -52,8 +53,10 @@ void TracksReadFrameMap(TFrame* Frame, TDoc& Doc, TElementDocXML* Root, bool Rep
 
 }  // namespace
 
-QString SaveTracksToString(const QString& RootName, const TTrackList& Lane) {
-  TDataXML Doc;
+namespace {
+
+template <class TDoc>
+void TracksWriteSection(TDoc& Doc, const QString& RootName, const TTrackList& Lane) {
   TElementDocXML* Root = Doc.AddElementXML(RootName);
   Doc.WriteInteger(Root, QStringLiteral("TrackCount"), Lane.Count());
   Doc.WriteInteger(Root, QStringLiteral("Volume"), Lane.Volume);
@@ -77,7 +80,13 @@ QString SaveTracksToString(const QString& RootName, const TTrackList& Lane) {
     Doc.WriteInteger(E, QStringLiteral("VolumeTrack"), T->VolumeTrack);
     if (T->VolumeMapControl) WriteVolumeMapGroup(Doc, E, *T->VolumeMapControl);
   }
-  return Doc.SimploXML()->AsString(true);
+}
+
+}  // namespace
+
+QString SaveTracksToString(const QString& RootName, const TTrackList& Lane) {
+  // The history writes both sound lanes at every record: a lane as it was gives its text back.
+  return CachedSectionText([&](auto& Doc) { TracksWriteSection(Doc, RootName, Lane); });
 }
 
 void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringList* Paths, bool AClear,

@@ -758,7 +758,7 @@ TEST(HistoryManager, PartialRestoresGiveBackTheProjectForEachOneClipCommand) {
     TMusicTrack* M = E.T.Board.LayerMusic().GetTrack(1);
     M->SilenceDuration = std::max<int64_t>(0, M->SilenceDuration + Shift);
   };
-  enum TLanes { lnNone, lnLayers, lnMusic, lnBoth };
+  enum TLanes { lnNone, lnLayers, lnMusic, lnBoth, lnOneLayer };
   struct TCase {
     const char* Name;
     std::function<void()> Change;
@@ -798,7 +798,7 @@ TEST(HistoryManager, PartialRestoresGiveBackTheProjectForEachOneClipCommand) {
        -300},
   };
   for (const TCase& C : Cases)
-    for (const TLanes Lanes : {lnNone, lnLayers, lnMusic, lnBoth}) {
+    for (const TLanes Lanes : {lnNone, lnLayers, lnMusic, lnBoth, lnOneLayer}) {
       const std::string Name = std::string(C.Name) + " lanes " + std::to_string(int(Lanes));
       const QString Before = HistorySnapshotText(E.T.P);
       E.H.AddRecord(thssrtStandard);
@@ -807,6 +807,9 @@ TEST(HistoryManager, PartialRestoresGiveBackTheProjectForEachOneClipCommand) {
       C.Change();
       if (Lanes == lnLayers || Lanes == lnBoth) ShiftLayers(C.Shift ? C.Shift : 250);
       if (Lanes == lnMusic || Lanes == lnBoth) ShiftMusic(C.Shift ? -C.Shift : 250);
+      // One overlay track alone changes: the steps read that track again and keep the other.
+      if (Lanes == lnOneLayer) E.T.Board.LayerLayers().GetLayer(0)->CutEnd += 120;
+      const TLayerTrack* Untouched = E.T.Board.LayerLayers().GetLayer(1);
       E.H.Unlock();
       const QString After = HistorySnapshotText(E.T.P);
       ASSERT_NE(Before, After) << Name;
@@ -819,8 +822,11 @@ TEST(HistoryManager, PartialRestoresGiveBackTheProjectForEachOneClipCommand) {
         ASSERT_NE(E.H.GetItem(E.H.HistoryIndex())->Parts, nullptr) << Name;
         ASSERT_EQ(HistorySnapshotText(E.T.P), Back ? Before : After) << Name << (Back ? " undo" : " redo");
         ASSERT_TRUE(E.T.ListMirrorsFrames()) << Name;
-        const bool LayersMoved = Lanes == lnLayers || Lanes == lnBoth;
+        const bool LayersMoved = Lanes == lnLayers || Lanes == lnBoth || Lanes == lnOneLayer;
         EXPECT_EQ(Reads() > 0, LayersMoved) << Name << (Back ? " undo" : " redo");
+        if (Lanes == lnOneLayer) {
+          EXPECT_EQ(E.T.Board.LayerLayers().GetLayer(1), Untouched) << Name;
+        }
       }
       ThumbnailQueueClear();
     }

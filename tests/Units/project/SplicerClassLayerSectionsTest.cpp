@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "platform/raster/BmpStream.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
+#include "support/SectionTextCases.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -614,4 +618,131 @@ TEST(SplicerClassLayerSections, CensorshipAreasTravelWithTheirTrack) {
   LoadLayersFromString(SaveLayersToString(Lane, false), Back, false, nullptr);
   ASSERT_NE(Back.GetLayer(0)->Censors, nullptr);
   EXPECT_EQ(Back.GetLayer(0)->Censors->Count(), 0);
+}
+
+// A lane written again gives the text it was last written to only while nothing it writes has
+// changed: each change of a track (its place, layer records, crop, censorship, a video track's sound,
+// envelope, source and preview picture) gives the text a fresh writer makes of the lane.
+TEST(SplicerClassLayerSections, ALaneWrittenAgainFollowsEveryChange) {
+  TLayerSectionsPictures Pictures;
+  TlayersList Lane;
+  TLayerTrack* Overlay = LayerSectionsAdd<TLayerTrack>(Lane, 1, 0, 0, 1000);
+  Overlay->AddPlxLayer(4, Pictures.Make(QStringLiteral("/p/still.png"), false));
+  Overlay->Censors = std::make_unique<TCensors>();
+  TCensorArea* Area = Overlay->Censors->GetCensorArea(Overlay->Censors->AddCensorship());
+  TVideoLayerTrack* V = LayerSectionsAdd<TVideoLayerTrack>(Lane, 2, 1, 500, 3000);
+  TPlxLayerPicture* Video = Pictures.Make(QStringLiteral("/p/clip.mp4"), true);
+  V->AddPlxLayer(5, Video);
+  V->VolumeMapControl = std::make_unique<TVolumeMapControl>();
+  V->VolumeMapControl->AddDefPoint(0);
+  V->BitmapPreview = std::make_unique<TBitmap32>();
+  V->BitmapPreview->SetSize(8, 6);
+  V->BitmapPreview->Clear(0xFF102030);
+  const std::vector<TSectionChange> Cases{
+      {"a track's end", [&] { Overlay->CutEnd += 40; }},
+      {"a track's level", [&] { ++V->Level; }},
+      {"a track's title", [&] { Overlay->Title += QStringLiteral("другой"); }},
+      {"a layer record's transparency", [&] { Overlay->FArrPlxData[0].Transparent = Overlay->FArrPlxData[0].Transparent / 2 + 0.25; }},
+      {"a layer record's entrance", [&] { Overlay->FArrPlxData[0].AnimTimeIn += 300; }},
+      {"a picture's crop", [&] { Overlay->CropInfo.W += 17; }},
+      {"a censorship key point", [&] { Area->GetCensorKeyPoint(0)->Time += 900; }},
+      {"a video track's volume", [&] { V->AudioVolume = V->AudioVolume - 10; }},
+      {"a video track's envelope", [&] { V->VolumeMapControl->AddDefPoint(700 + 10 * V->VolumeMapControl->Count()); }},
+      {"the source video's cut", [&] { Video->Image()->SetVideoCutEnd(Video->Image()->VideoCutEnd() - 100000); }},
+      {"a pixel of the preview picture", [&] { V->BitmapPreview->SetPixel(3, 2, V->BitmapPreview->Pixel(3, 2) + 1); }},
+      {"the order of the tracks", [&] { Lane.MoveLayer(1, 0); }},
+  };
+  for (const bool VideoLane : {false, true}) {
+    SCOPED_TRACE(VideoLane ? "the video lane" : "the overlay lane");
+    ExpectSectionFollowsChanges([&] { return SaveLayersToString(Lane, VideoLane); }, Cases);
+  }
+}
+
+// A lane brought to another section by reading only the tracks whose items differ ends as a whole
+// read leaves it: the same section written back, the tracks in its order; the tracks whose items are
+// the same keep their objects. A section that is not one the writer made is refused untouched.
+TEST(SplicerClassLayerSections, ReadingOnlyTheChangedTracksEndsAsAWholeRead) {
+  TLayerSectionsPictures Pictures;
+  const auto Make = [&](TlayersList& Lane) {
+    for (int64_t Id = 1; Id <= 5; ++Id) {
+      TLayerTrack* T = Id == 4 ? LayerSectionsAdd<TVideoLayerTrack>(Lane, Id, 1, Id * 100, Id * 100 + 900)
+                               : LayerSectionsAdd<TLayerTrack>(Lane, Id, 0, Id * 100, Id * 100 + 900);
+      T->AddPlxLayer(10 + Id, Pictures.Make(QStringLiteral("/p/%1.png").arg(Id), Id == 4));
+      // A video track with sound as a load leaves it: its envelope has its points.
+      if (auto* V = dynamic_cast<TVideoLayerTrack*>(T)) {
+        V->AudioStreamCount = 1;
+        V->VolumeMapControl = std::make_unique<TVolumeMapControl>();
+        V->VolumeMapControl->AddDefPoint(1000);
+        V->VolumeMapControl->AddDefPoint(6000);
+      }
+    }
+  };
+  // Every entry bound again to its picture by ID, as the window does after a read.
+  std::map<int64_t, TPlxLayer*> ById;
+  const auto Bind = [&](TlayersList& Lane) {
+    for (int32_t i = 0; i < Lane.Count(); ++i)
+      for (TPlxRec& R : Lane.GetLayer(i)->FArrPlxData) R.PlxLayer = ById.count(R.PlxID) ? ById[R.PlxID] : nullptr;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TlayersList&)> Edit;
+  };
+  const std::vector<TCase> Cases{
+      {"one track moved in time", [](TlayersList& L) { L.GetLayer(2)->CutBegin += 250; }},
+      {"a video track's volume", [](TlayersList& L) { L.GetVideoLayer(3)->AudioVolume = 40; }},
+      {"a track removed", [](TlayersList& L) { L.DelLayer(1); }},
+      {"the last two tracks swapped", [](TlayersList& L) { L.MoveLayer(4, 3); }},
+      {"a track added", [](TlayersList& L) { LayerSectionsAdd<TLayerTrack>(L, 9, 2, 50, 70); }},
+      {"every track changed", [](TlayersList& L) {
+         for (int32_t i = 0; i < L.Count(); ++i) L.GetLayer(i)->Title = QStringLiteral("t%1").arg(i);
+       }},
+  };
+  for (const bool VideoLane : {false, true}) {
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(C.Name);
+      TlayersList Target, Lane, Whole;
+      Make(Target);
+      for (int32_t i = 0; i < Target.Count(); ++i) ById[Target.GetLayer(i)->GetPlxIDFromIndex(0)] = Target.GetLayer(i)->GetPlxLayerFromIndex(0);
+      Make(Lane);
+      Make(Whole);
+      C.Edit(Target);
+      const QString Text = SaveLayersToString(Target, VideoLane);
+      std::map<int64_t, const TLayerTrack*> Before;
+      for (int32_t i = 0; i < Lane.Count(); ++i) Before[Lane.GetLayer(i)->ID] = Lane.GetLayer(i);
+      const QString Present = SaveLayersToString(Lane, VideoLane);
+      ASSERT_TRUE(LoadChangedLayersFromString(Text, Present, Lane, VideoLane));
+      LoadLayersFromString(Text, Whole, VideoLane, nullptr);
+      Bind(Lane);
+      Bind(Whole);
+      EXPECT_EQ(LayerSectionsIds(Lane), LayerSectionsIds(Whole));
+      EXPECT_EQ(SaveLayersToString(Lane, VideoLane), SaveLayersToString(Whole, VideoLane));
+      EXPECT_EQ(SaveLayersToString(Lane, VideoLane), Text);
+      // A track whose item is the same stays the very object; the others were read again.
+      // The content of the item of track Id in Section.
+      const auto Item = [](const QString& Section, int64_t Id) {
+        static const QRegularExpression Items(QStringLiteral("<Item_(\\d+)>(.*?)</Item_\\1>"));
+        for (const QRegularExpressionMatch& M : Items.globalMatch(Section))
+          if (M.captured(2).contains(QStringLiteral("<ID>%1</ID>").arg(Id))) return M.captured(2);
+        return QString();
+      };
+      for (int32_t i = 0; i < Lane.Count(); ++i) {
+        const int64_t Id = Lane.GetLayer(i)->ID;
+        const auto It = Before.find(Id);
+        if (It != Before.end() && Item(Text, Id) == Item(Present, Id)) {
+          EXPECT_EQ(Lane.GetLayer(i), It->second) << Id;
+        }
+      }
+    }
+  }
+  // Sections the writer did not make: refused, the lane as it was.
+  TlayersList Lane;
+  Make(Lane);
+  const QString Present = SaveLayersToString(Lane, false);
+  for (const QString& Text : {QString(), LayerSectionsText(QStringLiteral("TimeLineLayers"), LayerSectionsItem(0, QStringLiteral("<ID>1</ID>")) + LayerSectionsItem(1, QStringLiteral("<ID>1</ID>")), QStringLiteral("2")),
+                              LayerSectionsText(QStringLiteral("TimeLineLayers"), LayerSectionsItem(0, QStringLiteral("<ID>1</ID>")), QStringLiteral("3")),
+                              LayerSectionsText(QStringLiteral("TimeLineVideoLayers"), LayerSectionsItem(0, QStringLiteral("<ID>1</ID>")), QStringLiteral("1"))}) {
+    SCOPED_TRACE(Text.toStdString());
+    EXPECT_FALSE(LoadChangedLayersFromString(Text, Present, Lane, false));
+    EXPECT_EQ(SaveLayersToString(Lane, false), Present);
+  }
 }

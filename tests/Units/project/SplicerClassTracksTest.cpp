@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassTracks.h"
@@ -14,6 +16,7 @@
 #include "foundation/MemoryDataFileClass.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_ProjectStream.h"
+#include "support/SectionTextCases.h"
 
 namespace {
 
@@ -332,4 +335,24 @@ TEST(SplicerClassTracks, ClipEnvelopesTravelOnlyWithSound) {
   ASSERT_EQ(Item->Elements().size(), 2u);
   ReadFrameVolumeMapFromFile(&Target, Item, File);
   EXPECT_TRUE(Target.VolumeMapControl->IsEqual(*Sound.VolumeMapControl));
+}
+
+// A lane written again gives the text it was last written to only while nothing it writes has
+// changed: each change of the lane or of a track gives the text a fresh writer makes of it.
+TEST(SplicerClassTracks, ALaneWrittenAgainFollowsEveryChange) {
+  TTrackList Lane;
+  TMusicTrack* A = TracksTestAdd(Lane, 1, QStringLiteral("/m/a.mp3"), 0, 4000);
+  TMusicTrack* B = TracksTestAdd(Lane, 2, QStringLiteral("/m/b.mp3"), 200, 3000);
+  const std::vector<TSectionChange> Cases{
+      {"the lane's volume", [&] { Lane.Volume = uint8_t(Lane.Volume - 5); }},
+      {"the lane's fades", [&] { Lane.FadersEnd += 100; }},
+      {"a track's cut", [&] { A->CutEnd -= 100; }},
+      {"a track's file", [&] { B->FileName += QStringLiteral("x"); }},
+      {"a track's mute", [&] { B->Mute = !B->Mute; }},
+      {"an envelope point", [&] { A->VolumeMapControl->AddPoint({2500 + 10 * A->VolumeMapControl->Count(), 90}, true); }},
+  };
+  const QString Root = QStringLiteral("TracksDataInfo");
+  ExpectSectionFollowsChanges([&] { return SaveTracksToString(Root, Lane); }, Cases);
+  // The same lane under another root name.
+  EXPECT_NE(SaveTracksToString(QStringLiteral("Other"), Lane), SaveTracksToString(Root, Lane));
 }
