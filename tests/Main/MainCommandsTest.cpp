@@ -47,7 +47,7 @@ QStringList CommandsSnapshot(TMainForm& W, const QString& Folder) {
   TTimeLineEx& TL = *W.TimeLineEx;
   QString Selected;
   for (int32_t i = 0; i < TL.FrameList().Count(); ++i) Selected += TL.FrameList().GetFrame(i)->Select() ? u'1' : u'0';
-  S << QStringLiteral("mode %1 frame %2 selected %3 time %4 page %5 playing %6 history %7 visible %8")
+  S << QStringLiteral("mode %1 frame %2 selected %3 time %4 page %5 playing %6 history %7 visible %8 zoom %9")
            .arg(int(TL.Mode()))
            .arg(TL.FrameIndex())
            .arg(Selected)
@@ -55,7 +55,8 @@ QStringList CommandsSnapshot(TMainForm& W, const QString& Folder) {
            .arg(W.ActivePageIndex())
            .arg(W.ButtonPlay->Down())
            .arg(W.HistoryManager->Count())
-           .arg(W.isVisible());
+           .arg(W.isVisible())
+           .arg(TL.TimeLineBlock->Scale());
   // The preview's mute button and what the clipboard holds show too.
   const QMimeData* Clip = QGuiApplication::clipboard()->mimeData();
   QByteArray ClipData;
