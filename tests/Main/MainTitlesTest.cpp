@@ -20,6 +20,7 @@
 #include "Units/overlay/TitleCatalogue.h"
 #include "Units/preview/FrameTitlePlayer.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
@@ -185,9 +186,7 @@ TEST_F(MainTitles, DoubleClickAddsAClipOrOverlayLayers) {
   struct TCase {
     int Row;
     bool Clip;
-  // Category 7's first template has a picture for its page, whose name a redone title does not yet
-  // keep; it is left out here.
-  } cases[] = {{1, true}, {2, true}, {3, true}, {6, true}, {8, true}, {9, true}, {10, true}, {0, true},
+  } cases[] = {{1, true}, {2, true}, {3, true}, {6, true}, {7, true}, {8, true}, {9, true}, {10, true}, {0, true},
                {4, false}, {5, false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Row);
@@ -205,6 +204,72 @@ TEST_F(MainTitles, DoubleClickAddsAClipOrOverlayLayers) {
       EXPECT_NE(dynamic_cast<TVideoItemTitles*>(W->Editor->FrameItem(W->Editor->Count() - 1)), nullptr);
     }
     EXPECT_EQ(W->TimeLineEx->LayerLayers().Count() > tracks, !c.Clip);
+  }
+}
+
+// A title whose page is filled with a picture: its undo and redo give back the clip's document, the
+// name its picture goes by and the picture itself, each time in a new work folder; a project saved
+// after the redo opens again with the page's picture in place.
+TEST_F(MainTitles, PictureFilledTitleComesBackThroughRedoAndReopen) {
+  TWatchdog Dog;
+  OpenTemplates(7);  // the family category opens on a template whose page is a picture
+  const auto Last = [&] { return dynamic_cast<TVideoItemTitles*>(W->Editor->FrameItem(W->Editor->Count() - 1)); };
+  const auto Page = [&](TVideoItemTitles& T, QString& Fill) {
+    TBitmap32 B;
+    PrintSlideOrTitle(&B, T.LayersData, T.PlxTempDir(), W->Editor->Ratio(), Fill);
+    return B.ToImage();
+  };
+  QString Document, Name, Fill;
+  QImage Drawn;
+  RoundTrip(
+      [&] {
+        QTest::mouseClick(W->ImageEnTitles->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(0));
+        QTest::mouseDClick(W->ImageEnTitles->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(0));
+        RunAddMediaQueue(*W);
+        TVideoItemTitles* T = Last();
+        ASSERT_NE(T, nullptr);
+        Document = T->LayersData;
+        Name = T->NameImage;
+        Drawn = Page(*T, Fill);
+      },
+      1);
+  ASSERT_FALSE(Fill.isEmpty());
+  EXPECT_EQ(Name, QFileInfo(Fill).fileName());
+  // A second round: the record the first redo made gives the same clip again.
+  W->SpeedButtonUndoClick();
+  W->SpeedButtonRedoClick();
+  for (const bool Reopened : {false, true}) {
+    SCOPED_TRACE(Reopened);
+    if (Reopened) {
+      const QString File = TestRootDir() + QStringLiteral("maintitles-picture/album.prjnsp");
+      QDir().mkpath(QFileInfo(File).path());
+      W->Editor->SaveProject(File, false, false);
+      W.reset();
+      ProgramClosing = false;
+      // As in a later session: the work folder the picture was first unpacked into is gone.
+      ASSERT_TRUE(QDir(QFileInfo(Fill).path()).removeRecursively());
+      W = ShownMainWindow();
+      OpenSharedProjectClosingMessages(*W, File);
+    }
+    TVideoItemTitles* T = Last();
+    ASSERT_NE(T, nullptr);
+    if (!Reopened) {
+      EXPECT_EQ(T->LayersData, Document);
+    }
+    EXPECT_EQ(T->NameImage, Name);
+    EXPECT_EQ(QFileInfo(T->PathImage).fileName(), Name);
+    EXPECT_TRUE(QFileInfo(T->PathImage).isFile());
+    QString Again;
+    const QImage Printed = Page(*T, Again);
+    // The page's picture is found under the clip's name for it; after the reopen, in the clip's own
+    // work folder.
+    EXPECT_EQ(QFileInfo(Again).fileName(), Name);
+    EXPECT_TRUE(QFileInfo(Again).isFile());
+    if (Reopened) {
+      EXPECT_EQ(QFileInfo(Again).path() + u'/', T->PlxTempDir());
+    } else {
+      EXPECT_EQ(Printed, Drawn);
+    }
   }
 }
 

@@ -115,6 +115,8 @@ void PrepareTitle(const TAddMediaJob& Job, TAddMediaPrepared& R) {
   QString Fill;
   PrintSlideOrTitle(&Work, Item->LayersData, Temp, Job.Ratio, Fill);
   Item->PathImage = Fill.isEmpty() ? QString() : Temp + QFileInfo(Fill).fileName();
+  // The name the document gives the page's picture, as a save or an undo record states it.
+  Item->NameImage = Fill.isEmpty() ? QString() : QFileInfo(Fill).fileName();
   Item->TitleTemplateFile = Temp + QStringLiteral("ClearTemplate.acdt");
   Item->TitleFile = Temp + QStringLiteral("ClearTemplate.jpg");
   // A document without a page prints nothing: such a title sets no frame size and no preview.

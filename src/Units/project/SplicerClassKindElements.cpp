@@ -219,8 +219,20 @@ bool KindRebuildTitle(TVideoItemTitles& V, bool FromStream) {
   return true;
 }
 
+// Whether the element's picture is still there (inside the clips' folders) under a name the clip's
+// document uses: the clip's own picture then comes back with its own name (an undo or redo of a
+// clip whose work folder is new); only a clip whose picture is gone, or whose document a rebuild
+// replaced, takes the one the rebuild unpacked.
+template <class TDoc>
+bool KindTitleImagePresent(const TVideoItemTitles& V, TDoc& Doc, TElementDocXML* E) {
+  const QString Name = ClipFilePart(Doc.ReadString(E, QStringLiteral("NameImage"), QString()));
+  return !Name.isEmpty() && V.LayersData.contains(Name) &&
+         KindFileExists(ClipConfinedPath(Doc.ReadString(E, QStringLiteral("PathImage"), QString()), V.FPlxTempDir));
+}
+
 // PathImage and NameImage from the element's texts (a path outside the clips' folders counts as
-// missing), the picture copied into the work folder under NameImage.
+// missing), the picture copied into the work folder under NameImage; PathImage then names that
+// copy, so that the clip holds on to no other clip's file.
 template <class TDoc>
 void KindTitleImageTexts(TVideoItemTitles& V, TDoc& Doc, TElementDocXML* E) {
   V.PathImage = ClipConfinedPath(Doc.ReadString(E, QStringLiteral("PathImage"), V.PathImage), V.FPlxTempDir);
@@ -229,8 +241,9 @@ void KindTitleImageTexts(TVideoItemTitles& V, TDoc& Doc, TElementDocXML* E) {
     V.NameImage.clear();
     V.PathImage = V.FPlxTempDir;
   }
-  if (!V.NameImage.isEmpty() && V.PathImage != V.FPlxTempDir + V.NameImage)
-    ClipReplaceFile(V.PathImage, V.FPlxTempDir + V.NameImage);
+  if (!V.NameImage.isEmpty() && V.PathImage != V.FPlxTempDir + V.NameImage &&
+      ClipReplaceFile(V.PathImage, V.FPlxTempDir + V.NameImage))
+    V.PathImage = V.FPlxTempDir + V.NameImage;
 }
 
 }  // namespace
@@ -337,7 +350,7 @@ void TVideoItemTitles::LoadFromFile(TElementDocXML* Element, TProjectFile& Proje
       TitleTemplateFile = FPlxTempDir + QFileInfo(ClipFilePart(TitleFile)).completeBaseName() + QStringLiteral(".acdt");
     bool Found = false;
     if (!KindFileExists(TitleFile)) Found = KindRebuildTitle(*this, false);
-    if (!Found) KindTitleImageTexts(*this, ProjectFile, Element);
+    if (!Found || KindTitleImagePresent(*this, ProjectFile, Element)) KindTitleImageTexts(*this, ProjectFile, Element);
   }
   TitleSize = TPoint(KindReadSize(ProjectFile, Element, QStringLiteral("TitleWidth")),
                      KindReadSize(ProjectFile, Element, QStringLiteral("TitleHeigth")));
@@ -351,7 +364,7 @@ void TVideoItemTitles::LoadFromStream(TElementDocXML* Element, TProjectStream& P
   TitleFile = FPlxTempDir + ClipFilePart(TitleFile);
   bool Found = false;
   if (!KindFileExists(TitleFile)) Found = KindRebuildTitle(*this, true);
-  if (!Found) KindTitleImageTexts(*this, ProjectStream, Element);
+  if (!Found || KindTitleImagePresent(*this, ProjectStream, Element)) KindTitleImageTexts(*this, ProjectStream, Element);
   TitleSize = TPoint(KindReadSize(ProjectStream, Element, QStringLiteral("TitleWidth")),
                      KindReadSize(ProjectStream, Element, QStringLiteral("TitleHeigth")));
   SavePlxTemplateToFile(ProjectPLX);
