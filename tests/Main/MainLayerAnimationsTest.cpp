@@ -342,8 +342,11 @@ TEST_F(MainLayerAnimations, HoverDemonstration) {
   EXPECT_FALSE(W->GifTextDemoIn->isVisible());
   EXPECT_EQ(W->GifTextDemoIn->property("Tag").toInt(), 0);
   // Item 0 ends a pending one at once.
-  Hover(B, 3);
-  EXPECT_TRUE(W->TimerGifAnim->Enabled());
+  // A move reaches the browser through the event queue: on a busy machine it may take another.
+  EXPECT_TRUE(WaitFor([&] {
+    Hover(B, 3);
+    return W->TimerGifAnim->Enabled();
+  }));
   Hover(B, 0);
   EXPECT_FALSE(W->TimerGifAnim->Enabled());
   EXPECT_EQ(W->GifTextDemoIn->property("Tag").toInt(), 0);

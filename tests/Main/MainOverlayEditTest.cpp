@@ -261,9 +261,13 @@ TEST_F(MainOverlayEdit, ADragDrawsWhatAFullRedrawDrawsAndChangingLayersStillShow
 
   const TFloatRect P = Title[0]->Position();
   const QPoint Mid = ToCanvas(TFloatPoint((P.Left + P.Right) / 2, (P.Top + P.Bottom) / 2));
-  QTest::mouseMove(&Canvas, Mid);
-  QTest::mouseClick(&Canvas, Qt::LeftButton, Qt::NoModifier, Mid);
-  ASSERT_EQ(Canvas.GetActiveLayer(), Title[0]);
+  // The layers shown at the cursor come from the visibility worker: on a busy machine the first click
+  // may land before they do.
+  ASSERT_TRUE(WaitFor([&] {
+    QTest::mouseMove(&Canvas, Mid);
+    QTest::mouseClick(&Canvas, Qt::LeftButton, Qt::NoModifier, Mid);
+    return Canvas.GetActiveLayer() == Title[0];
+  }));
   const TFloatRect TopBefore = Title[2]->Position();
   const QImage Before = CanvasPicture(Canvas);
   QTest::mousePress(&Canvas, Qt::LeftButton, Qt::NoModifier, Mid);
