@@ -262,14 +262,13 @@ TEST_F(MainTitles, PictureFilledTitleComesBackThroughRedoAndReopen) {
     QString Again;
     const QImage Printed = Page(*T, Again);
     // The page's picture is found under the clip's name for it; after the reopen, in the clip's own
-    // work folder.
+    // work folder. The other picture layers come back too: the page prints as it was drawn.
     EXPECT_EQ(QFileInfo(Again).fileName(), Name);
     EXPECT_TRUE(QFileInfo(Again).isFile());
     if (Reopened) {
       EXPECT_EQ(QFileInfo(Again).path() + u'/', T->PlxTempDir());
-    } else {
-      EXPECT_EQ(Printed, Drawn);
     }
+    EXPECT_EQ(Printed, Drawn);
   }
 }
 

@@ -437,9 +437,10 @@ void ReadClipBase(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, const TClipRea
   // 1. The layer document: the packed file brings the pictures, the text comes from the stream
   // (the packed document itself is never read: the stream's text replaces it).
   V.DropLayerPackCache();
+  bool Unpacked = false;
   if (Doc.TagExists(Item, QStringLiteral("VideoItem"))) {
     const QString Packed = ClipExtractedFile(Doc.ReadFile(Item, QStringLiteral("VideoItem"), QString()));
-    if (ClipReplaceFile(Packed, V.ProjectPLX)) V.UnpackPlxTemplateFiles(V.ProjectPLX);
+    Unpacked = ClipReplaceFile(Packed, V.ProjectPLX) && V.UnpackPlxTemplateFiles(V.ProjectPLX);
     ClipDropExtracted(Packed);
   }
   V.LayersData.clear();
@@ -449,6 +450,8 @@ void ReadClipBase(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, const TClipRea
     B.open(QIODevice::ReadWrite);
     if (Doc.ReadStream(Item, QStringLiteral("VideoItemStream"), &B) > 0) V.LayersData = DecodeEightBitText(Bytes);
   }
+  // A text naming an earlier session's work folder draws its picture layers from the packed copy.
+  if (Unpacked) RepointClipLayerPictures(V);
 
   // 2. The values.
   V.SetID(int32_t(ReadCheckedInteger(Doc, Item, QStringLiteral("ID"), -1, -1, kCheckedMaxInt32)));

@@ -65,3 +65,8 @@ bool PackClipLayerDocument(const TVideoItem& V, const QString& Folder);
 // the document does not load.
 bool RebuildClipPicture(TVideoItem& V, const QString& PictureFile, bool FromStream, QString& Background,
                         bool& BackgroundFound);
+
+// Unpacks V's ProjectPLX into its work folder and points each picture layer of LayersData whose
+// file is gone (a document naming an earlier session's work folder) at the picture the packed
+// copy holds for the same layer. LayersData stays as it is while its pictures are all there.
+void RepointClipLayerPictures(TVideoItem& V);

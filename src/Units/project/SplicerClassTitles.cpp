@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
+#include <vector>
 
 #include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
@@ -112,6 +113,14 @@ bool TitlesPackDocument(TPlxView* View, const QString& FileName, TFileDurability
   }
   QDir(Scratch).removeRecursively();
   return Result;
+}
+
+// Points Layer's picture at FileName (the picture is loaded from there).
+void TitlesRenameLayerPicture(TPlxLayerPicture* Layer, const QString& FileName) {
+  Layer->BeginUpdate();
+  Layer->Image()->SetFileName(QString());
+  Layer->Image()->SetFileName(FileName);
+  Layer->EndUpdate(0);
 }
 
 // Whether a layer document loads and every picture it names (picture layers and page
@@ -372,13 +381,62 @@ bool PackClipLayerDocument(const TVideoItem& V, const QString& Folder) {
   try {
     TTitlesView View = TitlesNewView();
     if (!TVideoItem::LoadPlxTemplateFromString(View.get(), V.LayersData)) return false;
+    // A picture layer whose file is not in Folder (a clip whose work folder is newer than its
+    // pictures) keeps the file it names: the pack then holds its picture, not an empty file.
+    std::vector<QString> Before;
+    if (TPlxPage* Page = TitlesFirstPage(View.get()))
+      for (int32_t i = 0; i < Page->Layers()->Count(); ++i) {
+        auto* Layer = dynamic_cast<TPlxLayerPicture*>(Page->Layers()->Item(i));
+        Before.push_back(Layer && Layer->Image() ? Layer->Image()->FileName() : QString());
+      }
     CorrectPlxPathLayers(View.get(), Folder, true);
+    if (TPlxPage* Page = TitlesFirstPage(View.get()))
+      for (int32_t i = 0; i < Page->Layers()->Count() && size_t(i) < Before.size(); ++i) {
+        auto* Layer = dynamic_cast<TPlxLayerPicture*>(Page->Layers()->Item(i));
+        if (!Layer || !Layer->Image() || Before[size_t(i)].isEmpty()) continue;
+        if (TitlesExists(Layer->Image()->FileName()) || !TitlesExists(Before[size_t(i)])) continue;
+        TitlesRenameLayerPicture(Layer, Before[size_t(i)]);
+      }
     TTitlesPack Pack = TitlesNewPack();
     // Both files belong to the work folders and are rebuilt from LayersData: see ProjectPLX.
     return View->SaveFile(Folder + QStringLiteral("Project.xml"), Pack.get(), TFileDurability::Replaced) &&
            Pack->Pack(V.ProjectPLX, TFileDurability::Replaced);
   } catch (...) {
     return false;
+  }
+}
+
+void RepointClipLayerPictures(TVideoItem& V) {
+  if (V.LayersData.isEmpty() || V.FPlxTempDir.isEmpty() || !TitlesExists(V.ProjectPLX) ||
+      TitlesPicturesPresent(V.LayersData))
+    return;
+  try {
+    TTitlesView Packed = TitlesNewView();
+    TTitlesPack Pack = TitlesNewPack();
+    if (!Pack->UnPack(V.ProjectPLX, V.FPlxTempDir)) return;
+    if (!Packed->Load(V.FPlxTempDir + QStringLiteral("Project.xml"), Pack.get())) return;
+    TTitlesView Own = TitlesNewView();
+    if (!TVideoItem::LoadPlxTemplateFromString(Own.get(), V.LayersData)) return;
+    TPlxPage* To = TitlesFirstPage(Own.get());
+    TPlxPage* From = TitlesFirstPage(Packed.get());
+    // The packed copy is the same document saved with new picture names: its layers match by place.
+    if (!To || !From || To->Layers()->Count() != From->Layers()->Count()) return;
+    bool Changed = false;
+    for (int32_t i = 0; i < To->Layers()->Count(); ++i) {
+      auto* Layer = dynamic_cast<TPlxLayerPicture*>(To->Layers()->Item(i));
+      auto* Source = dynamic_cast<TPlxLayerPicture*>(From->Layers()->Item(i));
+      if (!Layer || !Source || !Layer->Image() || !Source->Image()) continue;
+      const QString Old = Layer->Image()->FileName();
+      if (Old.isEmpty() || TitlesExists(Old)) continue;
+      const QString Unpacked = V.FPlxTempDir + TitlesFilePart(Source->Image()->FileName());
+      if (TitlesFilePart(Source->Image()->FileName()).isEmpty() || !TitlesExists(Unpacked)) continue;
+      TitlesRenameLayerPicture(Layer, Unpacked);
+      Changed = true;
+    }
+    QString Text;
+    if (Changed && Own->SaveToString(Text)) V.LayersData = Text;
+  } catch (...) {
+    // LayersData stays as the stream gave it.
   }
 }
 
