@@ -381,13 +381,7 @@ int ShotTitleEditorEffects(TMainForm* Window, const QString& Out) {
   const TTitleFixture Fixture = MakeTitleFixture(QStringLiteral("shot-effects"));
   TFormTEMPLATEWizard Editor(Window->Editor, Window);
   TFrameTitleTemplate* Frame = Editor.FrameTitleTemplate;
-  Frame->SetDuration(Fixture.Duration);
-  Frame->TypeItem = 2;
-  Frame->TemplateName = Fixture.TemplateFile;
-  Frame->TemplateData = Fixture.TemplateString;
-  Editor.resize(1200, 760);
-  Editor.show();
-  Pump(400);
+  ShowFixtureInTitleEditor(Editor, Fixture);
   Frame->PageControlEditor->setCurrentWidget(Frame->PageEffects);
   if (Frame->PopupMenuPresetCategoryes->actions().size() > 1)
     Frame->PresetCategoryItemClick(Frame->PopupMenuPresetCategoryes->actions().at(1));
