@@ -74,6 +74,7 @@ struct TExportProject {
     Form = std::make_unique<TMainForm>();
     Form->resize(1200, 800);
     TProjectSplicer& P = *Form->Editor;
+    P.SetProgramTemp(Folder);  // the window sets it when shown; the export's own files go there
     P.Name = QStringLiteral("Отпуск");
     P.SetRatio(4, 3);
     for (const QString& Clip : {ClipA, ClipB}) {
