@@ -474,7 +474,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         EXPECT_EQ(QFileInfo(C->PhotoFile).fileName(), QFileInfo(Photo).fileName());
         EXPECT_EQ(W->HistoryManager->Count(), 2);
         EXPECT_TRUE(W->SpeedButtonUndo->isEnabled());
-        // A new project follows its first clip's shape (16:9 here).
+        // A new project follows its clips' shape (16:9 here, the intro's as the videos').
         EXPECT_TRUE(P().AutoRatio());
         EXPECT_EQ(int64_t(P().Ratio().X) * 9, int64_t(P().Ratio().Y) * 16);
       }))
@@ -572,7 +572,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
   // The three times: inside the first clip (once the intro's transition to it is over), the middle
   // of the transition after it, on the photo; then the titles' times: the intro's, once its layers
   // have come in and before its transition, and the lower third's.
-  const auto ThreeTimes = [&] {
+  const auto PictureTimes = [&] {
     const TVideoItem* Intro = P().List[0].get();
     const TVideoItem* First = P().List[1].get();
     const TVideoItem* Photo_ = P().List[4].get();
@@ -635,7 +635,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
 
         IntroKept = 3;
         LowerThirdKept = 4;
-        for (int64_t T : ThreeTimes()) {
+        for (int64_t T : PictureTimes()) {
           QPoint At;
           int Steps = 0;
           BarThenSteps(T, At, Steps);
