@@ -592,14 +592,17 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         BarThenSteps(LowerThirdStart(), At, Steps);
         if (HasFailure()) return;
         const int32_t Tracks = TL().LayerLayers().Count(), Records = W->HistoryManager->Count();
-        const int64_t Length = P().GetProjectDuration();
+        const int64_t Length = P().GetProjectDuration(), Cursor = W->ProgressBarPosition();
         const int Tile = OpenTitleCategory(4, QStringLiteral("lower_third_line"));
         ASSERT_GE(Tile, 0);
         const QStringList Offered = AnswerTitleTexts([&] { DoubleClickTitle(Tile); }, QString());
         EXPECT_FALSE(Offered.isEmpty()) << "the texts window offered no text";
         ASSERT_TRUE(WaitFor([&] { return !W->HistoryManager->Locked(); }));
-        // Overlay layers: a new track, one undo step, the clips as they were.
+        // Overlay layers: a new track at the cursor, one undo step, the clips as they were.
         EXPECT_GT(TL().LayerLayers().Count(), Tracks);
+        bool AtCursor = false;
+        for (int32_t i = 0; i < TL().LayerLayers().Count(); ++i) AtCursor = AtCursor || TL().LayerLayers().GetLayer(i)->CutBegin == Cursor;
+        EXPECT_TRUE(AtCursor) << "no overlay track begins at the cursor, " << Cursor << " ms";
         EXPECT_EQ(W->HistoryManager->Count(), Records + 1);
         EXPECT_EQ(P().Count(), 5);
         EXPECT_EQ(P().GetProjectDuration(), Length);
