@@ -367,13 +367,16 @@ void TPlxPage::DoSetLocation(const TFloatRect& New, const TFloatRect& Old) {
     // A page that had no size gives no scale: its layers stay as they are.
     if (wo == 0 || ho == 0 || !std::isfinite(wo) || !std::isfinite(ho)) return;
     const double sx = wn / wo, sy = hn / ho;
-    for (TPlxObject* item : mLayers->Items()) {
-      auto* layer = dynamic_cast<TPlxGraphic1*>(item);
-      if (!layer) continue;
-      const TFloatRect r = layer->Location();
-      layer->SetLocation(TFloatRect(static_cast<float>(r.Left * sx), static_cast<float>(r.Top * sy),
-                                    static_cast<float>(r.Right * sx), static_cast<float>(r.Bottom * sy)));
-    }
+    const auto scale = [sx, sy](TPlxGraphic1* Graphic) {
+      const TFloatRect r = Graphic->Location();
+      Graphic->SetLocation(TFloatRect(static_cast<float>(r.Left * sx), static_cast<float>(r.Top * sy),
+                                      static_cast<float>(r.Right * sx), static_cast<float>(r.Bottom * sy)));
+    };
+    for (TPlxObject* item : mLayers->Items())
+      if (auto* layer = dynamic_cast<TPlxGraphic1*>(item)) scale(layer);
+    // The crop frame keeps its place on the page as the layers do: one that covered the page (as
+    // every page read back without crop mode has it) covers the resized page.
+    if (mCropLayer) scale(mCropLayer);
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <cmath>
 #include <QFile>
 #include <QImage>
 #include <memory>
@@ -341,4 +342,25 @@ TEST_F(MainLayerTracks, LayersJoiningATrack) {
     ASSERT_NE(N, nullptr);
     EXPECT_GT(N->ID, std::max(First->ID(), Text->ID()));
   }
+}
+
+// A template's page has a size of its own (the shipped ones are 1920 x 1080): its layers keep their
+// place and share of the overlay page, whatever size that page has.
+TEST_F(MainLayerTracks, TemplateLayersKeepTheirPlaceOnTheOverlayPage) {
+  Pack(QStringLiteral("placed"), {{TTemplateLayer::Text, QStringLiteral("Place")}});
+  W->TimeLineEx->SetTimePosition(1000);
+  Add({QStringLiteral("placed")});
+  ASSERT_EQ(Lane().Count(), 1);
+  TPlxLayer* L = Lane().GetLayer(0)->GetPlxLayerFromIndex(0);
+  ASSERT_NE(L, nullptr);
+  auto* Page = dynamic_cast<TPlxPage*>(W->PlxView()->Pages()->Item(0));
+  ASSERT_NE(Page, nullptr);
+  const TFloatRect P = Page->Location(), R = L->Position();
+  const double Wp = P.Right - P.Left, Hp = P.Bottom - P.Top;
+  ASSERT_NE(std::lround(Wp), 1280) << "the overlay page should differ from the template's";
+  // The template's layer covers x 10..300 and y 10..70 of its 1280 x 720 page.
+  EXPECT_NEAR((R.Left + R.Right) / 2 / Wp, 155.0 / 1280, 0.01);
+  EXPECT_NEAR((R.Top + R.Bottom) / 2 / Hp, 40.0 / 720, 0.01);
+  EXPECT_NEAR((R.Right - R.Left) / Wp, 290.0 / 1280, 0.01);
+  EXPECT_NEAR((R.Bottom - R.Top) / Hp, 60.0 / 720, 0.01);
 }

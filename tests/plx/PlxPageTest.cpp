@@ -198,6 +198,39 @@ TEST_F(PlxPageTest, ResizingScalesTheLayersWithOneHistoryEntry) {
   EXPECT_TRUE(View->History->Enable());
 }
 
+// A resized page takes its crop frame along as it does its layers: a frame that covered the page
+// covers it after (as a page read back from its file has it, so a resized document saved and read
+// back is the same document), and a chosen crop keeps its place on the page.
+TEST_F(PlxPageTest, ResizingScalesTheCropFrame) {
+  struct Row {
+    const char* Name;
+    bool Mode;
+    TFloatRect Before, Expected;
+  } const Rows[] = {
+      {"off, covering the page", false, TFloatRect(0, 0, 720, 408), TFloatRect(0, 0, 684, 385)},
+      {"a chosen crop", true, TFloatRect(72, 102, 360, 306), TFloatRect(68.4f, 96.25f, 342, 288.75f)},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    Page->SetLocation(TFloatRect(0, 0, 720, 408));
+    Page->SetCropMode(R.Mode);
+    Page->SetCropLocation(R.Before);
+    Page->SetLocation(TFloatRect(0, 0, 684, 385));
+    const TFloatRect Crop = Page->CropLocation();
+    EXPECT_FLOAT_EQ(Crop.Left, R.Expected.Left);
+    EXPECT_FLOAT_EQ(Crop.Top, R.Expected.Top);
+    EXPECT_FLOAT_EQ(Crop.Right, R.Expected.Right);
+    EXPECT_FLOAT_EQ(Crop.Bottom, R.Expected.Bottom);
+    QString Before, After;
+    ASSERT_TRUE(Page->SaveToString(Before));
+    TPlxPage* Read = TPlxPage::Create(nullptr);
+    ASSERT_TRUE(Read->LoadFromString(Before));
+    ASSERT_TRUE(Read->SaveToString(After));
+    Read->Free();
+    EXPECT_EQ(After, Before);
+  }
+}
+
 TEST_F(PlxPageTest, ResizingAPageWithoutSizeLeavesItsLayers) {
   TPlxLayerBitmap* a = AddLayer(TFloatRect(10, 10, 20, 20));
   Page->SetLocation(TFloatRect(0, 0, 0, 600));

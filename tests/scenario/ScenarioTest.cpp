@@ -1,8 +1,10 @@
 // The main road end to end in the real program: started through the routines main() calls, driven
 // only through what a user reaches (menus, buttons, the timeline and the position bar with the mouse,
-// the inline editor, the dialogs), the model read only to check a step. Generated media go into a new
-// project, are trimmed, split and joined by a transition, play in the preview, are saved and reopened
-// unchanged and exported to a file whose pictures match the preview's; a damaged project gives its
+// the inline editor, the dialogs), the model read only to check a step. A shipped intro from the
+// titles page opens a new project; generated media follow it, are trimmed, split and joined by a
+// transition, get a shipped lower third over a clip, play in the preview, are saved and reopened
+// unchanged and exported to a file whose pictures, the titles' among them, match the preview's; a
+// damaged project gives its
 // error and the program closes cleanly. A failing step names itself and keeps its pictures, the video
 // and a grab of the window in the build tree's scenario-failure folder.
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -29,6 +33,7 @@
 #include <functional>
 #include <vector>
 
+#include "Dialogs/DlgAfterTitles/DlgAfterTitles.h"
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Main.h"
@@ -42,6 +47,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "Units/transitions/TransitionTables.h"
 #include "controls/ImageButton.h"
+#include "controls/ImageEnMView.h"
 #include "controls/VxSpinEdit.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
@@ -63,6 +69,10 @@
 namespace {
 
 constexpr int64_t FrameMs = 40;  // one frame at 25 frames a second
+
+// The saved video's frame that shows the clip frame the preview shows at Ms, a clip frame's start:
+// the first of the video's frames from Ms on (the same time when the clip's frames are the video's).
+int64_t VideoFrameAt(int64_t Ms) { return (Ms + FrameMs - 1) / FrameMs * FrameMs; }
 
 // ---- Media ----
 
@@ -99,6 +109,35 @@ QImage FileFrame(const QString& File, int64_t Ms, QSize Size) {
                                    "-vf", QStringLiteral("scale=%1:%2:flags=bicubic").arg(Size.width()).arg(Size.height()),
                                          "-pix_fmt", "rgb24", Png});
   return QImage(Png).convertToFormat(QImage::Format_RGB32);
+}
+
+// Where a title's own pixels are: those where With (the preview's picture with the title) and
+// Without (the same frame without it) differ plainly. Share: the part of the picture they take;
+// Nearer: the part of them at which Own lies nearer With than Without.
+struct TTitlePixels {
+  double Share = 0, Nearer = 0;
+};
+TTitlePixels TitlePixels(const QImage& Own, const QImage& With, const QImage& Without) {
+  TTitlePixels R;
+  if (Own.size() != With.size() || With.size() != Without.size() || With.isNull()) return R;
+  int64_t Title = 0, Near = 0;
+  for (int y = 0; y < With.height(); ++y)
+    for (int x = 0; x < With.width(); ++x) {
+      const QRgb o = Own.pixel(x, y), a = With.pixel(x, y), b = Without.pixel(x, y);
+      int Apart = 0, ToWith = 0, ToWithout = 0;
+      for (int s : {0, 8, 16}) {
+        const int ov = int((o >> s) & 255), av = int((a >> s) & 255), bv = int((b >> s) & 255);
+        Apart = std::max(Apart, std::abs(av - bv));
+        ToWith += std::abs(ov - av);
+        ToWithout += std::abs(ov - bv);
+      }
+      if (Apart <= 64) continue;
+      ++Title;
+      Near += ToWith < ToWithout ? 1 : 0;
+    }
+  R.Share = double(Title) / (double(With.width()) * double(With.height()));
+  R.Nearer = Title > 0 ? double(Near) / double(Title) : 0;
+  return R;
 }
 
 // ---- The window ----
@@ -204,6 +243,10 @@ protected:
   std::vector<int64_t> KeptTimes;
   std::vector<QPoint> KeptClicks;
   std::vector<int> KeptSteps;
+  // The two titles' times among KeptTimes (the intro's, the lower third's) and the frames at them
+  // without the title: the intro's page before its layers come in, the clip before the lower third.
+  size_t IntroKept = 0, LowerThirdKept = 0;
+  QImage IntroWithout, LowerThirdWithout;
 
   void TearDown() override {
     if (HasFailure()) KeepEvidence();
@@ -218,6 +261,8 @@ protected:
     QDir(Dir).removeRecursively();
     QDir().mkpath(Dir);
     for (size_t i = 0; i < Kept.size(); ++i) Kept[i].save(QStringLiteral("%1/preview-%2ms.png").arg(Dir).arg(KeptTimes[i]));
+    if (!IntroWithout.isNull()) IntroWithout.save(Dir + QStringLiteral("/preview-intro-without.png"));
+    if (!LowerThirdWithout.isNull()) LowerThirdWithout.save(Dir + QStringLiteral("/preview-lower-third-without.png"));
     if (!Video.isEmpty() && QFileInfo::exists(Video)) QFile::copy(Video, Dir + QStringLiteral("/video.mp4"));
     for (const QString& F : QDir(Folder).entryList({QStringLiteral("*.png")}, QDir::Files)) QFile::copy(Folder + F, Dir + QLatin1Char('/') + F);
     if (W) W->grab().save(Dir + QStringLiteral("/window.png"));
@@ -271,14 +316,14 @@ protected:
     return Best;
   }
 
-  // Waits until the preview stands still: no seek under way, the position drawn, and the picture
-  // the same over two view ticks.
+  // What the player view shows: the frame with the overlay layers over it.
   QImage Shown() const {
     TPlxView* V = W->PlxProjectView ? W->PlxProjectView->View() : nullptr;
-    TPlxPage* Page = V && V->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(V->Pages()->Item(0)) : nullptr;
-    if (!Page || !Page->Bitmap()) return QImage();
-    return Page->Bitmap()->ToImage().copy(0, 0, W->FrameWidth(), W->FrameHeight()).convertToFormat(QImage::Format_RGB32);
+    if (!V || !V->Buffer() || V->Buffer()->Empty()) return QImage();
+    return V->Buffer()->ToImage().copy(0, 0, W->FrameWidth(), W->FrameHeight()).convertToFormat(QImage::Format_RGB32);
   }
+  // Waits until the preview stands still: no seek under way, the position drawn, and the picture
+  // the same over two view ticks.
   QImage SettledPicture() {
     QImage Last;
     int Same = 0;
@@ -300,6 +345,69 @@ protected:
     return W->ProgressBarPosition();
   }
   QPoint PositionBarPoint(int64_t Ms) const { return PositionBarPointOf(*W, Ms); }
+  // Puts the preview on the frame that begins at T: the bar's pixel a little before the time, then
+  // the next-frame button up to that frame. The point clicked and the presses it took.
+  void BarThenSteps(int64_t T, QPoint& At, int& Steps) {
+    At = PositionBarPoint(T - 3 * FrameMs);
+    ClickPositionBar(At);
+    ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+    ASSERT_LT(W->ProgressBarPosition(), T);
+    Steps = 0;
+    while (W->ProgressBarPosition() < T && Steps < 20) {
+      ClickButton(W->ButtonNextStep);
+      ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+      ++Steps;
+    }
+  }
+
+  // The titles page on the row Row of its full-frame and overlay categories, chosen with the mouse;
+  // the browser's tile named Name (-1: not there).
+  int OpenTitleCategory(int Row, const QString& Name) {
+    ClickButton(W->ButtonTitles);
+    QListWidget* L = W->ListBoxTitleCtg;
+    EXPECT_TRUE(L && L->isVisible() && Row < L->count()) << "no title category " << Row;
+    if (HasFailure()) return -1;
+    L->scrollToItem(L->item(Row));
+    QTest::mouseClick(L->viewport(), Qt::LeftButton, Qt::NoModifier, L->visualItemRect(L->item(Row)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(L->currentRow(), Row);
+    EXPECT_TRUE(W->ImageEnTitles->isVisible());
+    for (int i = 0; i < W->ImageEnTitles->ImageCount(); ++i)
+      if (W->ImageEnTitles->ImageBottomText(i) == Name) return i;
+    ADD_FAILURE() << "no title " << Name.toStdString() << " in category " << Row;
+    return -1;
+  }
+  // A double click on the browser's tile Index (its press shows the template over the player first).
+  void DoubleClickTitle(int Index) {
+    TImageEnMView* B = W->ImageEnTitles;
+    B->SetViewY(std::max(0, B->ImageY(Index) + B->ViewY() - 4));
+    QApplication::processEvents();
+    const QPoint At(B->ImageX(Index) + B->ThumbWidth() / 2, B->ImageY(Index) + B->ThumbHeight() / 2);
+    ASSERT_EQ(B->ImageAtPos(At.x(), At.y()), Index);
+    QTest::mouseClick(B->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+    QTest::mouseDClick(B->viewport(), Qt::LeftButton, Qt::NoModifier, At);
+  }
+  // Runs Add, which adds a title, and answers the texts window it offers: Text (when given) typed
+  // into its first field, then the apply button. The texts it offered.
+  QStringList AnswerTitleTexts(const std::function<void()>& Add, const QString& Text) {
+    QStringList Offered;
+    WithModal<TFormAfterTitles, int>(
+        [&] {
+          Add();
+          return 0;
+        },
+        [&](TFormAfterTitles* D) {
+          for (QLineEdit* E : D->EditText)
+            if (E && !E->isHidden()) Offered << E->text();
+          if (!Text.isEmpty()) {
+            D->EditText[0]->setFocus(Qt::MouseFocusReason);
+            D->EditText[0]->selectAll();
+            D->EditText[0]->insert(Text);  // typed over the chosen text
+          }
+          D->ButtonApply->click();
+        });
+    return Offered;
+  }
 };
 
 TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
@@ -333,33 +441,53 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
       }))
     return;
 
-  if (!Step("step 2: add two clips and a photo", [&] {
+  if (!Step("step 2: an intro from the titles page at the project's start", [&] {
+        const int Tile = OpenTitleCategory(1, QStringLiteral("intro_sunset"));
+        ASSERT_GE(Tile, 0);
+        const QStringList Offered = AnswerTitleTexts(
+            [&] {
+              DoubleClickTitle(Tile);
+              ASSERT_TRUE(WaitFor([&] { return P().Count() == 1 && AddRunDone(); }, 120));
+            },
+            QStringLiteral("Дорога"));
+        EXPECT_FALSE(Offered.isEmpty()) << "the texts window offered no text";
+        ASSERT_EQ(P().Count(), 1);
+        auto* Intro = dynamic_cast<TVideoItemTitles*>(P().List[0].get());
+        ASSERT_NE(Intro, nullptr) << "the intro is no title clip";
+        EXPECT_EQ(W->HistoryManager->Count(), 1);
+        EXPECT_TRUE(W->SpeedButtonUndo->isEnabled());
+        // Back to the media page.
+        ClickButton(W->ButtonImportFiles);
+      }))
+    return;
+
+  if (!Step("step 3: add two clips and a photo", [&] {
         AnswerFileDialog([&] { Trigger("MenuItemProjectAddVideo"); }, {ClipA, ClipB, Photo});
-        ASSERT_TRUE(WaitFor([&] { return P().Count() == 3 && AddRunDone(); }, 120));
-        ASSERT_EQ(P().Count(), 3);
-        auto* A = dynamic_cast<TVideoItemFile*>(P().List[0].get());
-        auto* B = dynamic_cast<TVideoItemFile*>(P().List[1].get());
-        auto* C = dynamic_cast<TVideoItemPhoto*>(P().List[2].get());
+        ASSERT_TRUE(WaitFor([&] { return P().Count() == 4 && AddRunDone(); }, 120));
+        ASSERT_EQ(P().Count(), 4);
+        auto* A = dynamic_cast<TVideoItemFile*>(P().List[1].get());
+        auto* B = dynamic_cast<TVideoItemFile*>(P().List[2].get());
+        auto* C = dynamic_cast<TVideoItemPhoto*>(P().List[3].get());
         ASSERT_TRUE(A && B && C) << "the clips are not a video, a video and a photo";
         EXPECT_EQ(QFileInfo(A->VideoFile).fileName(), QFileInfo(ClipA).fileName());
         EXPECT_EQ(QFileInfo(B->VideoFile).fileName(), QFileInfo(ClipB).fileName());
         EXPECT_EQ(QFileInfo(C->PhotoFile).fileName(), QFileInfo(Photo).fileName());
-        EXPECT_EQ(W->HistoryManager->Count(), 1);
+        EXPECT_EQ(W->HistoryManager->Count(), 2);
         EXPECT_TRUE(W->SpeedButtonUndo->isEnabled());
-        // A new project follows its first clip's shape (16:9 here).
+        // A new project follows its clips' shape (16:9 here, the intro's as the videos').
         EXPECT_TRUE(P().AutoRatio());
         EXPECT_EQ(int64_t(P().Ratio().X) * 9, int64_t(P().Ratio().Y) * 16);
       }))
     return;
 
-  if (!Step("step 3: trim the first clip's right edge by one second", [&] {
+  if (!Step("step 4: trim the first clip's right edge by one second", [&] {
         ClickButton(W->ButtonModeTimeLine);
         ASSERT_EQ(TL().Mode(), tlmTimeLine);
         TL().Resize();
         QApplication::processEvents();
-        TFrame* F = TL().FrameList().GetFrame(0);
+        TFrame* F = TL().FrameList().GetFrame(1);
         const int64_t CutBefore = F->CutRight(), LengthBefore = P().GetProjectDuration();
-        const QPoint Edge = FindInClipLane([](const THitTestInfoSlide& h) { return h.IsSeparatorRight && h.SlideIndex == 0; });
+        const QPoint Edge = FindInClipLane([](const THitTestInfoSlide& h) { return h.IsSeparatorRight && h.SlideIndex == 1; });
         ASSERT_NE(Edge, QPoint(-1, -1)) << "no right edge of the first clip in view";
         const int64_t At = Block().GetTimeFromMousePos(Edge.x(), Edge.y());
         const QPoint To(TimeLineX(At - 1000, Edge.y()), Edge.y());
@@ -367,45 +495,45 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         ASSERT_TRUE(WaitFor([&] { return !W->HistoryManager->Locked(); }));
         EXPECT_NEAR(double(CutBefore - F->CutRight()), 1000.0, double(FrameMs));
         EXPECT_NEAR(double(LengthBefore - P().GetProjectDuration()), 1000.0, double(FrameMs));
-        EXPECT_LE(2 * P().List[0]->Transition.Duration, F->CutRight() - F->CutLeft());
+        EXPECT_LE(2 * P().List[1]->Transition.Duration, F->CutRight() - F->CutLeft());
       }))
     return;
 
-  if (!Step("step 4: split the second clip, undo and redo", [&] {
-        TVideoItem* Second = P().List[1].get();
+  if (!Step("step 5: split the second clip, undo and redo", [&] {
+        TVideoItem* Second = P().List[2].get();
         const int64_t Start = Second->time_offset_us / 1000;
-        const int64_t Middle = Start + (TL().FrameList().GetFrame(1)->CutRight() - TL().FrameList().GetFrame(1)->CutLeft()) / 2;
+        const int64_t Middle = Start + (TL().FrameList().GetFrame(2)->CutRight() - TL().FrameList().GetFrame(2)->CutLeft()) / 2;
         const int RulerY = Block().LayerTime->Height() / 2;
         Click(&TL(), QPoint(TimeLineX(Middle, RulerY), RulerY));
         ASSERT_TRUE(WaitFor([&] { return std::llabs(W->ProgressBarPosition() - Middle) < 200 && !W->FFPlayers->Seeking(); }))
             << "the cursor went to " << W->ProgressBarPosition() << " ms, not near " << Middle;
         const QStringList Before = ProjectModel(P());
         ClickButton(W->SpeedButtonToolsDivide);
-        ASSERT_EQ(P().Count(), 4);
+        ASSERT_EQ(P().Count(), 5);
         const QStringList After = ProjectModel(P());
         ClickButton(W->SpeedButtonUndo);
-        EXPECT_EQ(P().Count(), 3);
+        EXPECT_EQ(P().Count(), 4);
         EXPECT_TRUE(SameProject(P(), Before)) << "undo";
         ClickButton(W->SpeedButtonRedo);
-        EXPECT_EQ(P().Count(), 4);
+        EXPECT_EQ(P().Count(), 5);
         EXPECT_TRUE(SameProject(P(), After)) << "redo";
-        EXPECT_EQ(TL().FrameList().Count(), 4);
+        EXPECT_EQ(TL().FrameList().Count(), 5);
       }))
     return;
 
-  if (!Step("step 5: a one-second transition typed into the timeline", [&] {
+  if (!Step("step 6: a one-second transition typed into the timeline", [&] {
         // New clips carry the 2-s transition of index 0, which both the preview and the export draw
         // as "Fade".
-        EXPECT_EQ(P().List[0]->Transition.Index, 0);
-        EXPECT_EQ(TransitionStyleOf(P().List[0]->Transition.Index), 119);
-        EXPECT_EQ(P().List[3]->Transition.Index, 0);
+        EXPECT_EQ(P().List[1]->Transition.Index, 0);
+        EXPECT_EQ(TransitionStyleOf(P().List[1]->Transition.Index), 119);
+        EXPECT_EQ(P().List[4]->Transition.Index, 0);
         TL().Resize();
         QApplication::processEvents();
         const int64_t LengthBefore = P().GetProjectDuration();
-        const int64_t Was = P().List[0]->Transition.Duration;
+        const int64_t Was = P().List[1]->Transition.Duration;
         const auto FindDuration = [&] {
           return FindInClipLane([](const THitTestInfoSlide& h) {
-            return h.IsTransition && h.SlideIndex == 0 && h.IsBtnEffect == btnNone && h.Cursor == crHandPoint;
+            return h.IsTransition && h.SlideIndex == 1 && h.IsBtnEffect == btnNone && h.Cursor == crHandPoint;
           });
         };
         // A transition's tile takes at most its share of the view: the user zooms in until its
@@ -416,7 +544,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
           QApplication::processEvents();
           Tile = FindDuration();
         }
-        ASSERT_NE(Tile, QPoint(-1, -1)) << "no duration text on the first transition";
+        ASSERT_NE(Tile, QPoint(-1, -1)) << "no duration text on the transition after the first clip";
         Click(&TL(), Tile);
         ASSERT_TRUE(TL().Editor->isVisible()) << "the inline editor did not open";
         QTest::keyClick(TL().Editor, Qt::Key_A, Qt::ControlModifier);
@@ -424,25 +552,72 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         QTest::keyClick(TL().Editor, Qt::Key_Return);
         QApplication::processEvents();
         EXPECT_FALSE(TL().Editor->isVisible());
-        EXPECT_EQ(P().List[0]->Transition.Duration, 1000);
-        EXPECT_EQ(TL().FrameList().GetFrame(0)->EffectDuration(), 1000);
+        EXPECT_EQ(P().List[1]->Transition.Duration, 1000);
+        EXPECT_EQ(TL().FrameList().GetFrame(1)->EffectDuration(), 1000);
         EXPECT_EQ(P().GetProjectDuration(), LengthBefore + (Was - 1000));
       }))
     return;
 
-  // The three times: inside the first clip, the middle of the transition after it, on the photo.
-  const auto ThreeTimes = [&] {
-    const TVideoItem* First = P().List[0].get();
-    const TVideoItem* Photo_ = P().List[3].get();
-    const int64_t TransitionEnd = P().List[1]->time_offset_us / 1000 + First->Transition.Duration;
-    const int64_t Times[3] = {1000, TransitionEnd - First->Transition.Duration / 2,
-                              (Photo_->time_offset_us / 1000 + P().GetProjectDuration()) / 2};
-    std::vector<int64_t> Out;
-    for (int64_t T : Times) Out.push_back(T / FrameMs * FrameMs);
-    return Out;
+  // The start of the clip Clip's frame Into its length: behind the intro, and after a split, a clip's
+  // frames need not begin on the project's.
+  const auto OnClipFrame = [&](size_t Clip, int64_t Into) {
+    const TVideoItem& C = *P().List[Clip];
+    return C.time_offset_us / 1000 + (C.CutBegin + Into) / FrameMs * FrameMs - C.CutBegin;
+  };
+  // The lower third goes over the second part of the split clip; the time inside it, where its
+  // layers have come in.
+  const auto LowerThirdStart = [&] { return OnClipFrame(3, 200); };
+  const auto LowerThirdTime = [&] { return OnClipFrame(3, 1800); };
+
+  // The three times: inside the first clip (once the intro's transition to it is over), the middle
+  // of the transition after it, on the photo; then the titles' times: the intro's, once its layers
+  // have come in and before its transition, and the lower third's.
+  const auto PictureTimes = [&] {
+    const TVideoItem* Intro = P().List[0].get();
+    const TVideoItem* First = P().List[1].get();
+    const TVideoItem* Photo_ = P().List[4].get();
+    const int64_t FirstStart = First->time_offset_us / 1000;
+    return std::vector<int64_t>{OnClipFrame(1, Intro->Transition.Duration + 500), OnClipFrame(2, First->Transition.Duration / 2),
+                                (Photo_->time_offset_us / 1000 + P().GetProjectDuration()) / 2 / FrameMs * FrameMs,
+                                (FirstStart - 400) / FrameMs * FrameMs, LowerThirdTime()};
   };
 
-  if (!Step("step 6: play through, then pictures at three times", [&] {
+  if (!Step("step 7: a lower third from the titles page over the split clip", [&] {
+        // The frame it is to cover, as it shows without it; then the cursor where it begins.
+        QPoint At;
+        int Steps = 0;
+        BarThenSteps(LowerThirdTime(), At, Steps);
+        if (HasFailure()) return;
+        LowerThirdWithout = SettledPicture();
+        BarThenSteps(LowerThirdStart(), At, Steps);
+        if (HasFailure()) return;
+        const int32_t Tracks = TL().LayerLayers().Count(), Records = W->HistoryManager->Count();
+        const int64_t Length = P().GetProjectDuration(), Cursor = W->ProgressBarPosition();
+        const int Tile = OpenTitleCategory(4, QStringLiteral("lower_third_line"));
+        ASSERT_GE(Tile, 0);
+        const QStringList Offered = AnswerTitleTexts([&] { DoubleClickTitle(Tile); }, QString());
+        EXPECT_FALSE(Offered.isEmpty()) << "the texts window offered no text";
+        ASSERT_TRUE(WaitFor([&] { return !W->HistoryManager->Locked(); }));
+        // Overlay layers: a new track at the cursor, one undo step, the clips as they were.
+        EXPECT_GT(TL().LayerLayers().Count(), Tracks);
+        bool AtCursor = false;
+        for (int32_t i = 0; i < TL().LayerLayers().Count(); ++i) AtCursor = AtCursor || TL().LayerLayers().GetLayer(i)->CutBegin == Cursor;
+        EXPECT_TRUE(AtCursor) << "no overlay track begins at the cursor, " << Cursor << " ms";
+        EXPECT_EQ(W->HistoryManager->Count(), Records + 1);
+        EXPECT_EQ(P().Count(), 5);
+        EXPECT_EQ(P().GetProjectDuration(), Length);
+        // The new text layer opens its property page in place of the player; its close button gives
+        // the player back.
+        ClickButton(W->findChild<QWidget*>(QStringLiteral("ButtonOptionsCloseText")));
+        QApplication::processEvents();
+        BarThenSteps(LowerThirdTime(), At, Steps);
+        if (HasFailure()) return;
+        const QImage With = SettledPicture();
+        EXPECT_GT(TitlePixels(With, With, LowerThirdWithout).Share, 0.002) << "the preview does not show the lower third";
+      }))
+    return;
+
+  if (!Step("step 8: play through, then pictures at five times", [&] {
         std::vector<int32_t> Items;
         W->OnFilePlayIndexChanged = [&](int32_t I) {
           if (Items.empty() || Items.back() != I) Items.push_back(I);
@@ -454,41 +629,41 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Playing() && !W->ButtonPlay->Down(); }, 240));
         W->OnFilePlayIndexChanged = nullptr;
         EXPECT_TRUE(std::is_sorted(Items.begin(), Items.end())) << ::testing::PrintToString(Items);
-        for (int32_t I : {1, 2, 3}) EXPECT_NE(std::find(Items.begin(), Items.end(), I), Items.end()) << "item " << I;
-        EXPECT_EQ(W->FFPlayers->FilePlayIndex(), 3);
+        for (int32_t I : {1, 2, 3, 4}) EXPECT_NE(std::find(Items.begin(), Items.end(), I), Items.end()) << "item " << I;
+        EXPECT_EQ(W->FFPlayers->FilePlayIndex(), 4);
         EXPECT_FALSE(W->ButtonPlay->Down());
         // The end's reports may still be on their way when the button comes up.
         WaitFor([&] { return W->ProgressBarPosition() == P().GetProjectDuration(); });
         EXPECT_EQ(W->ProgressBarPosition(), P().GetProjectDuration());
 
-        for (int64_t T : ThreeTimes()) {
-          // The bar's pixel a little before the time, then the next-frame button up to the frame
-          // that begins there.
-          const QPoint At = PositionBarPoint(T - 3 * FrameMs);
-          ClickPositionBar(At);
-          ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
-          ASSERT_LT(W->ProgressBarPosition(), T);
-          KeptClicks.push_back(At);
+        IntroKept = 3;
+        LowerThirdKept = 4;
+        for (int64_t T : PictureTimes()) {
+          QPoint At;
           int Steps = 0;
-          while (W->ProgressBarPosition() < T && Steps < 20) {
-            ClickButton(W->ButtonNextStep);
-            ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
-            ++Steps;
-          }
+          BarThenSteps(T, At, Steps);
+          if (HasFailure()) return;
+          KeptClicks.push_back(At);
           KeptSteps.push_back(Steps);
-          // A still picture steps by frames from where the bar put it; its picture is the same
-          // all along.
-          if (Kept.size() < 2) {
+          // A still picture (the photo, the intro once its layers are in) steps by frames from where
+          // the bar put it; its picture is the same all along.
+          if (Kept.size() != 2 && Kept.size() != IntroKept) {
             EXPECT_EQ(W->ProgressBarPosition(), T);
           }
-          KeptTimes.push_back(W->ProgressBarPosition() / FrameMs * FrameMs);
+          KeptTimes.push_back(VideoFrameAt(W->ProgressBarPosition()));
           Kept.push_back(SettledPicture());
           ASSERT_FALSE(Kept.back().isNull());
         }
+        // The intro's page at its start, before its layers come in.
+        ClickPositionBar(PositionBarPoint(0));
+        ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+        ASSERT_LT(W->ProgressBarPosition(), FrameMs);
+        IntroWithout = SettledPicture();
+        EXPECT_GT(TitlePixels(Kept[IntroKept], Kept[IntroKept], IntroWithout).Share, 0.01) << "the intro's layers do not show";
       }))
     return;
 
-  if (!Step("step 7: save as, a new project, and the saved one opened again", [&] {
+  if (!Step("step 9: save as, a new project, and the saved one opened again", [&] {
         Saved = Folder + QStringLiteral("road.prjnsp");
         AnswerFileDialog([&] { Trigger("MenuItemFileSaveProjectAs"); }, {Saved});
         ASSERT_TRUE(QFileInfo::exists(Saved));
@@ -499,13 +674,27 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         Trigger("MI_NewProject");
         ASSERT_EQ(P().Count(), 0);
         AnswerFileDialog([&] { Trigger("MenuItemFileOpenProject"); }, {Saved});
-        ASSERT_TRUE(WaitFor([&] { return !W->FProjectBusy && P().Count() == 4; }));
+        ASSERT_TRUE(WaitFor([&] { return !W->FProjectBusy && P().Count() == 5; }));
         // The open loads the current clip into the preview; the user looks once that is done.
         ASSERT_TRUE(WaitFor([&] { return !W->TimerLoadVideo->Enabled() && !W->FFPlayers->Seeking(); }));
         SettledPicture();
-        EXPECT_TRUE(SameProject(P(), Model));
-        ASSERT_EQ(TL().FrameList().Count(), 4);
-        for (int32_t i = 0; i < 4; ++i) {
+        // The intro opens the project: read back, its picture size is the frame's, 1080 rows high in
+        // the same shape (as a project whose first clip is a title is read); all else as saved.
+        QStringList Expected = Model;
+        const auto* Intro = dynamic_cast<const TVideoItemTitles*>(P().List[0].get());
+        ASSERT_NE(Intro, nullptr);
+        EXPECT_EQ(Intro->TitleSize.Y, 1080);
+        const QRegularExpression TitleSize(QStringLiteral("^  title .* size (\\d+)x(\\d+)$"));
+        for (QString& Line : Expected)
+          if (const QRegularExpressionMatch M = TitleSize.match(Line); M.hasMatch()) {
+            EXPECT_NEAR(double(Intro->TitleSize.X) / Intro->TitleSize.Y, M.captured(1).toDouble() / M.captured(2).toDouble(), 0.01);
+            Line.replace(M.capturedStart(1), M.capturedEnd(2) - M.capturedStart(1),
+                         QStringLiteral("%1x%2").arg(Intro->TitleSize.X).arg(Intro->TitleSize.Y));
+            break;
+          }
+        EXPECT_TRUE(SameProject(P(), Expected));
+        ASSERT_EQ(TL().FrameList().Count(), 5);
+        for (int32_t i = 0; i < 5; ++i) {
           EXPECT_EQ(TL().FrameList().GetFrame(i)->DataPointer, P().List[size_t(i)].get()) << "clip " << i;
           EXPECT_EQ(TL().FrameList().GetFrame(i)->Duration(), Lengths[size_t(i)]) << "clip " << i;
         }
@@ -517,7 +706,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
             ClickButton(W->ButtonNextStep);
             ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
           }
-          EXPECT_EQ(W->ProgressBarPosition() / FrameMs * FrameMs, KeptTimes[i]);
+          EXPECT_EQ(VideoFrameAt(W->ProgressBarPosition()), KeptTimes[i]);
           const QImage Again = SettledPicture();
           EXPECT_LE(LargestDifference(Again, Kept[i]), 1);
           if (HasFailure()) Again.save(Folder + QStringLiteral("reopened-%1ms.png").arg(KeptTimes[i]));
@@ -525,7 +714,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
       }))
     return;
 
-  if (!Step("step 8: save the video in HD", [&] {
+  if (!Step("step 10: save the video in HD", [&] {
         Video = Folder + QStringLiteral("road");
         TExportScript S;
         S.Target = Video;
@@ -582,11 +771,21 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
             EXPECT_GT(Near, ImagePsnr(FileFrame(Video, KeptTimes[i] - 500, Kept[i].size()), Kept[i]));
             EXPECT_GT(Near, ImagePsnr(FileFrame(Video, KeptTimes[i] + 500, Kept[i].size()), Kept[i]));
           }
+          // The titles show in the video where they show in the preview: the frame lies nearer the
+          // preview's picture than the same frame without the title, also at the title's own pixels.
+          const QImage* Without = i == IntroKept ? &IntroWithout : i == LowerThirdKept ? &LowerThirdWithout : nullptr;
+          if (Without) {
+            EXPECT_GT(Near, ImagePsnr(Own, *Without));
+            const TTitlePixels Title = TitlePixels(Own, Kept[i], *Without);
+            EXPECT_GT(Title.Share, 0.002);
+            EXPECT_GE(Title.Nearer, 0.9) << "the title's pixels in the video";
+            if (HasFailure()) Own.save(Folder + QStringLiteral("video-%1ms.png").arg(KeptTimes[i]));
+          }
         }
       }))
     return;
 
-  if (!Step("step 9: a damaged project, then closing", [&] {
+  if (!Step("step 11: a damaged project, then closing", [&] {
         const QString Damaged = Folder + QStringLiteral("damaged.prjnsp");
         ASSERT_TRUE(QFile::copy(Saved, Damaged));
         {

@@ -14,6 +14,7 @@
 #include "Units/project/SplicerClassElementsIO.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_ProjectStream.h"
+#include "foundation/vx_TempManager.h"
 
 namespace {
 
@@ -161,20 +162,35 @@ QString KindReadEmbedded(TDoc& Doc, TElementDocXML* E, const QString& Tag, const
 
 // NameImage from the element (its last component only) and the picture at PathImage copied into
 // the work folder under that name. PathImage then names that copy: the next save stores the name the
-// layer document uses, not the name of the file the container extracted.
+// layer document uses, not the name of the file the container extracted, which is dropped.
 template <class TDoc>
 void KindPlacePicture(TDoc& Doc, TElementDocXML* E, TVideoItem& V, QString& PathImage, QString& NameImage) {
   NameImage = ClipFilePart(Doc.ReadString(E, QStringLiteral("NameImage"), NameImage));
   if (NameImage.isEmpty() || V.FPlxTempDir.isEmpty()) return;
   const QString Placed = V.FPlxTempDir + NameImage;
-  if (ClipReplaceFile(PathImage, Placed)) PathImage = Placed;
+  if (!ClipReplaceFile(PathImage, Placed)) return;
+  if (PathImage != Placed) ClipDropExtracted(PathImage);
+  PathImage = Placed;
+}
+
+// The page picture the container extracted into the process's temporary folder, moved into the
+// clip's work folder as "ClearTemplate" with its extension: that folder goes with the clip, so a
+// reopened title or slide leaves nothing behind once it is gone. Any other file stays where it is.
+QString KindPageIntoWorkFolder(const TVideoItem& V, const QString& Extracted) {
+  if (Extracted.isEmpty() || V.FPlxTempDir.isEmpty() || !TempManager || TempManager->TempPath().isEmpty() ||
+      !Extracted.startsWith(TempManager->TempPath()))
+    return Extracted;
+  const QString Placed = V.FPlxTempDir + QStringLiteral("ClearTemplate.") + QFileInfo(Extracted).suffix();
+  if (!ClipReplaceFile(Extracted, Placed)) return Extracted;
+  ClipDropExtracted(Extracted);
+  return Placed;
 }
 
 template <class TDoc>
 void KindReadSlide(TVideoItemSlide& V, TDoc& Doc, TElementDocXML* E, const TClipReadContext& Ctx) {
   ReadClipBase(V, Doc, E, Ctx);
   if (!E) return;
-  V.SlideFile = KindReadEmbedded(Doc, E, QStringLiteral("SlideFile"), V.SlideFile);
+  V.SlideFile = KindPageIntoWorkFolder(V, KindReadEmbedded(Doc, E, QStringLiteral("SlideFile"), V.SlideFile));
   V.PathImage = KindReadEmbedded(Doc, E, QStringLiteral("PathImage"), V.PathImage);
   KindPlacePicture(Doc, E, V, V.PathImage, V.NameImage);
   V.SlideSize = TPoint(KindReadSize(Doc, E, QStringLiteral("SlideWidth")), KindReadSize(Doc, E, QStringLiteral("SlideHeigth")));
@@ -338,7 +354,7 @@ void TVideoItemTitles::LoadFromFile(TElementDocXML* Element, TProjectFile& Proje
   if (!Element) return;
   if (!ProjectFile.ReadBoolean(Element, QStringLiteral("StreamFlag"), false)) {
     // An element of the file writer: the pictures are embedded.
-    TitleFile = KindReadEmbedded(ProjectFile, Element, QStringLiteral("TitleFile"), TitleFile);
+    TitleFile = KindPageIntoWorkFolder(*this, KindReadEmbedded(ProjectFile, Element, QStringLiteral("TitleFile"), TitleFile));
     if (!KindFileExists(TitleFile) && KindFileExists(ProjectPLX)) TitleFile = ProjectPLX;
     PathImage = KindReadEmbedded(ProjectFile, Element, QStringLiteral("PathImage"), PathImage);
     KindPlacePicture(ProjectFile, Element, *this, PathImage, NameImage);

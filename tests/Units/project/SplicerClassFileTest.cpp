@@ -27,6 +27,7 @@
 #include "foundation/SimploXML.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_ProjectStream.h"
+#include "foundation/vx_TempManager.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxView.h"
@@ -1016,6 +1017,57 @@ TEST(SplicerProjectFile, AStoredCanvasOfAnySizeLoadsInBoundedMemory) {
       if (R.Canvas.X == R.Canvas.Y) {
         EXPECT_EQ(W, H);
       }
+    }
+  }
+}
+
+// A title's or slide's page picture and fill picture come out of the project file into the clip's
+// own work folder, which goes with the clip: the process's temporary folder keeps none of them, and
+// the pictures are the ones saved.
+TEST(SplicerProjectFile, ReadPagePicturesLiveInTheClipsWorkFolder) {
+  TProjectFolders Folders(QStringLiteral("filepages"));
+  ASSERT_NE(TempManager, nullptr);
+  for (const TVideoItemType Kind : {tiTitle, tiSlide}) {
+    SCOPED_TRACE(Kind);
+    TFileTestProject A;
+    std::unique_ptr<TVideoItem> V;
+    QString Page;
+    if (Kind == tiTitle) {
+      auto T = std::make_unique<TVideoItemTitles>();
+      Page = T->TitleFile = FileTestPhoto(T->PlxTempDir() + QStringLiteral("title.jpg"), 48, 27);
+      T->PathImage = FileTestPhoto(Folders.Dir + QStringLiteral("paper.jpg"), 32, 18);
+      T->TitleSize = TPoint(640, 360);
+      V = std::move(T);
+    } else {
+      auto S = std::make_unique<TVideoItemSlide>();
+      Page = S->SlideFile = FileTestPhoto(Folders.Dir + QStringLiteral("slide.jpg"), 64, 36);
+      S->PathImage = FileTestPhoto(Folders.Dir + QStringLiteral("paper.jpg"), 32, 18);
+      S->SlideSize = TPoint(640, 360);
+      V = std::move(S);
+    }
+    V->OrigSize = TPoint(640, 360);
+    V->Duration = 4000;
+    V->LayersData = FileTestPageDocument(640, 360);
+    TBitmap32 Given(32, 18);
+    A.P.AddItem(std::move(V), false, true, -1, true, &Given);
+    const QString F = Folders.Dir + QStringLiteral("pages.prjnsp");
+    A.P.SaveProject(F, false, true);
+
+    const QStringList Before = QDir(TempManager->TempPath()).entryList(QDir::Files);
+    {
+      TFileTestProject B;
+      B.P.LoadProject(F, nullptr);
+      ASSERT_EQ(B.P.List.size(), 1u);
+      const TVideoItem& R = *B.P.List[0];
+      const QString Read = Kind == tiTitle ? static_cast<const TVideoItemTitles&>(R).TitleFile
+                                           : static_cast<const TVideoItemSlide&>(R).SlideFile;
+      const QString Fill = Kind == tiTitle ? static_cast<const TVideoItemTitles&>(R).PathImage
+                                           : static_cast<const TVideoItemSlide&>(R).PathImage;
+      EXPECT_TRUE(Read.startsWith(R.PlxTempDir())) << Read.toStdString();
+      EXPECT_TRUE(Fill.startsWith(R.PlxTempDir())) << Fill.toStdString();
+      EXPECT_EQ(ReadTestFile(Read), ReadTestFile(Page));
+      EXPECT_EQ(ReadTestFile(Fill), ReadTestFile(Folders.Dir + QStringLiteral("paper.jpg")));
+      EXPECT_EQ(QDir(TempManager->TempPath()).entryList(QDir::Files), Before);
     }
   }
 }
