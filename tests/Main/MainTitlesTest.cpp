@@ -41,6 +41,7 @@
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxText.h"
+#include "plx/PlxUtils.h"
 #include "plx/PlxView.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
@@ -599,6 +600,12 @@ void ShippedCursorTo(TMainForm& W, int64_t Ms) {
   QApplication::processEvents();
 }
 
+// The title editors' working folders in the private temporary folder.
+QStringList ShippedEditorWorkFolders() {
+  return QDir(PlxDiskFolder(PlxGetTempFolder()) + QStringLiteral("VLM Software/TessaroMEDIA/"))
+      .entryList({QStringLiteral("TITLETemplates*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 // The page a title clip prints.
 QImage ShippedTitlePage(TMainForm& W, TVideoItemTitles& T) {
   TBitmap32 B;
@@ -697,12 +704,20 @@ TEST_F(MainTitles, ShippedCategoriesRoundTripFromTheWindow) {
     const QStringList layers = ShippedDocumentLayers(T->LayersData, T->PlxTempDir());
     ASSERT_FALSE(layers.isEmpty());
     const QImage page = ShippedTitlePage(*W, *T);
+    const QStringList workFolders = ShippedEditorWorkFolders();
+    bool working = false;
     WithModal<TFormTEMPLATEWizard, int>(
         [&] {
           W->EditTitleClip(last);
           return 0;
         },
-        [&](TFormTEMPLATEWizard* D) { D->ButtonApply->click(); });
+        [&](TFormTEMPLATEWizard* D) {
+          working = ShippedEditorWorkFolders().size() > workFolders.size();
+          D->ButtonApply->click();
+        });
+    // The editor's working folder was there while it was open and is gone with it.
+    EXPECT_TRUE(working);
+    EXPECT_EQ(ShippedEditorWorkFolders(), workFolders);
     T = dynamic_cast<TVideoItemTitles*>(W->Editor->FrameItem(last));
     ASSERT_NE(T, nullptr);
     EXPECT_EQ(ShippedDocumentLayers(T->LayersData, T->PlxTempDir()), layers);
