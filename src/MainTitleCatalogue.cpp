@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #include "Main.h"
@@ -212,6 +214,12 @@ bool TMainForm::TitlesEventFilter(QObject* Watched, QEvent* Event) {
   }
   for (QListWidget* list : {ListBoxSimpleTextCtg, ListBoxTitleCtg, ListBoxCtgTextStyle}) {
     if (!list || Watched != list->viewport()) continue;
+    // The page's lists are as high as their rows: the wheel scrolls the column around them.
+    if (Event->type() == QEvent::Wheel && list != ListBoxCtgTextStyle && PanelTitleCtg)
+      if (auto* column = PanelTitleCtg->findChild<QScrollArea*>(QStringLiteral("ScrollBoxTitleCtg"))) {
+        QCoreApplication::sendEvent(column->verticalScrollBar(), Event);
+        return true;
+      }
     auto* hover = static_cast<int32_t*>(list->viewport()->property("HoverField").value<void*>());
     if (!hover) return false;
     if (Event->type() == QEvent::MouseMove) {

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -801,4 +804,61 @@ TEST_F(MainTitles, ShippedCategoriesRoundTripFromTheWindow) {
     ASSERT_EQ(after[i].size(), before[i].size());
     EXPECT_LT(MeanPictureDifference(after[i], before[i]), 2.0);
   }
+}
+
+// The category column on a window too low for all its rows: each list is as high as its rows (none
+// hidden inside a list), the column scrolls, a wheel over a list scrolls the column, and every row
+// chosen, by a click or by the keys across both lists, is scrolled whole into sight.
+TEST_F(MainTitles, CategoryColumnScrollsEveryRowIntoSight) {
+  TWatchdog Dog;
+  W->resize(W->width(), W->minimumHeight());
+  OpenTemplates(0);
+  auto* column = W->PanelTitleCtg->findChild<QScrollArea*>(QStringLiteral("ScrollBoxTitleCtg"));
+  ASSERT_NE(column, nullptr);
+  QApplication::processEvents();
+  QScrollBar* bar = column->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the window is low enough for the column to scroll";
+  for (QListWidget* list : {W->ListBoxSimpleTextCtg, W->ListBoxTitleCtg}) {
+    ASSERT_GT(list->count(), 0);
+    EXPECT_GE(list->viewport()->height(), list->count() * list->sizeHintForRow(0));
+  }
+  const auto inSight = [&](QListWidget* List, int Row) {
+    const QRect r = List->visualItemRect(List->item(Row));
+    const QRect shown(List->viewport()->mapTo(column->viewport(), r.topLeft()), r.size());
+    return column->viewport()->rect().contains(shown);
+  };
+  // A wheel over the first list moves the column.
+  bar->setValue(0);
+  QWheelEvent wheel(QPointF(10, 10), W->ListBoxSimpleTextCtg->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(W->ListBoxSimpleTextCtg->viewport(), &wheel);
+  EXPECT_GT(bar->value(), 0);
+  // Down from the first text category to the last title category, then back up.
+  bar->setValue(0);
+  W->ListBoxTitleCtg->setCurrentRow(-1);
+  W->ListBoxSimpleTextCtg->setCurrentRow(0);
+  W->ListBoxSimpleTextCtg->setFocus();
+  const int rows = W->ListBoxSimpleTextCtg->count() + W->ListBoxTitleCtg->count();
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up})
+    for (int step = 1; step < rows; ++step) {
+      QListWidget* list = W->ListBoxTitleCtg->currentRow() >= 0 ? W->ListBoxTitleCtg : W->ListBoxSimpleTextCtg;
+      QTest::keyClick(list, key);
+      QApplication::processEvents();
+      QListWidget* now = W->ListBoxTitleCtg->currentRow() >= 0 ? W->ListBoxTitleCtg : W->ListBoxSimpleTextCtg;
+      SCOPED_TRACE(now->objectName().toStdString() + " " + std::to_string(now->currentRow()));
+      ASSERT_GE(now->currentRow(), 0);
+      EXPECT_TRUE(inSight(now, now->currentRow()));
+    }
+  EXPECT_EQ(W->ListBoxSimpleTextCtg->currentRow(), 0);
+  EXPECT_EQ(bar->value(), 0) << "the first caption is in sight again";
+  // A click on the last title category, scrolled to as a user does.
+  const int last = W->ListBoxTitleCtg->count() - 1;
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  ASSERT_TRUE(inSight(W->ListBoxTitleCtg, last));
+  QTest::mouseClick(W->ListBoxTitleCtg->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    W->ListBoxTitleCtg->visualItemRect(W->ListBoxTitleCtg->item(last)).center());
+  EXPECT_EQ(W->ListBoxTitleCtg->currentRow(), last);
+  EXPECT_TRUE(W->ImageEnTitles->isVisible());
+  EXPECT_TRUE(inSight(W->ListBoxTitleCtg, last));
 }
