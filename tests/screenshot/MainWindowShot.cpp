@@ -1257,6 +1257,11 @@ int main(int argc, char** argv) {
                                     {"style categories", window->ListBoxCtgTextStyle->viewport(),
                                      window->ListBoxCtgTextStyle->viewport()->rect(), 16}});
               failures += CheckPalette("text style tab", window->PanelTextOptions->grab().toImage());
+              if (styles->height() < window->PanelPageTextStyle->height() / 2) {
+                std::fprintf(stderr, "shot: the style browser leaves most of its tab empty (%d of %d)\n", styles->height(),
+                             window->PanelPageTextStyle->height());
+                ++failures;
+              }
             } else {
               std::fprintf(stderr, "shot: the text page's style tab shows no styles\n");
               ++failures;
