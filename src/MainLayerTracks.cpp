@@ -249,7 +249,13 @@ void TMainForm::AddLayersTitles(TImageEnMView* Browser) {
   std::exception_ptr Failure;
   try {
     TPlxPage* Target = TracksPage(PlxView(), 0);
+    const TFloatPoint Canvas = PlxView()->Format()->Size();
     for (const TSource& S : Sources) {
+      // A template is drawn on a page of its own size (the shipped ones at 1920 x 1080): its layers
+      // are brought to the canvas's size first, or they would land outside the picture.
+      const TFloatPoint Own = S.Doc->Format()->Size();
+      if (Canvas.X > 0 && Canvas.Y > 0 && Own.X > 0 && Own.Y > 0 && (Own.X != Canvas.X || Own.Y != Canvas.Y))
+        S.Doc->Format()->SetSize(Canvas);
       for (int32_t p = 0; Target && p < S.Doc->Pages()->Count(); ++p) {
         TPlxPage* Page = TracksPage(S.Doc.get(), p);
         if (!Page) continue;

@@ -241,7 +241,8 @@ void TMainForm::CreateTextPage() {
   // ---- The style tab ----
   PanelPageTextStyle = TextPanel(values, "PanelPageTextStyle");
   PanelPageTextStyle->hide();
-  frame.ValuesBox->addWidget(PanelPageTextStyle, 1);
+  // Shown, the style tab takes the page's height (the stretch below keeps the other tabs at the top).
+  frame.ValuesBox->addWidget(PanelPageTextStyle, 100);
   {
     auto* box = new QVBoxLayout(PanelPageTextStyle);
     box->setContentsMargins(10, 8, 10, 8);

@@ -11,6 +11,9 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #include "Main.h"
@@ -42,6 +45,13 @@ QListWidget* CategoryList(QWidget* Parent, const char* Name) {
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   return list;
+}
+
+// A category list as high as its rows: the column around the two lists scrolls instead.
+void FitCategoryListHeight(QListWidget* List) {
+  if (!List) return;
+  const int rows = List->count();
+  List->setFixedHeight(rows * (rows > 0 ? List->sizeHintForRow(0) : 0) + 2 * List->frameWidth());
 }
 
 // The key of row Row of a category list ("" outside it).
@@ -87,9 +97,23 @@ void TMainForm::CreateTitlesPage() {
   auto* ctgBox = new QVBoxLayout(PanelTitleCtg);
   ctgBox->setContentsMargins(0, 0, 0, 0);
   ctgBox->setSpacing(4);
-  auto* textCaption = new QLabel(QStringLiteral("ПРОСТО ТЕКСТ"), PanelTitleCtg);
+  // The two lists with their captions scroll as one column when the window is too low for every
+  // row; each list is as high as its rows.
+  auto* ctgScroll = new QScrollArea(PanelTitleCtg);
+  ctgScroll->setObjectName(QStringLiteral("ScrollBoxTitleCtg"));
+  ctgScroll->setWidgetResizable(true);
+  ctgScroll->setFrameShape(QFrame::NoFrame);
+  ctgScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ctgScroll->setStyleSheet(QStringLiteral("QScrollArea#ScrollBoxTitleCtg, #PanelTitleCtgRows { background: transparent; }"));
+  ctgScroll->viewport()->setAutoFillBackground(false);
+  auto* ctgRows = new QWidget(ctgScroll);
+  ctgRows->setObjectName(QStringLiteral("PanelTitleCtgRows"));
+  auto* rowsBox = new QVBoxLayout(ctgRows);
+  rowsBox->setContentsMargins(0, 0, 0, 0);
+  rowsBox->setSpacing(4);
+  auto* textCaption = new QLabel(QStringLiteral("ПРОСТО ТЕКСТ"), ctgRows);
   textCaption->setObjectName(QStringLiteral("PanelCaptionText"));
-  ctgBox->addWidget(textCaption);
+  rowsBox->addWidget(textCaption);
   const auto rows = [this](QListWidget* List, int32_t* Hover) {
     List->setItemDelegate(new TCategoryRowDelegate(List, 30, [this, List](QPainter& P, const QRect& R, int32_t Row,
                                                                             bool Selected) {
@@ -99,21 +123,35 @@ void TMainForm::CreateTitlesPage() {
     List->viewport()->setProperty("HoverField", QVariant::fromValue(static_cast<void*>(Hover)));
     List->installEventFilter(this);  // the keys that move between the two lists
   };
-  ListBoxSimpleTextCtg = CategoryList(PanelTitleCtg, "ListBoxSimpleTextCtg");
+  ListBoxSimpleTextCtg = CategoryList(ctgRows, "ListBoxSimpleTextCtg");
   ListBoxSimpleTextCtg->setProperty("Tag", 1);
   rows(ListBoxSimpleTextCtg, &FListSimpleTextCtgIndexMouse);
   connect(ListBoxSimpleTextCtg, &QListWidget::itemClicked, this,
           [this] { RunHandler([this] { ListBoxSimpleTextCtgClick(); }); });
-  ctgBox->addWidget(ListBoxSimpleTextCtg, 1);
-  auto* titleCaption = new QLabel(QStringLiteral("ВО ВЕСЬ КАДР"), PanelTitleCtg);
+  rowsBox->addWidget(ListBoxSimpleTextCtg);
+  auto* titleCaption = new QLabel(QStringLiteral("ВО ВЕСЬ КАДР"), ctgRows);
   titleCaption->setObjectName(QStringLiteral("PanelCaptionTitle"));
   titleCaption->hide();
-  ctgBox->addWidget(titleCaption);
-  ListBoxTitleCtg = CategoryList(PanelTitleCtg, "ListBoxTitleCtg");
+  rowsBox->addWidget(titleCaption);
+  ListBoxTitleCtg = CategoryList(ctgRows, "ListBoxTitleCtg");
   ListBoxTitleCtg->setProperty("Tag", 2);
   rows(ListBoxTitleCtg, &FListTitleCtgIndexMouse);
   ListBoxTitleCtg->hide();
-  ctgBox->addWidget(ListBoxTitleCtg);
+  rowsBox->addWidget(ListBoxTitleCtg);
+  rowsBox->addStretch(1);
+  // The current row, reached by the keys too, is scrolled into sight, with its list's caption
+  // when both fit.
+  for (auto [list, caption] : {std::pair<QListWidget*, QLabel*>{ListBoxSimpleTextCtg, textCaption},
+                               std::pair<QListWidget*, QLabel*>{ListBoxTitleCtg, titleCaption}})
+    connect(list, &QListWidget::currentRowChanged, ctgScroll, [ctgScroll, list, caption](int Row) {
+      if (Row < 0 || !ctgScroll->widget()) return;
+      ctgScroll->ensureVisible(0, caption->y(), 0, 0);
+      const QRect r = list->visualItemRect(list->item(Row));
+      const QPoint at = list->viewport()->mapTo(ctgScroll->widget(), r.center());
+      ctgScroll->ensureVisible(at.x(), at.y(), 0, r.height() / 2 + 4);
+    });
+  ctgScroll->setWidget(ctgRows);
+  ctgBox->addWidget(ctgScroll, 1);
   PanelTitleCtg->setFixedWidth(static_cast<int>(std::lround(170 * ScreenScale)));
   row->addWidget(PanelTitleCtg);
 
@@ -176,6 +214,12 @@ bool TMainForm::TitlesEventFilter(QObject* Watched, QEvent* Event) {
   }
   for (QListWidget* list : {ListBoxSimpleTextCtg, ListBoxTitleCtg, ListBoxCtgTextStyle}) {
     if (!list || Watched != list->viewport()) continue;
+    // The page's lists are as high as their rows: the wheel scrolls the column around them.
+    if (Event->type() == QEvent::Wheel && list != ListBoxCtgTextStyle && PanelTitleCtg)
+      if (auto* column = PanelTitleCtg->findChild<QScrollArea*>(QStringLiteral("ScrollBoxTitleCtg"))) {
+        QCoreApplication::sendEvent(column->verticalScrollBar(), Event);
+        return true;
+      }
     auto* hover = static_cast<int32_t*>(list->viewport()->property("HoverField").value<void*>());
     if (!hover) return false;
     if (Event->type() == QEvent::MouseMove) {
@@ -264,6 +308,8 @@ void TMainForm::LoadTitlesCategories() {
   FInternalTitleCtg = ListBoxTitleCtg ? ListBoxTitleCtg->count() : 0;
   for (const QString& pack : TitlePackFolders(TitlesPacksFolder()))
     fill(ListBoxTitleCtg, MatchPathNoCase(TitlesPacksFolder() + pack + QStringLiteral("/Info/TitleCtgName.dat")));
+  FitCategoryListHeight(ListBoxSimpleTextCtg);
+  FitCategoryListHeight(ListBoxTitleCtg);
   if (ListBoxSimpleTextCtg && ListBoxSimpleTextCtg->count() > 0 && ListBoxSimpleTextCtg->currentRow() < 0 &&
       (!ListBoxTitleCtg || ListBoxTitleCtg->currentRow() < 0))
     ListBoxSimpleTextCtg->setCurrentRow(0);

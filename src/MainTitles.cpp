@@ -140,7 +140,6 @@ void TMainForm::CreateTitleTemplatesPanel(QVBoxLayout* Container) {
   if (PanelCaptionTitle) PanelCaptionTitle->show();
   if (ListBoxTitleCtg) {
     ListBoxTitleCtg->show();
-    if (auto* ctgBox = qobject_cast<QVBoxLayout*>(PanelTitleCtg->layout())) ctgBox->setStretchFactor(ListBoxTitleCtg, 1);
     connect(ListBoxTitleCtg, &QListWidget::itemClicked, this, [this] { RunHandler([this] { ListBoxTitleCtgClick(); }); });
   }
   for (QListWidget* list : {ListBoxSimpleTextCtg, ListBoxTitleCtg})

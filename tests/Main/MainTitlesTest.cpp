@@ -8,11 +8,16 @@
 #include <algorithm>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
 
+#include "Dialogs/DlgAfterTitles/DlgAfterTitles.h"
 #include "Dialogs/DlgProgress/DlgProgress.h"
+#include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
 #include "Dialogs/DlgTutorialHint/TutorialHint.h"
 #include "Main.h"
 #include "MainQueueSupport.h"
@@ -36,7 +41,14 @@
 #include <QScopeGuard>
 #include "mainwindow/LibMainFormFiles.h"
 #include "platform/widgets/ImageWidgets.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxText.h"
+#include "plx/PlxUtils.h"
+#include "plx/PlxView.h"
 #include "support/MainWindowSupport.h"
+#include "support/ModalSupport.h"
+#include "support/PixelTestSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -518,4 +530,335 @@ TEST_F(MainTitles, ShiftClickChoosesARange) {
   W->ImageEnTitlesStartIndex = -1;
   Click(2, Qt::ShiftModifier);
   EXPECT_EQ(Chosen(), (std::vector<int32_t>{2, 3, 4, 5}));
+}
+
+namespace {
+
+// A text as the texts window shows it in one field: its line breaks as blanks, no blanks around it.
+QString ShippedTitleLine(QString Text) {
+  Text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  Text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return Text.trimmed();
+}
+
+// The texts of a template's text layers read from its file, pages in order.
+QStringList ShippedTemplateTexts(const QString& File) {
+  struct TFree {
+    void operator()(TPlxView* V) const { V->Free(); }
+  };
+  std::unique_ptr<TPlxView, TFree> V(TPlxView::Create(nullptr));
+  EXPECT_EQ(LoadTitleTemplateFile(V.get(), File, MakeTestDir(QStringLiteral("maintitles-shipped-unpack"))), QString());
+  QStringList Out;
+  for (int32_t p = 0; p < V->Pages()->Count(); ++p)
+    if (auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(p)))
+      for (int32_t l = 0; l < Page->Layers()->Count(); ++l)
+        if (auto* T = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(l)); T && T->Text())
+          Out << ShippedTitleLine(T->Text()->Text());
+  return Out.mid(0, TFormAfterTitles::kFieldCount);
+}
+
+// What the texts window offers: its shown fields in order.
+QStringList ShippedOfferedTexts(const TFormAfterTitles& D) {
+  QStringList Out;
+  if (!D.MemoEdit->isHidden()) Out << ShippedTitleLine(D.MemoEdit->toPlainText());
+  for (int32_t i = 0; i < TFormAfterTitles::kFieldCount; ++i) {
+    if (!D.EditText[size_t(i)]->isHidden()) Out << ShippedTitleLine(D.EditText[size_t(i)]->text());
+    if (!D.MemoEditN[size_t(i)]->isHidden()) Out << ShippedTitleLine(D.MemoEditN[size_t(i)]->toPlainText());
+  }
+  return Out;
+}
+
+
+// A document's layers as lines: the class, place, text, font and style of each, and the document's
+// layer records; what an unchanged pass through the title editor must keep.
+QStringList ShippedDocumentLayers(const QString& LayersData, const QString& Folder) {
+  struct TFree {
+    void operator()(TPlxView* V) const { V->Free(); }
+  };
+  std::unique_ptr<TPlxView, TFree> V(TPlxView::Create(nullptr));
+  QStringList Out;
+  if (!LoadTemplateFromString(V.get(), LayersData, Folder, QString(), QString())) return Out;
+  Out << V->UserData;
+  for (int32_t p = 0; p < V->Pages()->Count(); ++p)
+    if (auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(p)))
+      for (int32_t l = 0; l < Page->Layers()->Count(); ++l) {
+        auto* L = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(l));
+        if (!L) continue;
+        const TFloatRect R = L->Location();
+        QString Line = QStringLiteral("%1 %2 %3 %4 %5").arg(L->ClassName()).arg(R.Left).arg(R.Top).arg(R.Right).arg(R.Bottom);
+        if (auto* T = dynamic_cast<TPlxLayerText*>(L); T && T->Text())
+          Line += QStringLiteral(" %1 %2 %3").arg(T->Text()->Text(), T->Text()->Font()).arg(int(T->Text()->Style()));
+        Out << Line;
+      }
+  return Out;
+}
+
+// The player and the timeline's cursor at Ms, as a click on the timeline puts them.
+void ShippedCursorTo(TMainForm& W, int64_t Ms) {
+  W.InitTimesOffset();
+  W.FFPlayersSeek(Ms * 1000, true, false);
+  W.SetProgressBarPosition(Ms);
+  W.TimeLineEx->SetTimePosition(Ms);
+  WaitFor([&] { return !W.FFPlayers->Seeking(true); });
+  QApplication::processEvents();
+}
+
+// The title editors' working folders in the private temporary folder.
+QStringList ShippedEditorWorkFolders() {
+  return QDir(PlxDiskFolder(PlxGetTempFolder()) + QStringLiteral("VLM Software/TessaroMEDIA/"))
+      .entryList({QStringLiteral("TITLETemplates*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The page a title clip prints.
+QImage ShippedTitlePage(TMainForm& W, TVideoItemTitles& T) {
+  TBitmap32 B;
+  QString Fill;
+  PrintSlideOrTitle(&B, T.LayersData, T.PlxTempDir(), W.Editor->Ratio(), Fill);
+  return B.ToImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+// The shipped catalogue from the window: the first template of each title category as its list on
+// disk names it, and the first style of each text category, each added by a double click (a title
+// clip; the overlay categories 4 and 5 and the styles as overlay layers) in one undo step whose undo
+// gives the project before. The texts window offers the template's texts; a title clip opened in
+// the title editor and applied unchanged keeps its document; the project saved and opened again
+// gives the same model and the same preview pictures.
+TEST_F(MainTitles, ShippedCategoriesRoundTripFromTheWindow) {
+  TWatchdog Dog(900);
+  const QString ctg = AppPath + QStringLiteral("Data/TitleImageCtg/");
+  const int32_t rows = int32_t(ReadCatalogueNames(ctg + QStringLiteral("TitleCtgNames.dat")).size());
+  const TPresetLists lists = ReadPresetLists(ctg + QStringLiteral("TitlePresetsCtg.dat"), GetTitleTemplatesPath(1), rows);
+  ASSERT_GE(rows, 6);
+  // The categories of the lists, then those of the packs, in the window's order.
+  std::vector<QStringList> categories(lists.begin(), lists.end());
+  const QString packs = GetTitleTemplatesPath(1) + QStringLiteral("../ADDITIONS/");
+  for (const QString& pack : QDir(packs).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    categories.push_back(ReadPackPresets(packs + pack + QStringLiteral("/Info/TitlePresets.dat")));
+  ASSERT_EQ(int32_t(categories.size()), W->ListBoxTitleCtg->count());
+  W->ShowDlgAfterTitles = true;
+  int64_t cursor = 500;
+  for (int32_t row = 1; row < int32_t(categories.size()); ++row) {
+    SCOPED_TRACE(row);
+    ASSERT_FALSE(categories[size_t(row)].isEmpty());
+    const QString first = categories[size_t(row)].first();
+    const QString name = first.left(first.lastIndexOf(QLatin1Char('.')));
+    SCOPED_TRACE(name.toStdString());
+    OpenTemplates(row);
+    const int32_t index = int32_t(Items().indexOf(name));
+    ASSERT_GE(index, 0);
+    const bool clip = row != 4 && row != 5;
+    const QString file = W->TitleTemplateFileOf(name, 1);
+    ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    const QStringList want = ShippedTemplateTexts(file);
+    EXPECT_FALSE(want.isEmpty());
+    if (!clip) ShippedCursorTo(*W, cursor += 1500);
+    const int32_t titles = Titles(), tracks = W->TimeLineEx->LayerLayers().Count();
+    QStringList offered;
+    int32_t shown = 0;
+    RoundTrip(
+        [&] {
+          shown = AnswerModalsDuring<TFormAfterTitles>(
+              [&] {
+                W->ImageEnTitles->SetViewY(std::max(0, W->ImageEnTitles->ImageY(index) + W->ImageEnTitles->ViewY() - 4));
+                QApplication::processEvents();
+                QTest::mouseClick(W->ImageEnTitles->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(index));
+                QTest::mouseDClick(W->ImageEnTitles->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(index));
+                RunAddMediaEventsUntil([&] {
+                  return NewFilesQueue.empty() && W->TimerAddNewFiles && W->TimerAddNewFiles->Tag == 0 &&
+                         !W->TimerAddNewFiles->Enabled();
+                });
+              },
+              [&](TFormAfterTitles* D) {
+                offered = ShippedOfferedTexts(*D);
+                D->ButtonCancel->click();
+              });
+        },
+        1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(offered, want);
+    EXPECT_EQ(Titles(), titles + (clip ? 1 : 0));
+    EXPECT_EQ(W->TimeLineEx->LayerLayers().Count() > tracks, !clip);
+    if (!clip) {
+      // The template's layers at the cursor, inside the picture whatever the template's page size.
+      const TFloatPoint canvas = W->PlxView()->Format()->Size();
+      for (int32_t t = tracks; t < W->TimeLineEx->LayerLayers().Count(); ++t) {
+        TLayerTrack* L = W->TimeLineEx->LayerLayers().GetLayer(t);
+        EXPECT_EQ(L->CutBegin, cursor);
+        for (int32_t k = 0; k < int32_t(L->FArrPlxData.size()); ++k) {
+          const TPlxLayer* P = L->GetPlxLayerFromIndex(k);
+          ASSERT_NE(P, nullptr);
+          const TFloatRect R = P->Location();
+          EXPECT_GE(R.Left, 0.0f);
+          EXPECT_GE(R.Top, 0.0f);
+          EXPECT_LE(R.Right, canvas.X);
+          EXPECT_LE(R.Bottom, canvas.Y);
+        }
+      }
+      continue;
+    }
+    // Opened in the title editor and applied as it stands: the same document (its layers, texts,
+    // fonts, places and records, and the page it prints); the editor may only fill in the defaults
+    // of its background page.
+    const int32_t last = W->Editor->Count() - 1;
+    auto* T = dynamic_cast<TVideoItemTitles*>(W->Editor->FrameItem(last));
+    ASSERT_NE(T, nullptr);
+    const QStringList layers = ShippedDocumentLayers(T->LayersData, T->PlxTempDir());
+    ASSERT_FALSE(layers.isEmpty());
+    const QImage page = ShippedTitlePage(*W, *T);
+    const QStringList workFolders = ShippedEditorWorkFolders();
+    bool working = false;
+    WithModal<TFormTEMPLATEWizard, int>(
+        [&] {
+          W->EditTitleClip(last);
+          return 0;
+        },
+        [&](TFormTEMPLATEWizard* D) {
+          working = ShippedEditorWorkFolders().size() > workFolders.size();
+          D->ButtonApply->click();
+        });
+    // The editor's working folder was there while it was open and is gone with it.
+    EXPECT_TRUE(working);
+    EXPECT_EQ(ShippedEditorWorkFolders(), workFolders);
+    T = dynamic_cast<TVideoItemTitles*>(W->Editor->FrameItem(last));
+    ASSERT_NE(T, nullptr);
+    EXPECT_EQ(ShippedDocumentLayers(T->LayersData, T->PlxTempDir()), layers);
+    EXPECT_LT(MeanPictureDifference(ShippedTitlePage(*W, *T), page), 0.5);
+  }
+  // The first style of each text category as a text layer at the cursor.
+  W->ShowDlgAfterAddTextLayer = false;
+  W->ButtonsTitleClick(1);
+  const int32_t texts = W->ListBoxSimpleTextCtg->count();
+  ASSERT_EQ(int32_t(W->TextPresetsLst.size()), texts);
+  for (int32_t row = 1; row < texts; ++row) {
+    SCOPED_TRACE(row);
+    ASSERT_FALSE(W->TextPresetsLst[size_t(row)].isEmpty());
+    const QString first = W->TextPresetsLst[size_t(row)].first();
+    const QString name = first.left(first.lastIndexOf(QLatin1Char('.')));
+    SCOPED_TRACE(name.toStdString());
+    // The new layer's property page, should one be open, closed first.
+    if (W->PanelTextOptions->isVisible()) W->ButtonOptionsCloseClick();
+    W->ButtonsTitleClick(1);
+    W->ListBoxTitleCtg->setCurrentRow(-1);
+    W->ListBoxSimpleTextCtg->setCurrentRow(row);
+    W->ListBoxSimpleTextCtgClick();
+    TImageEnMView* B = W->BrowserAddText;
+    ASSERT_TRUE(B->isVisible()) << W->PanelTextOptions->isVisible();
+    int32_t index = -1;
+    for (int32_t i = 0; i < B->ImageCount() && index < 0; ++i)
+      if (B->ImageBottomText(i).compare(name, Qt::CaseInsensitive) == 0) index = i;
+    ASSERT_GE(index, 0);
+    ShippedCursorTo(*W, cursor += 700);
+    const int32_t tracks = W->TimeLineEx->LayerLayers().Count();
+    RoundTrip(
+        [&] {
+          B->SetViewY(std::max(0, B->ImageY(index) + B->ViewY() - 4));
+          QApplication::processEvents();
+          const QPoint at(B->ImageX(index) + B->ThumbWidth() / 2, B->ImageY(index) + B->ThumbHeight() / 2);
+          QTest::mouseClick(B->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+          QTest::mouseDClick(B->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        },
+        1);
+    EXPECT_EQ(W->TimeLineEx->LayerLayers().Count(), tracks + 1);
+  }
+
+  // Saved and opened again: the same model, the same preview at the middle of each title clip and
+  // of each overlay track.
+  W->InitTimesOffset();
+  std::vector<int64_t> times;
+  for (int32_t i = 0; i < W->Editor->Count(); ++i)
+    if (auto* T = dynamic_cast<TVideoItemTitles*>(W->Editor->FrameItem(i)))
+      times.push_back(T->time_offset_us / 1000 + T->CutDuration() / 2);
+  for (int32_t i = 0; i < W->TimeLineEx->LayerLayers().Count(); ++i) {
+    const TLayerTrack* L = W->TimeLineEx->LayerLayers().GetLayer(i);
+    times.push_back((L->CutBegin + L->CutEnd) / 2);
+  }
+  const auto frames = [&] {
+    std::vector<QImage> Out;
+    W->InitTimesOffset();
+    for (const int64_t Ms : times) {
+      ShippedCursorTo(*W, Ms);
+      W->PlxUpdateVisibleLayer(Ms, false);
+      TBitmap32 P;
+      EXPECT_TRUE(W->CurrentFramePicture(P)) << Ms;
+      Out.push_back(P.ToImage().convertToFormat(QImage::Format_RGB32));
+    }
+    return Out;
+  };
+  const std::vector<QImage> before = frames();
+  const QStringList model = ProjectModel(*W->Editor);
+  const QString file = TestRootDir() + QStringLiteral("maintitles-shipped/shipped.prjnsp");
+  QDir().mkpath(QFileInfo(file).path());
+  W->Editor->SaveProject(file, false, false);
+  W.reset();
+  ProgramClosing = false;
+  W = ShownMainWindow();
+  OpenSharedProjectClosingMessages(*W, file);
+  EXPECT_TRUE(SameProject(*W->Editor, model));
+  const std::vector<QImage> after = frames();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < times.size(); ++i) {
+    SCOPED_TRACE(times[i]);
+    ASSERT_FALSE(before[i].isNull());
+    ASSERT_EQ(after[i].size(), before[i].size());
+    EXPECT_LT(MeanPictureDifference(after[i], before[i]), 2.0);
+  }
+}
+
+// The category column on a window too low for all its rows: each list is as high as its rows (none
+// hidden inside a list), the column scrolls, a wheel over a list scrolls the column, and every row
+// chosen, by a click or by the keys across both lists, is scrolled whole into sight.
+TEST_F(MainTitles, CategoryColumnScrollsEveryRowIntoSight) {
+  TWatchdog Dog;
+  W->resize(W->width(), W->minimumHeight());
+  OpenTemplates(0);
+  auto* column = W->PanelTitleCtg->findChild<QScrollArea*>(QStringLiteral("ScrollBoxTitleCtg"));
+  ASSERT_NE(column, nullptr);
+  QApplication::processEvents();
+  QScrollBar* bar = column->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the window is low enough for the column to scroll";
+  for (QListWidget* list : {W->ListBoxSimpleTextCtg, W->ListBoxTitleCtg}) {
+    ASSERT_GT(list->count(), 0);
+    EXPECT_GE(list->viewport()->height(), list->count() * list->sizeHintForRow(0));
+  }
+  const auto inSight = [&](QListWidget* List, int Row) {
+    const QRect r = List->visualItemRect(List->item(Row));
+    const QRect shown(List->viewport()->mapTo(column->viewport(), r.topLeft()), r.size());
+    return column->viewport()->rect().contains(shown);
+  };
+  // A wheel over the first list moves the column.
+  bar->setValue(0);
+  QWheelEvent wheel(QPointF(10, 10), W->ListBoxSimpleTextCtg->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(W->ListBoxSimpleTextCtg->viewport(), &wheel);
+  EXPECT_GT(bar->value(), 0);
+  // Down from the first text category to the last title category, then back up.
+  bar->setValue(0);
+  W->ListBoxTitleCtg->setCurrentRow(-1);
+  W->ListBoxSimpleTextCtg->setCurrentRow(0);
+  W->ListBoxSimpleTextCtg->setFocus();
+  const int rows = W->ListBoxSimpleTextCtg->count() + W->ListBoxTitleCtg->count();
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up})
+    for (int step = 1; step < rows; ++step) {
+      QListWidget* list = W->ListBoxTitleCtg->currentRow() >= 0 ? W->ListBoxTitleCtg : W->ListBoxSimpleTextCtg;
+      QTest::keyClick(list, key);
+      QApplication::processEvents();
+      QListWidget* now = W->ListBoxTitleCtg->currentRow() >= 0 ? W->ListBoxTitleCtg : W->ListBoxSimpleTextCtg;
+      SCOPED_TRACE(now->objectName().toStdString() + " " + std::to_string(now->currentRow()));
+      ASSERT_GE(now->currentRow(), 0);
+      EXPECT_TRUE(inSight(now, now->currentRow()));
+    }
+  EXPECT_EQ(W->ListBoxSimpleTextCtg->currentRow(), 0);
+  EXPECT_EQ(bar->value(), 0) << "the first caption is in sight again";
+  // A click on the last title category, scrolled to as a user does.
+  const int last = W->ListBoxTitleCtg->count() - 1;
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  ASSERT_TRUE(inSight(W->ListBoxTitleCtg, last));
+  QTest::mouseClick(W->ListBoxTitleCtg->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    W->ListBoxTitleCtg->visualItemRect(W->ListBoxTitleCtg->item(last)).center());
+  EXPECT_EQ(W->ListBoxTitleCtg->currentRow(), last);
+  EXPECT_TRUE(W->ImageEnTitles->isVisible());
+  EXPECT_TRUE(inSight(W->ListBoxTitleCtg, last));
 }

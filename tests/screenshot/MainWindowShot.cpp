@@ -1240,6 +1240,32 @@ int main(int argc, char** argv) {
               std::fprintf(stderr, "shot: the text page's animation tab did not open\n");
               ++failures;
             }
+            // Its style tab: the shipped styles' thumbnails under the category list.
+            QTest::mouseClick(window->ImageButtonTextStyle, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+            TImageEnMView* styles = window->BrowserTextStyle;
+            if (styles && styles->ImageCount() > 1 && styles->isVisible()) {
+              styles->SetViewY(0);
+              const QImage styleTab = SettledGrab(screen, 30);
+              const QString styleFile =
+                  QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowTextStyle.png"));
+              if (!styleTab.save(styleFile)) ++failures;
+              std::printf("screenshot: %s\n", qPrintable(styleFile));
+              const QRect tile0(styles->ImageX(0), styles->ImageY(0), styles->ThumbWidth(), styles->ThumbHeight());
+              const QRect tile1(styles->ImageX(1), styles->ImageY(1), styles->ThumbWidth(), styles->ThumbHeight());
+              checkAreas(styleTab, {{"first style thumbnail", styles->viewport(), tile0, 16},
+                                    {"second style thumbnail", styles->viewport(), tile1, 16},
+                                    {"style categories", window->ListBoxCtgTextStyle->viewport(),
+                                     window->ListBoxCtgTextStyle->viewport()->rect(), 16}});
+              failures += CheckPalette("text style tab", window->PanelTextOptions->grab().toImage());
+              if (styles->height() < window->PanelPageTextStyle->height() / 2) {
+                std::fprintf(stderr, "shot: the style browser leaves most of its tab empty (%d of %d)\n", styles->height(),
+                             window->PanelPageTextStyle->height());
+                ++failures;
+              }
+            } else {
+              std::fprintf(stderr, "shot: the text page's style tab shows no styles\n");
+              ++failures;
+            }
           }
           window->ButtonOptionsCloseClick();
         } else {

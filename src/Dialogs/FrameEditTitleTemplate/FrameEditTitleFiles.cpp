@@ -145,6 +145,13 @@ void TFrameTitleTemplate::FrameClose() {
   if (TimerViewPreviewEffect) TimerViewPreviewEffect->stop();
   // The project's layers find their media through the lists again.
   FLibraryFolders.Restore();
+  // The editor's working folder goes with it, unless the title's pictures live there (it is the
+  // title's folder, or the first temporary folder a template was unpacked into).
+  const QString Work = FLibraryFolders.WorkFolder();
+  const bool Used = !Work.isEmpty() && (PlxDiskFolder(FPicturesFolder) == Work ||
+                                        (PlxManager && !PlxManager->FolderTemp.isEmpty() &&
+                                         PlxDiskFolder(PlxManager->FolderTemp.first()) == Work));
+  if (!Used) FLibraryFolders.RemoveWorkFolder();
   if (PlxUpdateVisibleLayerTherad) {
     PlxUpdateVisibleLayerTherad->Join();
     PlxUpdateVisibleLayerTherad.reset();

@@ -83,9 +83,10 @@ void TFrameTitleTemplate::BindTextStyles() {
   BrowserTextStyles->SetHorizBorder(12);
   BrowserTextStyles->SetVertBorder(12);
   BrowserTextStyles->SetThumbnailsBorderWidth(4);
-  // The editor's dark skin around the thumbnails; the tiles keep the grey the styles were drawn on.
+  // The editor's dark skin around the thumbnails; the styles' pictures keep their transparency and
+  // sit on the same dark tiles as on the main window's titles page.
   BrowserTextStyles->SetThumbnailsBorderColor(SkinTColor(SkinPanel));
-  BrowserTextStyles->SetThumbnailsBackground(TColor(0x9C9C9C));
+  BrowserTextStyles->SetThumbnailsBackground(SkinTColor(SkinLightestPanel));
   BrowserTextStyles->SetSelectionWidth(3);
   BrowserTextStyles->SetSelectionColor(TColor(0xD6AD33));
   BrowserTextStyles->SetBackground(SkinTColor(SkinPanelDark));
