@@ -31,7 +31,6 @@
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxText.h"
-#include "plx/PlxUtils.h"
 #include "plx/PlxView.h"
 
 std::function<std::unique_ptr<TMainForm::IAfterTitlesDialog>(TMainForm&)> TMainForm::AfterTitlesDialogFactory;
@@ -143,19 +142,6 @@ void TMainForm::AddLayerToLayerTrack(TPlxLayer* Layer, TLayerTrack* Track) {
 }
 
 // ---- Title templates as overlay layers ----
-
-namespace {
-
-// A template's page has a size of its own (the shipped ones are 1920 x 1080): a layer taken from it
-// keeps its place relative to the overlay page, as the layers of a resized page do.
-void TracksTitleLayerToPage(TPlxLayer& Layer, TPlxPage& From, TPlxPage& To) {
-  const TFloatRect F = From.Location(), T = To.Location();
-  const float WF = F.Right - F.Left, HF = F.Bottom - F.Top, WT = T.Right - T.Left, HT = T.Bottom - T.Top;
-  if (!(WF > 0 && HF > 0 && WT > 0 && HT > 0) || (WF == WT && HF == HT)) return;
-  Layer.SetLocation(PlxScaleRect(Layer.Location(), WT / WF, HT / HF));
-}
-
-}  // namespace
 
 QString TMainForm::TitleTemplateFileOf(const QString& Name, int32_t Kind) const {
   if (Name.isEmpty()) return QString();
@@ -275,7 +261,6 @@ void TMainForm::AddLayersTitles(TImageEnMView* Browser) {
               if (NB) NB->SetProp(false);
               N->Assign(L);
               N->SetID(-1);
-              TracksTitleLayerToPage(*N, *Page, *Target);
               if (NB && LB) NB->SetProp(LB->Prop());
             } catch (...) {
               N->EndUpdate(2);
