@@ -111,6 +111,7 @@ int TEffectPresetNames::ComparePresets(const QString& A, const QString& B, bool 
 
 QStringList EffectPresetGridOrder(TVideoEffectsManager& Manager, int32_t CategoryIdx, const TEffectPresetNames& Names) {
   QStringList Files;
+  if (Manager.CategoryesList.isEmpty()) Manager.LoadPresetCategoryes();
   if (CategoryIdx < 0 || CategoryIdx >= Manager.CategoryesList.size()) return Files;
   Manager.LoadPresetListByIdx(CategoryIdx, Files);
   Files.removeIf([](const QString& F) { return !QFileInfo::exists(F); });

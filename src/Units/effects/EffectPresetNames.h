@@ -35,7 +35,8 @@ QString EffectNameValue(const QStringList& List, const QString& Key);
 
 // The preset files of Manager's category CategoryIdx (an index of its CategoryesList) in the order of
 // the title editor's grid: the no-effect preset first, then ordered by Names as ComparePresets
-// orders them. Empty for an index outside the categories.
+// orders them. Empty for an index outside the categories. A manager without categories loads them
+// first (LoadPresetCategoryes).
 QStringList EffectPresetGridOrder(TVideoEffectsManager& Manager, int32_t CategoryIdx, const TEffectPresetNames& Names);
 // Makes Manager's chain the one the title editor keeps when its grid of category CategoryIdx chooses
 // the preset file File at full strength: the preset's effects, the category's row as CategoryIndex
