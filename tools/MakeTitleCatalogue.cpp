@@ -590,11 +590,15 @@ QString TitleEffectText(const QString& File, const QString& Entry) {
   const QString whole = chain.SaveToString();
   QString text = whole;
   // A picture's name is an element's text, just after the written-out ">".
-  for (const QString& folder : {GetProgramDir(), AppPath})
+  bool named = false;
+  for (const QString& folder : {GetProgramDir(), AppPath}) {
+    if (folder.isEmpty()) continue;
     text.replace(QStringLiteral("&#62;") + folder, QStringLiteral("&#62;"));
+    named = named || text.contains(folder);
+  }
   TVideoEffectsManager again;
   again.LoadFromString(text, true, false);
-  if (again.SaveToString() != whole || text.contains(GetProgramDir()) || text.contains(AppPath))
+  if (again.SaveToString() != whole || named)
     Fail(QStringLiteral("%1: the effect preset %2 does not read back").arg(Entry, File));
   return text;
 }
@@ -917,7 +921,8 @@ QJsonObject ReadTables(const QString& Folder) {
 }
 
 void Make(const QString& TablesFolder, const QString& Root, const QString& FontFiles) {
-  // The program folder being written is the one the effect presets and their pictures are read from.
+  // The effect presets are read from the program folder being written (the build runs the writer
+  // from that folder, so the effects find their pictures there too).
   AppPath = Root + QLatin1Char('/');
   const QJsonObject table = ReadTables(TablesFolder);
   CheckTables(table, Root);

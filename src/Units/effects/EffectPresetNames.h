@@ -40,7 +40,7 @@ QString EffectNameValue(const QStringList& List, const QString& Key);
 QStringList EffectPresetGridOrder(TVideoEffectsManager& Manager, int32_t CategoryIdx, const TEffectPresetNames& Names);
 // Makes Manager's chain the one the title editor keeps when its grid of category CategoryIdx chooses
 // the preset file File at full strength: the preset's effects, the category's row as CategoryIndex
-// and the file's place in the grid less one as PresetIndex. False, Manager unchanged, when File is
-// not one of that grid's presets (the no-effect item neither).
+// and the file's place in the grid less one as PresetIndex. False, Manager's chain unchanged, when
+// File is not one of that grid's presets (the no-effect item neither).
 bool ChooseEffectGridPreset(TVideoEffectsManager& Manager, int32_t CategoryIdx, const QString& File,
                             const TEffectPresetNames& Names);

@@ -32,7 +32,7 @@ void ApplyLayerRecTransparency(TPlxView* View);
 
 // Writes the template set of View under Folder + Name: "<Name>.acdt" (the document packed with its
 // pictures, the description stored first), "<Name>.jpg" (the first page printed with the effect of
-// EffectsData painted over it, the longer side PreviewSide pixels) and "<Name>.anim" exactly when Animated (an existing one is removed
-// otherwise). Answers "" on success, else the user's message.
+// EffectsData painted over it, the longer side PreviewSide pixels) and "<Name>.anim" exactly when
+// Animated (an existing one is removed otherwise). Answers "" on success, else the user's message.
 QString SaveTitleTemplateSet(TPlxView* View, const QString& Folder, const QString& Name, int64_t Duration,
                              const QString& EffectsData, bool Animated, int32_t PreviewSide = 960);

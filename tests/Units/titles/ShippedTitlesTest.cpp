@@ -168,7 +168,8 @@ TEST(ShippedTitles, EveryTemplateLoadsPrintsLikeItsPictureAndMovesWhenMarked) {
 
 // A title effect is kept as the title editor's effects tab keeps a preset chosen in its grid: the
 // chain of the preset file at the grid's place PresetIndex + 1 of category CategoryIndex, at the
-// chain's strength, with those indexes. A chain whose indexes, strength or effects differ is caught.
+// chain's strength (full), with those indexes. A chain whose indexes or effects differ is caught, and
+// the text names no folder of the machine it was written on.
 TEST(ShippedTitles, EveryTitleEffectIsAGridChoiceOfTheShippedPresets) {
   TVideoEffectsManager Catalogue;
   Catalogue.LoadPresetCategoryes();
@@ -188,7 +189,8 @@ TEST(ShippedTitles, EveryTitleEffectIsAGridChoiceOfTheShippedPresets) {
     Chosen.SetAlpha(Chain.Alpha());
     if (Chosen.ImageEffectsCount() == 0) return QStringLiteral("the preset has no effect");
     // Compared as read here: the chain's pictures lie in this program folder.
-    if (Chosen.SaveToString() != Chain.SaveToString()) return QStringLiteral("not the chain of ") + Grid[Chain.PresetIndex + 1];
+    if (Chosen.SaveToString() != Chain.SaveToString())
+      return QStringLiteral("not the chain of ") + Grid[Chain.PresetIndex + 1];
     return QString();
   };
   QStringList Seen;
