@@ -2,7 +2,8 @@
 //   Data/AnimLayer/TextIn/<n>.png, TextOut/, ClipartIn/, ClipartOut/   71 x 59, item n of the browser
 //                                       (0 "none"): the sample caught in the middle of its movement
 //   Data/AnimLayer/<folder>/<n>.gif    for n >= 1: the movement itself, a sample text (text
-//                                       browsers) or a drawn star (picture browsers) driven by the
+//                                       browsers, in AnimationSampleFamily from the program's
+//                                       Resources/Fonts) or a drawn star (picture browsers) driven by the
 //                                       layer engine with that kind, printed per frame and encoded by
 //                                       the writers' one GIF routine
 // Usage: tm_make_layer_animations <program folder>
@@ -24,6 +25,7 @@
 #include "Units/overlay/OverlayEditing.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "app/Startup.h"
+#include "controls/FolderList.h"
 #include "foundation/vx_localization.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
@@ -86,6 +88,7 @@ public:
     if (Text) {
       auto* t = TPlxLayerText::Create(page);
       t->Text()->SetHAlign(tah_Center);
+      t->Text()->SetFont(AnimationSampleFamily);
       t->Text()->SetText(QStringLiteral("Аа"));
       t->Fill()->SetMode(fm_Solid);
       t->Fill()->SetSolid(Colour32(QColor(0xE8, 0xEC, 0xF2)));
@@ -193,6 +196,10 @@ void WriteBrowser(int Browser, const QString& Root, const QString& Star) {
 }
 
 void Make(const QString& Root) {
+  // The samples' family comes from the fonts the program ships, never from the machine's own.
+  LoadPrivateFonts(Root + QStringLiteral("/Resources/Fonts/"), false);
+  if (!PrivateFontFamilies().contains(AnimationSampleFamily))
+    Fail(QStringLiteral("the family %1 is not among the shipped fonts of %2/Resources/Fonts").arg(AnimationSampleFamily, Root));
   const QString scratch = QDir::tempPath() + QStringLiteral("/tm-anim-%1/").arg(QCoreApplication::applicationPid());
   QDir().mkpath(scratch);
   const QString star = DrawStar(scratch);

@@ -12,7 +12,10 @@
 //   Data/TitleImageCtg/TitleCtgNames.dat      the title categories; TitlePresetsCtg.dat their templates
 //   Templates/TITLES/STANDART/<name>.acdt      the full-frame title templates, each packed by the layer
 //                                             engine with its ".jpg" page and, when it moves, its
-//                                             ".anim" marker and layer description
+//                                             ".anim" marker and layer description; a title's
+//                                             "effect" names a preset of the effect catalogue
+//                                             (Data/Presets), kept as the title editor's effects tab
+//                                             keeps it and painted over the ".jpg" page
 //   Templates/TITLES/ADDITIONS/<pack>/         a pack of templates with its Info folder
 //   Templates/NewTitles.dat                   the templates new in this version
 //   Resources/Fonts/<file>                    the font faces the content draws in, each loaded and its
@@ -39,6 +42,8 @@
 #include <stdexcept>
 
 #include "PicturePaths.h"
+#include "Units/effects/EffectPresetNames.h"
+#include "Units/effects/vx_EffectsManager.h"
 #include "Units/overlay/LayerAnimationTimes.h"
 #include "Units/overlay/TextStyles.h"
 #include "Units/project/LibTitleAnimation.h"
@@ -47,6 +52,7 @@
 #include "controls/FolderList.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
+#include "platform/base/Folders.h"
 #include "platform/base/IniFile.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
@@ -557,6 +563,46 @@ TPlxLayerShape* CreateTitleShape(const QString& Kind, TPlxPage* Page) {
   }
 }
 
+// The preset file a title's "effect" names ("<category>/<preset>" of the shipped effect catalogue);
+// "" for a title without one.
+QString TitleEffectFile(const QJsonObject& T, const QString& Entry) {
+  if (!T.contains(QLatin1String("effect"))) return QString();
+  const QString name = T.value(QLatin1String("effect")).toString();
+  static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_.-]+/[A-Za-z0-9_.-]+$"));
+  const QString file = TVideoEffectsManager::PresetsFolder() + QLatin1Char('/') + name + QStringLiteral(".eff");
+  if (!form.match(name).hasMatch() || name.contains(QLatin1String("..")) || !QFileInfo(file).isFile())
+    Fail(QStringLiteral("%1: no effect preset \"%2\"").arg(Entry, name));
+  return file;
+}
+
+// The effects text the title editor keeps when its effects tab chooses the preset File at full
+// strength, with the program folder taken off the pictures it names (a chain read re-roots them in
+// the program folder it runs from); read back it gives the same chain.
+QString TitleEffectText(const QString& File, const QString& Entry) {
+  if (File.isEmpty()) return QString();
+  TVideoEffectsManager chain;
+  chain.LoadPresetCategoryes();
+  TEffectPresetNames names;
+  names.Reload(TVideoEffectsManager::PresetsFolder() + QLatin1Char('/'));
+  const int32_t category = int32_t(chain.CategoryesList.indexOf(QFileInfo(File).dir().dirName()));
+  if (!ChooseEffectGridPreset(chain, category, File, names) || chain.ImageEffectsCount() == 0)
+    Fail(QStringLiteral("%1: the effect preset %2 is no preset of the effects tab").arg(Entry, File));
+  const QString whole = chain.SaveToString();
+  QString text = whole;
+  // A picture's name is an element's text, just after the written-out ">".
+  bool named = false;
+  for (const QString& folder : {GetProgramDir(), AppPath}) {
+    if (folder.isEmpty()) continue;
+    text.replace(QStringLiteral("&#62;") + folder, QStringLiteral("&#62;"));
+    named = named || text.contains(folder);
+  }
+  TVideoEffectsManager again;
+  again.LoadFromString(text, true, false);
+  if (again.SaveToString() != whole || named)
+    Fail(QStringLiteral("%1: the effect preset %2 does not read back").arg(Entry, File));
+  return text;
+}
+
 // One template of the table written into Folder: a 1920 x 1080 page with its fill, its shapes, drawn
 // pictures and the texts in the shipped styles, bottom to top.
 void WriteTitleTemplate(const QJsonObject& T, const QString& Folder, const QString& Root, int64_t Duration) {
@@ -615,7 +661,9 @@ void WriteTitleTemplate(const QJsonObject& T, const QString& Folder, const QStri
     text->SetLocation(Box(t.value(QLatin1String("box"))));
     AnimateLayer(text, t, Duration, moves);
   }
-  const QString error = SaveTitleTemplateSet(view.get(), Folder, name, Duration, QString(), moves);
+  // A title with an effect moves as its preview plays, whatever its layers do.
+  const QString effects = TitleEffectText(TitleEffectFile(T, name), name);
+  const QString error = SaveTitleTemplateSet(view.get(), Folder, name, Duration, effects, moves || !effects.isEmpty());
   QDir(scratch).removeRecursively();
   if (!error.isEmpty()) Fail(QStringLiteral("%1: %2").arg(name, error));
 }
@@ -632,7 +680,7 @@ void CheckTemplate(const QJsonObject& T, const QSet<QString>& Styles, QSet<QStri
   if (Names.contains(name)) Fail(QStringLiteral("%1 is listed twice").arg(entry));
   Names.insert(name);
   CheckKeys(T, {QStringLiteral("name"), QStringLiteral("category"), QStringLiteral("duration"), QStringLiteral("fill"),
-                QStringLiteral("shape"), QStringLiteral("picture"), QStringLiteral("texts")},
+                QStringLiteral("shape"), QStringLiteral("picture"), QStringLiteral("texts"), QStringLiteral("effect")},
             entry);
   CheckRange(T, "duration", 2000, 60000, entry);
   if (Categories > 0) {
@@ -656,6 +704,7 @@ void CheckTemplate(const QJsonObject& T, const QSet<QString>& Styles, QSet<QStri
   } catch (const std::runtime_error& e) {
     Fail(QStringLiteral("%1: %2").arg(entry, QString::fromStdString(e.what())));
   }
+  TitleEffectText(TitleEffectFile(T, entry), entry);
 }
 
 void CheckTitleLayer(const QJsonObject& L, const QString& Kind, int64_t Duration, const QString& Root) {
@@ -872,6 +921,9 @@ QJsonObject ReadTables(const QString& Folder) {
 }
 
 void Make(const QString& TablesFolder, const QString& Root, const QString& FontFiles) {
+  // The effect presets are read from the program folder being written (the build runs the writer
+  // from that folder, so the effects find their pictures there too).
+  AppPath = Root + QLatin1Char('/');
   const QJsonObject table = ReadTables(TablesFolder);
   CheckTables(table, Root);
   ShipFonts(table, FontFiles, Root);

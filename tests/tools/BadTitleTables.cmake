@@ -35,7 +35,9 @@ set(cases
   "duration_out_of_range|Templates.json|titles:0:duration|500|title \"intro_sunset\": \"duration\" lies outside"
   "climbing_title_texture|Templates.json|titles:3:fill:texture|\"../x.jpg\"|title \"intro_stone\": no texture"
   "upper_case_pack|Templates.json|packs:0:folder|\"Seasons\"|pack \"Seasons\""
-  "pack_key_of_a_category|Templates.json|packs:0:key|\"travel\"|pack \"seasons\": its key is a category's")
+  "pack_key_of_a_category|Templates.json|packs:0:key|\"travel\"|pack \"seasons\": its key is a category's"
+  "unknown_effect_preset|Templates.json|titles:2:effect|\"10_Vignette/none\"|title \"intro_cinema\": no effect preset \"10_Vignette/none\""
+  "climbing_effect_preset|Templates.json|titles:2:effect|\"../../x\"|title \"intro_cinema\": no effect preset \"../../x\"")
 include(${CMAKE_CURRENT_LIST_DIR}/WriterRefuses.cmake)
 file(REMOVE_RECURSE ${WORK})
 foreach(c IN LISTS cases)
@@ -48,7 +50,7 @@ foreach(c IN LISTS cases)
   string(REPLACE ":" ";" path "${path}")
   set(out ${WORK}/${name})
   file(COPY ${TABLES}/ DESTINATION ${out}/tables)
-  file(COPY ${SEED_FROM}/Data/Textures DESTINATION ${out}/root/Data)
+  file(COPY ${SEED_FROM}/Data/Textures ${SEED_FROM}/Data/Presets DESTINATION ${out}/root/Data)
   file(READ ${out}/tables/${table} json)
   string(JSON json SET "${json}" ${path} "${value}")
   file(WRITE ${out}/tables/${table} "${json}")

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 
 #include "Units/effects/vx_EffectsManager.h"
 #include "foundation/NaturalSort.h"
@@ -59,8 +60,8 @@ QString EffectNameValue(const QStringList& List, const QString& Key) {
   return QString();
 }
 
-void TEffectPresetNames::Reload() {
-  const QString user = GetUserAppDataDir();
+void TEffectPresetNames::Reload(const QString& Folder) {
+  const QString user = Folder.isEmpty() ? GetUserAppDataDir() : Folder;
   LoadEffectNameFile(AssociateCtgNamesList, user + QStringLiteral("CtgNames.dat"), false, false);
   LoadEffectNameFile(AssociateNamesList, user + QStringLiteral("Names.dat"), true, false);
   LoadEffectNameFile(AssociateNamesList, user + QStringLiteral("NamesExt.dat"), true, true);
@@ -106,4 +107,32 @@ int TEffectPresetNames::ComparePresets(const QString& A, const QString& B, bool 
   if (NA == QLatin1String("<..>")) return -1;
   if (NB == QLatin1String("<..>")) return 1;
   return NaturalCompareText(NA, NB);
+}
+
+QStringList EffectPresetGridOrder(TVideoEffectsManager& Manager, int32_t CategoryIdx, const TEffectPresetNames& Names) {
+  QStringList Files;
+  if (Manager.CategoryesList.isEmpty()) Manager.LoadPresetCategoryes();
+  if (CategoryIdx < 0 || CategoryIdx >= Manager.CategoryesList.size()) return Files;
+  Manager.LoadPresetListByIdx(CategoryIdx, Files);
+  Files.removeIf([](const QString& F) { return !QFileInfo::exists(F); });
+  const QString NoEffects = TVideoEffectsManager::PresetsFolder() + QStringLiteral("/No_Effects.eff");
+  if (QFileInfo::exists(NoEffects)) Files.append(NoEffects);
+  const QString NoEffectsKey = QFileInfo(NoEffects).completeBaseName();
+  std::stable_sort(Files.begin(), Files.end(), [&](const QString& A, const QString& B) {
+    return A != B && Names.ComparePresets(QFileInfo(A).completeBaseName(), QFileInfo(B).completeBaseName(),
+                                          CategoryIdx == 0, NoEffectsKey) < 0;
+  });
+  return Files;
+}
+
+bool ChooseEffectGridPreset(TVideoEffectsManager& Manager, int32_t CategoryIdx, const QString& File,
+                            const TEffectPresetNames& Names) {
+  const QStringList Grid = EffectPresetGridOrder(Manager, CategoryIdx, Names);
+  const qsizetype Place = Grid.indexOf(File);
+  if (Place < 1 || !QFileInfo(File).isFile()) return false;
+  Manager.LoadPresetFromFile(File);
+  Manager.CategoryIndex = CategoryIdx;
+  Manager.PresetIndex = static_cast<int32_t>(Place) - 1;
+  Manager.SetAlpha(100);
+  return true;
 }

@@ -95,6 +95,9 @@ uint32_t AnimationOfOutBrowserItem(int32_t Item);
 // text out 10, picture in 13, picture out 10. Browser is 0 text in, 1 text out, 2 picture in,
 // 3 picture out.
 int32_t AnimationBrowserLastItem(int32_t Browser);
+// The family the text browsers' sample pictures are drawn in: one of the fonts the program ships in
+// Resources/Fonts, so the samples look the same on every machine.
+inline const QString AnimationSampleFamily = QStringLiteral("Open Sans");
 // One item of an animation browser: its picture's file name (no folder) and whether the folder
 // holds it (else a placeholder stands in).
 struct TAnimationBrowserItem {

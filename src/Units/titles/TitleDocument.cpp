@@ -6,6 +6,7 @@
 #include <QImage>
 #include <algorithm>
 
+#include "Units/effects/vx_EffectsManager.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/project/SplicerClass.h"
 #include "foundation/MemoryDataFileClass.h"
@@ -19,11 +20,13 @@
 
 namespace {
 
-// The printed first page of View scaled so that its longer side is Side pixels.
-bool SaveTitlePagePicture(TPlxView* View, const QString& FileName, int32_t Side) {
+// The printed first page of View with the title's effect, scaled so that its longer side is Side
+// pixels.
+bool SaveTitlePagePicture(TPlxView* View, const QString& FileName, int32_t Side, const QString& EffectsData) {
   auto* Page = View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
   TBitmap32 B;
   if (Side < 1 || !PrintTitlePage(View, Page, B)) return false;
+  PaintTitleEffects(B, EffectsData);
   const int32_t W = B.Width(), H = B.Height();
   QImage Image = B.ToImage().convertToFormat(QImage::Format_RGB32);
   Image = W >= H ? Image.scaledToWidth(Side, Qt::SmoothTransformation) : Image.scaledToHeight(Side, Qt::SmoothTransformation);
@@ -41,6 +44,15 @@ bool PrintTitlePage(TPlxView* View, TPlxPage* Page, TBitmap32& Out) {
   Out.Clear(0xFF000000);
   Page->Print(&Out);
   return true;
+}
+
+bool PaintTitleEffects(TBitmap32& Picture, const QString& EffectsData) {
+  if (EffectsData.isEmpty() || Picture.Empty()) return false;
+  TVideoEffectsManager Chain;
+  Chain.LoadFromString(EffectsData, true, false);
+  Chain.SetCurrentPTS(0);
+  Chain.SetEffectRect(TRect(0, 0, Picture.Width(), Picture.Height()));
+  return Chain.OnOutputPaint(Picture, false);
 }
 
 QString BuildLayersUserData(TPlxView* View, int64_t Duration, const QString& EffectsData, bool SaveEffects) {
@@ -110,7 +122,7 @@ QString SaveTitleTemplateSet(TPlxView* View, const QString& Folder, const QStrin
   } else {
     QFile::remove(Marker);
   }
-  if (!SaveTitlePagePicture(View, Base + QStringLiteral(".jpg"), PreviewSide))
+  if (!SaveTitlePagePicture(View, Base + QStringLiteral(".jpg"), PreviewSide, EffectsData))
     return QStringLiteral("Ошибка сохранения превью шаблона");
   return QString();
 }

@@ -19,6 +19,7 @@
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/TitleEditorFrame.h"
+#include "Units/effects/EffectPresetNames.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "controls/ImageEnMView.h"
 #include "platform/raster/Bitmap32.h"
@@ -197,6 +198,38 @@ TEST(FrameEditTitleEffects, BrowsingChoosingAndClearingKeepTheTitlesEffect) {
   E.Choose(0);
   EXPECT_TRUE(E.F->FEffectsData().isEmpty());
   EXPECT_EQ(E.F->ManagerEffects->PresetIndex, -1);
+}
+
+// A preset chosen in the grid keeps the chain the catalogue's grid routines make for it (the shipped
+// title templates' effects are made by them): the grid stands in their order, and the text is theirs.
+TEST(FrameEditTitleEffects, AGridChoiceKeepsTheChainOfThePresetAtItsPlace) {
+  TWatchdog Dog(300);
+  TEffectsTab E(QStringLiteral("effects-grid"));
+  E.Enter();
+  TVideoEffectsManager Catalogue;
+  Catalogue.LoadPresetCategoryes();
+  for (const int32_t Category : {1, E.Categories() - 2}) {
+    SCOPED_TRACE(Category);
+    E.FromList(Category);
+    ASSERT_EQ(E.Category(), Category);
+    const QStringList Order = EffectPresetGridOrder(Catalogue, Category, E.F->EffectNames());
+    ASSERT_EQ(Order.size(), E.Grid().ImageCount());
+    ASSERT_GT(Order.size(), 2);
+    for (int32_t i = 0; i < E.Grid().ImageCount(); ++i) EXPECT_EQ(E.F->EffectsItemFile(i), Order[i]) << i;
+    for (const int32_t Item : {1, E.Grid().ImageCount() - 1}) {
+      E.Choose(Item);
+      TVideoEffectsManager Made;
+      ASSERT_TRUE(ChooseEffectGridPreset(Made, Category, Order[Item], E.F->EffectNames()));
+      EXPECT_EQ(E.F->FEffectsData(), Made.SaveToString()) << Item;
+    }
+  }
+  // The no-effect item and a file of no category are no choice of a preset.
+  TVideoEffectsManager Untouched;
+  EXPECT_FALSE(ChooseEffectGridPreset(Untouched, 1, EffectPresetGridOrder(Catalogue, 1, E.F->EffectNames()).value(0),
+                                      E.F->EffectNames()));
+  EXPECT_FALSE(ChooseEffectGridPreset(Untouched, 1, QStringLiteral("/nowhere/x.eff"), E.F->EffectNames()));
+  EXPECT_EQ(Untouched.PresetIndex, -1);
+  EXPECT_EQ(Untouched.ImageEffectsCount(), 0);
 }
 
 // The user's own category: empty, it holds only the no-effect item; a preset written there and gone

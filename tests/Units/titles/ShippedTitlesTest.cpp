@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QImage>
 #include <cstdlib>
 #include <QSet>
@@ -13,11 +14,14 @@
 #include <memory>
 #include <tuple>
 
+#include "Units/effects/EffectPresetNames.h"
+#include "Units/effects/vx_EffectsManager.h"
 #include "Units/overlay/OverlayEditing.h"
 #include "Units/overlay/TitleCatalogue.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/titles/TitleDocument.h"
+#include "controls/FolderList.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/IniFile.h"
 #include "platform/raster/Bitmap32.h"
@@ -54,7 +58,7 @@ QStringList ShippedTemplates() {
 TEST(ShippedTitles, EveryTemplateLoadsPrintsLikeItsPictureAndMovesWhenMarked) {
   const QStringList Files = ShippedTemplates();
   ASSERT_GE(Files.size(), 12);
-  int Moving = 0;
+  int Moving = 0, WithEffect = 0;
   for (const QString& File : Files) {
     SCOPED_TRACE(File.toStdString());
     const QString Base = File.chopped(5);
@@ -65,38 +69,59 @@ TEST(ShippedTitles, EveryTemplateLoadsPrintsLikeItsPictureAndMovesWhenMarked) {
     EXPECT_EQ(V->Format()->Size().Y, 1080.0f);
     auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
     ASSERT_GE(Page->Layers()->Count(), 1);
+    // Read at the template's own length, as a title clip takes it, with its effect.
+    int64_t Duration = 0;
+    QString Effects;
+    if (!V->UserData.isEmpty()) ReadTemplateDurationAndEffects(V->UserData, Duration, Effects);
     TBitmap32 B(1920, 1080);
     B.Clear(0xFF000000);
     Page->Print(&B);
-    const QImage Printed = B.ToImage().convertToFormat(QImage::Format_RGB32).scaled(960, 540, Qt::IgnoreAspectRatio,
-                                                                                   Qt::SmoothTransformation);
+    const auto Scaled = [](const TBitmap32& Page) {
+      return Page.ToImage().convertToFormat(QImage::Format_RGB32).scaled(960, 540, Qt::IgnoreAspectRatio,
+                                                                         Qt::SmoothTransformation);
+    };
+    const QImage Bare = Scaled(B);
     const QImage Preview = QImage(Base + QStringLiteral(".jpg")).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(Preview.size(), QSize(960, 540));
-    EXPECT_LT(MeanPictureDifference(Printed, Preview), 6.0);
-    // The marker and the description come together; the description moves at least one layer.
+    if (Effects.isEmpty()) {
+      EXPECT_LT(MeanPictureDifference(Bare, Preview), 6.0);
+    } else {
+      // The preview is the page with the title's effect over it, not the bare page.
+      ++WithEffect;
+      ASSERT_TRUE(PaintTitleEffects(B, Effects));
+      const QImage Effected = Scaled(B);
+      EXPECT_LT(MeanPictureDifference(Effected, Preview), 6.0);
+      if (MeanPictureDifference(Effected, Bare) > 12.0) {
+        EXPECT_GT(MeanPictureDifference(Bare, Preview), 6.0);
+      }
+    }
+    // The marker and the description come together; the description moves at least one layer or
+    // keeps an effect.
     const bool Marked = QFileInfo(Base + QStringLiteral(".anim")).isFile();
     EXPECT_EQ(Marked, !V->UserData.isEmpty());
     if (!Marked) continue;
     ++Moving;
-    // Read at the template's own length, as a title clip takes it.
-    int64_t Duration = 0;
-    QString Effects;
-    ReadTemplateDurationAndEffects(V->UserData, Duration, Effects);
     ASSERT_GE(Duration, 2000);
     LoadLayersAnimationFromString(V.get(), V->UserData, Duration);
     bool AnyMoves = false;
     for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
       if (const TLayerAnimRec* R = LayerAnimRec(dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i))))
         AnyMoves = AnyMoves || R->AnimationIn != 0 || R->AnimationOut != 0;
-    EXPECT_TRUE(AnyMoves);
-    // The description reads and is written back to the same text.
-    EXPECT_EQ(BuildLayersUserData(V.get(), Duration, QString(), false), V->UserData);
-    // Packed again and reloaded: the same layers, texts, fonts and records.
+    EXPECT_TRUE(AnyMoves || !Effects.isEmpty());
+    // The description reads and is written back to the same text, the effect's text with it.
+    EXPECT_EQ(BuildLayersUserData(V.get(), Duration, Effects, true), V->UserData);
+    // Packed again and reloaded: the same layers, texts, fonts, records and effect.
     const QString Again = MakeTestDir(QStringLiteral("shipped-again"));
-    ASSERT_EQ(SaveTitleTemplateSet(V.get(), Again, QStringLiteral("again"), Duration, QString(), true), QString());
+    ASSERT_EQ(SaveTitleTemplateSet(V.get(), Again, QStringLiteral("again"), Duration, Effects, true), QString());
     std::unique_ptr<TPlxView, TShippedFree> W(TPlxView::Create(nullptr));
     ASSERT_EQ(LoadTitleTemplateFile(W.get(), Again + QStringLiteral("again.acdt"), MakeTestDir(QStringLiteral("shipped-again-unpack"))), QString());
     EXPECT_EQ(W->UserData, V->UserData);
+    {
+      int64_t DurationAgain = 0;
+      QString EffectsAgain;
+      ReadTemplateDurationAndEffects(W->UserData, DurationAgain, EffectsAgain);
+      EXPECT_EQ(EffectsAgain, Effects);
+    }
     LoadLayersAnimationFromString(W.get(), W->UserData, Duration);
     auto* PageAgain = dynamic_cast<TPlxPage*>(W->Pages()->Item(0));
     ASSERT_EQ(PageAgain->Layers()->Count(), Page->Layers()->Count());
@@ -133,9 +158,73 @@ TEST(ShippedTitles, EveryTemplateLoadsPrintsLikeItsPictureAndMovesWhenMarked) {
       Page->Print(&Full);
       return Full.ToImage().convertToFormat(QImage::Format_RGB32).scaled(480, 270);
     };
-    EXPECT_GT(MeanPictureDifference(PrintAt(Duration / 10), PrintAt(Duration / 2)), 0.2);
+    if (AnyMoves) {
+      EXPECT_GT(MeanPictureDifference(PrintAt(Duration / 10), PrintAt(Duration / 2)), 0.2);
+    }
   }
   EXPECT_GE(Moving, Files.size() / 3);
+  EXPECT_GT(WithEffect, 0) << "a few templates carry a title effect";
+}
+
+// A title effect is kept as the title editor's effects tab keeps a preset chosen in its grid: the
+// chain of the preset file at the grid's place PresetIndex + 1 of category CategoryIndex, at the
+// chain's strength (full), with those indexes. A chain whose indexes or effects differ is caught, and
+// the text names no folder of the machine it was written on.
+TEST(ShippedTitles, EveryTitleEffectIsAGridChoiceOfTheShippedPresets) {
+  TVideoEffectsManager Catalogue;
+  Catalogue.LoadPresetCategoryes();
+  TEffectPresetNames Names;
+  Names.Reload(TVideoEffectsManager::PresetsFolder() + QLatin1Char('/'));
+  // Empty when Effects is such a choice, else what differs.
+  const auto GridChoiceFault = [&](const QString& Effects) -> QString {
+    TVideoEffectsManager Chain;
+    Chain.LoadFromString(Effects, true, false);
+    const QStringList Grid = EffectPresetGridOrder(Catalogue, Chain.CategoryIndex, Names);
+    if (Chain.PresetIndex < 0 || Chain.PresetIndex + 1 >= Grid.size())
+      return QStringLiteral("no preset at %1 of category %2").arg(Chain.PresetIndex).arg(Chain.CategoryIndex);
+    TVideoEffectsManager Chosen;
+    Chosen.LoadPresetFromFile(Grid[Chain.PresetIndex + 1]);
+    Chosen.CategoryIndex = Chain.CategoryIndex;
+    Chosen.PresetIndex = Chain.PresetIndex;
+    Chosen.SetAlpha(Chain.Alpha());
+    if (Chosen.ImageEffectsCount() == 0) return QStringLiteral("the preset has no effect");
+    // Compared as read here: the chain's pictures lie in this program folder.
+    if (Chosen.SaveToString() != Chain.SaveToString())
+      return QStringLiteral("not the chain of ") + Grid[Chain.PresetIndex + 1];
+    return QString();
+  };
+  QStringList Seen;
+  for (const QString& File : ShippedTemplates()) {
+    SCOPED_TRACE(File.toStdString());
+    std::unique_ptr<TPlxView, TShippedFree> V(TPlxView::Create(nullptr));
+    ASSERT_EQ(LoadTitleTemplateFile(V.get(), File, MakeTestDir(QStringLiteral("shipped-effects"))), QString());
+    int64_t Duration = 0;
+    QString Effects;
+    if (!V->UserData.isEmpty()) ReadTemplateDurationAndEffects(V->UserData, Duration, Effects);
+    if (Effects.isEmpty()) continue;
+    Seen << Effects;
+    EXPECT_EQ(GridChoiceFault(Effects), QString());
+    // The text names no folder of the machine it was written on.
+    EXPECT_FALSE(Effects.contains(AppPath)) << Effects.toStdString();
+    TVideoEffectsManager Chain;
+    Chain.LoadFromString(Effects, true, false);
+    EXPECT_EQ(Chain.Alpha(), 100);
+    // The same chain off by one place, with an effect of another strength, or with an effect
+    // dropped: each caught.
+    TVideoEffectsManager Wrong;
+    Wrong.LoadFromString(Effects, true, false);
+    Wrong.PresetIndex += 1;
+    EXPECT_NE(GridChoiceFault(Wrong.SaveToString()), QString());
+    Wrong.LoadFromString(Effects, true, false);
+    ASSERT_GT(Wrong.ImageEffectsCount(), 0);
+    TImageEffect* First = Wrong.GetImageEffect(0);
+    First->SetMasterAlpha(First->MasterAlpha() == 255 ? 128 : 255);
+    EXPECT_NE(GridChoiceFault(Wrong.SaveToString()), QString());
+    Wrong.LoadFromString(Effects, true, false);
+    Wrong.DeleteImageEffect(Wrong.ImageEffectsCount() - 1);
+    EXPECT_NE(GridChoiceFault(Wrong.SaveToString()), QString());
+  }
+  EXPECT_FALSE(Seen.isEmpty());
 }
 
 TEST(ShippedTitles, EveryCatalogueLineNamesATemplateAndEveryTemplateIsListed) {
@@ -260,6 +349,33 @@ TEST(ShippedTitles, TogetherTheTemplatesUseEveryMovementShapeAndFill) {
   for (int F = fm_Solid; F <= fm_Picture; ++F)
     if (!Seen.contains(QStringLiteral("fill") + QString::number(F))) Missing << QStringLiteral("fill %1").arg(F);
   EXPECT_TRUE(Missing.isEmpty()) << Missing.join(QStringLiteral(", ")).toStdString();
+}
+
+// Every family a shipped title's text or the animation browsers' samples are drawn in is one of the
+// fonts in Resources/Fonts, and draws in its own family: editing a shipped title keeps its font on a
+// machine without the family, and the samples look the same everywhere.
+TEST(ShippedTitles, EveryFamilyTheTitlesAndAnimationSamplesNameShips) {
+  LoadPrivateFonts(AppPath + QStringLiteral("Resources/Fonts/"), false);
+  const QStringList Shipped = PrivateFontFamilies();
+  ASSERT_FALSE(Shipped.isEmpty());
+  std::vector<std::pair<QString, QString>> Named{{QStringLiteral("animation samples"), AnimationSampleFamily}};
+  for (const QString& File : ShippedTemplates()) {
+    std::unique_ptr<TPlxView, TShippedFree> V(TPlxView::Create(nullptr));
+    ASSERT_EQ(LoadTitleTemplateFile(V.get(), File, MakeTestDir(QStringLiteral("shipped-families"))), QString());
+    for (int32_t p = 0; p < V->Pages()->Count(); ++p) {
+      auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(p));
+      for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
+        if (auto* Text = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(i)))
+          Named.emplace_back(QFileInfo(File).completeBaseName(), Text->Text()->Font());
+    }
+  }
+  ASSERT_GT(Named.size(), 1u);
+  for (const auto& [Where, Family] : Named) {
+    SCOPED_TRACE((Where + QStringLiteral(": ") + Family).toStdString());
+    EXPECT_TRUE(Shipped.contains(Family));
+    EXPECT_EQ(QFontInfo(QFont(Family)).family(), Family);
+  }
+  UnloadAllPrivateFonts();
 }
 
 // The layer pages' animation pictures: every kind of the four browsers has its still picture and a

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QColor>
 #include <QImage>
+#include <cstdlib>
 #include <memory>
 
+#include "Units/effects/vx_EffectsManager.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/titles/TitleDocument.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxFormat.h"
@@ -55,6 +59,37 @@ std::vector<TLayerAnimRec> DocRecords(TPlxView* V) {
 }
 
 }  // namespace
+
+// The template's picture is its page with the title's effect over it; a text that holds no effect
+// leaves the page as printed.
+TEST(TitleDocument, ThePreviewPictureShowsTheTitlesEffect) {
+  TVideoEffectsManager Chain;
+  std::unique_ptr<TImageEffect> Grey = Chain.CreateEffByType(eftGrayScaleEffect);
+  ASSERT_NE(Grey, nullptr);
+  Grey->Enabled = true;
+  Chain.AddImageEffect(std::move(Grey));
+  const QString Effects = Chain.SaveToString();
+  const QString Folder = MakeTestDir(QStringLiteral("title-effect"));
+  for (const QString& Text : {Effects, QString(), QStringLiteral("<Fx/>")}) {
+    SCOPED_TRACE(Text.left(40).toStdString());
+    TDocView V = DocView();
+    ASSERT_EQ(SaveTitleTemplateSet(V.get(), Folder, QStringLiteral("Effect"), 4000, Text, !Text.isEmpty()), QString());
+    const QColor Corner = QImage(Folder + QStringLiteral("Effect.jpg")).pixelColor(900, 500);
+    // The blue page (0x20, 0x50, 0xA0) turns grey under the effect, and stays blue without one.
+    if (Text == Effects) {
+      EXPECT_LT(std::abs(Corner.blue() - Corner.red()), 12) << Corner.name().toStdString();
+    } else {
+      EXPECT_GT(Corner.blue() - Corner.red(), 80) << Corner.name().toStdString();
+    }
+  }
+  // The painting itself: over a picture, only for a text that paints.
+  TBitmap32 Picture(8, 8);
+  Picture.Clear(0xFF2050A0);
+  EXPECT_FALSE(PaintTitleEffects(Picture, QString()));
+  EXPECT_EQ(Picture.Pixel(3, 3), 0xFF2050A0u);
+  EXPECT_TRUE(PaintTitleEffects(Picture, Effects));
+  EXPECT_NE(Picture.Pixel(3, 3), 0xFF2050A0u);
+}
 
 TEST(TitleDocument, TemplateSetRoundTripsEveryRecordField) {
   TDocView V = DocView();
