@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -578,7 +579,10 @@ QStringList ShippedDocumentLayers(const QString& LayersData, const QString& Fold
   std::unique_ptr<TPlxView, TFree> V(TPlxView::Create(nullptr));
   QStringList Out;
   if (!LoadTemplateFromString(V.get(), LayersData, Folder, QString(), QString())) return Out;
-  Out << V->UserData;
+  // A title's effect moves from its template's description to the clip's own effect text when the
+  // editor applies it (compared by the caller); the rest of the description stays.
+  Out << QString(V->UserData).remove(QRegularExpression(QStringLiteral("<EffectsData>.*</EffectsData>"),
+                                                        QRegularExpression::DotMatchesEverythingOption));
   for (int32_t p = 0; p < V->Pages()->Count(); ++p)
     if (auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(p)))
       for (int32_t l = 0; l < Page->Layers()->Count(); ++l) {
@@ -707,6 +711,7 @@ TEST_F(MainTitles, ShippedCategoriesRoundTripFromTheWindow) {
     const QStringList layers = ShippedDocumentLayers(T->LayersData, T->PlxTempDir());
     ASSERT_FALSE(layers.isEmpty());
     const QImage page = ShippedTitlePage(*W, *T);
+    const QString effects = T->EffectsData;
     const QStringList workFolders = ShippedEditorWorkFolders();
     bool working = false;
     WithModal<TFormTEMPLATEWizard, int>(
@@ -724,6 +729,7 @@ TEST_F(MainTitles, ShippedCategoriesRoundTripFromTheWindow) {
     T = dynamic_cast<TVideoItemTitles*>(W->Editor->FrameItem(last));
     ASSERT_NE(T, nullptr);
     EXPECT_EQ(ShippedDocumentLayers(T->LayersData, T->PlxTempDir()), layers);
+    EXPECT_EQ(T->EffectsData, effects);
     EXPECT_LT(MeanPictureDifference(ShippedTitlePage(*W, *T), page), 0.5);
   }
   // The first style of each text category as a text layer at the cursor.
