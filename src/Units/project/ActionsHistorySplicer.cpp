@@ -427,7 +427,8 @@ void HistoryPasteTemplate(TProjectStream& PS, TElementDocXML* Layers, TProjectSp
 // The sound lanes of a snapshot. A restore opens no window: tracks whose files are missing keep their
 // places, and the missing files go to the log once.
 // KeepEqual: a lane that would write the very text the snapshot holds is left as it stands (its
-// tracks, selection aside, would read back as they are).
+// tracks, selection aside, would read back as they are), and of another only the tracks whose
+// items differ are read again.
 void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer* Project, bool KeepEqual = false) {
   QStringList Missing;
   for (const QString& Name : {QStringLiteral("MusicsData"), QStringLiteral("RecordsData")})
@@ -435,10 +436,18 @@ void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer
       if (KeepEqual && Project->StoryBoard) {
         TTrackList& Lane =
             Name == QStringLiteral("MusicsData") ? Project->StoryBoard->LayerMusic() : Project->StoryBoard->LayerRecords();
-        if (HistoryLaneReadsBackAsIs(Lane) && !E->Text().isEmpty() &&
-            E->Text() == SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane)) {
-          Lane.SetLastSelectIndex(-1);
-          continue;
+        if (HistoryLaneReadsBackAsIs(Lane) && !E->Text().isEmpty()) {
+          const QString Present = SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane);
+          if (E->Text() == Present) {
+            Lane.SetLastSelectIndex(-1);
+            continue;
+          }
+          // Only the tracks whose items differ are read again.
+          QString Message;
+          if (LoadChangedTracksFromString(E->Text(), Present, Lane, &Message)) {
+            if (!Message.isEmpty()) Missing << Message;
+            continue;
+          }
         }
       }
       QString Message;
