@@ -313,7 +313,7 @@ void TMainForm::LoadPlxParamsLayersFromString(const QString& PLXParamsLayers) {
   bool MissingRaised = false;
   // The canvas writes this very document already (an undo or redo that moved the overlay tracks
   // alone): reading it would change no layer, so only the lanes' entries are bound again below.
-  const bool Same = ParamsCanvasWrites(View, PLXParamsLayers, GetPLXParamsLayers(), Kept);
+  const bool Same = !PLXParamsLayers.isEmpty() && ParamsCanvasWrites(View, PLXParamsLayers, GetPLXParamsLayers(), Kept);
   if (Same && !Kept.empty()) View->UnSelectLayer(false);
   try {
     TDataXML Doc;

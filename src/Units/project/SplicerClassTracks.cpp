@@ -208,8 +208,8 @@ bool LoadChangedTracksFromString(const QString& Text, const QString& Present, TT
   for (const int64_t ID : Order)
     if (ID > INT32_MAX) return false;
   Lane.SetLastSelectIndex(-1);
-  const std::vector<TMusicTrack*> Changes =
-      Changed.isEmpty() ? std::vector<TMusicTrack*>() : TracksReadSection(Changed, Lane, nullptr, false, false, MissingMessage);
+  std::vector<TMusicTrack*> Changes;
+  if (!Changed.isEmpty()) Changes = TracksReadSection(Changed, Lane, nullptr, false, false, MissingMessage);
   // The lane keeps the tracks left as they were and those read; an item the read left out (no file
   // name) takes its track away, as a merge of the whole section does.
   std::vector<TMusicTrack*> Read;
