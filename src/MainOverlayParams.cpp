@@ -265,6 +265,25 @@ bool ParamsSameElement(const TElementDocXML* A, const TElementDocXML* B) {
   return true;
 }
 
+// Whether reading Text back would leave the canvas of View as it stands: Text is what the canvas
+// writes now (Now, not empty), and every item of its pages is a layer with an ID of its own above 0,
+// so that a read would find each one, keep it at its place and free none. Kept receives their IDs.
+bool ParamsCanvasWrites(TPlxView* View, const QString& Text, const QString& Now, std::set<int64_t>& Kept) {
+  if (Now.isEmpty() || Text != Now) return false;
+  for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
+    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
+    if (!Page) continue;
+    for (int32_t i = 0; i < Page->Layers()->Count(); ++i) {
+      auto* L = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i));
+      if (!L || L->ID() <= 0 || !Kept.insert(L->ID()).second) {
+        Kept.clear();
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 QString TMainForm::GetPLXParamsLayers() {
@@ -292,10 +311,14 @@ void TMainForm::LoadPlxParamsLayersFromString(const QString& PLXParamsLayers) {
   TPlxView* View = PlxProjectView->View();
   std::set<int64_t> Kept;
   bool MissingRaised = false;
+  // The canvas writes this very document already (an undo or redo that moved the overlay tracks
+  // alone): reading it would change no layer, so only the lanes' entries are bound again below.
+  const bool Same = !PLXParamsLayers.isEmpty() && ParamsCanvasWrites(View, PLXParamsLayers, GetPLXParamsLayers(), Kept);
+  if (Same && !Kept.empty()) View->UnSelectLayer(false);
   try {
     TDataXML Doc;
-    if (!PLXParamsLayers.isEmpty()) Doc.SimploXML()->LoadFromString(PLXParamsLayers);
-    TElementDocXML* Root = Doc.GetRoot();
+    if (!Same && !PLXParamsLayers.isEmpty()) Doc.SimploXML()->LoadFromString(PLXParamsLayers);
+    TElementDocXML* Root = Same ? nullptr : Doc.GetRoot();
     const int64_t Count = Root ? Doc.ReadInteger(Root, QStringLiteral("LayersCount"), 0) : 0;
     if (Root && Count > 0) {
       View->UnSelectLayer(false);

@@ -365,6 +365,33 @@ TEST(MainOverlayParams, CountsAndIdsFromTheTextAreBounded) {
   }
 }
 
+// An undo that reads the overlay lanes again but not the canvas hands the canvas its own document:
+// every layer object stays as it is, and the lanes' entries, read afresh, are bound to them again.
+TEST(MainOverlayParams, ReadingTheCanvasOwnDocumentKeepsItsLayersAndBindsTheEntries) {
+  TOverlayWindow W;
+  TPlxLayerText* First = W.AddText(1, QStringLiteral("one"));
+  TPlxLayerText* Second = W.AddText(2, QStringLiteral("two"), TFloatRect(50, 60, 300, 120));
+  W.AddTrack(false, 100, {First});
+  W.AddTrack(false, 101, {Second, First});
+  const QString Text = W.Main.GetPLXParamsLayers();
+  ASSERT_FALSE(Text.isEmpty());
+  for (int32_t i = 0; i < W.B.Board.LayerLayers().Count(); ++i)
+    for (TPlxRec& R : W.B.Board.LayerLayers().GetLayer(i)->FArrPlxData) R.PlxLayer = nullptr;
+  ASSERT_FALSE(W.EntriesBound());
+  W.Main.LoadPlxParamsLayersFromString(Text);
+  ASSERT_EQ(W.LayerCount(), 2);
+  EXPECT_EQ(W.LayerAt(0), First);
+  EXPECT_EQ(W.LayerAt(1), Second);
+  EXPECT_TRUE(W.EntriesBound());
+  EXPECT_EQ(W.Main.GetPLXParamsLayers(), Text);
+  // A document of the canvas as it stood before a change puts the change back.
+  Second->SetLocation(TFloatRect(10, 10, 200, 90));
+  ASSERT_NE(W.Main.GetPLXParamsLayers(), Text);
+  W.Main.LoadPlxParamsLayersFromString(Text);
+  EXPECT_EQ(W.LayerAt(1), Second);
+  EXPECT_EQ(W.Main.GetPLXParamsLayers(), Text);
+}
+
 // ---- The pass on the window ----
 
 TEST(MainOverlayPass, StillCanvasAndIntervals) {

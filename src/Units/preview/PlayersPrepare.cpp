@@ -155,6 +155,17 @@ private:
   QString FEnd;
 };
 
+// Whether Slot's player P is open on Item at Index as an open for the picture size Fit, in a
+// preview of W x H, would leave it: then a seek is all the slot needs. The size compared is the
+// one the slot was opened for, not the player's decoded picture, which is smaller than Fit for a
+// source smaller than the preview (a source is never scaled up).
+bool PrepareSlotHolds(const TPlayerContext& Slot, TPlayerCustom* P, const TVideoItem& Item, int32_t Index, TPoint Fit,
+                      int32_t W, int32_t H) {
+  return P && Slot.IndexVideo() == Index && Slot.VideoItem() == &Item && P->PlayState() != psStop &&
+         P->FileName() == PlayersItemFile(Item) && Slot.FrameWidth_() == Fit.X && Slot.FrameHeight_() == Fit.Y &&
+         Slot.Width() == W && Slot.Height() == H;
+}
+
 void PrepareReloadChain(TPlayerContext& Slot, const TVideoItem& Item) {
   if (TVideoEffectsManager* M = Slot.EffectsManager()) {
     std::lock_guard<std::recursive_mutex> L(M->CS());
@@ -190,8 +201,7 @@ void TPlayers::PrepareNextPlayer() {
     const bool Holds = Slot.IndexVideo() == Index;
     const int64_t Overlap = Holds && P == Next ? PrepareOverlap(ItemAt(File), MainPlayer()) : 0;
     int64_t Target = std::max<int64_t>(0, Start * 1000 + Overlap);  // the lead is 0 here
-    if (Holds && P->FileName() == PlayersItemFile(*Item) && P->FrameWidth() == Fit.X && P->FrameHeight() == Fit.Y &&
-        Slot.Width() == FFrameWidth.load() && Slot.Height() == FFrameHeight.load()) {
+    if (PrepareSlotHolds(Slot, P, *Item, Index, Fit, FFrameWidth.load(), FFrameHeight.load())) {
       PlayersLogW(QStringLiteral("TPlayers.PrepareNextPlayer: Pnt A"));
       Slot.ClearFrames(0);
       P->Seek(Target, TSeekFlags{sfBackward}, false);
@@ -251,8 +261,7 @@ void TPlayers::PreparePlayers() {
       const int64_t Cur = P->CurrentPTS();
       bool Aborted = false;
       TPrepareHandlers Handlers;
-      if (Holds && P->FileName() == PlayersItemFile(*Item) && P->FrameWidth() == Fit.X &&
-          P->FrameHeight() == Fit.Y && Slot.Width() == FFrameWidth.load() && Slot.Height() == FFrameHeight.load() &&
+      if (PrepareSlotHolds(Slot, P, *Item, Index, Fit, FFrameWidth.load(), FFrameHeight.load()) &&
           Cur != PlayersNoPTS && Cur >= Point - 4 * Lead && Cur <= Point + Lead) {
         PlayersLogW(QStringLiteral("PreparePlayers: Pnt A"));
         Slot.ClearFrames(0);

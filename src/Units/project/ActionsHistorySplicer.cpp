@@ -388,23 +388,35 @@ bool HistoryLaneReadsBackAsIs(const TTrackList& Lane) {
   return true;
 }
 
+// What both layer lanes write now, once written for a comparison with a snapshot.
+struct THistoryLanesNow {
+  bool Known = false;
+  QString Lane, VideoLane;
+};
+
 // Whether the layer part of a snapshot ("Layers": the overlay parameters, the template and both
-// layer lanes) is what the project holds now, so that reading it back would change nothing.
-bool HistoryLayersUnchanged(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project, IProjectHost* Form) {
+// layer lanes) is what the project holds now, so that reading it back would change nothing. Now
+// receives what the lanes write, when they were compared.
+bool HistoryLayersUnchanged(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project, IProjectHost* Form,
+                            THistoryLanesNow& Now) {
   IStoryboard* SB = Project->StoryBoard;
   if (!SB || PS.TagExists(Layers, QStringLiteral("LayersDataInfo"))) return false;
   const QString Params = ReadTextStream(PS, Layers, QStringLiteral("PLXParamsLayers"));
   if (Params != Project->PlxParamsLayers || Params != Form->GetPLXParamsLayers()) return false;
   if (ReadTextStream(PS, Layers, QStringLiteral("StreamLayersData")) != Project->LayersData()) return false;
-  return ReadTextStream(PS, Layers, QStringLiteral("StreamLayersDataInfo")) == SaveLayersToString(SB->LayerLayers(), false) &&
-         ReadTextStream(PS, Layers, QStringLiteral("StreamVideoLayersDataInfo")) ==
-             SaveLayersToString(SB->LayerVideoLayers(), true);
+  Now.Lane = SaveLayersToString(SB->LayerLayers(), false);
+  Now.VideoLane = SaveLayersToString(SB->LayerVideoLayers(), true);
+  Now.Known = true;
+  return ReadTextStream(PS, Layers, QStringLiteral("StreamLayersDataInfo")) == Now.Lane &&
+         ReadTextStream(PS, Layers, QStringLiteral("StreamVideoLayersDataInfo")) == Now.VideoLane;
 }
 
 // The layer parameters and both layer lanes of a snapshot's "Layers" element, as
 // PastePartParamsLayersData reads them, each lane reading again only the tracks whose items differ
-// from what the lane writes now (the others stay as they stand; the canvas binds every entry again).
-void HistoryPasteLayerLanes(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project) {
+// from what the lane writes now (Now, when known; the others stay as they stand; the canvas binds
+// every entry again).
+void HistoryPasteLayerLanes(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project,
+                            const THistoryLanesNow& Now) {
   IStoryboard* SB = Project->StoryBoard;
   if (!SB || PS.TagExists(Layers, QStringLiteral("LayersDataInfo"))) {
     Project->PastePartParamsLayersData(PS, Layers, Project->PlxParamsLayers);
@@ -415,8 +427,8 @@ void HistoryPasteLayerLanes(TProjectStream& PS, TElementDocXML* Layers, TProject
     TlayersList& Lane = Video ? SB->LayerVideoLayers() : SB->LayerLayers();
     const QString Text =
         ReadTextStream(PS, Layers, Video ? QStringLiteral("StreamVideoLayersDataInfo") : QStringLiteral("StreamLayersDataInfo"));
-    if (!LoadChangedLayersFromString(Text, SaveLayersToString(Lane, Video), Lane, Video))
-      LoadLayersFromString(Text, Lane, Video, nullptr);
+    const QString Present = !Now.Known ? SaveLayersToString(Lane, Video) : Video ? Now.VideoLane : Now.Lane;
+    if (!LoadChangedLayersFromString(Text, Present, Lane, Video)) LoadLayersFromString(Text, Lane, Video, nullptr);
   }
 }
 
@@ -427,7 +439,8 @@ void HistoryPasteTemplate(TProjectStream& PS, TElementDocXML* Layers, TProjectSp
 // The sound lanes of a snapshot. A restore opens no window: tracks whose files are missing keep their
 // places, and the missing files go to the log once.
 // KeepEqual: a lane that would write the very text the snapshot holds is left as it stands (its
-// tracks, selection aside, would read back as they are).
+// tracks, selection aside, would read back as they are), and of another only the tracks whose
+// items differ are read again.
 void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer* Project, bool KeepEqual = false) {
   QStringList Missing;
   for (const QString& Name : {QStringLiteral("MusicsData"), QStringLiteral("RecordsData")})
@@ -435,10 +448,18 @@ void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer
       if (KeepEqual && Project->StoryBoard) {
         TTrackList& Lane =
             Name == QStringLiteral("MusicsData") ? Project->StoryBoard->LayerMusic() : Project->StoryBoard->LayerRecords();
-        if (HistoryLaneReadsBackAsIs(Lane) && !E->Text().isEmpty() &&
-            E->Text() == SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane)) {
-          Lane.SetLastSelectIndex(-1);
-          continue;
+        if (HistoryLaneReadsBackAsIs(Lane) && !E->Text().isEmpty()) {
+          const QString Present = SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane);
+          if (E->Text() == Present) {
+            Lane.SetLastSelectIndex(-1);
+            continue;
+          }
+          // Only the tracks whose items differ are read again.
+          QString Message;
+          if (LoadChangedTracksFromString(E->Text(), Present, Lane, &Message)) {
+            if (!Message.isEmpty()) Missing << Message;
+            continue;
+          }
         }
       }
       QString Message;
@@ -717,12 +738,13 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
       if (C->PanZoomInfo.Apply || C->TypeItem == tiTitle) Form->SetFilePlayIndex(-1);
   }
   TElementDocXML* Layers = Root ? PS->GetElementXML(QStringLiteral("Layers"), Root) : nullptr;
-  const bool LayersKept = KeepEqual && Layers && HistoryLayersUnchanged(*PS, Layers, Project, Form);
+  THistoryLanesNow LanesNow;
+  const bool LayersKept = KeepEqual && Layers && HistoryLayersUnchanged(*PS, Layers, Project, Form, LanesNow);
   if (Layers && !LayersKept) {
     Form->PlayerVideoLayersDetach();
     Project->PlxParamsLayers.clear();
     if (KeepEqual)
-      HistoryPasteLayerLanes(*PS, Layers, Project);
+      HistoryPasteLayerLanes(*PS, Layers, Project, LanesNow);
     else
       Project->PastePartParamsLayersData(*PS, Layers, Project->PlxParamsLayers);
     HistoryPasteTemplate(*PS, Layers, Project);

@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/MemoryDataFileClass.h"
 
@@ -81,3 +82,16 @@ QString CachedSectionText(TWrite&& Write) {
   Write(Doc);
   return KeepSectionText(std::move(Key.Bytes), Doc.SimploXML()->AsString(true));
 }
+
+// ---- A lane's section by items ----
+
+// The part of a lane's section Text ("<Item_n>" children, each naming its track by "<ID>", after a
+// count element CountTag) that differs from Present, the section the lane writes now, whose tracks
+// have the IDs LaneIds in order: a section with Text's head and settings holding only the items
+// that are new or differ, renumbered, in Changed (empty when none), their IDs in ChangedIds, and
+// every ID Text names, in order, in Ids. False when either text is not laid out as the lane writers make it (no item, a
+// count other than its items, an ID twice), their heads or settings differ, or Present does not
+// follow LaneIds: the caller reads the whole section then.
+bool ChangedSectionItems(const QString& Text, const QString& Present, const QString& CountTag,
+                         const std::vector<int64_t>& LaneIds, QString& Changed, std::vector<int64_t>& Ids,
+                         std::vector<int64_t>* ChangedIds = nullptr);

@@ -216,86 +216,20 @@ namespace {
 std::vector<TLayerTrack*> LayersReadSection(const QString& Text, TlayersList& Lane, bool LaneIsVideo,
                                             TlayersList* VideoLane, bool Prune);
 
-// One track's item of a lane's section as SaveLayersToString writes it: the track's ID and what
-// stands between the item's tags.
-struct TLayersSectionItem {
-  int64_t ID = -1;
-  QStringView Content;
-};
-
-// The items of a section written by SaveLayersToString, in order, the text before the first
-// ("Head", its "LayersCount" left out) and after the last ("Tail"); false when Text is not laid out
-// that way or its count differs from its items.
-bool LayersSplitSection(const QString& Text, std::vector<TLayersSectionItem>& Items, QString& Head, QStringView& Tail) {
-  Items.clear();
-  const QString CountOpen = QStringLiteral("<LayersCount>"), CountClose = QStringLiteral("</LayersCount>");
-  const qsizetype CountAt = Text.indexOf(CountOpen);
-  const qsizetype CountEnd = CountAt < 0 ? -1 : Text.indexOf(CountClose, CountAt);
-  if (CountEnd < 0) return false;
-  bool Ok = false;
-  const int64_t Count = QStringView(Text).mid(CountAt + CountOpen.size(), CountEnd - CountAt - CountOpen.size()).toLongLong(&Ok);
-  if (!Ok || Count <= 0) return false;
-  Head = Text.left(CountAt);
-  qsizetype At = CountEnd + CountClose.size();
-  const QStringView All(Text);
-  for (int64_t n = 0; n < Count; ++n) {
-    const QString Open = QStringLiteral("<Item_%1>").arg(n), Close = QStringLiteral("</Item_%1>").arg(n);
-    if (!All.mid(At).startsWith(Open)) return false;
-    const qsizetype Begin = At + Open.size();
-    const qsizetype Stop = Text.indexOf(Close, Begin);
-    if (Stop < 0) return false;
-    TLayersSectionItem Item;
-    Item.Content = All.mid(Begin, Stop - Begin);
-    const qsizetype IdAt = Item.Content.indexOf(u"<ID>"), IdEnd = Item.Content.indexOf(u"</ID>");
-    if (IdAt < 0 || IdEnd < IdAt) return false;
-    Item.ID = Item.Content.mid(IdAt + 4, IdEnd - IdAt - 4).toLongLong(&Ok);
-    if (!Ok || Item.ID < 0) return false;
-    Items.push_back(Item);
-    At = Stop + Close.size();
-  }
-  Tail = All.mid(At);
-  return !Tail.contains(u"<Item_");
-}
-
 }  // namespace
 
 bool LoadChangedLayersFromString(const QString& Text, const QString& Present, TlayersList& Lane, bool LaneIsVideo) {
-  std::vector<TLayersSectionItem> New, Old;
-  QString NewHead, OldHead;
-  QStringView NewTail, OldTail;
-  if (!LayersSplitSection(Text, New, NewHead, NewTail) || !LayersSplitSection(Present, Old, OldHead, OldTail) ||
-      NewHead != OldHead || NewTail != OldTail || int64_t(Old.size()) != Lane.Count())
-    return false;
-  // Present is what the lane writes now, track for track.
-  QHash<int64_t, QStringView> Known;
-  for (size_t i = 0; i < Old.size(); ++i) {
-    if (Lane.GetLayer(int32_t(i))->ID != Old[i].ID || Known.contains(Old[i].ID)) return false;
-    Known.insert(Old[i].ID, Old[i].Content);
-  }
-  // The items to read: new tracks and tracks whose items differ; an ID twice is read whole.
-  QSet<int64_t> Ids;
+  std::vector<int64_t> LaneIds, Order;
+  for (int32_t i = 0; i < Lane.Count(); ++i) LaneIds.push_back(Lane.GetLayer(i)->ID);
   QString Changed;
-  int64_t Count = 0;
-  for (const TLayersSectionItem& Item : New) {
-    if (Ids.contains(Item.ID)) return false;
-    Ids.insert(Item.ID);
-    const auto It = Known.constFind(Item.ID);
-    if (It != Known.cend() && *It == Item.Content) continue;
-    const QString N = QString::number(Count++);
-    Changed += QStringLiteral("<Item_") + N + QLatin1Char('>');
-    Changed += Item.Content;
-    Changed += QStringLiteral("</Item_") + N + QLatin1Char('>');
-  }
-  if (Count > 0) {
-    QString Section = NewHead + QStringLiteral("<LayersCount>") + QString::number(Count) + QStringLiteral("</LayersCount>") + Changed;
-    Section += NewTail;
-    LayersReadSection(Section, Lane, LaneIsVideo, nullptr, false);
-  }
+  if (!ChangedSectionItems(Text, Present, QStringLiteral("LayersCount"), LaneIds, Changed, Order)) return false;
+  if (!Changed.isEmpty()) LayersReadSection(Changed, Lane, LaneIsVideo, nullptr, false);
+  const QSet<int64_t> Ids(Order.begin(), Order.end());
   for (int32_t i = Lane.Count() - 1; i >= 0; --i)
     if (!Ids.contains(Lane.GetLayer(i)->ID)) Lane.DelLayer(i);
   int32_t Position = 0;
-  for (const TLayersSectionItem& Item : New) {
-    const int32_t At = Lane.IndexOf(Lane.FindLayerTrackByID(Item.ID));
+  for (const int64_t ID : Order) {
+    const int32_t At = Lane.IndexOf(Lane.FindLayerTrackByID(ID));
     if (At < 0) continue;
     if (At != Position) Lane.MoveLayer(At, Position);
     ++Position;

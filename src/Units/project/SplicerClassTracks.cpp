@@ -51,6 +51,19 @@ void TracksReadFrameMap(TFrame* Frame, TDoc& Doc, TElementDocXML* Root, bool Rep
   ReadVolumeMapGroup(Doc, Doc.GetElementXML(QStringLiteral("VolumeMapControl"), Root), Map, Map.MaxDuration(), 0);
 }
 
+// Frees Lane's tracks that are not in Read and leaves the others in Read's order.
+void TracksKeepInOrder(TTrackList& Lane, const std::vector<TMusicTrack*>& Read) {
+  const TNotifyEvent Invalidate = Lane.OnInvalidateComponent;
+  Lane.OnInvalidateComponent = nullptr;
+  for (int32_t i = Lane.Count() - 1; i >= 0; --i)
+    if (std::find(Read.begin(), Read.end(), Lane.GetTrack(i)) == Read.end()) Lane.DelTrack(i, true);
+  std::vector<std::unique_ptr<TMusicTrack>> Kept = Lane.ClearWithoutFree();
+  for (TMusicTrack* T : Read)
+    for (auto& K : Kept)
+      if (K.get() == T) Lane.AddTrack(std::move(K), false);
+  Lane.OnInvalidateComponent = Invalidate;
+}
+
 }  // namespace
 
 namespace {
@@ -89,13 +102,18 @@ QString SaveTracksToString(const QString& RootName, const TTrackList& Lane) {
   return CachedSectionText([&](auto& Doc) { TracksWriteSection(Doc, RootName, Lane); });
 }
 
-void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringList* Paths, bool AClear,
-                          QString* MissingMessage) {
+namespace {
+
+// LoadTracksFromString; with Prune, a merge (not AClear) frees the lane's tracks Text does not name
+// and leaves the lane in Text's order, else the tracks read are only updated or added.
+// The tracks read, in order.
+std::vector<TMusicTrack*> TracksReadSection(const QString& Text, TTrackList& Lane, const QStringList* Paths,
+                                            bool AClear, bool Prune, QString* MissingMessage) {
   if (AClear)
     Lane.Clear(true, true);
   else
     Lane.SetLastSelectIndex(-1);
-  if (Text.isEmpty()) return;
+  if (Text.isEmpty()) return {};
 
   TDataXML Doc;
   Doc.SimploXML()->LoadFromString(Text);
@@ -158,17 +176,7 @@ void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringLi
     }
   }
 
-  if (!AClear) {
-    const TNotifyEvent Invalidate = Lane.OnInvalidateComponent;
-    Lane.OnInvalidateComponent = nullptr;
-    for (int32_t i = Lane.Count() - 1; i >= 0; --i)
-      if (std::find(Read.begin(), Read.end(), Lane.GetTrack(i)) == Read.end()) Lane.DelTrack(i, true);
-    std::vector<std::unique_ptr<TMusicTrack>> Kept = Lane.ClearWithoutFree();
-    for (TMusicTrack* T : Read)
-      for (auto& K : Kept)
-        if (K.get() == T) Lane.AddTrack(std::move(K), false);
-    Lane.OnInvalidateComponent = Invalidate;
-  }
+  if (!AClear && Prune) TracksKeepInOrder(Lane, Read);
 
   if (!Missing.isEmpty()) {
     QString Message = Missing.size() == 1 ? QStringLiteral("При открытии проекта не найден аудиофайл:")
@@ -179,6 +187,40 @@ void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringLi
     else
       ShowMessageBox(Message, 16);
   }
+  return Read;
+}
+
+}  // namespace
+
+void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringList* Paths, bool AClear,
+                          QString* MissingMessage) {
+  TracksReadSection(Text, Lane, Paths, AClear, true, MissingMessage);
+}
+
+bool LoadChangedTracksFromString(const QString& Text, const QString& Present, TTrackList& Lane,
+                                 QString* MissingMessage) {
+  std::vector<int64_t> LaneIds, Order, ChangedIds;
+  for (int32_t i = 0; i < Lane.Count(); ++i) LaneIds.push_back(Lane.GetTrack(i)->ID);
+  QString Changed;
+  if (!ChangedSectionItems(Text, Present, QStringLiteral("TrackCount"), LaneIds, Changed, Order, &ChangedIds))
+    return false;
+  // An ID a track cannot have is left to the whole merge, which leaves its item out.
+  for (const int64_t ID : Order)
+    if (ID > INT32_MAX) return false;
+  Lane.SetLastSelectIndex(-1);
+  std::vector<TMusicTrack*> Changes;
+  if (!Changed.isEmpty()) Changes = TracksReadSection(Changed, Lane, nullptr, false, false, MissingMessage);
+  // The lane keeps the tracks left as they were and those read; an item the read left out (no file
+  // name) takes its track away, as a merge of the whole section does.
+  std::vector<TMusicTrack*> Read;
+  for (const int64_t ID : Order) {
+    TMusicTrack* T = Lane.FindTrack(int32_t(ID));
+    if (!T) continue;
+    const bool Item = std::find(ChangedIds.begin(), ChangedIds.end(), ID) != ChangedIds.end();
+    if (!Item || std::find(Changes.begin(), Changes.end(), T) != Changes.end()) Read.push_back(T);
+  }
+  TracksKeepInOrder(Lane, Read);
+  return true;
 }
 
 void SaveTracksDataInfo(TElementDocXML* Element, const TTrackList& Lane) {

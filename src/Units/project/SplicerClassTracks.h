@@ -70,6 +70,13 @@ QString SaveTracksToString(const QString& RootName, const TTrackList& Lane);
 void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringList* Paths, bool AClear,
                           QString* MissingMessage = nullptr);
 
+// A merge of the section Text into Lane (as LoadTracksFromString without AClear) that reads only
+// the items differing from Present, the section Lane writes now; the lane's other tracks stay as
+// they stand, and the lane ends in Text's order. False, with the lane untouched, when the two
+// sections differ otherwise than item by item (the caller merges the whole section then).
+bool LoadChangedTracksFromString(const QString& Text, const QString& Present, TTrackList& Lane,
+                                 QString* MissingMessage);
+
 // Sets the text of Element to the section of Lane under the root "TracksDataInfo".
 void SaveTracksDataInfo(TElementDocXML* Element, const TTrackList& Lane);
 

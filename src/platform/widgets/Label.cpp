@@ -8,7 +8,9 @@ TLabel::TLabel(const QString& Caption, QWidget* Parent) : QLabel(Caption, Parent
 
 void TLabel::SetFontColor(uint32_t Color) {
   const QColor c(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF);
-  setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
+  // The same colour again leaves the style alone: a new style sheet polishes the label afresh.
+  const QString Sheet = QStringLiteral("color: %1;").arg(c.name());
+  if (styleSheet() != Sheet) setStyleSheet(Sheet);
 }
 
 void TLabel::mousePressEvent(QMouseEvent* Event) {

@@ -183,3 +183,28 @@ TEST(PlayersPrepare, SetMainPlayerIndexWithoutAHandlerKeepsThePlayingItem) {
   T.P->IncPlayerIndex();
   EXPECT_EQ(T.P->MainPlayerIndex(), 0);
 }
+
+// A prepare of the slot that already holds the next item only seeks it, whether the preview is
+// smaller than the source (its picture scaled down to the preview) or larger (the source decoded
+// at its own size): reopening it on every seek costs an open of the file each time.
+TEST(PlayersPrepare, ASecondPrepareOfTheNextItemKeepsItsPlayerOpenAtEverySize) {
+  for (const TPoint Preview : {TPoint(160, 90), TPoint(1280, 720)}) {
+    SCOPED_TRACE(Preview.X);
+    TPreviewThreeClips T;
+    ASSERT_TRUE(T.MakeThreeClips(Preview.X, Preview.Y));
+    ASSERT_TRUE(PrepareOpenMain(T, 0));
+    T.P->PrepareNextPlayer();
+    TPlayerContext* Next = T.P->GetPlayerContext(1);
+    ASSERT_EQ(Next->IndexVideo(), 1);
+    const void* Before = PrepareSession(Next);
+    ASSERT_NE(Before, nullptr);
+    T.P->PrepareNextPlayer();
+    EXPECT_EQ(PrepareSession(Next), Before);
+    EXPECT_EQ(Next->IndexVideo(), 1);
+    // A slot that let its clip go opens it again.
+    Next->Stop(true);
+    T.P->PrepareNextPlayer();
+    EXPECT_EQ(Next->IndexVideo(), 1);
+    EXPECT_NE(Next->FPlayer()->PlayState(), psStop);
+  }
+}

@@ -758,7 +758,7 @@ TEST(HistoryManager, PartialRestoresGiveBackTheProjectForEachOneClipCommand) {
     TMusicTrack* M = E.T.Board.LayerMusic().GetTrack(1);
     M->SilenceDuration = std::max<int64_t>(0, M->SilenceDuration + Shift);
   };
-  enum TLanes { lnNone, lnLayers, lnMusic, lnBoth, lnOneLayer };
+  enum TLanes { lnNone, lnLayers, lnMusic, lnBoth, lnOneLayer, lnMusicFades, lnMusicDropped };
   struct TCase {
     const char* Name;
     std::function<void()> Change;
@@ -798,7 +798,7 @@ TEST(HistoryManager, PartialRestoresGiveBackTheProjectForEachOneClipCommand) {
        -300},
   };
   for (const TCase& C : Cases)
-    for (const TLanes Lanes : {lnNone, lnLayers, lnMusic, lnBoth, lnOneLayer}) {
+    for (const TLanes Lanes : {lnNone, lnLayers, lnMusic, lnBoth, lnOneLayer, lnMusicFades, lnMusicDropped}) {
       const std::string Name = std::string(C.Name) + " lanes " + std::to_string(int(Lanes));
       const QString Before = HistorySnapshotText(E.T.P);
       E.H.AddRecord(thssrtStandard);
@@ -809,6 +809,22 @@ TEST(HistoryManager, PartialRestoresGiveBackTheProjectForEachOneClipCommand) {
       if (Lanes == lnMusic || Lanes == lnBoth) ShiftMusic(C.Shift ? -C.Shift : 250);
       // One overlay track alone changes: the steps read that track again and keep the other.
       if (Lanes == lnOneLayer) E.T.Board.LayerLayers().GetLayer(0)->CutEnd += 120;
+      // The music lane's own fades with a track (read whole), or its first track taken away, the
+      // other moved and a new one put in its place (read track by track).
+      if (Lanes == lnMusicFades) {
+        E.T.Board.LayerMusic().FadersStart += 40;
+        ShiftMusic(C.Shift ? -C.Shift : 250);
+      }
+      if (Lanes == lnMusicDropped) {
+        ShiftMusic(C.Shift ? -C.Shift : 250);
+        TTrackList& Music = E.T.Board.LayerMusic();
+        Music.DelTrack(0, false);
+        auto Track = std::make_unique<TMusicTrack>(&Music);
+        Track->FileName = E.Music;
+        Track->Duration = 1000;
+        Track->CutEnd = 1000;
+        Music.AddTrack(std::move(Track), true);
+      }
       const TLayerTrack* Untouched = E.T.Board.LayerLayers().GetLayer(1);
       E.H.Unlock();
       const QString After = HistorySnapshotText(E.T.P);

@@ -356,3 +356,74 @@ TEST(SplicerClassTracks, ALaneWrittenAgainFollowsEveryChange) {
   // The same lane under another root name.
   EXPECT_NE(SaveTracksToString(QStringLiteral("Other"), Lane), SaveTracksToString(Root, Lane));
 }
+
+// A sound lane brought to another section by reading only the tracks whose items differ ends as a
+// merge of the whole section leaves it: the same section written back, the tracks in its order,
+// an item without a file taking its track away; the tracks whose items are the same keep their
+// objects. A section that differs in the lane's own settings, or that the writer did not make, is
+// refused with the lane untouched.
+TEST(SplicerClassTracks, ReadingOnlyTheChangedTracksEndsAsAWholeMerge) {
+  QTemporaryDir Dir;
+  const QString A = TracksTestFile(Dir.filePath(QStringLiteral("a.mp3")));
+  const QString B = TracksTestFile(Dir.filePath(QStringLiteral("b.mp3")));
+  const auto Make = [&](TTrackList& Lane) {
+    for (int32_t Id = 1; Id <= 4; ++Id) TracksTestAdd(Lane, Id, Id % 2 ? A : B, Id * 1000, 2000);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TTrackList&)> Edit;
+    bool Taken;  // read track by track
+  };
+  const std::vector<TCase> Cases{
+      {"one track moved in time", [](TTrackList& L) { L.GetTrack(2)->SilenceDuration += 250; }, true},
+      {"a track's envelope", [](TTrackList& L) { L.GetTrack(0)->VolumeMapControl->AddPoint({800, 30}, true); }, true},
+      {"a track removed", [](TTrackList& L) { L.DelTrack(1, false); }, true},
+      {"the last two swapped",
+       [](TTrackList& L) {
+         std::vector<std::unique_ptr<TMusicTrack>> All = L.ClearWithoutFree();
+         std::swap(All[2], All[3]);
+         for (auto& T : All) L.AddTrack(std::move(T), false);
+       },
+       true},
+      {"a track added", [&](TTrackList& L) { TracksTestAdd(L, 9, B, 50, 700); }, true},
+      {"a track's file gone from its item", [](TTrackList& L) { L.GetTrack(1)->FileName.clear(); }, true},
+      {"the lane's fades", [](TTrackList& L) { L.FadersStart += 500; }, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTrackList Target, Lane, Whole;
+    Make(Target);
+    Make(Lane);
+    Make(Whole);
+    C.Edit(Target);
+    const QString Text = SaveTracksToString(QStringLiteral("TracksDataInfo"), Target);
+    const QString Present = SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane);
+    std::vector<const TMusicTrack*> Before;
+    for (int32_t i = 0; i < Lane.Count(); ++i) Before.push_back(Lane.GetTrack(i));
+    QString Missing;
+    ASSERT_EQ(LoadChangedTracksFromString(Text, Present, Lane, &Missing), C.Taken);
+    if (!C.Taken) {
+      EXPECT_EQ(SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane), Present);
+      continue;
+    }
+    LoadTracksFromString(Text, Whole, nullptr, false, &Missing);
+    EXPECT_EQ(SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane),
+              SaveTracksToString(QStringLiteral("TracksDataInfo"), Whole));
+    ASSERT_EQ(Lane.Count(), Whole.Count());
+    for (int32_t i = 0; i < Lane.Count(); ++i) EXPECT_EQ(Lane.GetTrack(i)->ID, Whole.GetTrack(i)->ID) << i;
+    // The first track's item is the same in every case but the envelope's: it keeps its object.
+    if (std::string(C.Name) != "a track's envelope") {
+      EXPECT_EQ(Lane.FindTrack(1), Before[0]);
+    }
+  }
+  // Sections the writer did not make: refused, the lane as it was.
+  for (const QString& Text : {QString(), TracksTestSection(TracksTestItem(0, 1, A), 2),
+                              TracksTestSection(TracksTestItem(0, 1, A) + TracksTestItem(1, 1, A), 2)}) {
+    TTrackList Lane;
+    Make(Lane);
+    const QString Present = SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane);
+    QString Missing;
+    EXPECT_FALSE(LoadChangedTracksFromString(Text, Present, Lane, &Missing)) << Text.toStdString();
+    EXPECT_EQ(SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane), Present);
+  }
+}
