@@ -33,6 +33,14 @@ bool ProjectLoadCachesEnabled();
 // Forgets the process-wide blank layer document (the next clip unpacks it again).
 void DropProjectLoadCaches();
 
+// The size and modification time (ns) of File: what says it changed. Size -1 when it cannot be read.
+struct TProjectFileStamp {
+  int64_t Size = -1;
+  int64_t Time = 0;
+  bool operator==(const TProjectFileStamp&) const = default;
+};
+TProjectFileStamp ProjectFileStampOf(const QString& File);
+
 // Where one load spent its time, in seconds, and the longest stretch without a progress step (the
 // time the window could not answer). Filled by every load on the thread that ran it.
 struct TProjectLoadTimes {
