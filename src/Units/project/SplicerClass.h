@@ -723,10 +723,12 @@ public:
   // Writes the autosave copy of a modified project (never during a load); a failure is logged and
   // leaves the previous copy, its name and "LastBackupFile" as they were.
   void SaveProjectBkp();
-  // The same, the copy's file written and made durable on a thread of its own: the project is
-  // written into memory here, and "LastBackupFile" follows once the file is complete (at the
-  // user-interface thread's next turn, or WaitBackupWritten). Everything that names, deletes or
-  // writes the copies or the project file waits for that write first.
+  // The same, the copy's file written and made durable on a thread of its own: the project's state
+  // is taken here (each unchanged clip's element kept from the copy before), the thread makes the
+  // bytes from it alone, and "LastBackupFile" follows once the file is complete (at the
+  // user-interface thread's next turn, or WaitBackupWritten). The copy is byte for byte what
+  // ProjectFileBytes gives at the moment of the call. Everything that names, deletes or writes the
+  // copies or the project file waits for that write first.
   void SaveProjectBkpLater();
   // Waits until the autosave copy being written is complete (or failed) and takes its outcome.
   void WaitBackupWritten();
