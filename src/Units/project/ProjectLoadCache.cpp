@@ -237,6 +237,19 @@ int32_t TProjectLoadCache::AngleRotate(const QString& EffectsData, const std::fu
   return TextAnswer(taAngleRotate, EffectsData, Read, FMisses.Angles);
 }
 
+std::optional<QStringList> TProjectLoadCache::LayerPictures(const QString& LayersData,
+                                                            const std::function<std::optional<QStringList>()>& Read) {
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    if (auto It = FLayerPictures.find(LayersData); It != FLayerPictures.end()) return It->second;
+  }
+  std::optional<QStringList> Names = Read();
+  std::lock_guard<std::mutex> G(FLock);
+  ++FMisses.LayerPictures;
+  FLayerPictures.emplace(LayersData, Names);
+  return Names;
+}
+
 std::shared_ptr<TProjectFile> TProjectLoadCache::EffectsDocument(const QString& EffectsData) {
   {
     std::lock_guard<std::mutex> G(FLock);
