@@ -42,12 +42,51 @@ struct TBackupTestProject {
   TProjectSplicer P;
 };
 
+// Holds the copy's thread in the hook it gives until Open; Reached waits until the thread is there.
+struct TBackupTestGate {
+  std::function<void()> Hook() {
+    return [this] {
+      std::unique_lock<std::mutex> L(Lock);
+      Entered = true;
+      Wake.notify_all();
+      Wake.wait(L, [this] { return Released; });
+    };
+  }
+  void Reached() {
+    std::unique_lock<std::mutex> L(Lock);
+    Wake.wait(L, [this] { return Entered; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> L(Lock);
+    Released = true;
+    Wake.notify_all();
+  }
+  std::mutex Lock;
+  std::condition_variable Wake;
+  bool Entered = false, Released = false;
+};
+
 // The first clip of Kind in P's storyboard order, -1 when none.
 int BackupTestClipOf(TProjectSplicer& P, TVideoItemType Kind) {
   for (int i = 0; i < P.Count(); ++i)
     if (P.FrameItem(i) && P.FrameItem(i)->TypeItem == Kind) return i;
   return -1;
 }
+
+// A generated project of one clip of each kind and a few lanes (its media made at test time in
+// Dir), and its title clip, whose pictures a project file embeds. Ok: there are four clips or more
+// and a title among them.
+struct TBackupGeneratedProject : TBackupTestProject {
+  explicit TBackupGeneratedProject(const QString& Dir) {
+    const TGeneratedMedia Media = GenerateProjectMedia(Dir + QStringLiteral("media/"), TProjectShape::Small());
+    if (!Media.Ok) return;
+    GenerateProject(P, Media, TProjectShape::Small());
+    if (const int i = BackupTestClipOf(P, tiTitle); i >= 0) Title = dynamic_cast<TVideoItemTitles*>(P.FrameItem(i));
+    Ok = Title && P.Count() >= 4;
+  }
+  bool Ok = false;
+  TVideoItemTitles* Title = nullptr;
+};
 
 // The first frame whose envelope a project file holds (a clip with sound), nullptr when none.
 TFrame* BackupTestFrameWithEnvelope(TProjectSplicer& P) {
@@ -173,32 +212,18 @@ TEST(ProjectBackup, ACopyWrittenBehindTheWindowIsTheSavedProjectAndAQuitWaitsFor
     const QByteArray Expected = ReadTestFile(Reference);
     ASSERT_FALSE(Expected.isEmpty());
 
-    std::mutex Lock;
-    std::condition_variable Wake;
-    bool Entered = false, Release = false;
-    P.BackupBeforeCommit = [&] {
-      std::unique_lock<std::mutex> L(Lock);
-      Entered = true;
-      Wake.notify_all();
-      Wake.wait(L, [&] { return Release; });
-    };
+    TBackupTestGate Gate;
+    P.BackupBeforeCommit = Gate.Hook();
     P.Modified = true;
     P.SaveProjectBkpLater();
     const QString Copy = P.FileNameBkp();
     ASSERT_FALSE(Copy.isEmpty());
-    {
-      std::unique_lock<std::mutex> L(Lock);
-      Wake.wait(L, [&] { return Entered; });
-    }
+    Gate.Reached();
     EXPECT_TRUE(P.BackupWriting());
     EXPECT_FALSE(QFileInfo::exists(Copy)) << "the copy appears only once it is complete";
     EXPECT_TRUE(TProjectFolders::RegString(QStringLiteral("LastBackupFile")).isEmpty());
     // The write goes on while the project goes or is waited for.
-    std::thread Releaser([&] {
-      std::lock_guard<std::mutex> L(Lock);
-      Release = true;
-      Wake.notify_all();
-    });
+    std::thread Releaser([&] { Gate.Open(); });
     if (Quit)
       T.reset();
     else
@@ -215,17 +240,12 @@ TEST(ProjectBackup, ACopyWrittenBehindTheWindowIsTheSavedProjectAndAQuitWaitsFor
 // the container), clips written afresh, and files a clip embeds that changed on disk alone.
 TEST(ProjectBackup, EachCopyIsTheProjectFileOfItsMomentWhateverChangedSinceTheLastOne) {
   TProjectFolders Folders(QStringLiteral("bkpsame"));
-  const TGeneratedMedia Media = GenerateProjectMedia(Folders.Dir + QStringLiteral("media/"), TProjectShape::Small());
-  ASSERT_TRUE(Media.Ok);
-  TBackupTestProject T;
+  TBackupGeneratedProject T(Folders.Dir);
+  ASSERT_TRUE(T.Ok);
   TProjectSplicer& P = T.P;
-  GenerateProject(P, Media, TProjectShape::Small());
   TFrameList& Frames = P.StoryBoard->FrameList();
-  ASSERT_GE(Frames.Count(), 4);
-  const int Title = BackupTestClipOf(P, tiTitle);
-  ASSERT_GE(Title, 0);
-  auto* TitleClip = dynamic_cast<TVideoItemTitles*>(P.FrameItem(Title));
-  ASSERT_TRUE(TitleClip && QFileInfo(TitleClip->PathImage).isFile());
+  TVideoItemTitles* TitleClip = T.Title;
+  ASSERT_TRUE(QFileInfo(TitleClip->PathImage).isFile());
   ASSERT_TRUE(BackupTestFrameWithEnvelope(P));
   struct Row {
     const char* Change;
@@ -275,36 +295,19 @@ TEST(ProjectBackup, EachCopyIsTheProjectFileOfItsMomentWhateverChangedSinceTheLa
 // as it stood when the copy was asked for, and the next copy holds the changes.
 TEST(ProjectBackup, ChangesMadeWhileTheCopyIsWrittenStayOutOfIt) {
   TProjectFolders Folders(QStringLiteral("bkpmoment"));
-  const TGeneratedMedia Media = GenerateProjectMedia(Folders.Dir + QStringLiteral("media/"), TProjectShape::Small());
-  ASSERT_TRUE(Media.Ok);
-  TBackupTestProject T;
+  TBackupGeneratedProject T(Folders.Dir);
+  ASSERT_TRUE(T.Ok);
   TProjectSplicer& P = T.P;
-  GenerateProject(P, Media, TProjectShape::Small());
   TFrameList& Frames = P.StoryBoard->FrameList();
-  ASSERT_GE(Frames.Count(), 4);
-  const int Title = BackupTestClipOf(P, tiTitle);
-  ASSERT_GE(Title, 0);
-  auto* TitleClip = dynamic_cast<TVideoItemTitles*>(P.FrameItem(Title));
-  ASSERT_TRUE(TitleClip);
-  const QString Picture = TitleClip->PathImage;
+  const QString Picture = T.Title->PathImage;
   const QString Copy = T.FirstCopy();  // the clips' elements are known from here on
   const QByteArray Expected = P.ProjectFileBytes(true);
 
-  std::mutex Lock;
-  std::condition_variable Wake;
-  bool Entered = false, Release = false;
-  P.BackupBeforeWrite = [&] {
-    std::unique_lock<std::mutex> L(Lock);
-    Entered = true;
-    Wake.notify_all();
-    Wake.wait(L, [&] { return Release; });
-  };
+  TBackupTestGate Gate;
+  P.BackupBeforeWrite = Gate.Hook();
   P.Modified = true;
   P.SaveProjectBkpLater();
-  {
-    std::unique_lock<std::mutex> L(Lock);
-    Wake.wait(L, [&] { return Entered; });
-  }
+  Gate.Reached();
   // The copy's thread has not begun to write: the project changes under it.
   TVideoItem* V = P.FrameItem(0);
   V->UpdateVideo.Contrast = (V->UpdateVideo.Contrast + 11) % 100;
@@ -314,11 +317,7 @@ TEST(ProjectBackup, ChangesMadeWhileTheCopyIsWrittenStayOutOfIt) {
   BackupTestRepaint(Picture, 23, qRgb(200, 0, 200));
   P.Delete(2);
   P.SetMixVol(P.MixVol() + 3);
-  {
-    std::lock_guard<std::mutex> L(Lock);
-    Release = true;
-    Wake.notify_all();
-  }
+  Gate.Open();
   P.WaitBackupWritten();
   P.BackupBeforeWrite = nullptr;
   EXPECT_TRUE(ReadTestFile(Copy) == Expected) << "the copy holds changes made after it was asked for";
