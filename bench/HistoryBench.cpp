@@ -4,7 +4,7 @@
 // snapshots with one clip changed between them hold ("MB", each embedded record they share counted
 // once; "sharedMB" those records alone). The aim for an undo step, the snapshot AddRecord adds
 // included, is 16 ms of processor time ("targetMs" beside the undo figures). And the autosave's
-// part on the window's thread against the whole copy.
+// part on the window's thread against the whole project file written there.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -114,35 +114,50 @@ void BM_HistoryRedo(benchmark::State& State) {
 }
 BENCHMARK(BM_HistoryRedo)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The 20-second autosave at 1,000 clips, in real time: the whole copy written on the window's
-// thread ("behind" 0, the reference) against the part the window's thread keeps when the file is
-// written on a thread of its own ("behind" 1: the project written into memory).
+// The 20-second autosave at 1,000 clips after a one-clip edit, in real time: the part the window's
+// thread keeps (the project's state taken; the copy's thread writes it out) against a reference
+// timed in the same rounds, the whole project file written into memory on the window's thread as
+// the copy was before ("refMs", "ratio" = the part / the reference). The first copy after an open
+// writes every clip's element: "firstMs" (untimed in the rounds).
 void BM_AutosaveWindowThread(benchmark::State& State) {
   TProjectModelBench& B = ProjectModelBenchData();
   if (!B.Ok) return State.SkipWithError("no fixtures");
   TRegistry::SetFileName(B.Dir.path() + QStringLiteral("/reg.conf"));
   TProjectSplicer& P = *B.P;
+  using TClock = std::chrono::steady_clock;
+  auto Ms = [](TClock::time_point From) { return std::chrono::duration<double, std::milli>(TClock::now() - From).count(); };
+  P.WaitBackupWritten();
+  P.Modified = true;
+  TClock::time_point T = TClock::now();
+  P.SaveProjectBkpLater();
+  const double First = Ms(T);
+  P.WaitBackupWritten();
+  double Part = 0, Reference = 0;
+  int64_t Rounds = 0;
   for (auto _ : State) {
+    TVideoItem* V = P.FrameItem(int32_t(Rounds * 37 % std::max(1, P.Count())));
+    V->UpdateVideo.Brightness = (V->UpdateVideo.Brightness + 7) % 100;
+    V->MarkEdited();
     P.Modified = true;
-    if (State.range(0) == 0) {
-      P.SaveProjectBkp();
-      continue;
-    }
+    T = TClock::now();
+    benchmark::DoNotOptimize(P.ProjectFileBytes(true));
+    Reference += Ms(T);
+    T = TClock::now();
     P.SaveProjectBkpLater();
-    State.PauseTiming();
+    const double Took = Ms(T);
     P.WaitBackupWritten();
-    State.ResumeTiming();
+    State.SetIterationTime(Took / 1000);
+    Part += Took;
+    ++Rounds;
   }
   P.Modified = false;
+  if (Rounds == 0) return;
+  State.counters["refMs"] = Reference / double(Rounds);
+  State.counters["ratio"] = Reference > 0 ? Part / Reference : 0;
+  State.counters["firstMs"] = First;
   State.counters["targetMs"] = 5;
 }
-BENCHMARK(BM_AutosaveWindowThread)
-    ->ArgName("behind")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
+BENCHMARK(BM_AutosaveWindowThread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_HistoryFiftySnapshots(benchmark::State& State) {
   THistoryBench* D = HistoryBenchData();

@@ -9,9 +9,17 @@
 //    repainted, at 1,000 clips against the same at 100 clips;
 //  - the redo button after that undo, against the undo;
 //  - a second open of the same file in the same process, against the first;
+//  - the open of 1,000 clips to an interactive window against 0.1 s + the load's reading and
+//    parsing of the container, and to complete against the distinct media files' probes (each
+//    timed once in the run) shared by the cores used;
+//  - the window thread's longest stall from the open command's return until every picture is made,
+//    against the same stall of the 100-clip open;
+//  - File -> Open of a 30-clip project until the window is interactive, against its model's load;
 // and the phases of the window's load of the 1,000 clips (TProjectLoadTimes) in the open's note.
-// Medians of --runs runs (default 3). Writes the rows as JSON with --json <file>.
+// Medians of --runs runs (default 3). Writes the rows as JSON with --json <file>. --cores all runs on
+// every core the process may use (default: two); --opens-only leaves out the edits, undos and redos.
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -20,6 +28,7 @@
 #include <cstdlib>
 
 #include "BenchProject.h"
+#include "BenchStallMeter.h"
 #include "Main.h"
 #include "MainProgram.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -86,6 +95,9 @@ struct TRun {
   QElapsedTimer Clock;
   double TimeLinePaintedAt = -1, PicturePaintedAt = -1;
   double LastComplete = -1;  // ms from the last open's start until every clip's picture was made
+  // The window thread's longest stall in the last open from the command's return until complete,
+  // ms, and the processor time the thread spent in it.
+  double LastStall = -1, LastStallCpu = -1;
 
   explicit TRun(TMainForm& M) : Main(M) {
     Clock.start();
@@ -128,6 +140,8 @@ struct TRun {
     // The load ran inside the command; the paints from here on show the loaded project (the
     // the pictures the view painted while the load ran events were not the project's first.
     const double Returned = Now();
+    // The window thread's stalls from here on: what is left of the open once the command returned.
+    TBenchStallMeter Stalls;
     TimeLinePaintedAt = PicturePaintedAt = -1;
     const bool Ok = WaitEvents(
         [&] { return Main.Editor->Count() == Clips && TimeLinePaintedAt >= 0 && PicturePaintedAt >= 0; }, 300);
@@ -136,9 +150,13 @@ struct TRun {
     // Complete: every clip's storyboard picture made and shown.
     WaitEvents([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }, 300);
     LastComplete = Now() - Start;
+    Stalls.Stop();
+    LastStall = Stalls.LongestMs();
+    LastStallCpu = Stalls.LongestCpuMs();
     std::printf("mainroad_project: open of %d clips: the command returned after %.0f ms, the timeline painted "
-                "after %.0f ms, the first picture after %.0f ms, every clip's picture after %.0f ms\n",
-                Clips, Returned - Start, TimeLineAt, PictureAt, LastComplete);
+                "after %.0f ms, the first picture after %.0f ms, every clip's picture after %.0f ms; the longest "
+                "stall after the return %.0f ms (%.0f ms of processor time)\n",
+                Clips, Returned - Start, TimeLineAt, PictureAt, LastComplete, LastStall, LastStallCpu);
     std::fflush(stdout);
     return std::max(TimeLineAt, PictureAt);
   }
@@ -308,6 +326,27 @@ QString LoadPhases(const TProjectLoadTimes& T) {
       .arg(T.LongestEventGap, 0, 'f', 3);
 }
 
+// The probes of the distinct media files in Folder (ending with "/"), each timed once without any
+// cache: the videos' probe and the pictures' size, ms summed.
+double DistinctProbesMs(const QString& Folder) {
+  double Sum = 0;
+  const QDir D(Folder);
+  for (const QString& Name : D.entryList({QStringLiteral("*.mp4")}, QDir::Files)) {
+    QElapsedTimer T;
+    T.start();
+    (void)ProbeProjectVideo(Folder + Name);
+    Sum += T.nsecsElapsed() / 1e6;
+  }
+  for (const QString& Name : D.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+    TProjectLoadCache Fresh;
+    QElapsedTimer T;
+    T.start();
+    (void)Fresh.PictureSize(Folder + Name);
+    Sum += T.nsecsElapsed() / 1e6;
+  }
+  return Sum;
+}
+
 // The model's own load of File, ms.
 double ModelLoad(const QString& File, int32_t& Count) {
   TStoryboardModel Board;
@@ -345,7 +384,14 @@ double ModelUndo(const QString& File, int32_t Clip) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const QString Pinned = PrepareWindowBenchProcess(2);
+  bool AllCores = false, OpensOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (QLatin1String(argv[i]) == QLatin1String("--opens-only")) OpensOnly = true;
+    if (i + 1 < argc && QLatin1String(argv[i]) == QLatin1String("--cores"))
+      AllCores = QLatin1String(argv[i + 1]) == QLatin1String("all");
+  }
+  const QString Pinned = PrepareWindowBenchProcess(AllCores ? CPU_SETSIZE : 2);
+  const int32_t Cores = std::max<int32_t>(1, int32_t(Pinned.split(QLatin1Char(','), Qt::SkipEmptyParts).size()));
   const QString Json = JsonArgument(argc, argv);
   int Runs = 3, Steps = 20;
   // --commands-only NAME: only the rounds of that command at 1,000 clips (for a profiler).
@@ -370,11 +416,15 @@ int main(int argc, char** argv) {
     TProjectShape Large = TProjectShape::Benchmark();
     TProjectShape Small = Large;
     Small.Clips = 100;
+    // A project of the size most users make: 30 clips, a few lanes of music, voice and overlays.
+    TProjectShape Thirty{30, 3, 3, 10, 3, 5, 2, 1, 6, 2, 1, 6};
     std::printf("mainroad_project: generating the projects\n");
     std::fflush(stdout);
     const QString LargeFile = GenerateProjectFile(TestRootDir() + QStringLiteral("p1000/"), Large, QStringLiteral("clips1000.prjnsp"));
     const QString SmallFile = GenerateProjectFile(TestRootDir() + QStringLiteral("p100/"), Small, QStringLiteral("clips100.prjnsp"));
-    if (LargeFile.isEmpty() || SmallFile.isEmpty()) {
+    const QString ThirtyFile =
+        GenerateProjectFile(TestRootDir() + QStringLiteral("p30/"), Thirty, QStringLiteral("clips30.prjnsp"));
+    if (LargeFile.isEmpty() || SmallFile.isEmpty() || ThirtyFile.isEmpty()) {
       std::fprintf(stderr, "mainroad_project: the ffmpeg tool could not make the media\n");
       ProgramEnd();
       return 1;
@@ -382,26 +432,43 @@ int main(int argc, char** argv) {
     Main->TimeLineEx->SetMode(tlmTimeLine);
     TRun Run(*Main);
     std::vector<double> Completes, Opens, Loads, Undos, ModelUndos, Trims100, Trims1000, Redos, SecondOpens;
+    std::vector<double> Parses, Probes, Stalls1000, Stalls100, Opens30, Loads30;
     TProjectLoadTimes WindowTimes;
     bool Whole = true;
     for (int r = 0; r < Runs && Whole; ++r) {
       std::printf("mainroad_project: run %d of %d\n", r + 1, Runs);
       std::fflush(stdout);
+      const double Open30 = Run.Open(ThirtyFile, Thirty.Clips);
+      Whole = Open30 >= 0;
+      if (!Whole) break;
+      Opens30.push_back(Open30);
+      int32_t Count30 = 0;
+      Loads30.push_back(ModelLoad(ThirtyFile, Count30));
       Whole = Run.Open(SmallFile, Small.Clips) >= 0;
+      if (Whole) Stalls100.push_back(Run.LastStall);
       int32_t Clip = -1;
-      const double Small100 = Whole ? Run.Trim(Clip) : -1;
+      const double Small100 = Whole && !OpensOnly ? Run.Trim(Clip) : -1;
       if (Small100 >= 0) Trims100.push_back(Small100);
+      Probes.push_back(DistinctProbesMs(TestRootDir() + QStringLiteral("p1000/media/")));
       const double OpenMs = Whole ? Run.Open(LargeFile, Large.Clips) : -1;
       Whole = OpenMs >= 0;
       if (!Whole) break;
       Opens.push_back(OpenMs);
       Completes.push_back(Run.LastComplete);
+      Stalls1000.push_back(Run.LastStall);
       WindowTimes = LastProjectLoadTimes();
+      Parses.push_back(WindowTimes.Parse * 1000);
       int32_t Count = 0;
       Loads.push_back(ModelLoad(LargeFile, Count));
       Whole = Count == Large.Clips;
-      const double Trim1000 = Run.Trim(Clip);
-      if (Trim1000 < 0) continue;
+      const double Trim1000 = OpensOnly ? -1 : Run.Trim(Clip);
+      if (Trim1000 < 0) {
+        if (OpensOnly) {
+          const double SecondMs = Run.Open(LargeFile, Large.Clips);
+          if (SecondMs >= 0) SecondOpens.push_back(SecondMs);
+        }
+        continue;
+      }
       Trims1000.push_back(Trim1000);
       const double UndoMs = Run.UndoButton();
       if (UndoMs >= 0) Undos.push_back(UndoMs);
@@ -414,7 +481,7 @@ int main(int argc, char** argv) {
     // Undo and redo of each one-clip command at 1,000 clips against the same at 100 clips.
     TCommandTimes Times1000[cmCount], Times100[cmCount];
     for (int32_t Size : {100, 1000}) {
-      if (!Whole) break;
+      if (!Whole || OpensOnly) break;
       const bool Large1000 = Size == 1000;
       if (!Only.isEmpty() && !Large1000) continue;
       Whole = Run.Open(Large1000 ? LargeFile : SmallFile, Large1000 ? Large.Clips : Small.Clips) >= 0;
@@ -444,6 +511,29 @@ int main(int argc, char** argv) {
          QStringLiteral("<= 1.5 x the probes / cores"), QStringLiteral("s"),
          QStringLiteral("File -> Open until every clip's storyboard picture is made (the thumbnail renderer, one "
                         "thread); reference: the open to an interactive window; %1")
+             .arg(Of)},
+        {QStringLiteral("1,000 clips: open to an interactive window, against reading the container"), OpenS,
+         0.1 + BenchMedian(Parses) / 1000, QStringLiteral("<= 1 x (0.1 s + the container read)"), QStringLiteral("s"),
+         QStringLiteral("File -> Open until the timeline and the first preview picture are painted; reference: 0.1 s + "
+                        "the window's load reading and parsing the container (%1 s); %2")
+             .arg(BenchMedian(Parses) / 1000, 0, 'f', 3)
+             .arg(Of)},
+        {QStringLiteral("1,000 clips: open to complete, against the probes"), BenchMedian(Completes) / 1000,
+         BenchMedian(Probes) / 1000 / Cores, QStringLiteral("<= 1.5 x"), QStringLiteral("s"),
+         QStringLiteral("File -> Open until every clip's storyboard picture is made; reference: the distinct media "
+                        "files' probes (%1 s, each timed once without a cache) / %2 cores; %3")
+             .arg(BenchMedian(Probes) / 1000, 0, 'f', 3)
+             .arg(Cores)
+             .arg(Of)},
+        {QStringLiteral("1,000 clips: the window's longest stall after the open command"), BenchMedian(Stalls1000),
+         BenchMedian(Stalls100), QStringLiteral("<= 50 ms"), QStringLiteral("ms"),
+         QStringLiteral("the longest gap between ticks of a 1 ms timer on the window's thread from the open command's "
+                        "return until every picture is made; reference: the same for 100 clips; %1")
+             .arg(Of)},
+        {QStringLiteral("30 clips: open to an interactive window"), BenchMedian(Opens30) / 1000,
+         BenchMedian(Loads30) / 1000, QStringLiteral("<= 0.3 s"), QStringLiteral("s"),
+         QStringLiteral("File -> Open of a 30-clip project until the timeline and the first preview picture are "
+                        "painted; reference: the model's own load of the file; %1")
              .arg(Of)},
         {QStringLiteral("1,000 clips: second open in the same process"), BenchMedian(SecondOpens) / 1000, OpenS,
          QStringLiteral("<= 1.1 x"), QStringLiteral("s"),
@@ -483,6 +573,8 @@ int main(int argc, char** argv) {
                                        "same at 100 clips; %1")
                             .arg(Of)});
     }
+    // Rows that ran nothing (the edits with --opens-only) are left out.
+    Rows.erase(std::remove_if(Rows.begin(), Rows.end(), [](const TBenchRow& R) { return R.Value <= 0; }), Rows.end());
     if (!WriteWindowBenchReport(Json, QStringLiteral("1,000 clips"), Machine, Rows)) Status = 1;
     ProgramEnd();
   }

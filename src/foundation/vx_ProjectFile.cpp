@@ -265,6 +265,7 @@ void TProjectFile::CloseFile() {
 
 void TProjectFile::WriteFile(TElementDocXML* ElementDocXML, const QString& TagName, const QString& FileName) {
   if (!FileStream) return;
+  if (FWrittenFiles) FWrittenFiles->append(FileName);
   WriteFileValue(FileStream, ElementDocXML, TagName, FileName);
 }
 

@@ -23,6 +23,7 @@
 
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -159,8 +160,11 @@ public:
   // Name holding Bytes, as WriteFile writes it for a file of those bytes.
   void WriteFileRecord(TElementDocXML* ElementDocXML, const QString& TagName, const QString& Text, const QString& Name,
                        const QByteArray& Bytes);
+  // While set (nullptr: never), WriteFile appends the name of every file it is given to Log.
+  void LogWrittenFiles(QStringList* Log) { FWrittenFiles = Log; }
 
 private:
+  QStringList* FWrittenFiles = nullptr;
   bool FAttachMode = false;
   QString FFileName;
   TProjectFileState FFileState = pfsClosed;

@@ -35,17 +35,9 @@ double LoadSecondsSince(std::chrono::steady_clock::time_point T) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - T).count();
 }
 
-// The path, size and modification time of File (size -1 when it cannot be read).
-struct TLoadFileStamp {
-  int64_t Size = -1;
-  int64_t Time = 0;
-};
+using TLoadFileStamp = TProjectFileStamp;
 
-TLoadFileStamp LoadStampOf(const QString& File) {
-  struct stat S {};
-  if (File.isEmpty() || ::stat(QFile::encodeName(File).constData(), &S) != 0) return {};
-  return {int64_t(S.st_size), int64_t(S.st_mtim.tv_sec) * 1000000000 + S.st_mtim.tv_nsec};
-}
+TLoadFileStamp LoadStampOf(const QString& File) { return ProjectFileStampOf(File); }
 
 // ---- The blank layer document of new clips (process-wide) ----
 
@@ -60,6 +52,12 @@ std::mutex LoadCacheBlankLock;  // guards LoadCacheBlank
 std::unique_ptr<TLoadBlankDocument> LoadCacheBlank;
 
 }  // namespace
+
+TProjectFileStamp ProjectFileStampOf(const QString& File) {
+  struct stat S {};
+  if (File.isEmpty() || ::stat(QFile::encodeName(File).constData(), &S) != 0) return {};
+  return {int64_t(S.st_size), int64_t(S.st_mtim.tv_sec) * 1000000000 + S.st_mtim.tv_nsec};
+}
 
 void SetProjectLoadCachesEnabled(bool Enabled) { LoadCachesOn = Enabled; }
 
@@ -237,6 +235,19 @@ int32_t TProjectLoadCache::TextLayers(const QString& LayersData, const std::func
 
 int32_t TProjectLoadCache::AngleRotate(const QString& EffectsData, const std::function<int32_t()>& Read) {
   return TextAnswer(taAngleRotate, EffectsData, Read, FMisses.Angles);
+}
+
+std::optional<QStringList> TProjectLoadCache::LayerPictures(const QString& LayersData,
+                                                            const std::function<std::optional<QStringList>()>& Read) {
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    if (auto It = FLayerPictures.find(LayersData); It != FLayerPictures.end()) return It->second;
+  }
+  std::optional<QStringList> Names = Read();
+  std::lock_guard<std::mutex> G(FLock);
+  ++FMisses.LayerPictures;
+  FLayerPictures.emplace(LayersData, Names);
+  return Names;
 }
 
 std::shared_ptr<TProjectFile> TProjectLoadCache::EffectsDocument(const QString& EffectsData) {

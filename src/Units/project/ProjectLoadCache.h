@@ -12,12 +12,14 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -32,6 +34,14 @@ void SetProjectLoadCachesEnabled(bool Enabled);
 bool ProjectLoadCachesEnabled();
 // Forgets the process-wide blank layer document (the next clip unpacks it again).
 void DropProjectLoadCaches();
+
+// The size and modification time (ns) of File: what says it changed. Size -1 when it cannot be read.
+struct TProjectFileStamp {
+  int64_t Size = -1;
+  int64_t Time = 0;
+  bool operator==(const TProjectFileStamp&) const = default;
+};
+TProjectFileStamp ProjectFileStampOf(const QString& File);
 
 // Where one load spent its time, in seconds, and the longest stretch without a progress step (the
 // time the window could not answer). Filled by every load on the thread that ran it.
@@ -90,6 +100,11 @@ public:
   // Read(EffectsData), the turn of a clip's pictures, worked out once per effects text in this
   // load (it depends on the text alone).
   int32_t AngleRotate(const QString& EffectsData, const std::function<int32_t()>& Read);
+  // Read(LayersData): the picture files a layer document names, in its order (nullopt for a
+  // document that does not load), read once per document text in this load (the names depend on
+  // the text alone; whether the files are there is for the caller to look at each time).
+  std::optional<QStringList> LayerPictures(const QString& LayersData,
+                                           const std::function<std::optional<QStringList>()>& Read);
   // The parsed document of an effects text (TVideoEffectsManager::ParseEffectsText), parsed once
   // per text in this load; nullptr for a text that cannot be parsed. Chains read from it only.
   std::shared_ptr<TProjectFile> EffectsDocument(const QString& EffectsData);
@@ -104,7 +119,7 @@ public:
   // How often each table had to do the work (for tests and the benchmark).
   struct TMisses {
     int32_t Probes = 0, Frames = 0, Pictures = 0, Sizes = 0, SizeDecodes = 0, Composed = 0, TextLayers = 0,
-            Angles = 0, EffectsTexts = 0;
+            Angles = 0, EffectsTexts = 0, LayerPictures = 0;
   };
   TMisses Misses() const;
 
@@ -135,6 +150,7 @@ private:
   int32_t TextAnswer(TTextAnswer Kind, const QString& Text, const std::function<int32_t()>& Work, int32_t& Misses);
   std::map<std::pair<TTextAnswer, QString>, int32_t> FTextAnswers;
   std::map<QString, std::shared_ptr<TProjectFile>> FEffectsDocuments;
+  std::map<QString, std::optional<QStringList>> FLayerPictures;
   const TVideoItem* FComposedItem = nullptr;
   TPoint FComposedSize;
   std::shared_ptr<TBitmap32> FComposed;

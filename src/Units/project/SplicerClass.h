@@ -263,6 +263,7 @@ public:
   // what it keeps.
   bool Offline() const { return FOffline != nullptr; }
   const TOfflineClip* OfflineState() const { return FOffline.get(); }
+  std::shared_ptr<const TOfflineClip> OfflineShared() const { return FOffline; }
   // Marks the clip offline with a copy of Stored (may be null) and the records kept for it.
   void MarkOffline(const TElementDocXML* Stored, std::vector<TOfflineRecord> Records = {});
   // The clip is online again (relinked).
@@ -722,16 +723,20 @@ public:
   // Writes the autosave copy of a modified project (never during a load); a failure is logged and
   // leaves the previous copy, its name and "LastBackupFile" as they were.
   void SaveProjectBkp();
-  // The same, the copy's file written and made durable on a thread of its own: the project is
-  // written into memory here, and "LastBackupFile" follows once the file is complete (at the
-  // user-interface thread's next turn, or WaitBackupWritten). Everything that names, deletes or
-  // writes the copies or the project file waits for that write first.
+  // The same, the copy's file written and made durable on a thread of its own: the project's state
+  // is taken here (each unchanged clip's element kept from the copy before), the thread makes the
+  // bytes from it alone, and "LastBackupFile" follows once the file is complete (at the
+  // user-interface thread's next turn, or WaitBackupWritten). The copy is byte for byte what
+  // ProjectFileBytes gives at the moment of the call. Everything that names, deletes or writes the
+  // copies or the project file waits for that write first.
   void SaveProjectBkpLater();
   // Waits until the autosave copy being written is complete (or failed) and takes its outcome.
   void WaitBackupWritten();
   // Tests: called on the writing thread once the copy's bytes are in its temporary file, before it
   // replaces the copy.
   std::function<void()> BackupBeforeCommit;
+  // Tests: called on the writing thread before it turns the state taken into the copy's bytes.
+  std::function<void()> BackupBeforeWrite;
   // Whether an autosave copy is being written now.
   bool BackupWriting() const;
   // The project file's bytes, as SaveProject writes them (names and flags unchanged).
@@ -942,6 +947,15 @@ private:
   struct TBackupWrite;
   std::shared_ptr<TBackupWrite> FBackupWrite;
   void TakeBackupOutcome();
+  // The state an autosave copy is written from: taken on the user-interface thread (the project's
+  // head and tail and every clip's element with its records), turned into the copy's bytes on the
+  // copy's own thread without reading the project again. A clip's element is kept from one copy to
+  // the next (FBackupClips) while the clip, its frame and the files it embeds are unchanged.
+  struct TBackupSnapshot;
+  struct TBackupClips;
+  std::shared_ptr<TBackupClips> FBackupClips;
+  std::shared_ptr<TBackupSnapshot> TakeBackupSnapshot(bool ASaveProjectFiles);
+  static QByteArray BackupSnapshotBytes(TBackupSnapshot& Snapshot);
   QStringList FLoadRelinkFolders;
   int32_t FLastFrameIndex = -1;
   QString FProgramTemp;

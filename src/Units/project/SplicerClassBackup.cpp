@@ -154,17 +154,22 @@ void TProjectSplicer::SaveProjectBkpLater() {
       GenFileNameBkp();
   }
   try {
-    // The project as it stands now, written as the project file is; the thread only writes it out.
-    QByteArray Bytes = ProjectFileBytes(true);
+    // The project as it stands now, taken here; the thread turns it into the project file's bytes
+    // and writes them out, reading nothing of the project.
+    std::shared_ptr<TBackupSnapshot> Snapshot = TakeBackupSnapshot(true);
     auto W = std::make_shared<TBackupWrite>();
     W->Owner = this;
     W->Target = FFileNameBkp;
     FBackupWrite = W;
+    std::function<void()> Before = BackupBeforeWrite;
     std::function<void()> Hook = BackupBeforeCommit;
-    W->Thread = std::thread([W, Bytes = std::move(Bytes), Hook] {
+    W->Thread = std::thread([W, Snapshot = std::move(Snapshot), Before, Hook]() mutable {
       bool Ok = false;
       QString Error;
       try {
+        if (Before) Before();
+        const QByteArray Bytes = BackupSnapshotBytes(*Snapshot);
+        Snapshot.reset();
         // Linux has no hidden or normal attribute: the copy keeps its visible name.
         TAtomicFile File(W->Target);
         File.Open();

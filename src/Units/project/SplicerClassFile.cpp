@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <unordered_map>
+#include <vector>
 
 #include "Units/project/ProjectHost.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElementsIO.h"
 #include "Units/project/SplicerClassLayers.h"
@@ -94,15 +97,26 @@ void ProjectWriteTimeLineGroup(TDoc& Doc, TElementDocXML* Root, const TFrame& Fr
 
 }  // namespace
 
+namespace {
+
+// The clip of Frame after it took the frame's transition and length (as every write does first).
+TVideoItem* ProjectSyncFrameClip(TFrame& Frame) {
+  TVideoItem* Item = Frame.DataPointer;
+  if (!Item) return nullptr;
+  if (Item->Transition.Duration != Frame.EffectDuration()) Item->Transition.Duration = Frame.EffectDuration();
+  if (Item->TypeItem != tiVideo && Item->Duration < Frame.Duration()) Item->Duration = Frame.Duration();
+  return Item;
+}
+
+}  // namespace
+
 // One storyboard clip as the tree holds it: its element (with the frame's envelope) and, in
 // snapshots, its storyboard group named "TimeLine_" + Index. The clip takes the frame's transition
 // and length first.
 template <class TDoc>
 void ProjectWriteFrameClip(TDoc& Doc, TElementDocXML* Root, TFrame& Frame, int32_t Index, bool S) {
-  TVideoItem* Item = Frame.DataPointer;
+  TVideoItem* Item = ProjectSyncFrameClip(Frame);
   if (!Item) return;
-  if (Item->Transition.Duration != Frame.EffectDuration()) Item->Transition.Duration = Frame.EffectDuration();
-  if (Item->TypeItem != tiVideo && Item->Duration < Frame.Duration()) Item->Duration = Frame.Duration();
   TElementDocXML* E = ProjectWriteClip(Doc, Root, *Item);
   if (E && Frame.VolumeMapControl && Frame.WavePaintData && !Frame.WavePaintData->FileName.isEmpty())
     WriteVolumeMapGroup(Doc, E, *Frame.VolumeMapControl);
@@ -111,10 +125,9 @@ void ProjectWriteFrameClip(TDoc& Doc, TElementDocXML* Root, TFrame& Frame, int32
   if (S) ProjectWriteTimeLineGroup(Doc, Root, Frame, Index);
 }
 
-// The writer of the project tree; Variant 'F' (file), 'M' (memory container), 'S' (snapshot) or
-// 'H' (a snapshot's head: everything but the storyboard clips).
+// The part of the project tree before the storyboard clips (see ProjectWriteTree); the root.
 template <class TDoc>
-void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASaveProjectFiles) {
+TElementDocXML* ProjectWriteTreeHead(TProjectSplicer& P, TDoc& Doc, char Variant) {
   IProjectHost* Host = P.Host();
   IStoryboard* SB = P.StoryBoard;
   const bool S = Variant == 'S' || Variant == 'H';
@@ -188,26 +201,52 @@ void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASavePro
   TElementDocXML* Mix = Doc.AddElementXML(QStringLiteral("MixMusic"), Root);
   Doc.WriteBoolean(Mix, QStringLiteral("FMixMusic"), P.MixMusic());
   Doc.WriteInteger(Mix, QStringLiteral("FMixVol"), P.MixVol());
+  return Root;
+}
 
-  if (SB && Variant != 'H') {
-    TFrameList& Frames = SB->FrameList();
-    for (int32_t i = 0; i < Frames.Count(); ++i)
-      if (TFrame* Frame = Frames.GetFrame(i)) ProjectWriteFrameClip(Doc, Root, *Frame, i, S);
-  }
-
+// The part of the project tree after the storyboard clips: the project's audio entries and, with
+// WithFiles, its project files.
+template <class TDoc>
+void ProjectWriteTreeTail(TDoc& Doc, TElementDocXML* Root, const std::vector<TAudioFile>& AudioFiles,
+                          const QStringList& ProjectFiles, bool WithFiles) {
   TElementDocXML* Audio = Doc.AddElementXML(QStringLiteral("AudioProject"), Root);
-  for (const TAudioFile& A : P.AudioList->AudioFiles) {
+  for (const TAudioFile& A : AudioFiles) {
     TElementDocXML* E = Doc.AddElementXML(QStringLiteral("AudioFile"), Audio);
     Doc.WriteString(E, QStringLiteral("FileName"), A.FileName);
     Doc.WriteString(E, QStringLiteral("EndFile"), A.EndFile);
     Doc.WriteInteger(E, QStringLiteral("TimeStart"), A.TimeStart / 1000);
     Doc.WriteInteger(E, QStringLiteral("TimeLength"), A.TimeLength / 1000);
   }
-  if (S ? !P.ProjectFiles().isEmpty() : ASaveProjectFiles) {
+  if (WithFiles) {
     TElementDocXML* Files = Doc.AddElementXML(QStringLiteral("ProjectFiles"), Root);
-    for (const QString& F : P.ProjectFiles())
+    for (const QString& F : ProjectFiles)
       Doc.WriteString(Doc.AddElementXML(QStringLiteral("ProjectFile"), Files), QStringLiteral("FileName"), F);
   }
+}
+
+namespace {
+
+// Whether the tail of a tree of Variant holds the project files.
+bool ProjectTreeWritesFiles(TProjectSplicer& P, char Variant, bool ASaveProjectFiles) {
+  return Variant == 'S' || Variant == 'H' ? !P.ProjectFiles().isEmpty() : ASaveProjectFiles;
+}
+
+}  // namespace
+
+// The writer of the project tree; Variant 'F' (file), 'M' (memory container), 'S' (snapshot) or
+// 'H' (a snapshot's head: everything but the storyboard clips).
+template <class TDoc>
+void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASaveProjectFiles) {
+  TElementDocXML* Root = ProjectWriteTreeHead(P, Doc, Variant);
+  IStoryboard* SB = P.StoryBoard;
+  if (SB && Variant != 'H') {
+    TFrameList& Frames = SB->FrameList();
+    const bool S = Variant == 'S';
+    for (int32_t i = 0; i < Frames.Count(); ++i)
+      if (TFrame* Frame = Frames.GetFrame(i)) ProjectWriteFrameClip(Doc, Root, *Frame, i, S);
+  }
+  ProjectWriteTreeTail(Doc, Root, P.AudioList->AudioFiles, P.ProjectFiles(),
+                       ProjectTreeWritesFiles(P, Variant, ASaveProjectFiles));
 }
 
 void TProjectSplicer::SaveProject(const QString& FileName, bool fBackup, bool ASaveProjectFiles) {
@@ -246,6 +285,199 @@ QByteArray TProjectSplicer::ProjectFileBytes(bool ASaveProjectFiles) {
   PF.FlushXML();
   PF.CloseFile();
   return Buffer.data();
+}
+
+// ---- The autosave copy's snapshot ----
+
+namespace {
+
+// What a clip's element in a project file depends on besides the clip's own fields, for which its
+// edit mark stands (see TVideoItem::EditMark): the clip object, its ID and offline state, the
+// fields its frame gives it and the frame's envelope. Equal states write equal elements, as long
+// as the files the element embeds are unchanged.
+struct TBackupClipState {
+  const TVideoItem* Clip = nullptr;
+  uint64_t Mark = 0;
+  int32_t ID = 0;
+  std::shared_ptr<const TOfflineClip> Offline;  // held: a later state never takes its address
+  int64_t Duration = 0;
+  int32_t TransitionIndex = 0, TransitionDuration = 0;
+  int32_t FrameDuration = 0, EffectDuration = 0, EffectIndex = 0, CutLeft = 0, CutRight = 0;
+  float Speed = 1;
+  double Gain = 1;
+  bool Envelope = false;
+  int64_t EnvelopeMax = 0;
+  std::vector<TVolumePoint> Points;
+  bool operator==(const TBackupClipState&) const = default;
+};
+
+// The state of Frame's clip Item into S (the envelope keeps its memory).
+void BackupClipStateInto(TBackupClipState& S, const TFrame& Frame, const TVideoItem& Item) {
+  S.Clip = &Item;
+  S.Mark = Item.EditMark();
+  S.ID = Item.ID();
+  S.Offline = Item.OfflineShared();
+  S.Duration = Item.Duration;
+  S.TransitionIndex = Item.Transition.Index;
+  S.TransitionDuration = Item.Transition.Duration;
+  S.FrameDuration = Frame.Duration();
+  S.EffectDuration = Frame.EffectDuration();
+  S.EffectIndex = Frame.EffectIndex();
+  S.CutLeft = Frame.CutLeft();
+  S.CutRight = Frame.CutRight();
+  S.Speed = Frame.Speed();
+  S.Gain = Frame.GainVolume;
+  S.Envelope = Frame.VolumeMapControl && Frame.WavePaintData && !Frame.WavePaintData->FileName.isEmpty();
+  S.EnvelopeMax = 0;
+  S.Points.clear();
+  if (S.Envelope) {
+    const TVolumeMapControl& M = *Frame.VolumeMapControl;
+    S.EnvelopeMax = M.MaxDuration();
+    S.Points.reserve(size_t(M.Count()));
+    for (int32_t i = 0; i < M.Count(); ++i) S.Points.push_back(M.GetPoint(i));
+  }
+}
+
+// A file an element embeds, as it was when the element was written.
+struct TBackupFileStamp {
+  QString Name;
+  TProjectFileStamp Stamp;
+};
+
+}  // namespace
+
+// One clip's element as a project file holds it, written apart: the "Item" element (the holder's
+// only child) and the records it embeds, its positions counted from 0.
+struct TBackupClip {
+  TBackupClipState State;
+  // The clip's layer document names files: its pack follows them, so the element is written
+  // afresh for every copy.
+  bool Volatile = false;
+  std::vector<TBackupFileStamp> Files;  // what it embeds besides its layer pack
+  TElementDocXML Holder;
+  QByteArray Records;
+};
+
+struct TProjectSplicer::TBackupClips {
+  std::unordered_map<const TVideoItem*, std::shared_ptr<const TBackupClip>> Clips;
+};
+
+struct TProjectSplicer::TBackupSnapshot {
+  QBuffer Buffer;     // the container: the head's records so far
+  TProjectFile Doc;   // attached to Buffer, the head written
+  TElementDocXML* Root = nullptr;
+  std::vector<std::shared_ptr<const TBackupClip>> Clips;
+  std::vector<TAudioFile> AudioFiles;
+  QStringList ProjectFiles;
+  bool WithFiles = false;
+};
+
+namespace {
+
+// Frame's clip Item written apart, in state State.
+std::shared_ptr<const TBackupClip> BackupWriteClip(TFrame& Frame, const TVideoItem& Item, const TBackupClipState& State) {
+  auto C = std::make_shared<TBackupClip>();
+  C->State = State;
+  C->Volatile = Item.LayersData.contains(QLatin1String("FileName"));
+  QStringList Files;
+  {
+    QBuffer B(&C->Records);
+    B.open(QIODevice::ReadWrite);
+    TProjectFile Doc;
+    Doc.AttachStream(&B, false, 0, false);
+    Doc.LogWrittenFiles(&Files);
+    TElementDocXML* Root = Doc.AddElementXML(QStringLiteral("Project"));
+    ProjectWriteFrameClip(Doc, Root, Frame, 0, false);
+    Doc.LogWrittenFiles(nullptr);
+    Doc.CloseFile();
+    for (const TElementDocXML* E : Root->Elements())
+      if (E) C->Holder.AddCopy(*E);
+  }
+  for (const QString& F : Files)
+    if (F != Item.ProjectPLX) C->Files.push_back(TBackupFileStamp{F, ProjectFileStampOf(F)});
+  return C;
+}
+
+// Whether C can stand for a clip in state State.
+bool BackupClipStillValid(const TBackupClip& C, const TBackupClipState& State) {
+  if (C.Volatile || !(C.State == State)) return false;
+  for (const TBackupFileStamp& F : C.Files)
+    if (!(ProjectFileStampOf(F.Name) == F.Stamp)) return false;
+  return true;
+}
+
+// Moves every record position under E (a "BeginPos" of 0 or more) on by Base.
+void BackupMoveRecordPositions(TElementDocXML& E, int64_t Base) {
+  static const QString BeginPos = QStringLiteral("BeginPos");
+  std::vector<TElementDocXML*> Stack{&E};
+  while (!Stack.empty()) {
+    TElementDocXML* X = Stack.back();
+    Stack.pop_back();
+    for (TElementDocXML* C : X->Elements()) {
+      if (!C) continue;
+      if (C->Name() == BeginPos) {
+        bool Ok = false;
+        const int64_t At = C->Text().toLongLong(&Ok);
+        if (Ok && At >= 0) C->SetText(QString::number(At + Base));
+      } else if (!C->Elements().empty()) {
+        Stack.push_back(C);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<TProjectSplicer::TBackupSnapshot> TProjectSplicer::TakeBackupSnapshot(bool ASaveProjectFiles) {
+  GetProjectVersion(FPrjMajor, FPrjMinor);
+  auto S = std::make_shared<TBackupSnapshot>();
+  S->Buffer.open(QIODevice::ReadWrite);
+  S->Doc.AttachStream(&S->Buffer, false, 0, false);
+  S->Root = ProjectWriteTreeHead(*this, S->Doc, 'F');
+  if (!FBackupClips) FBackupClips = std::make_shared<TBackupClips>();
+  auto& Known = FBackupClips->Clips;
+  std::unordered_map<const TVideoItem*, std::shared_ptr<const TBackupClip>> Next;
+  if (StoryBoard) {
+    TFrameList& Frames = StoryBoard->FrameList();
+    Next.reserve(size_t(std::max(0, Frames.Count())));
+    S->Clips.reserve(size_t(std::max(0, Frames.Count())));
+    TBackupClipState State;
+    for (int32_t i = 0; i < Frames.Count(); ++i) {
+      TFrame* Frame = Frames.GetFrame(i);
+      TVideoItem* Item = Frame ? ProjectSyncFrameClip(*Frame) : nullptr;
+      if (!Item) continue;
+      BackupClipStateInto(State, *Frame, *Item);
+      std::shared_ptr<const TBackupClip> C;
+      if (const auto It = Known.find(Item); It != Known.end() && BackupClipStillValid(*It->second, State))
+        C = It->second;
+      else
+        C = BackupWriteClip(*Frame, *Item, State);
+      Next[Item] = C;
+      S->Clips.push_back(std::move(C));
+    }
+  }
+  Known.swap(Next);
+  S->AudioFiles = AudioList->AudioFiles;
+  S->ProjectFiles = ProjectFiles();
+  S->WithFiles = ProjectTreeWritesFiles(*this, 'F', ASaveProjectFiles);
+  return S;
+}
+
+QByteArray TProjectSplicer::BackupSnapshotBytes(TBackupSnapshot& S) {
+  for (const auto& C : S.Clips) {
+    const int64_t Base = S.Buffer.pos();
+    if (!C->Records.isEmpty() && S.Buffer.write(C->Records) != C->Records.size())
+      throw EInOutError(QStringLiteral("Cannot write the autosave copy into memory"));
+    for (const TElementDocXML* E : C->Holder.Elements()) {
+      if (!E) continue;
+      TElementDocXML* Copy = S.Root->AddCopy(*E);
+      if (Base != 0) BackupMoveRecordPositions(*Copy, Base);
+    }
+  }
+  ProjectWriteTreeTail(S.Doc, S.Root, S.AudioFiles, S.ProjectFiles, S.WithFiles);
+  S.Doc.FlushXML();
+  S.Doc.CloseFile();
+  return S.Buffer.data();
 }
 
 void TProjectSplicer::SaveProjectMemory(QIODevice* AStream, bool ASaveProjectFiles) {

@@ -127,19 +127,26 @@ void TitlesRenameLayerPicture(TPlxLayerPicture* Layer, const QString& FileName) 
 // backgrounds) is a file that exists.
 bool TitlesPicturesPresent(const QString& Text) {
   if (Text.isEmpty()) return false;
-  TTitlesView View = TitlesNewView();
-  if (!TVideoItem::LoadPlxTemplateFromString(View.get(), Text)) return false;
-  const auto Present = [](const QString& Name) { return Name.isEmpty() || TitlesExists(Name); };
-  for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
-    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
-    if (!Page) continue;
-    for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
-      if (auto* Layer = dynamic_cast<TPlxLayerPicture*>(Page->Layers()->Item(i));
-          Layer && Layer->Image() && !Present(Layer->Image()->FileName()))
-        return false;
-    const TPlxPicture* Picture = Page->Fill() ? Page->Fill()->Picture() : nullptr;
-    if (Picture && !Present(Picture->FileName())) return false;
-  }
+  // The names depend on the text alone: a load reads them once for the clips that share a document.
+  const auto Read = [&Text]() -> std::optional<QStringList> {
+    TTitlesView View = TitlesNewView();
+    if (!TVideoItem::LoadPlxTemplateFromString(View.get(), Text)) return std::nullopt;
+    QStringList Names;
+    for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
+      auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
+      if (!Page) continue;
+      for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
+        if (auto* Layer = dynamic_cast<TPlxLayerPicture*>(Page->Layers()->Item(i)); Layer && Layer->Image())
+          Names << Layer->Image()->FileName();
+      if (const TPlxPicture* Picture = Page->Fill() ? Page->Fill()->Picture() : nullptr) Names << Picture->FileName();
+    }
+    return Names;
+  };
+  TProjectLoadCache* Cache = CurrentProjectLoadCache();
+  const std::optional<QStringList> Names = Cache ? Cache->LayerPictures(Text, Read) : Read();
+  if (!Names) return false;
+  for (const QString& Name : *Names)
+    if (!Name.isEmpty() && !TitlesExists(Name)) return false;
   return true;
 }
 

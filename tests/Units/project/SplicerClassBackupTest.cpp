@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <functional>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -13,9 +15,14 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassRecent.h"
 #include "Units/project/StoryboardModel.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineWavePaint.h"
+#include "Units/timeline/VlmAudioUtils.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Registry.h"
 #include "support/ChildProcess.h"
+#include "support/ProjectGenerator.h"
+#include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -34,6 +41,69 @@ struct TBackupTestProject {
   TStoryboardModel Board;
   TProjectSplicer P;
 };
+
+// Holds the copy's thread in the hook it gives until Open; Reached waits until the thread is there.
+struct TBackupTestGate {
+  std::function<void()> Hook() {
+    return [this] {
+      std::unique_lock<std::mutex> L(Lock);
+      Entered = true;
+      Wake.notify_all();
+      Wake.wait(L, [this] { return Released; });
+    };
+  }
+  void Reached() {
+    std::unique_lock<std::mutex> L(Lock);
+    Wake.wait(L, [this] { return Entered; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> L(Lock);
+    Released = true;
+    Wake.notify_all();
+  }
+  std::mutex Lock;
+  std::condition_variable Wake;
+  bool Entered = false, Released = false;
+};
+
+// The first clip of Kind in P's storyboard order, -1 when none.
+int BackupTestClipOf(TProjectSplicer& P, TVideoItemType Kind) {
+  for (int i = 0; i < P.Count(); ++i)
+    if (P.FrameItem(i) && P.FrameItem(i)->TypeItem == Kind) return i;
+  return -1;
+}
+
+// A generated project of one clip of each kind and a few lanes (its media made at test time in
+// Dir), and its title clip, whose pictures a project file embeds. Ok: there are four clips or more
+// and a title among them.
+struct TBackupGeneratedProject : TBackupTestProject {
+  explicit TBackupGeneratedProject(const QString& Dir) {
+    const TGeneratedMedia Media = GenerateProjectMedia(Dir + QStringLiteral("media/"), TProjectShape::Small());
+    if (!Media.Ok) return;
+    GenerateProject(P, Media, TProjectShape::Small());
+    if (const int i = BackupTestClipOf(P, tiTitle); i >= 0) Title = dynamic_cast<TVideoItemTitles*>(P.FrameItem(i));
+    Ok = Title && P.Count() >= 4;
+  }
+  bool Ok = false;
+  TVideoItemTitles* Title = nullptr;
+};
+
+// The first frame whose envelope a project file holds (a clip with sound), nullptr when none.
+TFrame* BackupTestFrameWithEnvelope(TProjectSplicer& P) {
+  TFrameList& Frames = P.StoryBoard->FrameList();
+  for (int i = 0; i < Frames.Count(); ++i)
+    if (TFrame* F = Frames.GetFrame(i);
+        F && F->VolumeMapControl && F->WavePaintData && !F->WavePaintData->FileName.isEmpty())
+      return F;
+  return nullptr;
+}
+
+// Replaces a picture file with one of another size, as a program beside ours would.
+void BackupTestRepaint(const QString& File, int W, QRgb Colour) {
+  QImage I(W, 9, QImage::Format_RGB32);
+  I.fill(Colour);
+  ASSERT_TRUE(WriteTestFile(File, EncodedPicture(I, "png")));
+}
 
 }  // namespace
 
@@ -142,32 +212,18 @@ TEST(ProjectBackup, ACopyWrittenBehindTheWindowIsTheSavedProjectAndAQuitWaitsFor
     const QByteArray Expected = ReadTestFile(Reference);
     ASSERT_FALSE(Expected.isEmpty());
 
-    std::mutex Lock;
-    std::condition_variable Wake;
-    bool Entered = false, Release = false;
-    P.BackupBeforeCommit = [&] {
-      std::unique_lock<std::mutex> L(Lock);
-      Entered = true;
-      Wake.notify_all();
-      Wake.wait(L, [&] { return Release; });
-    };
+    TBackupTestGate Gate;
+    P.BackupBeforeCommit = Gate.Hook();
     P.Modified = true;
     P.SaveProjectBkpLater();
     const QString Copy = P.FileNameBkp();
     ASSERT_FALSE(Copy.isEmpty());
-    {
-      std::unique_lock<std::mutex> L(Lock);
-      Wake.wait(L, [&] { return Entered; });
-    }
+    Gate.Reached();
     EXPECT_TRUE(P.BackupWriting());
     EXPECT_FALSE(QFileInfo::exists(Copy)) << "the copy appears only once it is complete";
     EXPECT_TRUE(TProjectFolders::RegString(QStringLiteral("LastBackupFile")).isEmpty());
     // The write goes on while the project goes or is waited for.
-    std::thread Releaser([&] {
-      std::lock_guard<std::mutex> L(Lock);
-      Release = true;
-      Wake.notify_all();
-    });
+    std::thread Releaser([&] { Gate.Open(); });
     if (Quit)
       T.reset();
     else
@@ -177,6 +233,97 @@ TEST(ProjectBackup, ACopyWrittenBehindTheWindowIsTheSavedProjectAndAQuitWaitsFor
     EXPECT_EQ(TProjectFolders::RegString(QStringLiteral("LastBackupFile")), Copy);
     EXPECT_EQ(QDir(QFileInfo(Copy).path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).size(), 0);
   }
+}
+
+// Each autosave copy holds the project file of its moment byte for byte, whatever changed since
+// the copy before: clips the copy takes over from the one before (their records now elsewhere in
+// the container), clips written afresh, and files a clip embeds that changed on disk alone.
+TEST(ProjectBackup, EachCopyIsTheProjectFileOfItsMomentWhateverChangedSinceTheLastOne) {
+  TProjectFolders Folders(QStringLiteral("bkpsame"));
+  TBackupGeneratedProject T(Folders.Dir);
+  ASSERT_TRUE(T.Ok);
+  TProjectSplicer& P = T.P;
+  TFrameList& Frames = P.StoryBoard->FrameList();
+  TVideoItemTitles* TitleClip = T.Title;
+  ASSERT_TRUE(QFileInfo(TitleClip->PathImage).isFile());
+  ASSERT_TRUE(BackupTestFrameWithEnvelope(P));
+  struct Row {
+    const char* Change;
+    std::function<void()> Make;
+  };
+  const Row Rows[] = {
+      {"none: the first copy", [] {}},
+      {"none since the copy before", [] {}},
+      {"a clip's own value",
+       [&] {
+         TVideoItem* V = P.FrameItem(1);
+         V->UpdateVideo.Brightness = (V->UpdateVideo.Brightness + 7) % 100;
+         V->MarkEdited();
+       }},
+      {"a transition on the storyboard",
+       [&] {
+         TFrame* F = Frames.GetFrame(2);
+         F->SetEffectDuration(F->EffectDuration() > 300 ? F->EffectDuration() - 200 : F->EffectDuration() + 200);
+       }},
+      {"an envelope point",
+       [&] {
+         TFrame* F = BackupTestFrameWithEnvelope(P);
+         F->VolumeMapControl->AddPoint(TVolumePoint{F->VolumeMapControl->Count() * 10 + 5, 40}, true);
+       }},
+      {"a picture a title embeds, replaced on disk", [&] { BackupTestRepaint(TitleClip->PathImage, 21, qRgb(9, 99, 9)); }},
+      {"two clips swapped",
+       [&] {
+         Frames.MoveFrame(0, 2);
+         P.UpdateFromTimeLine();
+       }},
+      {"a clip deleted", [&] { P.Delete(1); }},
+      {"a clip doubled", [&] { P.DoubleItem(0, false); }},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Change);
+    R.Make();
+    P.Modified = true;
+    P.SaveProjectBkp();
+    ASSERT_FALSE(P.FileNameBkp().isEmpty());
+    const QByteArray Copy = ReadTestFile(P.FileNameBkp());
+    ASSERT_FALSE(Copy.isEmpty());
+    EXPECT_TRUE(Copy == P.ProjectFileBytes(true)) << "the copy is not the project file of its moment";
+  }
+}
+
+// What the window changes while the copy is written never reaches that copy: it holds the project
+// as it stood when the copy was asked for, and the next copy holds the changes.
+TEST(ProjectBackup, ChangesMadeWhileTheCopyIsWrittenStayOutOfIt) {
+  TProjectFolders Folders(QStringLiteral("bkpmoment"));
+  TBackupGeneratedProject T(Folders.Dir);
+  ASSERT_TRUE(T.Ok);
+  TProjectSplicer& P = T.P;
+  TFrameList& Frames = P.StoryBoard->FrameList();
+  const QString Picture = T.Title->PathImage;
+  const QString Copy = T.FirstCopy();  // the clips' elements are known from here on
+  const QByteArray Expected = P.ProjectFileBytes(true);
+
+  TBackupTestGate Gate;
+  P.BackupBeforeWrite = Gate.Hook();
+  P.Modified = true;
+  P.SaveProjectBkpLater();
+  Gate.Reached();
+  // The copy's thread has not begun to write: the project changes under it.
+  TVideoItem* V = P.FrameItem(0);
+  V->UpdateVideo.Contrast = (V->UpdateVideo.Contrast + 11) % 100;
+  V->MarkEdited();
+  TFrame* F = Frames.GetFrame(1);
+  F->SetEffectDuration(F->EffectDuration() + 150);
+  BackupTestRepaint(Picture, 23, qRgb(200, 0, 200));
+  P.Delete(2);
+  P.SetMixVol(P.MixVol() + 3);
+  Gate.Open();
+  P.WaitBackupWritten();
+  P.BackupBeforeWrite = nullptr;
+  EXPECT_TRUE(ReadTestFile(Copy) == Expected) << "the copy holds changes made after it was asked for";
+  P.SaveProjectBkp();
+  EXPECT_TRUE(ReadTestFile(Copy) == P.ProjectFileBytes(true));
+  EXPECT_FALSE(ReadTestFile(Copy) == Expected);
 }
 
 TEST(ProjectBackup, DefaultNamesAreNumberedPastTheProjectFilesPresent) {
