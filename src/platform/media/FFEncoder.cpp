@@ -3,12 +3,14 @@
 extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 }
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
@@ -821,6 +823,71 @@ bool TStage::Encode(AVFrame* Frame) {
   }
 }
 
+// The video stage's conversion into the encoder's pixel format: the scaler the filter chain's "scale"
+// makes (bicubic, the default matrix and ranges), so that a frame converted here equals one the
+// chain converted, but its rows cut into slices on a few threads of the scaler's own: the
+// conversion then holds the task's worker for a part of its time only.
+class TEncoderScaler {
+public:
+  // From into To, whose format and size are set and whose planes are writable.
+  void Scale(const AVFrame* From, AVFrame* To) {
+    const int key[6] = {From->width, From->height, From->format, To->width, To->height, To->format};
+    if (!FSws || !std::equal(key, key + 6, FKey)) {
+      FSws.reset(sws_alloc_context());
+      if (!FSws) throw std::bad_alloc();
+      SwsContext* s = FSws.get();
+      av_opt_set_int(s, "srcw", From->width, 0);
+      av_opt_set_int(s, "srch", From->height, 0);
+      av_opt_set_int(s, "src_format", From->format, 0);
+      av_opt_set_int(s, "dstw", To->width, 0);
+      av_opt_set_int(s, "dsth", To->height, 0);
+      av_opt_set_int(s, "dst_format", To->format, 0);
+      av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
+      av_opt_set_int(s, "threads", std::clamp(av_cpu_count(), 1, kEncoderScalerThreads), 0);
+      if (sws_init_context(s, nullptr, nullptr) < 0) {
+        FSws.reset();
+        throw std::runtime_error(QStringLiteral("Cannot convert %1 pictures into %2")
+                                     .arg(QString::fromLatin1(av_get_pix_fmt_name(AVPixelFormat(From->format))),
+                                          QString::fromLatin1(av_get_pix_fmt_name(AVPixelFormat(To->format))))
+                                     .toStdString());
+      }
+      std::copy(key, key + 6, FKey);
+    }
+    const int r = sws_scale_frame(FSws.get(), To, From);
+    if (r < 0) throw std::runtime_error(QStringLiteral("The conversion failed: %1").arg(FFErrorText(r)).toStdString());
+  }
+
+  // A frame of Format and the size of From for Scale, its planes from the scaler's pool: the
+  // encoder copies a frame it takes, so a few buffers serve a whole run.
+  void PooledFrame(const AVFrame* From, AVPixelFormat Format, AVFrame* To) {
+    const int size = av_image_get_buffer_size(Format, From->width, From->height, kEncoderScalerAlign);
+    if (size < 0) throw std::runtime_error("Cannot convert pictures of this size");
+    if (!FPool || size != FPoolSize) {
+      av_buffer_pool_uninit(&FPool);
+      FPool = av_buffer_pool_init(size_t(size), nullptr);
+      if (!FPool) throw std::bad_alloc();
+      FPoolSize = size;
+    }
+    To->buf[0] = av_buffer_pool_get(FPool);
+    if (!To->buf[0]) throw std::bad_alloc();
+    To->format = Format;
+    To->width = From->width;
+    To->height = From->height;
+    av_image_fill_arrays(To->data, To->linesize, To->buf[0]->data, Format, To->width, To->height,
+                         kEncoderScalerAlign);
+  }
+
+  ~TEncoderScaler() { av_buffer_pool_uninit(&FPool); }
+
+private:
+  static constexpr int kEncoderScalerThreads = 4;
+  static constexpr int kEncoderScalerAlign = 64;
+  TFFSwsPtr FSws;
+  int FKey[6] = {0, 0, -1, 0, 0, -1};
+  AVBufferPool* FPool = nullptr;
+  int FPoolSize = 0;
+};
+
 class TVideoStage : public TStage {
 public:
   explicit TVideoStage(TTaskRun& Run) : TStage(Run, AVMEDIA_TYPE_VIDEO) {
@@ -864,6 +931,7 @@ private:
     }
     if (r < 0) return Failed(r);
     if (FRun.InputHookOn && !InputHook()) return false;
+    ConvertAhead();
     if (!Fits(Chain())) {
       // Inputs that alternate between two kinds of frames (drawn pictures and pictures taken as
       // decoded) keep a chain for each, so that neither is built anew at every change.
@@ -876,6 +944,21 @@ private:
     }
     av_frame_unref(FFrame.get());
     return Drain();
+  }
+
+  // A drawn frame of the output's size whose only filters are the output's own (no chain of the
+  // user's, no hook on the encoder's side) is converted into the encoder's format here, by the
+  // threaded scaler: the chain then takes it as it is.
+  void ConvertAhead() {
+    if (!FOpened || FChainFmt != FPixFmt || !FRun.S.VideoFilters.isEmpty() || FRun.S.RawOutput) return;
+    const AVFrame* f = FFrame.get();
+    if (f->width != FWidth || f->height != FHeight || f->format == FPixFmt) return;
+    if (f->format != AV_PIX_FMT_BGR0 && f->format != AV_PIX_FMT_BGRA) return;
+    FScaler.PooledFrame(f, FPixFmt, FConvertedAhead.get());
+    FScaler.Scale(f, FConvertedAhead.get());
+    if (av_frame_copy_props(FConvertedAhead.get(), f) < 0) throw std::bad_alloc();
+    av_frame_unref(FFrame.get());
+    av_frame_move_ref(FFrame.get(), FConvertedAhead.get());
   }
 
   TFFFilterChain& Chain() { return FOtherChain ? FChainB : FChain; }
@@ -1156,11 +1239,7 @@ private:
     AVFrame* out = f;
     if (FConverted) {
       if (av_frame_make_writable(FConverted.get()) < 0) throw std::bad_alloc();
-      FSws.reset(sws_getCachedContext(FSws.release(), f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                      FConverted->width, FConverted->height, FPixFmt, SWS_BICUBIC, nullptr, nullptr,
-                                      nullptr));
-      if (!FSws) throw std::bad_alloc();
-      sws_scale(FSws.get(), f->data, f->linesize, 0, f->height, FConverted->data, FConverted->linesize);
+      FScaler.Scale(f, FConverted.get());
       out = FConverted.get();
     }
     out->pts = FIndex - 1;
@@ -1189,7 +1268,8 @@ private:
   TFFFramePtr FFiltered = FFAllocFrame();
   TFFFramePtr FHeld;
   TFFFramePtr FConverted;
-  TFFSwsPtr FSws;
+  TFFFramePtr FConvertedAhead = FFAllocFrame();
+  TEncoderScaler FScaler;
   TFFFrameConverter FInConverter;
   TFFPartConverter FPartConverter;  // an input hook's parts
   TFFFrameConverter FOutConverter;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -865,6 +866,67 @@ TEST(FFEncoder, ReadAheadInputGivesTheSameFramesInOrder) {
   }
   EXPECT_EQ(hashes[0].size(), kFrames);
   EXPECT_EQ(hashes[1], hashes[0]);
+}
+
+// Drawn frames (the canvas, and BGRA pictures handed over) between pictures handed over in the
+// encoder's own format: the encoder's conversion of the drawn ones gives the very pixels the filter
+// chain's conversion gives (a chain of the user's, "null", keeps every frame on the chain's way), at
+// a size no slice of the converter divides evenly, read ahead or not.
+TEST(FFEncoder, EncoderConversionOfDrawnFramesEqualsTheFilterChains) {
+  const QString dir = MakeTestDir(QStringLiteral("drawnconvert"));
+  constexpr int kFrames = 24;
+  const auto pattern = [](int x, int y, int k) { return uint32_t((x * 37 + y * 91 + k * 13) ^ (x * y * 7)) & 0xFFu; };
+  struct TCase {
+    const char* Name;
+    const char* Options;
+    int Ahead;
+  } const cases[] = {{"chain", "-vf null", 0}, {"encoder", "", 0}, {"encoder-ahead", "", 2}};
+  QStringList reference;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFrameInputAdapter adapter;
+    adapter.TriggerEventInMainThread = false;
+    adapter.ReadAhead = c.Ahead;
+    adapter.OnReadFrame = [&](TObject*, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info) -> int32_t {
+      const int k = Info.FrameNumber;
+      if (k >= kFrames) return FFReadEnd;
+      const int w = Canvas.Width(), h = Canvas.Height();
+      if (k % 3 == 0) {
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            Canvas.SetPixel(x, y, pattern(x, y, k) * 0x01000000u | pattern(y, x, k) << 16 | pattern(x + 5, y, k) << 8 |
+                                      pattern(x, y + 3, k));
+        return 0;
+      }
+      Frame->format = k % 3 == 1 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
+      Frame->width = w;
+      Frame->height = h;
+      if (av_frame_get_buffer(Frame, 0) < 0) return FFReadEnd;
+      for (int p = 0; p < (k % 3 == 1 ? 1 : 3); ++p) {
+        const int pw = k % 3 == 1 ? w * 4 : (p ? w / 2 : w), ph = p ? h / 2 : h;
+        for (int y = 0; y < ph; ++y)
+          for (int x = 0; x < pw; ++x) Frame->data[p][ptrdiff_t(y) * Frame->linesize[p] + x] = uint8_t(pattern(x, y, k + p));
+      }
+      return 0;
+    };
+    TFFEncoder encoder;
+    const int32_t task = encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 70x46 -r 25"));
+    ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+    const QString output = dir + QStringLiteral("%1.mkv").arg(QLatin1String(c.Name));
+    const TOutputOptions out = OutputWith(QStringLiteral("-c:v ffv1 -pix_fmt yuv420p %1").arg(QLatin1String(c.Options)));
+    ASSERT_GE(encoder.SetOutput(task, output, out), 0) << encoder.LastErrMsg().toStdString();
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
+    const QStringList hashes = FrameHashes(output);
+    EXPECT_EQ(hashes.size(), kFrames);
+    if (reference.isEmpty())
+      reference = hashes;
+    else
+      EXPECT_EQ(hashes, reference);
+  }
+  // The frames differ from one another: equal lists are not equal by a picture that never changes.
+  EXPECT_EQ(QSet<QString>(reference.begin(), reference.end()).size(), kFrames);
 }
 
 // A read-ahead input under a stop or a failure: the stop returns with the reader ended and no file
