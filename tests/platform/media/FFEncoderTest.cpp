@@ -932,7 +932,8 @@ TEST(FFEncoder, EncoderConversionOfDrawnFramesEqualsTheFilterChains) {
 // A read-ahead input under a stop or a failure: the stop returns with the reader ended and no file
 // left, wherever the reader is (drawing, waiting for a place while the task is paused, asked again
 // and again); an error on either side ends the task with that error, after the frames read before
-// it. The reader is never more than its two frames ahead of the task.
+// it. The reader is never more than its two frames ahead of the task. Without a hook on the input's
+// side the reader also converts the frames for the encoder: the same ends hold.
 TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
   const QString dir = MakeTestDir(QStringLiteral("readahead-ends"));
   enum TEnd { eStopDrawing, eStopPaused, eStopAskedAgain, eReaderError, eWorkerError, eAdapterFreed };
@@ -945,67 +946,73 @@ TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
                      {eReaderError, "answered a 32x16 frame for a 64x48 input"},
                      {eWorkerError, "hook failed"},
                      {eAdapterFreed, "was freed"}};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.End);
-    auto adapter = std::make_unique<TFrameInputAdapter>();
-    adapter->TriggerEventInMainThread = false;
-    adapter->ReadAhead = 2;
-    // calls: every read; asked: the frames asked for (a frame asked again counts once).
-    std::atomic<int> calls{0}, asked{0}, taken{0};
-    adapter->OnReadFrame = [&](TObject*, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info) -> int32_t {
-      ++calls;
-      asked = std::max(asked.load(), Info.FrameNumber + 1);
-      if (c.End == eStopAskedAgain && Info.FrameNumber >= 12) return FFReadAgain;
-      if (c.End == eReaderError && Info.FrameNumber == 12) {
-        Frame->format = AV_PIX_FMT_BGR0;
-        Frame->width = 32;
-        Frame->height = 16;
-        return av_frame_get_buffer(Frame, 0) < 0 ? FFReadEnd : 0;
+  for (const bool hooked : {true, false}) {
+    for (const TCase& c : cases) {
+      if (!hooked && c.End == eWorkerError) continue;
+      SCOPED_TRACE(c.End);
+      SCOPED_TRACE(hooked);
+      auto adapter = std::make_unique<TFrameInputAdapter>();
+      adapter->TriggerEventInMainThread = false;
+      adapter->ReadAhead = 2;
+      // calls: every read; asked: the frames asked for (a frame asked again counts once).
+      std::atomic<int> calls{0}, asked{0}, taken{0};
+      adapter->OnReadFrame = [&](TObject*, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info) -> int32_t {
+        ++calls;
+        asked = std::max(asked.load(), Info.FrameNumber + 1);
+        if (c.End == eStopAskedAgain && Info.FrameNumber >= 12) return FFReadAgain;
+        if (c.End == eReaderError && Info.FrameNumber == 12) {
+          Frame->format = AV_PIX_FMT_BGR0;
+          Frame->width = 32;
+          Frame->height = 16;
+          return av_frame_get_buffer(Frame, 0) < 0 ? FFReadEnd : 0;
+        }
+        Canvas.Clear(0xFF000000u | uint32_t(Info.FrameNumber & 0xFF));
+        return 0;
+      };
+      TFFEncoder encoder;
+      encoder.OnVideoInputHook = [&](TObject*, THookInfo* Info) {
+        // This frame, two in the queue and one being read.
+        EXPECT_LE(asked, Info->FrameNumber + 4);
+        if (c.End == eWorkerError && Info->FrameNumber == 12) throw std::runtime_error("hook failed");
+        ++taken;
+      };
+      const int32_t task = encoder.AddTask(QString::number(adapter->Id()), QStringLiteral("-f frameinput -s 64x48 -r 25"));
+      ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+      const QString output = dir + QStringLiteral("end%1-%2.mkv").arg(c.End).arg(hooked);
+      TOutputOptions out = OutputWith(QStringLiteral("-c:v ffv1 -pix_fmt yuv420p"));
+      out.VideoInputHook = hooked;
+      ASSERT_GE(encoder.SetOutput(task, output, out), 0) << encoder.LastErrMsg().toStdString();
+      TRun run;
+      run.Attach(encoder);
+      encoder.Start(1);
+      ASSERT_TRUE(WaitForEncoder([&] { return asked > 12 || run.Ended(); }));
+      if (c.End == eStopPaused) {
+        encoder.Pause();
+        const int before = taken;
+        QTest::qWait(50);
+        if (hooked) {
+          EXPECT_LE(asked, before + 4);
+        }
       }
-      Canvas.Clear(0xFF000000u | uint32_t(Info.FrameNumber & 0xFF));
-      return 0;
-    };
-    TFFEncoder encoder;
-    encoder.OnVideoInputHook = [&](TObject*, THookInfo* Info) {
-      // This frame, two in the queue and one being read.
-      EXPECT_LE(asked, Info->FrameNumber + 4);
-      if (c.End == eWorkerError && Info->FrameNumber == 12) throw std::runtime_error("hook failed");
-      ++taken;
-    };
-    const int32_t task = encoder.AddTask(QString::number(adapter->Id()), QStringLiteral("-f frameinput -s 64x48 -r 25"));
-    ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
-    const QString output = dir + QStringLiteral("end%1.mkv").arg(c.End);
-    TOutputOptions out = OutputWith(QStringLiteral("-c:v ffv1"));
-    out.VideoInputHook = true;
-    ASSERT_GE(encoder.SetOutput(task, output, out), 0) << encoder.LastErrMsg().toStdString();
-    TRun run;
-    run.Attach(encoder);
-    encoder.Start(1);
-    ASSERT_TRUE(WaitForEncoder([&] { return asked > 12 || run.Ended(); }));
-    if (c.End == eStopPaused) {
-      encoder.Pause();
-      const int before = taken;
+      if (c.End == eAdapterFreed) adapter.reset();
+      if (c.Says) {
+        ASSERT_TRUE(WaitForEncoder([&] { return run.Ended(); }));
+        EXPECT_FALSE(run.Last().Finished);
+        EXPECT_TRUE(run.Terminates.front().Exception);
+        EXPECT_TRUE(run.Terminates.front().ExceptionMsg.contains(QLatin1String(c.Says)))
+            << run.Terminates.front().ExceptionMsg.toStdString();
+        if (c.End == eReaderError && hooked) {
+          EXPECT_EQ(taken, 12);
+        }
+      } else {
+        encoder.Stop(true);
+      }
+      EXPECT_FALSE(encoder.Working());
+      const int after = calls;
       QTest::qWait(50);
-      EXPECT_LE(asked, before + 4);
+      EXPECT_EQ(calls, after);
+      EXPECT_FALSE(QFileInfo::exists(output));
     }
-    if (c.End == eAdapterFreed) adapter.reset();
-    if (c.Says) {
-      ASSERT_TRUE(WaitForEncoder([&] { return run.Ended(); }));
-      EXPECT_FALSE(run.Last().Finished);
-      EXPECT_TRUE(run.Terminates.front().Exception);
-      EXPECT_TRUE(run.Terminates.front().ExceptionMsg.contains(QLatin1String(c.Says)))
-          << run.Terminates.front().ExceptionMsg.toStdString();
-      if (c.End == eReaderError) {
-        EXPECT_EQ(taken, 12);
-      }
-    } else {
-      encoder.Stop(true);
-    }
-    EXPECT_FALSE(encoder.Working());
-    const int after = calls;
-    QTest::qWait(50);
-    EXPECT_EQ(calls, after);
-    EXPECT_FALSE(QFileInfo::exists(output));
   }
 #if !defined(__SANITIZE_THREAD__)
   // The encoder's own failure (a full disk) while the reader is ahead is the task's error.
