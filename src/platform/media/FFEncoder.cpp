@@ -16,6 +16,7 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <stdexcept>
 #include <unistd.h>
@@ -394,6 +395,13 @@ private:
   int FPoolSize = 0;
 };
 
+// The CPU time the calling thread took since it began, nanoseconds.
+int64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Whether the encoder's scaler takes Frame into Format: a drawn frame (packed RGB) of Width x Height.
 bool ScalerConverts(const AVFrame* Frame, AVPixelFormat Format, int32_t Width, int32_t Height) {
   return Format != AV_PIX_FMT_NONE && Frame->width == Width && Frame->height == Height &&
@@ -444,6 +452,8 @@ public:
 
   int Next(AVFrame* Frame) override {
     if (FAhead <= 0) return ReadOne(Frame);
+    FCore->TaskCpuNs += ThreadCpuNs() - FTaskCpuBefore;
+    FTaskCpuBefore = ThreadCpuNs();
     if (FEndedWith != 0) return FEndedWith;
     if (!FReader.joinable()) FReader = std::thread([this] { ReadAhead(); });
     std::unique_lock lock(FAheadLock);
@@ -506,7 +516,10 @@ private:
         FReady.push_back(std::move(item));
       }
       FAheadWake.notify_all();
-      if (last) return;
+      if (last) {
+        FCore->ReaderCpuNs += ThreadCpuNs();
+        return;
+      }
     }
   }
 
@@ -662,6 +675,7 @@ private:
   int32_t FConvertWidth = 0, FConvertHeight = 0;
   TEncoderScaler FScaler;  // the reader's
   int FEndedWith = 0;  // the task's side: how the reading ended, once it did
+  int64_t FTaskCpuBefore = ThreadCpuNs();  // the task's worker's CPU time at its last read
   std::thread FReader;
 };
 
