@@ -320,10 +320,10 @@ bool CanvasToFrame(const TBitmap32& Canvas, AVBufferPool*& Pool, AVFrame* Frame,
   return true;
 }
 
-// The video stage's conversion into the encoder's pixel format: the scaler the filter chain's "scale"
+// The conversion of frames into the encoder's pixel format: the scaler the filter chain's "scale"
 // makes (bicubic, the default matrix and ranges), so that a frame converted here equals one the
-// chain converted, but its rows cut into slices on a few threads of the scaler's own: the
-// conversion then holds the task's worker for a part of its time only.
+// chain converted, but its rows cut into slices on a few threads of the scaler's own, so that a
+// conversion holds the thread that asks for it for a part of its time only.
 class TEncoderScaler {
 public:
   // From into To, whose format and size are set and whose planes are writable.
@@ -548,7 +548,6 @@ public:
   }
 
 private:
-
   // The next frame from the adapter, asked for on this thread (or the main thread).
   int ReadOne(AVFrame* Frame) {
     for (;;) {
@@ -1020,10 +1019,10 @@ private:
   }
 
   // A drawn frame of the output's size whose only filters are the output's own (no chain of the
-  // user's, no hook on the encoder's side) is converted into the encoder's format here, by the
-  // threaded scaler: the chain then takes it as it is.
-  // A source that reads ahead is asked to convert them there, once the encoder's format is known
-  // and no hook on the input's side wants frames as drawn.
+  // user's, no hook on the encoder's side) is converted into the encoder's format by the threaded
+  // scaler, and the chain takes it as it is. Once the encoder's format is known and no hook on the
+  // input's side wants frames as drawn, a source that reads ahead is asked to convert them there,
+  // off the worker; the frames it read before come converted here.
   void ConvertAhead() {
     if (!FOpened || FChainFmt != FPixFmt || !FRun.S.VideoFilters.isEmpty() || FRun.S.RawOutput) return;
     if (!FConvertAsked && !FRun.InputHookOn) {
