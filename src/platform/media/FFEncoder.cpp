@@ -10,6 +10,7 @@ extern "C" {
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -1018,18 +1019,28 @@ private:
     return Drain();
   }
 
-  // A drawn frame of the output's size whose only filters are the output's own (no chain of the
-  // user's, no hook on the encoder's side) is converted into the encoder's format by the threaded
-  // scaler, and the chain takes it as it is. Once the encoder's format is known and no hook on the
+  // A drawn frame of the output's size whose filters leave it as it is (no chain of the user's but
+  // a scale to that size, no hook on the encoder's side) is converted into the encoder's format by
+  // the threaded scaler, and the chain takes it as it is. Once the encoder's format is known and no hook on the
   // input's side wants frames as drawn, a source that reads ahead is asked to convert them there,
   // off the worker; the frames it read before come converted here.
   void ConvertAhead() {
-    if (!FOpened || FChainFmt != FPixFmt || !FRun.S.VideoFilters.isEmpty() || FRun.S.RawOutput) return;
+    if (!FOpened || FChainFmt != FPixFmt || FRun.S.RawOutput || !FiltersKeepOutputSize()) return;
     if (!FConvertAsked && !FRun.InputHookOn) {
       FConvertAsked = true;
       FSource.ConvertDrawn(FPixFmt, FWidth, FHeight);
     }
     if (ScalerConverts(FFrame.get(), FPixFmt, FWidth, FHeight)) FScaler.ConvertFrame(FFrame.get(), FPixFmt);
+  }
+
+  // Whether the user's chain leaves a frame of the output's size as it is: none, or only the scale
+  // to that size an export's frame size gives.
+  bool FiltersKeepOutputSize() const {
+    const QString chain = FRun.S.VideoFilters.trimmed();
+    if (chain.isEmpty()) return true;
+    static const QRegularExpression scale(QStringLiteral("^scale=(\\d+):(\\d+)$"));
+    const QRegularExpressionMatch m = scale.match(chain);
+    return m.hasMatch() && m.captured(1).toInt() == FWidth && m.captured(2).toInt() == FHeight;
   }
 
   TFFFilterChain& Chain() { return FOtherChain ? FChainB : FChain; }

@@ -871,7 +871,8 @@ TEST(FFEncoder, ReadAheadInputGivesTheSameFramesInOrder) {
 // Drawn frames (the canvas, and BGRA pictures handed over) between pictures handed over in the
 // encoder's own format: the encoder's conversion of the drawn ones gives the very pixels the filter
 // chain's conversion gives (a chain of the user's, "null", keeps every frame on the chain's way), at
-// a size no slice of the converter divides evenly, read ahead or not.
+// a size no slice of the converter divides evenly, read ahead or not, and under the scale to the
+// output's own size an export names.
 TEST(FFEncoder, EncoderConversionOfDrawnFramesEqualsTheFilterChains) {
   const QString dir = MakeTestDir(QStringLiteral("drawnconvert"));
   constexpr int kFrames = 24;
@@ -880,7 +881,10 @@ TEST(FFEncoder, EncoderConversionOfDrawnFramesEqualsTheFilterChains) {
     const char* Name;
     const char* Options;
     int Ahead;
-  } const cases[] = {{"chain", "-vf null", 0}, {"encoder", "", 0}, {"encoder-ahead", "", 2}};
+  } const cases[] = {{"chain", "-vf null", 0},
+                     {"encoder", "", 0},
+                     {"encoder-ahead", "", 2},
+                     {"encoder-scaled-to-its-size", "-vf scale=70:46", 2}};
   QStringList reference;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
