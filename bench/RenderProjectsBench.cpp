@@ -167,6 +167,8 @@ TRunFigures RenderBenchOurs(const TRenderBenchProject& Prj, const QStringList& M
               {"boundaries", double(G.Boundaries)},
               {"overlay", double(G.OverlayNs) / PerFrame},
               {"encoder_wait", double(F.FIA->Core()->TaskWaitNs) / PerFrame},
+              {"reader_cpu", double(F.FIA->Core()->ReaderCpuNs) / PerFrame},
+              {"encoder_worker_cpu", double(F.FIA->Core()->TaskCpuNs) / PerFrame},
               {"level_wait", double(G.LevelWaitNs) / PerFrame}};
   R.Ok = F.Verdict() == TRenderVerdict::rvSuccess;
   R.Error = F.MSG_Convert_Exception;
@@ -474,7 +476,8 @@ void RenderProjectsBench(benchmark::State& State) {
     State.counters["cpu_mode"] = CpuMode ? 1 : 0;
     if (CpuMode) State.counters["ours_opengl_s"] = OpenGLSeconds;
     for (const char* Key : {"decode", "hook_compose", "hook_convert", "hook_wait", "composer_compose",
-                            "composer_convert", "composer_wait", "encode", "encoder_wait", "overlay", "level_wait"})
+                            "composer_convert", "composer_wait", "encode", "encoder_wait", "reader_cpu",
+                            "encoder_worker_cpu", "overlay", "level_wait"})
       State.counters[std::string("ms_per_frame_") + Key] = MedianStage(O, Key);
     State.counters["boundary_stall_total_ms"] = MedianStage(O, "boundary_stall_total");
     State.counters["boundary_stall_max_ms"] = MedianStage(O, "boundary_stall_max");

@@ -3,17 +3,21 @@
 extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/cpu.h>
 }
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <stdexcept>
 #include <unistd.h>
@@ -181,6 +185,11 @@ public:
   virtual ~TSource() = default;
   // 0 with a frame, AVERROR_EOF at the end, another negative with Error.
   virtual int Next(AVFrame* Frame) = 0;
+  // From now on drawn frames (packed RGB) of Width x Height may come converted into Format, as the
+  // encoder's scaler converts them; a source that reads ahead converts them there.
+  virtual void ConvertDrawn(AVPixelFormat Format, int32_t Width, int32_t Height) {
+    (void)Format, (void)Width, (void)Height;
+  }
   QString Error;
 };
 
@@ -312,6 +321,94 @@ bool CanvasToFrame(const TBitmap32& Canvas, AVBufferPool*& Pool, AVFrame* Frame,
   return true;
 }
 
+// The conversion of frames into the encoder's pixel format: the scaler the filter chain's "scale"
+// makes (bicubic, the default matrix and ranges), so that a frame converted here equals one the
+// chain converted, but its rows cut into slices on a few threads of the scaler's own, so that a
+// conversion holds the thread that asks for it for a part of its time only.
+class TEncoderScaler {
+public:
+  // From into To, whose format and size are set and whose planes are writable.
+  void Scale(const AVFrame* From, AVFrame* To) {
+    const int key[6] = {From->width, From->height, From->format, To->width, To->height, To->format};
+    if (!FSws || !std::equal(key, key + 6, FKey)) {
+      FSws.reset(sws_alloc_context());
+      if (!FSws) throw std::bad_alloc();
+      SwsContext* s = FSws.get();
+      av_opt_set_int(s, "srcw", From->width, 0);
+      av_opt_set_int(s, "srch", From->height, 0);
+      av_opt_set_int(s, "src_format", From->format, 0);
+      av_opt_set_int(s, "dstw", To->width, 0);
+      av_opt_set_int(s, "dsth", To->height, 0);
+      av_opt_set_int(s, "dst_format", To->format, 0);
+      av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
+      av_opt_set_int(s, "threads", std::clamp(av_cpu_count(), 1, kEncoderScalerThreads), 0);
+      if (sws_init_context(s, nullptr, nullptr) < 0) {
+        FSws.reset();
+        throw std::runtime_error(QStringLiteral("Cannot convert %1 pictures into %2")
+                                     .arg(QString::fromLatin1(av_get_pix_fmt_name(AVPixelFormat(From->format))),
+                                          QString::fromLatin1(av_get_pix_fmt_name(AVPixelFormat(To->format))))
+                                     .toStdString());
+      }
+      std::copy(key, key + 6, FKey);
+    }
+    const int r = sws_scale_frame(FSws.get(), To, From);
+    if (r < 0) throw std::runtime_error(QStringLiteral("The conversion failed: %1").arg(FFErrorText(r)).toStdString());
+  }
+
+  // A frame of Format and the size of From for Scale, its planes from the scaler's pool: the
+  // encoder copies a frame it takes, so a few buffers serve a whole run.
+  void PooledFrame(const AVFrame* From, AVPixelFormat Format, AVFrame* To) {
+    const int size = av_image_get_buffer_size(Format, From->width, From->height, kEncoderScalerAlign);
+    if (size < 0) throw std::runtime_error("Cannot convert pictures of this size");
+    if (!FPool || size != FPoolSize) {
+      av_buffer_pool_uninit(&FPool);
+      FPool = av_buffer_pool_init(size_t(size), nullptr);
+      if (!FPool) throw std::bad_alloc();
+      FPoolSize = size;
+    }
+    To->buf[0] = av_buffer_pool_get(FPool);
+    if (!To->buf[0]) throw std::bad_alloc();
+    To->format = Format;
+    To->width = From->width;
+    To->height = From->height;
+    av_image_fill_arrays(To->data, To->linesize, To->buf[0]->data, Format, To->width, To->height,
+                         kEncoderScalerAlign);
+  }
+
+  // Frame replaced by its conversion into Format, its times and properties kept.
+  void ConvertFrame(AVFrame* Frame, AVPixelFormat Format) {
+    TFFFramePtr converted = FFAllocFrame();
+    PooledFrame(Frame, Format, converted.get());
+    Scale(Frame, converted.get());
+    if (av_frame_copy_props(converted.get(), Frame) < 0) throw std::bad_alloc();
+    av_frame_unref(Frame);
+    av_frame_move_ref(Frame, converted.get());
+  }
+
+  ~TEncoderScaler() { av_buffer_pool_uninit(&FPool); }
+
+private:
+  static constexpr int kEncoderScalerThreads = 4;
+  static constexpr int kEncoderScalerAlign = 64;
+  TFFSwsPtr FSws;
+  int FKey[6] = {0, 0, -1, 0, 0, -1};
+  AVBufferPool* FPool = nullptr;
+  int FPoolSize = 0;
+};
+
+// The CPU time the calling thread took since it began, nanoseconds.
+int64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Whether the encoder's scaler takes Frame into Format: a drawn frame (packed RGB) of Width x Height.
+bool ScalerConverts(const AVFrame* Frame, AVPixelFormat Format, int32_t Width, int32_t Height) {
+  return Format != AV_PIX_FMT_NONE && Frame->width == Width && Frame->height == Height &&
+         (Frame->format == AV_PIX_FMT_BGR0 || Frame->format == AV_PIX_FMT_BGRA) && Frame->format != Format;
+}
+
 // The place where a frame-input read posted to the main thread leaves its answer.
 struct TReadSlot {
   std::mutex Lock;  // guards every field; held while the posted read runs
@@ -356,6 +453,8 @@ public:
 
   int Next(AVFrame* Frame) override {
     if (FAhead <= 0) return ReadOne(Frame);
+    FCore->TaskCpuNs += ThreadCpuNs() - FTaskCpuBefore;
+    FTaskCpuBefore = ThreadCpuNs();
     if (FEndedWith != 0) return FEndedWith;
     if (!FReader.joinable()) FReader = std::thread([this] { ReadAhead(); });
     std::unique_lock lock(FAheadLock);
@@ -403,6 +502,7 @@ private:
       if (!Guarded(
               [&] {
                 item.Result = ReadOne(item.Frame.get());
+                if (item.Result == 0) ConvertRead(item.Frame.get());
                 return true;
               },
               Error))
@@ -417,12 +517,38 @@ private:
         FReady.push_back(std::move(item));
       }
       FAheadWake.notify_all();
-      if (last) return;
+      if (last) {
+        FCore->ReaderCpuNs += ThreadCpuNs();
+        return;
+      }
     }
   }
 
   bool Ending() const { return FStop || FQuit; }
 
+  // The reader's side of ConvertDrawn: a drawn frame of the size asked for goes to the task in the
+  // encoder's format, converted here while the task encodes the frames before it.
+  void ConvertRead(AVFrame* Frame) {
+    AVPixelFormat format;
+    int32_t width, height;
+    {
+      std::lock_guard lock(FAheadLock);
+      format = FConvertFormat;
+      width = FConvertWidth;
+      height = FConvertHeight;
+    }
+    if (ScalerConverts(Frame, format, width, height)) FScaler.ConvertFrame(Frame, format);
+  }
+
+public:
+  void ConvertDrawn(AVPixelFormat Format, int32_t Width, int32_t Height) override {
+    std::lock_guard lock(FAheadLock);
+    FConvertFormat = Format;
+    FConvertWidth = Width;
+    FConvertHeight = Height;
+  }
+
+private:
   // The next frame from the adapter, asked for on this thread (or the main thread).
   int ReadOne(AVFrame* Frame) {
     for (;;) {
@@ -545,7 +671,11 @@ private:
   std::condition_variable FAheadWake;
   std::deque<TAheadItem> FReady;
   std::atomic<bool> FQuit{false};
+  AVPixelFormat FConvertFormat = AV_PIX_FMT_NONE;  // ConvertDrawn's format and size; guarded by FAheadLock
+  int32_t FConvertWidth = 0, FConvertHeight = 0;
+  TEncoderScaler FScaler;  // the reader's
   int FEndedWith = 0;  // the task's side: how the reading ended, once it did
+  int64_t FTaskCpuBefore = ThreadCpuNs();  // the task's worker's CPU time at its last read
   std::thread FReader;
 };
 
@@ -632,6 +762,13 @@ public:
     }
   }
   bool Empty() const { return FInputs.empty(); }
+  // Handed on to every source, this one and those that follow.
+  void ConvertDrawn(AVPixelFormat Format, int32_t Width, int32_t Height) {
+    FConvertFormat = Format;
+    FConvertWidth = Width;
+    FConvertHeight = Height;
+    if (FSource) FSource->ConvertDrawn(Format, Width, Height);
+  }
   int32_t FileIndex() const { return FCurrent < FInputs.size() ? static_cast<int32_t>(FInputs[FCurrent]) : 0; }
 
   int Next(AVFrame* Frame) {
@@ -668,6 +805,7 @@ private:
         FSource = std::make_unique<TFrameInputSource>(core, in.Settings, stop);
       else
         FSource = std::make_unique<TWaveInputSource>(core, in.Settings, stop);
+      FSource->ConvertDrawn(FConvertFormat, FConvertWidth, FConvertHeight);
       return true;
     }
     int32_t stream = -1;
@@ -689,6 +827,8 @@ private:
   std::unique_ptr<TSource> FSource;
   int64_t FOffset = 0;
   int64_t FEnd = 0;
+  AVPixelFormat FConvertFormat = AV_PIX_FMT_NONE;
+  int32_t FConvertWidth = 0, FConvertHeight = 0;
 };
 
 // Finishes a codec context's settings from an option dictionary; false names the option refused.
@@ -864,6 +1004,7 @@ private:
     }
     if (r < 0) return Failed(r);
     if (FRun.InputHookOn && !InputHook()) return false;
+    ConvertAhead();
     if (!Fits(Chain())) {
       // Inputs that alternate between two kinds of frames (drawn pictures and pictures taken as
       // decoded) keep a chain for each, so that neither is built anew at every change.
@@ -876,6 +1017,30 @@ private:
     }
     av_frame_unref(FFrame.get());
     return Drain();
+  }
+
+  // A drawn frame of the output's size whose filters leave it as it is (no chain of the user's but
+  // a scale to that size, no hook on the encoder's side) is converted into the encoder's format by
+  // the threaded scaler, and the chain takes it as it is. Once the encoder's format is known and no hook on the
+  // input's side wants frames as drawn, a source that reads ahead is asked to convert them there,
+  // off the worker; the frames it read before come converted here.
+  void ConvertAhead() {
+    if (!FOpened || FChainFmt != FPixFmt || FRun.S.RawOutput || !FiltersKeepOutputSize()) return;
+    if (!FConvertAsked && !FRun.InputHookOn) {
+      FConvertAsked = true;
+      FSource.ConvertDrawn(FPixFmt, FWidth, FHeight);
+    }
+    if (ScalerConverts(FFrame.get(), FPixFmt, FWidth, FHeight)) FScaler.ConvertFrame(FFrame.get(), FPixFmt);
+  }
+
+  // Whether the user's chain leaves a frame of the output's size as it is: none, or only the scale
+  // to that size an export's frame size gives.
+  bool FiltersKeepOutputSize() const {
+    const QString chain = FRun.S.VideoFilters.trimmed();
+    if (chain.isEmpty()) return true;
+    static const QRegularExpression scale(QStringLiteral("^scale=(\\d+):(\\d+)$"));
+    const QRegularExpressionMatch m = scale.match(chain);
+    return m.hasMatch() && m.captured(1).toInt() == FWidth && m.captured(2).toInt() == FHeight;
   }
 
   TFFFilterChain& Chain() { return FOtherChain ? FChainB : FChain; }
@@ -1156,11 +1321,7 @@ private:
     AVFrame* out = f;
     if (FConverted) {
       if (av_frame_make_writable(FConverted.get()) < 0) throw std::bad_alloc();
-      FSws.reset(sws_getCachedContext(FSws.release(), f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                      FConverted->width, FConverted->height, FPixFmt, SWS_BICUBIC, nullptr, nullptr,
-                                      nullptr));
-      if (!FSws) throw std::bad_alloc();
-      sws_scale(FSws.get(), f->data, f->linesize, 0, f->height, FConverted->data, FConverted->linesize);
+      FScaler.Scale(f, FConverted.get());
       out = FConverted.get();
     }
     out->pts = FIndex - 1;
@@ -1189,7 +1350,8 @@ private:
   TFFFramePtr FFiltered = FFAllocFrame();
   TFFFramePtr FHeld;
   TFFFramePtr FConverted;
-  TFFSwsPtr FSws;
+  TEncoderScaler FScaler;
+  bool FConvertAsked = false;  // the source was asked to convert drawn frames
   TFFFrameConverter FInConverter;
   TFFPartConverter FPartConverter;  // an input hook's parts
   TFFFrameConverter FOutConverter;

@@ -59,6 +59,10 @@ struct TFFAdapterCore {
   bool Signalled = false;
   // A frame input read ahead: nanoseconds its tasks waited for the reader's frames (for figures).
   std::atomic<int64_t> TaskWaitNs{0};
+  // The CPU time the reader's thread took (drawing and converting), and the task's worker while it
+  // read this input (converting, encoding, writing), nanoseconds (for figures).
+  std::atomic<int64_t> ReaderCpuNs{0};
+  std::atomic<int64_t> TaskCpuNs{0};
 };
 
 // The core of the adapter with that id, or null when there is none (never was, or freed).

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -867,10 +868,76 @@ TEST(FFEncoder, ReadAheadInputGivesTheSameFramesInOrder) {
   EXPECT_EQ(hashes[1], hashes[0]);
 }
 
+// Drawn frames (the canvas, and BGRA pictures handed over) between pictures handed over in the
+// encoder's own format: the encoder's conversion of the drawn ones gives the very pixels the filter
+// chain's conversion gives (a chain of the user's, "null", keeps every frame on the chain's way), at
+// a size no slice of the converter divides evenly, read ahead or not, and under the scale to the
+// output's own size an export names.
+TEST(FFEncoder, EncoderConversionOfDrawnFramesEqualsTheFilterChains) {
+  const QString dir = MakeTestDir(QStringLiteral("drawnconvert"));
+  constexpr int kFrames = 24;
+  const auto pattern = [](int x, int y, int k) { return uint32_t((x * 37 + y * 91 + k * 13) ^ (x * y * 7)) & 0xFFu; };
+  struct TCase {
+    const char* Name;
+    const char* Options;
+    int Ahead;
+  } const cases[] = {{"chain", "-vf null", 0},
+                     {"encoder", "", 0},
+                     {"encoder-ahead", "", 2},
+                     {"encoder-scaled-to-its-size", "-vf scale=70:46", 2}};
+  QStringList reference;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFrameInputAdapter adapter;
+    adapter.TriggerEventInMainThread = false;
+    adapter.ReadAhead = c.Ahead;
+    adapter.OnReadFrame = [&](TObject*, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info) -> int32_t {
+      const int k = Info.FrameNumber;
+      if (k >= kFrames) return FFReadEnd;
+      const int w = Canvas.Width(), h = Canvas.Height();
+      if (k % 3 == 0) {
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            Canvas.SetPixel(x, y, pattern(x, y, k) * 0x01000000u | pattern(y, x, k) << 16 | pattern(x + 5, y, k) << 8 |
+                                      pattern(x, y + 3, k));
+        return 0;
+      }
+      Frame->format = k % 3 == 1 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
+      Frame->width = w;
+      Frame->height = h;
+      if (av_frame_get_buffer(Frame, 0) < 0) return FFReadEnd;
+      for (int p = 0; p < (k % 3 == 1 ? 1 : 3); ++p) {
+        const int pw = k % 3 == 1 ? w * 4 : (p ? w / 2 : w), ph = p ? h / 2 : h;
+        for (int y = 0; y < ph; ++y)
+          for (int x = 0; x < pw; ++x) Frame->data[p][ptrdiff_t(y) * Frame->linesize[p] + x] = uint8_t(pattern(x, y, k + p));
+      }
+      return 0;
+    };
+    TFFEncoder encoder;
+    const int32_t task = encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 70x46 -r 25"));
+    ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+    const QString output = dir + QStringLiteral("%1.mkv").arg(QLatin1String(c.Name));
+    const TOutputOptions out = OutputWith(QStringLiteral("-c:v ffv1 -pix_fmt yuv420p %1").arg(QLatin1String(c.Options)));
+    ASSERT_GE(encoder.SetOutput(task, output, out), 0) << encoder.LastErrMsg().toStdString();
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
+    const QStringList hashes = FrameHashes(output);
+    EXPECT_EQ(hashes.size(), kFrames);
+    if (reference.isEmpty())
+      reference = hashes;
+    else
+      EXPECT_EQ(hashes, reference);
+  }
+  // The frames differ from one another: equal lists are not equal by a picture that never changes.
+  EXPECT_EQ(QSet<QString>(reference.begin(), reference.end()).size(), kFrames);
+}
+
 // A read-ahead input under a stop or a failure: the stop returns with the reader ended and no file
 // left, wherever the reader is (drawing, waiting for a place while the task is paused, asked again
 // and again); an error on either side ends the task with that error, after the frames read before
-// it. The reader is never more than its two frames ahead of the task.
+// it. The reader is never more than its two frames ahead of the task. Without a hook on the input's
+// side the reader also converts the frames for the encoder: the same ends hold.
 TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
   const QString dir = MakeTestDir(QStringLiteral("readahead-ends"));
   enum TEnd { eStopDrawing, eStopPaused, eStopAskedAgain, eReaderError, eWorkerError, eAdapterFreed };
@@ -883,67 +950,73 @@ TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
                      {eReaderError, "answered a 32x16 frame for a 64x48 input"},
                      {eWorkerError, "hook failed"},
                      {eAdapterFreed, "was freed"}};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.End);
-    auto adapter = std::make_unique<TFrameInputAdapter>();
-    adapter->TriggerEventInMainThread = false;
-    adapter->ReadAhead = 2;
-    // calls: every read; asked: the frames asked for (a frame asked again counts once).
-    std::atomic<int> calls{0}, asked{0}, taken{0};
-    adapter->OnReadFrame = [&](TObject*, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info) -> int32_t {
-      ++calls;
-      asked = std::max(asked.load(), Info.FrameNumber + 1);
-      if (c.End == eStopAskedAgain && Info.FrameNumber >= 12) return FFReadAgain;
-      if (c.End == eReaderError && Info.FrameNumber == 12) {
-        Frame->format = AV_PIX_FMT_BGR0;
-        Frame->width = 32;
-        Frame->height = 16;
-        return av_frame_get_buffer(Frame, 0) < 0 ? FFReadEnd : 0;
+  for (const bool hooked : {true, false}) {
+    for (const TCase& c : cases) {
+      if (!hooked && c.End == eWorkerError) continue;
+      SCOPED_TRACE(c.End);
+      SCOPED_TRACE(hooked);
+      auto adapter = std::make_unique<TFrameInputAdapter>();
+      adapter->TriggerEventInMainThread = false;
+      adapter->ReadAhead = 2;
+      // calls: every read; asked: the frames asked for (a frame asked again counts once).
+      std::atomic<int> calls{0}, asked{0}, taken{0};
+      adapter->OnReadFrame = [&](TObject*, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info) -> int32_t {
+        ++calls;
+        asked = std::max(asked.load(), Info.FrameNumber + 1);
+        if (c.End == eStopAskedAgain && Info.FrameNumber >= 12) return FFReadAgain;
+        if (c.End == eReaderError && Info.FrameNumber == 12) {
+          Frame->format = AV_PIX_FMT_BGR0;
+          Frame->width = 32;
+          Frame->height = 16;
+          return av_frame_get_buffer(Frame, 0) < 0 ? FFReadEnd : 0;
+        }
+        Canvas.Clear(0xFF000000u | uint32_t(Info.FrameNumber & 0xFF));
+        return 0;
+      };
+      TFFEncoder encoder;
+      encoder.OnVideoInputHook = [&](TObject*, THookInfo* Info) {
+        // This frame, two in the queue and one being read.
+        EXPECT_LE(asked, Info->FrameNumber + 4);
+        if (c.End == eWorkerError && Info->FrameNumber == 12) throw std::runtime_error("hook failed");
+        ++taken;
+      };
+      const int32_t task = encoder.AddTask(QString::number(adapter->Id()), QStringLiteral("-f frameinput -s 64x48 -r 25"));
+      ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+      const QString output = dir + QStringLiteral("end%1-%2.mkv").arg(c.End).arg(hooked);
+      TOutputOptions out = OutputWith(QStringLiteral("-c:v ffv1 -pix_fmt yuv420p"));
+      out.VideoInputHook = hooked;
+      ASSERT_GE(encoder.SetOutput(task, output, out), 0) << encoder.LastErrMsg().toStdString();
+      TRun run;
+      run.Attach(encoder);
+      encoder.Start(1);
+      ASSERT_TRUE(WaitForEncoder([&] { return asked > 12 || run.Ended(); }));
+      if (c.End == eStopPaused) {
+        encoder.Pause();
+        const int before = taken;
+        QTest::qWait(50);
+        if (hooked) {
+          EXPECT_LE(asked, before + 4);
+        }
       }
-      Canvas.Clear(0xFF000000u | uint32_t(Info.FrameNumber & 0xFF));
-      return 0;
-    };
-    TFFEncoder encoder;
-    encoder.OnVideoInputHook = [&](TObject*, THookInfo* Info) {
-      // This frame, two in the queue and one being read.
-      EXPECT_LE(asked, Info->FrameNumber + 4);
-      if (c.End == eWorkerError && Info->FrameNumber == 12) throw std::runtime_error("hook failed");
-      ++taken;
-    };
-    const int32_t task = encoder.AddTask(QString::number(adapter->Id()), QStringLiteral("-f frameinput -s 64x48 -r 25"));
-    ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
-    const QString output = dir + QStringLiteral("end%1.mkv").arg(c.End);
-    TOutputOptions out = OutputWith(QStringLiteral("-c:v ffv1"));
-    out.VideoInputHook = true;
-    ASSERT_GE(encoder.SetOutput(task, output, out), 0) << encoder.LastErrMsg().toStdString();
-    TRun run;
-    run.Attach(encoder);
-    encoder.Start(1);
-    ASSERT_TRUE(WaitForEncoder([&] { return asked > 12 || run.Ended(); }));
-    if (c.End == eStopPaused) {
-      encoder.Pause();
-      const int before = taken;
+      if (c.End == eAdapterFreed) adapter.reset();
+      if (c.Says) {
+        ASSERT_TRUE(WaitForEncoder([&] { return run.Ended(); }));
+        EXPECT_FALSE(run.Last().Finished);
+        EXPECT_TRUE(run.Terminates.front().Exception);
+        EXPECT_TRUE(run.Terminates.front().ExceptionMsg.contains(QLatin1String(c.Says)))
+            << run.Terminates.front().ExceptionMsg.toStdString();
+        if (c.End == eReaderError && hooked) {
+          EXPECT_EQ(taken, 12);
+        }
+      } else {
+        encoder.Stop(true);
+      }
+      EXPECT_FALSE(encoder.Working());
+      const int after = calls;
       QTest::qWait(50);
-      EXPECT_LE(asked, before + 4);
+      EXPECT_EQ(calls, after);
+      EXPECT_FALSE(QFileInfo::exists(output));
     }
-    if (c.End == eAdapterFreed) adapter.reset();
-    if (c.Says) {
-      ASSERT_TRUE(WaitForEncoder([&] { return run.Ended(); }));
-      EXPECT_FALSE(run.Last().Finished);
-      EXPECT_TRUE(run.Terminates.front().Exception);
-      EXPECT_TRUE(run.Terminates.front().ExceptionMsg.contains(QLatin1String(c.Says)))
-          << run.Terminates.front().ExceptionMsg.toStdString();
-      if (c.End == eReaderError) {
-        EXPECT_EQ(taken, 12);
-      }
-    } else {
-      encoder.Stop(true);
-    }
-    EXPECT_FALSE(encoder.Working());
-    const int after = calls;
-    QTest::qWait(50);
-    EXPECT_EQ(calls, after);
-    EXPECT_FALSE(QFileInfo::exists(output));
   }
 #if !defined(__SANITIZE_THREAD__)
   // The encoder's own failure (a full disk) while the reader is ahead is the task's error.
