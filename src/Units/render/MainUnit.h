@@ -309,6 +309,9 @@ public:
   TRenderTransitionData FTransitionData;
   std::unique_ptr<TBitmap32> BmpOrigPhoto;
   std::unique_ptr<TBitmap32> BmpPhotoPanZoom;
+  // The size of the pan-and-zoom picture: it stays known once the picture itself went to the render
+  // thread's texture and was let go; (0, 0) without one.
+  TPoint PhotoPanZoomSize;
   std::unique_ptr<TBitmap32> BitMap;
   std::unique_ptr<TVideoEffectsManager> ManagerStaticEffect;
   bool FAnimated = false;
@@ -435,6 +438,9 @@ public:
   // True once the thread's renderer works through OpenGL (False in CPU mode or before the first
   // request).
   bool UsesOpenGL() const { return FUsesGL; }
+  // Lets the texture of the last upload go (a photo's is tens of megabytes); the next Render must
+  // upload. Waits until it is gone (at once when stopped).
+  void DropTexture();
 
   // The minification filter of a filter mode, and whether it uses the texture's level chain.
   static uint32_t MinFilterOf(TFilterMode Mode);
@@ -448,6 +454,7 @@ private:
   std::condition_variable FWake;
   bool FStop = false;
   bool mPaint = false;
+  bool mDrop = false;  // a DropTexture request
   bool FBusy = false;  // the thread works on the request
   bool mLoadTexture = false;
   const TBitmap32* FPicture = nullptr;
