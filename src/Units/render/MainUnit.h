@@ -778,8 +778,10 @@ public:
   TPlxView* PlxConv = nullptr;
 
   // ---- The video stage ----
-  // Frames a source's decode task may queue ahead of the composer (at least 1).
-  int32_t FrameQueueDepth = 4;
+  // Frames a source's decode task may queue ahead of the composer (at least 1). Two keep the
+  // composer fed (a decoder outruns the encoder) while the two sources of a transition, each with
+  // its queue, the frame in its hook and the one the composer holds, keep eight 1080p pictures.
+  int32_t FrameQueueDepth = 2;
   // Per source, the layer-canvas size of a placed source (zero when it has none).
   std::vector<TPoint> FPLXSize;
   // The composer's last blended time stamp (µs), 0 after a switch.
