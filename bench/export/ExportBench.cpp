@@ -6,7 +6,7 @@
 // a child process (ours: this program started again on the driver benchmark), on two pinned cores
 // and on all of the process's cores.
 //
-// Reported: wall and CPU time and peak memory of each side, our audio stage's share of our wall
+// Reported: wall and CPU time and peak memory of each side (ours also as the median of its runs), our audio stage's share of our wall
 // time, our whole export (the process's start to the closed file), the time from the file chosen to
 // the first frame the encoder took, the ratio ours / tool and the target (0.9 on two cores). Photo frames use the renderer's
 // CPU path where OpenGL is a software rasteriser. TM_EXPORT_BENCH_RUNS (default 1) sets the runs
@@ -336,6 +336,9 @@ void ExportBench(benchmark::State& State) {
     for (const TSide& S : O) OP = std::max(OP, S.Peak);
     for (const TSide& S : T) TP = std::max(TP, S.Peak);
     State.counters["ours_peak_MB"] = double(OP) / 1e6;
+    std::vector<double> Peaks;
+    for (const TSide& S : O) Peaks.push_back(double(S.Peak));
+    State.counters["ours_peak_median_MB"] = Percentile(Peaks, 0.5) / 1e6;
     State.counters["ours_audio_stage_s"] = Audio;
     State.counters["audio_share"] = OW > 0 ? Audio / OW : 0;
     State.counters["ours_whole_s"] = MedianOf(O, &TSide::Whole);

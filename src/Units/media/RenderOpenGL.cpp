@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -240,6 +241,20 @@ void TRenderOpenGL::DelFrameTexture() {
   if (!FUsesGL) std::vector<uint8_t>().swap(fTexBuf);
 }
 
+namespace {
+
+// Gives the whole pages of Bytes bytes at Base, which hold zeros, back to the system: they read as
+// zeros again, without being resident, until something writes to them.
+void RenderCpuReleaseZeros(uint8_t* Base, size_t Bytes) {
+  const auto Page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  if (Page == 0 || Bytes < Page) return;
+  const uintptr_t From = (reinterpret_cast<uintptr_t>(Base) + Page - 1) / Page * Page;
+  const uintptr_t To = (reinterpret_cast<uintptr_t>(Base) + Bytes) / Page * Page;
+  if (To > From) madvise(reinterpret_cast<void*>(From), To - From, MADV_DONTNEED);
+}
+
+}  // namespace
+
 bool TRenderOpenGL::SetSrcFrameTexture(const TBitmap32& Bitmap, TMipmapMode Mode) {
   if (!OnOwnerThread() || Bitmap.Empty()) return false;
   DelFrameTexture();
@@ -330,6 +345,9 @@ bool TRenderOpenGL::SetSrcFrameTexture(const TBitmap32& Bitmap, TMipmapMode Mode
     else if (Mode == tmmGluMipmap)
       ImageOutBuildLevels(fTexBuf, static_cast<uint32_t>(TexW), static_cast<uint32_t>(TexH), 4,
                           static_cast<uint32_t>(TexW), static_cast<uint32_t>(TexH), true);
+    // The rows below the picture (the padding to a power of two, zeros) stay readable as zeros
+    // without being resident: a 4000 x 3000 photo pads 18 MB.
+    RenderCpuReleaseZeros(fTexBuf.data(), static_cast<size_t>(TexH - H) * TexW * 4);
     FSrcFrameTex = 1;
   }
   FSrcFrameWidth = W;

@@ -1,6 +1,7 @@
 // The storyboard thumbnail renderer and its queue.
 #include "Units/project/SP_Classes.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QObject>
@@ -920,6 +921,9 @@ void TThumbnailRenderer::Render(const TThumbnailClipCopy& Clip, TBitmap32& Paint
 
 TSynchrPreviewThread::TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context)
     : FProject(Project), FContext(Context), FRenderer(std::make_unique<TThumbnailRenderer>()) {
+  // A stop or a pause ends the decode under way at once (a paused request is rendered again later).
+  if (auto* New = dynamic_cast<TDecoderNew*>(FRenderer->DecoderLoadNew.get()); New && New->FFDecoder())
+    New->FFDecoder()->SetInterrupt([this] { return FAbort.load() || fPaused.load() || ApplicationClosing; });
   FThread = std::thread([this] { Execute(); });
 }
 
@@ -983,7 +987,16 @@ void TSynchrPreviewThread::Execute() {
         TThumbnailIcons icons;
         FRenderer->Render(request.Clip, *paint, icons);
         const int32_t index = ItemIndex;
-        if (index >= 0 && ThumbnailQueueIndexOf(index) == -1) Deliver(index, request.Clip, paint, icons, gen);
+        if (fPaused && !FAbort && !ApplicationClosing) {
+          // Paused while it rendered (its decode was cut short): the request goes back to the head
+          // of the queue, unless it was queued again meanwhile, and is rendered once the pause ends.
+          std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
+          if (index >= 0 && std::none_of(ThumbnailQueue.begin(), ThumbnailQueue.end(),
+                                         [index](const TThumbnailRequest& R) { return R.Index == index; }))
+            ThumbnailQueue.push_front(std::move(request));
+        } else if (index >= 0 && ThumbnailQueueIndexOf(index) == -1) {
+          Deliver(index, request.Clip, paint, icons, gen);
+        }
         if (request.Clip.TypeItem != tiVideo) ThumbLog("TSynchrPreviewThread.Execute [8]");
         if (AppLog) AppLog->LogI(QStringLiteral("TSynchrPreviewThread.Execute while end"));
       }

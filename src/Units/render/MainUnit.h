@@ -309,6 +309,9 @@ public:
   TRenderTransitionData FTransitionData;
   std::unique_ptr<TBitmap32> BmpOrigPhoto;
   std::unique_ptr<TBitmap32> BmpPhotoPanZoom;
+  // The size of the pan-and-zoom picture: it stays known once the picture itself went to the render
+  // thread's texture and was let go; (0, 0) without one.
+  TPoint PhotoPanZoomSize;
   std::unique_ptr<TBitmap32> BitMap;
   std::unique_ptr<TVideoEffectsManager> ManagerStaticEffect;
   bool FAnimated = false;
@@ -435,6 +438,9 @@ public:
   // True once the thread's renderer works through OpenGL (False in CPU mode or before the first
   // request).
   bool UsesOpenGL() const { return FUsesGL; }
+  // Lets the texture of the last upload go (a photo's is tens of megabytes); the next Render must
+  // upload. Waits until it is gone (at once when stopped).
+  void DropTexture();
 
   // The minification filter of a filter mode, and whether it uses the texture's level chain.
   static uint32_t MinFilterOf(TFilterMode Mode);
@@ -448,6 +454,7 @@ private:
   std::condition_variable FWake;
   bool FStop = false;
   bool mPaint = false;
+  bool mDrop = false;  // a DropTexture request
   bool FBusy = false;  // the thread works on the request
   bool mLoadTexture = false;
   const TBitmap32* FPicture = nullptr;
@@ -771,8 +778,10 @@ public:
   TPlxView* PlxConv = nullptr;
 
   // ---- The video stage ----
-  // Frames a source's decode task may queue ahead of the composer (at least 1).
-  int32_t FrameQueueDepth = 4;
+  // Frames a source's decode task may queue ahead of the composer (at least 1). Two keep the
+  // composer fed (a decoder outruns the encoder) while the two sources of a transition, each with
+  // its queue, the frame in its hook and the one the composer holds, keep eight 1080p pictures.
+  int32_t FrameQueueDepth = 2;
   // Per source, the layer-canvas size of a placed source (zero when it has none).
   std::vector<TPoint> FPLXSize;
   // The composer's last blended time stamp (µs), 0 after a switch.

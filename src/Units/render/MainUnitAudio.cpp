@@ -125,6 +125,7 @@ void TfrmMain::StartMainMixAudio() {
     D->SetDesireAudioSampleFormat(AV_SAMPLE_FMT_S16);
     const QString File = MainMixFile(Name);
     // A file that cannot be read takes part as silence.
+    D->SetSoundOnly(true);
     if (!D->LoadFile(File)) AddToLog(QStringLiteral("failed to load ") + File);
     return D;
   };
@@ -236,6 +237,7 @@ void TfrmMain::InitAudioList() {
     D->SetDesireAudioSampleRate(Rate);
     D->SetDesireAudioSampleFormat(AV_SAMPLE_FMT_S16);
     // A source whose sound cannot be read takes part as silence.
+    D->SetSoundOnly(true);
     if (V && !D->LoadFile(V->Audio.EndFile)) AddToLog(QStringLiteral("failed to load ") + V->Audio.EndFile);
     FFDecoders.push_back(std::move(D));
     const bool Tempo = V && V->FSpeedVideo != 1.0f;

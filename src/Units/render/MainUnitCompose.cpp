@@ -138,6 +138,13 @@ void TfrmMain::RetireSource(int32_t I) {
   V.HookScaled.SetSize(0, 0);
   // Its task has ended: nothing draws from its pictures any more.
   if (V.TypeItem == tiNone || V.TypeItem == tiPhoto || V.TypeItem == tiTitle) V.FreePhotoBitmaps();
+  // Its pan-and-zoom texture goes too (the render thread serves the next source of its parity, which
+  // uploads its own).
+  if (V.PanZoomInfo.Apply) {
+    const auto& GL = I % 2 == 0 ? FThreadOpenGLRender1 : FThreadOpenGLRender2;
+    if (GL) GL->DropTexture();
+    V.PhotoTextureLoaded = false;
+  }
   V.FreeTransitionMask();
   V.SetTag(-1);
 }

@@ -60,14 +60,41 @@ bool TThreadOpenGLRender::Render(const TBitmap32* Picture, bool LoadTexture, con
   return FResult;
 }
 
+void TThreadOpenGLRender::DropTexture() {
+  std::lock_guard call(FCallLock);
+  std::unique_lock lock(FLock);
+  if (FStop) return;
+  mDrop = true;
+  lock.unlock();
+  FWake.notify_all();
+  lock.lock();
+  FWake.wait(lock, [this] { return !mDrop || (FStop && !FBusy); });
+  mDrop = false;
+}
+
 void TThreadOpenGLRender::Execute() {
   auto Renderer = std::make_unique<TRenderOpenGL>();
   bool HasContext = false;
   bool HasTexture = false;
   std::unique_lock lock(FLock);
   for (;;) {
-    FWake.wait(lock, [this] { return FStop || mPaint; });
+    FWake.wait(lock, [this] { return FStop || mPaint || mDrop; });
     if (FStop) break;
+    if (mDrop) {
+      FBusy = true;
+      lock.unlock();
+      try {
+        if (HasContext) Renderer->DelFrameTexture();
+      } catch (...) {
+        if (AppLog) AppLog->LogE(QStringLiteral("TThreadOpenGLRender.Execute exception: the texture was not freed"));
+      }
+      HasTexture = false;
+      lock.lock();
+      mDrop = false;
+      FBusy = false;
+      FWake.notify_all();
+      continue;
+    }
     // The client waits for this request until it is answered: its fields stay valid meanwhile.
     const TBitmap32* Picture = FPicture;
     TBitmap32* Out = FOut;

@@ -89,6 +89,7 @@ bool CutPictureCrop(TBitmap32& Pic, const TCropInfo& CropInfo) {
 void TVideo::LoadOrigPhoto(const TRenderPhotoContext& X) {
   const int32_t FW = X.FrameWidth, FH = X.FrameHeight;
   BmpOrigPhoto = std::make_unique<TBitmap32>();
+  PhotoPanZoomSize = TPoint(0, 0);
   FAnimated = false;
   PLX.reset();
   if (!RenderPhotoSideOk(FW) || !RenderPhotoSideOk(FH)) {
@@ -194,6 +195,7 @@ void TVideo::LoadOrigPhoto(const TRenderPhotoContext& X) {
         Pic.Rotate270();
       if (!BmpPhotoPanZoom) BmpPhotoPanZoom = std::make_unique<TBitmap32>();
       BmpPhotoPanZoom->Assign(Pic);
+      PhotoPanZoomSize = TPoint(BmpPhotoPanZoom->Width(), BmpPhotoPanZoom->Height());
     }
 
     // The crop, scaled from the size it was chosen on; a crop outside the picture is cut to it.

@@ -47,10 +47,12 @@ int32_t TfrmMain::FIAReadFramePhotoCanvas(TObject* Sender, TBitmap32& Canvas, TI
   }
 
   // Pan and zoom: the part of the picture for this time, at the frame's size.
+  // Once the render thread holds the texture the picture is let go: its size stays known.
   const TBitmap32* Pan = V.BmpPhotoPanZoom.get();
+  const TPoint PanSize = V.PhotoPanZoomSize;
   int32_t OW = 0, OH = 0;
-  if (V.PanZoomInfo.Apply && Pan && !Pan->Empty() &&
-      RenderPanZoomOutputSize(Pan->Width(), Pan->Height(), V.PanZoomInfo.RectBgn, FW, FH, OW, OH)) {
+  if (V.PanZoomInfo.Apply && (V.PhotoTextureLoaded || (Pan && !Pan->Empty())) &&
+      RenderPanZoomOutputSize(PanSize.X, PanSize.Y, V.PanZoomInfo.RectBgn, FW, FH, OW, OH)) {
     const float T =
         PanZoomEase(V.PanZoomInfo.TpMotion, RenderPanZoomProgress(V.PanZoomInfo, t, V.TimeStart, V.OrigTimeLength));
     const TFloatRect Rect = RenderPanZoomRect(V.PanZoomInfo, T);
@@ -64,6 +66,7 @@ int32_t TfrmMain::FIAReadFramePhotoCanvas(TObject* Sender, TBitmap32& Canvas, TI
       throw Exception(Error);
     }
     V.PhotoTextureLoaded = true;
+    if (Load) V.BmpPhotoPanZoom.reset();
     if (RenderPhotoChainActive(V.ManagerStaticEffect.get())) V.ManagerStaticEffect->OnOutputPaint(V.PhotoWork, true);
     if (V.BitMap->Width() != FW || V.BitMap->Height() != FH) V.BitMap->SetSize(FW, FH);
     // A zoomed view narrower or lower than the frame is centred on black, or between blurred copies

@@ -245,6 +245,7 @@ int32_t TBassMergeReader::MergeRead(uint8_t* Buffer, const TInputWaveInfo& Info)
     D->SetDesireAudioChannels(Channels);
     D->SetDesireAudioSampleRate(SampleRate);
     D->SetDesireAudioSampleFormat(AV_SAMPLE_FMT_S16);
+    D->SetSoundOnly(true);
     if (!D->LoadFile(S.FileName) || D->AudioStreamCount() < 1) {
       // A file that cannot be read, or has no sound, is silence over its span.
       Log(QStringLiteral("[TBassPlaylistsConverter.MergeInputWaveData] File not loaded: ") + S.FileName);
@@ -328,6 +329,7 @@ bool TBassMixStage::OpenMergeFiles() {
     D->SetDesireAudioChannels(Channels);
     D->SetDesireAudioSampleRate(SampleRate);
     D->SetDesireAudioSampleFormat(AV_SAMPLE_FMT_S16);
+    D->SetSoundOnly(true);
     if (!D->LoadFile(Name) || D->AudioStreamCount() < 1) {
       Error = QStringLiteral("The mixed sound cannot be read: ") + (D->LastErrMsg().isEmpty() ? Name : D->LastErrMsg());
       return false;

@@ -170,7 +170,8 @@ bool TFFDecoder::LoadFile(const QString& FileName, const QString& FormatName) {
   FLastErrMsg.clear();
   QString error;
   const AVIOInterruptCB interrupt{&TFFDecoder::InterruptCallback, this};
-  if (!FFOpenInputFile(FileName, FormatName, FFormat, error, FInterrupt ? &interrupt : nullptr)) return Fail(error);
+  if (!FFOpenInputFile(FileName, FormatName, FFormat, error, FInterrupt ? &interrupt : nullptr, FSoundOnly))
+    return Fail(error);
 
   FFileName = FileName;
   FForceFormat = FormatName;

@@ -256,6 +256,9 @@ public:
   int32_t ReadAudio(uint8_t* Buffer, int32_t Count, int32_t StreamIndex = -1);
   // Asked while a read blocks (from the reading thread): True abandons the read. Set before LoadFile.
   void SetInterrupt(std::function<bool()> Interrupt) { FInterrupt = std::move(Interrupt); }
+  // Opens files for their sound alone: the open's probe decodes no picture (see FFOpenInputFile).
+  // Set before LoadFile.
+  void SetSoundOnly(bool Value) { FSoundOnly = Value; }
 
   // Decodes the next frame of a video stream (-1 = the first video stream; packets of other
   // streams are skipped). False at the end of the stream, on a stream index that is not video,
@@ -329,6 +332,7 @@ private:
   int32_t FVideoStream = -1;  // the stream FCodec decodes
   TFFCodecContextPtr FCodec;
   bool FIntraOnly = false;
+  bool FSoundOnly = false;
   TFFPacketPtr FPacket;
   TFFFramePtr FWork;
   std::deque<TFFFramePtr> FPending;  // decoded frames handed out before the codec is asked again

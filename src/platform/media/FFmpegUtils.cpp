@@ -204,8 +204,30 @@ const QByteArray& LocalFormatWhitelist() {
 }
 }  // namespace
 
+namespace {
+
+// The streams a sound-only probe leaves out: every stream but the sound's, when the file has sound
+// and each of those streams has its start and length from the header (so that the file's start and
+// length come out as a full probe gives them); none otherwise.
+std::vector<AVStream*> SoundOnlyProbeLeavesOut(AVFormatContext* Format) {
+  std::vector<AVStream*> Out;
+  bool Sound = false;
+  for (unsigned i = 0; i < Format->nb_streams; ++i) {
+    AVStream* st = Format->streams[i];
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+      Sound = true;
+      continue;
+    }
+    if (st->start_time == AV_NOPTS_VALUE || st->duration == AV_NOPTS_VALUE || st->duration <= 0) return {};
+    Out.push_back(st);
+  }
+  return Sound ? Out : std::vector<AVStream*>();
+}
+
+}  // namespace
+
 bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFFormatContextPtr& Format, QString& Error,
-                     const AVIOInterruptCB* Interrupt) {
+                     const AVIOInterruptCB* Interrupt, bool SoundOnly) {
   Format.reset();
   TFFLogCapture log;
   if (FileName.isEmpty()) {
@@ -254,7 +276,10 @@ bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFForm
   // Decoders opened while probing refuse pictures beyond the limit before they allocate one.
   std::vector<AVDictionary*> probeOptions(format->nb_streams, nullptr);
   for (AVDictionary*& d : probeOptions) av_dict_set_int(&d, "max_pixels", FFMaxFramePixels, 0);
+  const std::vector<AVStream*> leftOut = SoundOnly ? SoundOnlyProbeLeavesOut(format.get()) : std::vector<AVStream*>();
+  for (AVStream* st : leftOut) st->discard = AVDISCARD_ALL;
   r = avformat_find_stream_info(format.get(), probeOptions.empty() ? nullptr : probeOptions.data());
+  for (AVStream* st : leftOut) st->discard = AVDISCARD_DEFAULT;
   for (AVDictionary*& d : probeOptions) av_dict_free(&d);
   if (r < 0) {
     Error = QStringLiteral("Cannot read the streams of \"%1\": %2").arg(FileName, log.Text(FFErrorText(r)));

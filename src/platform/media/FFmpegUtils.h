@@ -127,8 +127,13 @@ private:
 // file (hls, dash, concat, imf) are refused for it before they read their header. Pictures
 // beyond the size limit are refused before any is decoded. Interrupt, when given, lets a reader
 // thread abandon blocking reads. False with Error in our words (and FFmpeg's) when it cannot.
+// SoundOnly (for a reader of the sound alone): the probe decodes no picture, the other streams being
+// left out of it, so their parameters are those the header gives (a picture's pixel format stays
+// unknown); the file's start and length stay those of a full probe (a file whose other streams do
+// not have their start and length from the header is probed in full). Every stream is read again
+// afterwards.
 bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFFormatContextPtr& Format, QString& Error,
-                     const AVIOInterruptCB* Interrupt = nullptr);
+                     const AVIOInterruptCB* Interrupt = nullptr, bool SoundOnly = false);
 
 // True when stream Index of Format exists and is of Type; a cover picture attached to an audio file
 // is no video stream.

@@ -306,6 +306,33 @@ TEST_F(SP_ClassesTest, PausedRendererTakesNothingUntilResumed) {
   EXPECT_TRUE(HasTile(0));
 }
 
+// A pause that comes while a video clip renders ends its decode: nothing is delivered, the request
+// waits at the head of the queue, and the clip gets its picture once the pause ends.
+TEST_F(SP_ClassesTest, APauseWhileAVideoRendersPutsItBackAndItRendersOnResume) {
+  auto v = std::make_unique<TVideoItemFile>();
+  ASSERT_TRUE(v->LoadFromFileVideo(MediaFixture(QStringLiteral("red.mp4"))));
+  ASSERT_EQ(Project.AddItem(std::move(v), false, true, -1, false, nullptr), 0);
+  Frame(0)->Bitmap32.reset();
+  Gate.Hold = true;
+  Start();
+  ThumbnailQueueAddUnique(0);
+  ASSERT_TRUE(Gate.WaitEntered(1));
+  ThumbnailThreadPause();
+  Gate.Release();
+  ASSERT_TRUE(PumpUntil([] { return !ThumbnailThreadBusy(); }));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(HasTile(0));
+  EXPECT_EQ(ThumbnailQueueIndexOf(0), 0);
+  ThumbnailThreadResume();
+  Drain();
+  EXPECT_EQ(Gate.Entered, 2);
+  ASSERT_TRUE(HasTile(0));
+  const TColor32 C = Centre(0);
+  EXPECT_GT(int((C >> 16) & 255), 200);
+  EXPECT_LT(int((C >> 8) & 255), 60);
+  EXPECT_LT(int(C & 255), 60);
+}
+
 TEST_F(SP_ClassesTest, CloseWhileRenderingEndsWithoutDeadlockAndTakesNoMore) {
   AddPhoto(Red);
   AddPhoto(Blue);

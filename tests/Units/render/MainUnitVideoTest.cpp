@@ -310,6 +310,39 @@ TEST(RenderVideo, DepthsAndRendererModesAgree) {
   EXPECT_FALSE(Last.copy(28, 21, 8, 6) == Source.copy(28, 21, 8, 6));
 }
 
+// Three panned photos of one colour each, joined by fades: the first and the third share a render
+// thread. Each photo shows its own picture, in OpenGL and in CPU mode: the thread's texture is let go
+// when a photo is done and the picture once it is uploaded, and the third photo uploads its own.
+TEST(RenderVideo, PannedPhotosOfOneRenderThreadEachShowTheirOwnPicture) {
+  TWatchdog Watchdog(300);
+  const QList<QRgb> Colours{qRgb(220, 30, 30), qRgb(30, 220, 30), qRgb(30, 30, 220)};
+  TVideoTestProject T;
+  for (int i = 0; i < Colours.size(); ++i) {
+    QImage I(160, 120, QImage::Format_RGB32);
+    I.fill(Colours[i]);
+    const QString Path = MakeTestDir(QStringLiteral("vr-photos")) + QStringLiteral("solid%1.png").arg(i);
+    ASSERT_TRUE(I.save(Path, "PNG"));
+    VideoTestPanZoom(*VideoTestAddPhoto(T, Path, 1200, i < 2 ? 400 : 0));
+  }
+  for (const bool Cpu : {false, true}) {
+    SCOPED_TRACE(Cpu ? "CPU mode" : "OpenGL");
+    TVideoTestRun Run;
+    Run.NoOpenGL = Cpu;
+    const std::vector<QImage> Frames = VideoTestRender(T, Cpu ? QStringLiteral("solid-cpu") : QStringLiteral("solid"), Run);
+    // 3 x 1.2 s less two fades of 0.4 s.
+    ASSERT_EQ(Frames.size(), 70u);
+    // Away from the fades: 0.4 s into the first, 1.4 s (the second's middle), 2.4 s (the third's).
+    const int At[3] = {10, 35, 60};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const QRgb Got = Frames[size_t(At[i])].pixel(32, 24), Want = Colours[i];
+      EXPECT_LE(std::abs(qRed(Got) - qRed(Want)), 8);
+      EXPECT_LE(std::abs(qGreen(Got) - qGreen(Want)), 8);
+      EXPECT_LE(std::abs(qBlue(Got) - qBlue(Want)), 8);
+    }
+  }
+}
+
 namespace {
 
 // A lossless clip of smooth moving colours in yuv420p, as camera files decode, with a tone.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/media/FFDecoder.h"
 #include "platform/media/FFOpenAhead.h"
 #include "platform/media/FFmpegUtils.h"
 #include "support/MediaFixtures.h"
@@ -269,4 +270,58 @@ TEST(FFOpenInput, AFileOpenedAheadIsTakenOnceWhileUnchanged) {
   FFDropOpenedAhead();
 }
 
+// A file opened for its sound alone gives the sound, the start and the length a full open gives,
+// from the start and after a seek as the mixers seek; where the header tells the other streams'
+// start and length (MP4) its probe decodes no picture (their pixel format stays unknown), elsewhere
+// it is probed in full.
+TEST(FFOpenInput, ASoundOnlyOpenGivesTheSameSoundWithoutDecodingPictures) {
+  TWatchdog Watchdog;
+  struct TCase {
+    const char* File;
+    bool DecodesNoPicture;
+  };
+  for (const TCase& C : {TCase{"gray.mp4", true}, TCase{"audiofirst.mp4", true}, TCase{"gray.mkv", false},
+                         TCase{"offset.ts", false}}) {
+    SCOPED_TRACE(C.File);
+    const QString File = MediaFixture(QString::fromLatin1(C.File));
+    ASSERT_FALSE(File.isEmpty());
+    // The whole sound, then the sound from 0.3 s on, as 16-bit stereo at 44.1 kHz.
+    const auto Sound = [&](bool SoundOnly, int32_t& PixelFormat, TFileStreamInfo& Info) {
+      QByteArray Out;
+      for (const int64_t From : {int64_t(-1), int64_t(300000)}) {
+        TFFDecoder D;
+        D.SetSoundOnly(SoundOnly);
+        D.SetDesireAudioChannels(2);
+        D.SetDesireAudioSampleRate(44100);
+        D.SetDesireAudioSampleFormat(AV_SAMPLE_FMT_S16);
+        EXPECT_TRUE(D.LoadFile(File)) << D.LastErrMsg().toStdString();
+        if (D.FirstVideoStreamIndex() < 0 || D.AudioStreamCount() < 1) {
+          ADD_FAILURE() << "no picture or no sound";
+          return Out;
+        }
+        PixelFormat = D.FileHandle()->streams[D.FirstVideoStreamIndex()]->codecpar->format;
+        Info = D.FileStreamInfo();
+        if (From >= 0) {
+          EXPECT_TRUE(D.Seek(From, {sfAny, sfBackward}));
+        }
+        uint8_t Block[4096];
+        for (int32_t Got; (Got = D.ReadAudio(Block, sizeof Block)) > 0;) Out.append(reinterpret_cast<char*>(Block), Got);
+        Out.append("|");
+      }
+      return Out;
+    };
+    int32_t FullFormat = -1, OnlyFormat = -1;
+    TFileStreamInfo Full, Only;
+    const QByteArray Whole = Sound(false, FullFormat, Full);
+    const QByteArray Alone = Sound(true, OnlyFormat, Only);
+    EXPECT_GT(Whole.size(), 1000);
+    EXPECT_TRUE(Whole == Alone);
+    EXPECT_EQ(Only.StartTime, Full.StartTime);
+    EXPECT_EQ(Only.Duration, Full.Duration);
+    EXPECT_GE(FullFormat, 0);
+    EXPECT_EQ(OnlyFormat < 0, C.DecodesNoPicture);
+  }
+}
+
 }  // namespace
+
