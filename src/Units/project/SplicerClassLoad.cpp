@@ -39,6 +39,7 @@
 #include "platform/base/FileNames.h"
 #include "platform/base/Format.h"
 #include "platform/raster/Bitmap32.h"
+#include "plx/PlxManagerFolder.h"
 
 namespace {
 
@@ -98,6 +99,10 @@ private:
   void TemplateMessage(const QString& Text);
   // The template's overlay document (the file entry "PlxProjectData") into TemplateView.
   void ReadTemplateDocument(TProjectFile& PF, TElementDocXML* E);
+  // A project's overlay document (the same entry) into the host's overlay view: the pictures it
+  // carries are unpacked into the layer engine's first temporary folder, where the layer template's
+  // names find them again.
+  void ReadOverlayDocument(TProjectFile& PF, TElementDocXML* E);
   void ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton);
   void ReadChild(TProjectFile& PF, TElementDocXML* E, const QString& N);
   void ReadLayers(TProjectFile& PF, TElementDocXML* E);
@@ -310,6 +315,7 @@ void TProjectLoader::ReadChild(TProjectFile& PF, TElementDocXML* E, const QStrin
     L.FadersStart = int32_t(ReadCheckedInteger(PF, E, QStringLiteral("FadersStart"), L.FadersStart, 0, kCheckedMaxInt32));
     L.FadersEnd = int32_t(ReadCheckedInteger(PF, E, QStringLiteral("FadersEnd"), L.FadersEnd, 0, kCheckedMaxInt32));
   } else if (N == QStringLiteral("Layers")) {
+    if (!Template) ReadOverlayDocument(PF, E);
     ReadLayers(PF, E);
     if (Template) ReadTemplateDocument(PF, E);
   } else if (N == QStringLiteral("MusicsData") || N == QStringLiteral("Musics") || N == QStringLiteral("RecordsData") ||
@@ -827,6 +833,20 @@ void TProjectLoader::ReadTemplateDocument(TProjectFile& PF, TElementDocXML* E) {
     }
   }
   if (!P.FLayersData.isEmpty()) LoadTemplateFromString(TemplateView, P.FLayersData, Folder, QString(), QString());
+}
+
+void TProjectLoader::ReadOverlayDocument(TProjectFile& PF, TElementDocXML* E) {
+  if (!P.FHost || !PlxManager || PlxManager->FolderTemp.isEmpty()) return;
+  QString Folder = PlxManager->FolderTemp.first();
+  if (!Folder.endsWith(QLatin1Char('/'))) Folder += QLatin1Char('/');
+  // An older project has no such entry: its layers are relocated as they always were.
+  const QString Packed = PF.ReadFile(E, QStringLiteral("PlxProjectData"), QString());
+  if (Packed.isEmpty() || !QFileInfo(Packed).isFile() || !QDir().mkpath(Folder)) return;
+  const QString Copy = Folder + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  if (!QFile::copy(Packed, Copy)) return;
+  if (!P.FHost->LoadOverlayDocument(Copy, Folder) && AppLog)
+    AppLog->LogW(QStringLiteral("TProjectSplicer.LoadProject: the overlay document does not load"));
+  QFile::remove(Copy);
 }
 
 bool TProjectLoader::RunTemplate(const QString& FileName, const QStringList& Folders, TPlxView* View, QWidget* Form) {
