@@ -963,5 +963,8 @@ bool TProjectSplicer::TestAddProjectFiles(const QString& FileName) const {
   if (!AppPath.isEmpty() && Folder.contains(AppPath)) return false;
   if (!AppDataPath.isEmpty() && Folder.contains(Data + QStringLiteral("Audio/MusicLibrary/"))) return false;
   if (!AppDataPath.isEmpty() && Folder.contains(Data + QStringLiteral("Templates/POSTCARD/"))) return false;
+  // A template's picture unpacked into the layer engine's temporary folders is the program's copy,
+  // gone in the next session; the project itself carries it.
+  if (PlxManager && PlxManager->CheckPath(FileName, fmffTemp)) return false;
   return true;
 }
