@@ -35,6 +35,7 @@
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_TempManager.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/Format.h"
@@ -843,7 +844,10 @@ void TProjectLoader::ReadOverlayDocument(TProjectFile& PF, TElementDocXML* E) {
   const QString Packed = PF.ReadFile(E, QStringLiteral("PlxProjectData"), QString());
   if (Packed.isEmpty() || !QFileInfo(Packed).isFile() || !QDir().mkpath(Folder)) return;
   const QString Copy = Folder + QUuid::createUuid().toString(QUuid::WithoutBraces);
-  if (!QFile::copy(Packed, Copy)) return;
+  const bool Copied = QFile::copy(Packed, Copy);
+  // The entry was extracted into a temporary file of the load's own: it goes once copied.
+  if (TempManager && TempManager->FilesList().contains(Packed)) QFile::remove(Packed);
+  if (!Copied) return;
   if (!P.FHost->LoadOverlayDocument(Copy, Folder) && AppLog)
     AppLog->LogW(QStringLiteral("TProjectSplicer.LoadProject: the overlay document does not load"));
   QFile::remove(Copy);
