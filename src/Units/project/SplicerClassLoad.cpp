@@ -101,8 +101,8 @@ private:
   // The template's overlay document (the file entry "PlxProjectData") into TemplateView.
   void ReadTemplateDocument(TProjectFile& PF, TElementDocXML* E);
   // A project's overlay document (the same entry) into the host's overlay view: the pictures it
-  // carries are unpacked into the layer engine's first temporary folder, where the layer template's
-  // names find them again.
+  // carries are unpacked into the layer engine's first temporary folder that exists, where the
+  // layer template's names find them again.
   void ReadOverlayDocument(TProjectFile& PF, TElementDocXML* E);
   void ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton);
   void ReadChild(TProjectFile& PF, TElementDocXML* E, const QString& N);
@@ -837,12 +837,19 @@ void TProjectLoader::ReadTemplateDocument(TProjectFile& PF, TElementDocXML* E) {
 }
 
 void TProjectLoader::ReadOverlayDocument(TProjectFile& PF, TElementDocXML* E) {
-  if (!P.FHost || !PlxManager || PlxManager->FolderTemp.isEmpty()) return;
-  QString Folder = PlxManager->FolderTemp.first();
-  if (!Folder.endsWith(QLatin1Char('/'))) Folder += QLatin1Char('/');
+  if (!P.FHost || !PlxManager) return;
+  // The first of the temporary folders that is there (one that went with a closed window is
+  // never made again here).
+  QString Folder;
+  for (const QString& F : PlxManager->FolderTemp)
+    if (!F.isEmpty() && QFileInfo(F).isDir()) {
+      Folder = F.endsWith(QLatin1Char('/')) ? F : F + QLatin1Char('/');
+      break;
+    }
+  if (Folder.isEmpty()) return;
   // An older project has no such entry: its layers are relocated as they always were.
   const QString Packed = PF.ReadFile(E, QStringLiteral("PlxProjectData"), QString());
-  if (Packed.isEmpty() || !QFileInfo(Packed).isFile() || !QDir().mkpath(Folder)) return;
+  if (Packed.isEmpty() || !QFileInfo(Packed).isFile()) return;
   const QString Copy = Folder + QUuid::createUuid().toString(QUuid::WithoutBraces);
   const bool Copied = QFile::copy(Packed, Copy);
   // The entry was extracted into a temporary file of the load's own: it goes once copied.
