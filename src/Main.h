@@ -1184,6 +1184,12 @@ public:
   QString SaveTemplate() override;
   void SaveTemplateToString();
   void LoadTemplate(const QString& CorrectPath, bool Forced) override;
+  // The canvas document packed with the pictures that live in the layer engine's temporary
+  // folders (a later session has none of them); False when it has no layer or fails.
+  bool SaveOverlayDocument(const QString& FileName) override;
+  // A packed canvas document unpacked into Folder and loaded into the canvas; the lanes' entries
+  // are bound again by ID (nil for a layer it lacks).
+  bool LoadOverlayDocument(const QString& FileName, const QString& Folder) override;
   // Rebuilds the canvas from the project's template and binds the lanes' entries by ID. Raises
   // "Layers load error" or "Layer not found"; every entry of both lanes is bound (nil when its
   // layer is missing) on every way out.

@@ -125,6 +125,24 @@ QString TMainForm::SaveTemplate() {
 
 void TMainForm::LoadTemplate(const QString& CorrectPath, bool Forced) { LoadPlxTemplateFromString(Forced, CorrectPath); }
 
+bool TMainForm::SaveOverlayDocument(const QString& FileName) {
+  std::lock_guard<std::recursive_mutex> Lock(LockTemplate);
+  TPlxView* View = PlxProjectView ? PlxProjectView->View() : nullptr;
+  return OverlayLayerCount(View ? OverlayFirstPage(View) : nullptr) > 0 && SaveTemporaryPicturesFile(View, FileName);
+}
+
+bool TMainForm::LoadOverlayDocument(const QString& FileName, const QString& Folder) {
+  TPlxView* View = PlxProjectView ? PlxProjectView->View() : nullptr;
+  if (!View) return false;
+  std::lock_guard<std::recursive_mutex> Lock(LockTemplate);
+  TOverlayLoadFreeze Freeze(this, View);
+  // The overlay videos' players hand frames to the layers about to go: they let go first.
+  if (fPlayerVideoLayers) fPlayerVideoLayers->ReleaseLayers();
+  const bool Loaded = LoadTitleTemplateFile(View, FileName, Folder).isEmpty();
+  RebindLayerEntries();
+  return Loaded;
+}
+
 int64_t TMainForm::RebindLayerEntries() {
   int64_t Missing = -1;
   if (!TimeLine) return Missing;

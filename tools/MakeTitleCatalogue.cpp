@@ -37,6 +37,8 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -563,6 +565,66 @@ TPlxLayerShape* CreateTitleShape(const QString& Kind, TPlxPage* Page) {
   }
 }
 
+// A template laid over a clip: its page is a colour with nothing of it showing.
+bool IsOverlayTemplate(const QJsonObject& T) {
+  const QJsonObject fill = T.value(QLatin1String("fill")).toObject();
+  return fill.contains(QLatin1String("color")) && QColor(fill.value(QLatin1String("color")).toString()).alpha() == 0;
+}
+
+// The shape entry S drawn as its shape layer draws it (the kind's own outline at the box's size,
+// the same fill, the stroke off) into a PNG with alpha of at most 512 pixels a side; the picture
+// layer that shows it stretches it back onto the box. Overlay layers keep text and pictures only,
+// so an overlay template carries its band this way.
+void DrawShapePicture(const QJsonObject& S, const QString& Root, const QString& File) {
+  const TFloatRect box = Box(S.value(QLatin1String("box")));
+  const double w = double(box.Right) - box.Left, h = double(box.Bottom) - box.Top;
+  const double k = std::min(1.0, 512 / std::max(w, h));
+  const int iw = std::max(1, int(std::ceil(w * k))), ih = std::max(1, int(std::ceil(h * k)));
+  struct TFree {
+    void operator()(TPlxLayer* L) const { L->Free(); }
+  };
+  std::unique_ptr<TPlxLayerShape, TFree> shape(
+      CreateTitleShape(S.value(QLatin1String("kind")).toString(QStringLiteral("rect")), nullptr));
+  // As the layer fits it: the outline's bounds stretched onto the whole picture.
+  QPolygonF outline;
+  for (const TFloatPoint& q : shape->ShapeOutline(w, h)) outline << QPointF(q.X, q.Y);
+  const QRectF bounds = outline.boundingRect();
+  if (!(bounds.width() > 0 && bounds.height() > 0)) Fail(QStringLiteral("a shape without an outline"));
+  QTransform fit;
+  fit.scale(iw / bounds.width(), ih / bounds.height());
+  fit.translate(-bounds.left(), -bounds.top());
+  QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
+  path.addPolygon(fit.map(outline));
+  path.closeSubpath();
+  QImage image(iw, ih, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.setPen(Qt::NoPen);
+  const QJsonObject fill = S.value(QLatin1String("fill")).toObject();
+  if (fill.isEmpty()) {
+    p.setBrush(QColor::fromRgba(Colour32(S.value(QLatin1String("colour")).toString())));
+  } else if (fill.contains(QLatin1String("texture"))) {
+    // As the layer's texture: the picture covers the box, times its scale, tiled from the corner.
+    const QImage texture(Root + QLatin1Char('/') + fill.value(QLatin1String("texture")).toString());
+    if (texture.isNull()) Fail(QStringLiteral("no texture %1").arg(fill.value(QLatin1String("texture")).toString()));
+    const double cover = std::max(double(iw) / texture.width(), double(ih) / texture.height()) *
+                         fill.value(QLatin1String("scale")).toDouble(1);
+    QBrush brush(texture);
+    brush.setTransform(QTransform::fromScale(cover, cover));
+    p.setBrush(brush);
+  } else if (fill.contains(QLatin1String("color"))) {
+    p.setBrush(QColor::fromRgba(Colour32(fill.value(QLatin1String("color")).toString())));
+  } else {
+    Fail(QStringLiteral("an overlay template's shape is filled with a colour or a texture"));
+  }
+  p.drawPath(path);
+  p.end();
+  SavePng(image, File);
+}
+
 // The preset file a title's "effect" names ("<category>/<preset>" of the shipped effect catalogue);
 // "" for a title without one.
 QString TitleEffectFile(const QJsonObject& T, const QString& Entry) {
@@ -604,7 +666,8 @@ QString TitleEffectText(const QString& File, const QString& Entry) {
 }
 
 // One template of the table written into Folder: a 1920 x 1080 page with its fill, its shapes, drawn
-// pictures and the texts in the shipped styles, bottom to top.
+// pictures and the texts in the shipped styles, bottom to top. An overlay template's shapes are
+// written as pictures of them.
 void WriteTitleTemplate(const QJsonObject& T, const QString& Folder, const QString& Root, int64_t Duration) {
   const QString name = T.value(QLatin1String("name")).toString();
   if (name.isEmpty()) Fail(QStringLiteral("a title without a name"));
@@ -627,8 +690,19 @@ void WriteTitleTemplate(const QJsonObject& T, const QString& Folder, const QStri
   bool moves = false;
   int64_t id = 0;
   const QJsonArray shapes = TitleItems(T, "shape");
+  const bool overlay = IsOverlayTemplate(T);
   for (int i = 0; i < shapes.size(); ++i) {
     const QJsonObject s = shapes[i].toObject();
+    if (overlay) {
+      const QString file = scratch + name + QStringLiteral("_shape%1.png").arg(i);
+      DrawShapePicture(s, Root, file);
+      auto* picture = TPlxLayerPicture::Create(page);
+      picture->SetID(++id);
+      picture->Image()->SetFileName(file);
+      picture->SetLocation(Box(s.value(QLatin1String("box"))));
+      AnimateLayer(picture, s, Duration, moves);
+      continue;
+    }
     TPlxLayerShape* shape = CreateTitleShape(s.value(QLatin1String("kind")).toString(QStringLiteral("rect")), page);
     shape->SetID(++id);
     QJsonObject fill = s.value(QLatin1String("fill")).toObject();
@@ -697,7 +771,13 @@ void CheckTemplate(const QJsonObject& T, const QSet<QString>& Styles, QSet<QStri
   }
   try {
     CheckTitleLayer(T.value(QLatin1String("fill")).toObject(), QStringLiteral("fill"), Duration, Root);
-    for (const QJsonValue& v : TitleItems(T, "shape")) CheckTitleLayer(v.toObject(), QStringLiteral("shape"), Duration, Root);
+    for (const QJsonValue& v : TitleItems(T, "shape")) {
+      CheckTitleLayer(v.toObject(), QStringLiteral("shape"), Duration, Root);
+      const QJsonObject fill = v.toObject().value(QLatin1String("fill")).toObject();
+      if (IsOverlayTemplate(T) && !fill.isEmpty() && !fill.contains(QLatin1String("color")) &&
+          !fill.contains(QLatin1String("texture")))
+        Fail(QStringLiteral("an overlay template's shape is filled with a colour or a texture"));
+    }
     for (const QJsonValue& v : TitleItems(T, "picture")) CheckTitleLayer(v.toObject(), QStringLiteral("picture"), Duration, Root);
     for (const QJsonValue& v : T.value(QLatin1String("texts")).toArray())
       CheckTitleLayer(v.toObject(), QStringLiteral("text"), Duration, Root);

@@ -14,6 +14,8 @@ class TPlxLayerShape : public TPlxLayerPolygon {
 public:
   // The smaller of the client's width and height.
   float GetClientMinDimention() const;
+  // The kind's outline in a box of W x H, as the layer draws it at that size.
+  std::vector<TFloatPoint> ShapeOutline(double W, double H) const { return Outline(W, H); }
 
 protected:
   void Construct() override;

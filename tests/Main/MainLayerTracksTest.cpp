@@ -276,6 +276,67 @@ TEST_F(MainLayerTracks, TemplatesWithPicturesOfOneNameKeepTheirOwn) {
   EXPECT_EQ(Colours(), Want);
 }
 
+// A template's picture is unpacked into this session's temporary folder; a later session has no such
+// folder. The project file carries the overlay document with its pictures: after the folder is gone,
+// the reopened layer names a picture file that exists and shows the same pixels, in the window and
+// in the frame the preview composes.
+TEST_F(MainLayerTracks, TemplatePicturesComeBackInALaterSession) {
+  const QString Source = Scratch + QStringLiteral("later.png");
+  {
+    QImage I(48, 32, QImage::Format_ARGB32);
+    I.fill(Qt::transparent);
+    for (int32_t y = 4; y < 28; ++y)
+      for (int32_t x = 0; x < 48; ++x) I.setPixelColor(x, y, QColor(30 + 4 * x, 200 - 5 * y, 90, 255));
+    ASSERT_TRUE(I.save(Source));
+  }
+  Pack(QStringLiteral("later"), {{TTemplateLayer::Picture, Source}, {TTemplateLayer::Text, QStringLiteral("Later")}});
+  QFile::remove(Source);
+  Add({QStringLiteral("later")});
+  ASSERT_EQ(Lane().Count(), 1);
+  const auto Picture = [&]() -> TPlxLayerPicture* {
+    TLayerTrack* T = Lane().GetLayer(0);
+    for (int32_t k = 0; T && k < int32_t(T->FArrPlxData.size()); ++k)
+      if (auto* P = dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(k))) return P;
+    return nullptr;
+  };
+  TPlxLayerPicture* Before = Picture();
+  ASSERT_NE(Before, nullptr);
+  const QString Unpacked = Before->Image()->FileName();
+  ASSERT_TRUE(QFileInfo(Unpacked).isFile());
+  const QImage Pixels = QImage(Unpacked).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_FALSE(Pixels.isNull());
+  const int64_t Middle = (Lane().GetLayer(0)->CutBegin + Lane().GetLayer(0)->CutEnd) / 2;
+  const auto Frame = [&] {
+    W->InitTimesOffset();
+    W->SetProgressBarPosition(Middle);
+    W->TimeLineEx->SetTimePosition(Middle);
+    W->PlxUpdateVisibleLayer(Middle, false);
+    TBitmap32 B;
+    EXPECT_TRUE(W->CurrentFramePicture(B));
+    return B.ToImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage Shown = Frame();
+
+  const QString File = TestRootDir() + QStringLiteral("layertracks/later.prjnsp");
+  W->Editor->SaveProject(File, false, false);
+  W.reset();
+  ProgramClosing = false;
+  // As in a later session: the folder the template was unpacked into is gone.
+  QDir(QFileInfo(Unpacked).path()).removeRecursively();
+  ASSERT_FALSE(QFileInfo::exists(Unpacked));
+  W = ShownMainWindow();
+  OpenSharedProject(*W, File);
+  ASSERT_EQ(Lane().Count(), 1);
+  TPlxLayerPicture* After = Picture();
+  ASSERT_NE(After, nullptr);
+  const QString Again = After->Image()->FileName();
+  EXPECT_TRUE(QFileInfo(Again).isFile()) << Again.toStdString();
+  EXPECT_EQ(QImage(Again).convertToFormat(QImage::Format_ARGB32), Pixels);
+  const QImage Reopened = Frame();
+  ASSERT_EQ(Reopened.size(), Shown.size());
+  EXPECT_EQ(Reopened, Shown);
+}
+
 // The title texts dialog: confirmed, the changed text is what is added; cancelled, the template as it
 // is; with the option off it is not shown.
 TEST_F(MainLayerTracks, TitleTextsDialog) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <algorithm>
 #include <QFileInfo>
+#include <QImage>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -42,6 +43,7 @@
 #include <QScopeGuard>
 #include "mainwindow/LibMainFormFiles.h"
 #include "platform/widgets/ImageWidgets.h"
+#include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxText.h"
@@ -686,13 +688,19 @@ TEST_F(MainTitles, ShippedCategoriesRoundTripFromTheWindow) {
     EXPECT_EQ(W->TimeLineEx->LayerLayers().Count() > tracks, !clip);
     if (!clip) {
       // The template's layers at the cursor, inside the picture whatever the template's page size.
+      // The template's band comes with its text: a picture layer whose middle is drawn.
       const TFloatPoint canvas = W->PlxView()->Format()->Size();
+      bool band = false;
       for (int32_t t = tracks; t < W->TimeLineEx->LayerLayers().Count(); ++t) {
         TLayerTrack* L = W->TimeLineEx->LayerLayers().GetLayer(t);
         EXPECT_EQ(L->CutBegin, cursor);
         for (int32_t k = 0; k < int32_t(L->FArrPlxData.size()); ++k) {
           const TPlxLayer* P = L->GetPlxLayerFromIndex(k);
           ASSERT_NE(P, nullptr);
+          if (const auto* Pic = dynamic_cast<const TPlxLayerPicture*>(P)) {
+            const QImage I(Pic->Image()->FileName());
+            band = band || (!I.isNull() && I.pixelColor(I.width() / 2, I.height() / 2).alpha() > 0);
+          }
           const TFloatRect R = P->Location();
           EXPECT_GE(R.Left, 0.0f);
           EXPECT_GE(R.Top, 0.0f);
@@ -700,6 +708,7 @@ TEST_F(MainTitles, ShippedCategoriesRoundTripFromTheWindow) {
           EXPECT_LE(R.Bottom, canvas.Y);
         }
       }
+      EXPECT_TRUE(band);
       continue;
     }
     // Opened in the title editor and applied as it stands: the same document (its layers, texts,

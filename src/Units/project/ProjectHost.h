@@ -92,6 +92,9 @@ public:
   virtual void FitPlxViewToPanel() {}
   // Saves the overlay document packed into FileName; False when it has nothing or fails.
   virtual bool SaveOverlayDocument(const QString&) { return false; }
+  // Loads the packed overlay document FileName into the overlay view, its pictures unpacked into
+  // Folder (ending with "/"); False when it does not load.
+  virtual bool LoadOverlayDocument(const QString& /*FileName*/, const QString& /*Folder*/) { return false; }
   // Rebuilds the overlay view from the project's layer template (CorrectPath relocates pictures).
   virtual void LoadTemplate(const QString& /*CorrectPath*/, bool /*Forced*/) {}
   virtual void UpdateVideoLayers() {}

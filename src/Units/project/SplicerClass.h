@@ -518,6 +518,10 @@ void CorrectPlxPathLayers(TPlxView* View, const QString& Folder, bool Force);
 void RepointUnpackedMedia(TPlxView* View, const QString& Folder);
 // Packs View with its pictures into the title template FileName (written whole or not at all).
 bool SaveTitleTemplateFile(TPlxView* View, const QString& FileName);
+// Packs a copy of View into FileName (written whole or not at all) with only those pictures that
+// lie in the layer engine's temporary folders: they are gone in a later session, while a picture
+// elsewhere (a user's photo or video) is named by the document and stays where it is.
+bool SaveTemporaryPicturesFile(TPlxView* View, const QString& FileName);
 // Out becomes a copy of the document's paint buffer; False without a view or with an empty buffer.
 bool CopyDocumentBuffer(TPlxView* View, TBitmap32& Out);
 // Copies every existing picture of every picture layer into Folder unless a file of that name is

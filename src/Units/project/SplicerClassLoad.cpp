@@ -35,10 +35,12 @@
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_TempManager.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/Format.h"
 #include "platform/raster/Bitmap32.h"
+#include "plx/PlxManagerFolder.h"
 
 namespace {
 
@@ -98,6 +100,10 @@ private:
   void TemplateMessage(const QString& Text);
   // The template's overlay document (the file entry "PlxProjectData") into TemplateView.
   void ReadTemplateDocument(TProjectFile& PF, TElementDocXML* E);
+  // A project's overlay document (the same entry) into the host's overlay view: the pictures it
+  // carries are unpacked into the layer engine's first temporary folder that exists, where the
+  // layer template's names find them again.
+  void ReadOverlayDocument(TProjectFile& PF, TElementDocXML* E);
   void ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton);
   void ReadChild(TProjectFile& PF, TElementDocXML* E, const QString& N);
   void ReadLayers(TProjectFile& PF, TElementDocXML* E);
@@ -310,6 +316,7 @@ void TProjectLoader::ReadChild(TProjectFile& PF, TElementDocXML* E, const QStrin
     L.FadersStart = int32_t(ReadCheckedInteger(PF, E, QStringLiteral("FadersStart"), L.FadersStart, 0, kCheckedMaxInt32));
     L.FadersEnd = int32_t(ReadCheckedInteger(PF, E, QStringLiteral("FadersEnd"), L.FadersEnd, 0, kCheckedMaxInt32));
   } else if (N == QStringLiteral("Layers")) {
+    if (!Template) ReadOverlayDocument(PF, E);
     ReadLayers(PF, E);
     if (Template) ReadTemplateDocument(PF, E);
   } else if (N == QStringLiteral("MusicsData") || N == QStringLiteral("Musics") || N == QStringLiteral("RecordsData") ||
@@ -829,6 +836,30 @@ void TProjectLoader::ReadTemplateDocument(TProjectFile& PF, TElementDocXML* E) {
   if (!P.FLayersData.isEmpty()) LoadTemplateFromString(TemplateView, P.FLayersData, Folder, QString(), QString());
 }
 
+void TProjectLoader::ReadOverlayDocument(TProjectFile& PF, TElementDocXML* E) {
+  if (!P.FHost || !PlxManager) return;
+  // The first of the temporary folders that is there (one that went with a closed window is
+  // never made again here).
+  QString Folder;
+  for (const QString& F : PlxManager->FolderTemp)
+    if (!F.isEmpty() && QFileInfo(F).isDir()) {
+      Folder = F.endsWith(QLatin1Char('/')) ? F : F + QLatin1Char('/');
+      break;
+    }
+  if (Folder.isEmpty()) return;
+  // An older project has no such entry: its layers are relocated as they always were.
+  const QString Packed = PF.ReadFile(E, QStringLiteral("PlxProjectData"), QString());
+  if (Packed.isEmpty() || !QFileInfo(Packed).isFile()) return;
+  const QString Copy = Folder + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const bool Copied = QFile::copy(Packed, Copy);
+  // The entry was extracted into a temporary file of the load's own: it goes once copied.
+  if (TempManager && TempManager->FilesList().contains(Packed)) QFile::remove(Packed);
+  if (!Copied) return;
+  if (!P.FHost->LoadOverlayDocument(Copy, Folder) && AppLog)
+    AppLog->LogW(QStringLiteral("TProjectSplicer.LoadProject: the overlay document does not load"));
+  QFile::remove(Copy);
+}
+
 bool TProjectLoader::RunTemplate(const QString& FileName, const QStringList& Folders, TPlxView* View, QWidget* Form) {
   Template = true;
   TemplateView = View;
@@ -943,5 +974,8 @@ bool TProjectSplicer::TestAddProjectFiles(const QString& FileName) const {
   if (!AppPath.isEmpty() && Folder.contains(AppPath)) return false;
   if (!AppDataPath.isEmpty() && Folder.contains(Data + QStringLiteral("Audio/MusicLibrary/"))) return false;
   if (!AppDataPath.isEmpty() && Folder.contains(Data + QStringLiteral("Templates/POSTCARD/"))) return false;
+  // A template's picture unpacked into the layer engine's temporary folders is the program's copy,
+  // gone in the next session; the project itself carries it.
+  if (PlxManager && PlxManager->CheckPath(FileName, fmffTemp)) return false;
   return true;
 }

@@ -265,6 +265,29 @@ bool SaveTitleTemplateFile(TPlxView* View, const QString& FileName) {
   return View && TitlesPackDocument(View, FileName, TFileDurability::Replaced);
 }
 
+bool SaveTemporaryPicturesFile(TPlxView* View, const QString& FileName) {
+  QString Text;
+  if (!View || !View->SaveToString(Text)) return false;
+  TTitlesView Copy = TitlesNewView();
+  if (!Copy->LoadFromString(Text)) return false;
+  const auto Temporary = [](const QString& Name) {
+    return TitlesExists(Name) && PlxManager && PlxManager->CheckPath(Name, fmffTemp);
+  };
+  for (int32_t p = 0; p < Copy->Pages()->Count(); ++p) {
+    auto* Page = dynamic_cast<TPlxPage*>(Copy->Pages()->Item(p));
+    if (!Page) continue;
+    for (int32_t i = 0; i < Page->Layers()->Count(); ++i) {
+      auto* Layer = dynamic_cast<TPlxLayerPicture*>(Page->Layers()->Item(i));
+      if (!Layer) continue;
+      if (!Temporary(Layer->Image()->FileName())) Layer->Image()->SetFileName(QString());
+      if (!Temporary(Layer->Image()->MaskFileName())) Layer->Image()->SetMaskFileName(QString());
+    }
+    if (TPlxPicture* Picture = Page->Fill() ? Page->Fill()->Picture() : nullptr)
+      if (!Temporary(Picture->FileName())) Picture->SetFileName(QString());
+  }
+  return TitlesPackDocument(Copy.get(), FileName, TFileDurability::Replaced);
+}
+
 bool WriteBlankLayerTemplate(const QString& FileName) {
   TTitlesView View = TitlesNewView();
   TitlesBlankDocument(View.get());

@@ -30,6 +30,7 @@
 #include "foundation/vx_TempManager.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFormat.h"
+#include "plx/PlxManagerFolder.h"
 #include "plx/PlxView.h"
 #include "support/ChildProcess.h"
 #include "support/MediaFixtures.h"
@@ -715,6 +716,9 @@ TEST(SplicerProjectFile, TestAddProjectFilesRejectsProjectsProgramFilesAndRepeat
   TProjectSplicer P;
   const QString Saved = AppPath;
   AppPath = QStringLiteral("/opt/Tessaro/");
+  ASSERT_NE(PlxManager, nullptr);
+  const QStringList SavedTemp = PlxManager->FolderTemp;
+  PlxManager->FolderTemp.prepend(QStringLiteral("/run/tessaro-private/Templates0/"));
   struct Row {
     QString File;
     bool Accepted;
@@ -728,8 +732,12 @@ TEST(SplicerProjectFile, TestAddProjectFilesRejectsProjectsProgramFilesAndRepeat
       {QStringLiteral("/opt/tessaro/a.mp4"), true},        // another folder here
       {AppDataPath + QStringLiteral("Audio/MusicLibrary/a.mp3"), false},
       {AppDataPath + QStringLiteral("Templates/POSTCARD/a.jpg"), false},
+      // A template's picture unpacked into the layer engine's temporary folder.
+      {QStringLiteral("/run/tessaro-private/Templates0/Titles/7-1/band.png"), false},
+      {QStringLiteral("/run/tessaro-private/a.png"), true},
   };
   for (const Row& R : Rows) EXPECT_EQ(P.TestAddProjectFiles(R.File), R.Accepted) << R.File.toStdString();
+  PlxManager->FolderTemp = SavedTemp;
   AppPath = Saved;
 }
 

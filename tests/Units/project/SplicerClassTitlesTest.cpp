@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -113,6 +114,51 @@ TEST(SplicerTitles, TemplateFileLoadsAndRepointsPictures) {
   ASSERT_NE(Picture, nullptr);
   EXPECT_EQ(Picture->Image()->FileName(), Folder + QStringLiteral("pic.png"));
   EXPECT_TRUE(QFileInfo::exists(Folder + QStringLiteral("Project.xml")));
+}
+
+// A project's overlay document travels with the pictures that live in a temporary folder (a later
+// session has none of them) and without the others, which stay where they are: unpacked into the
+// temporary folder again, the document's pictures are found under the names they had.
+TEST(SplicerTitles, TemporaryPicturesFilePacksOnlyTheTemporaryPictures) {
+  ASSERT_NE(PlxManager, nullptr);
+  const QString Temp = MakeTestDir(QStringLiteral("overlay-temp"));
+  const QStringList SavedTemp = PlxManager->FolderTemp;
+  PlxManager->FolderTemp.prepend(Temp);
+  struct TRestore {
+    QStringList Folders;
+    ~TRestore() { PlxManager->FolderTemp = Folders; }
+  } Restore{SavedTemp};
+  ASSERT_TRUE(QDir().mkpath(Temp + QStringLiteral("Titles/7-1")));
+  const QString Unpacked = TitlesTestPng(Temp + QStringLiteral("Titles/7-1/band.png"));
+  const QString Own = TitlesTestPng(MakeTestDir(QStringLiteral("overlay-user")) + QStringLiteral("photo.png"));
+  TTitlesTestView Source = TitlesTestView();
+  TitlesTestPicture(TitlesTestPage(Source.get()), Unpacked);
+  TitlesTestPicture(TitlesTestPage(Source.get()), Own);
+  const QString File = MakeTestDir(QStringLiteral("overlay-packed")) + QStringLiteral("overlay.acdt");
+  ASSERT_TRUE(SaveTemporaryPicturesFile(Source.get(), File));
+  // The document itself keeps both names.
+  auto* First = dynamic_cast<TPlxLayerPicture*>(TitlesTestPage(Source.get())->Layers()->Item(0));
+  auto* Second = dynamic_cast<TPlxLayerPicture*>(TitlesTestPage(Source.get())->Layers()->Item(1));
+  EXPECT_EQ(First->Image()->FileName(), Unpacked);
+  EXPECT_EQ(Second->Image()->FileName(), Own);
+  // What the file carries: the document and the temporary picture under its place in the folder.
+  const QString Look = MakeTestDir(QStringLiteral("overlay-look"));
+  TPlxPacked* Pack = TPlxPacked::Create(nullptr);
+  ASSERT_TRUE(Pack->UnPack(File, Look));
+  Pack->Free();
+  QStringList Files;
+  for (QDirIterator It(Look, QDir::Files, QDirIterator::Subdirectories); It.hasNext();)
+    Files << QDir(Look).relativeFilePath(It.next());
+  Files.sort();
+  EXPECT_EQ(Files, QStringList({QStringLiteral("Project.xml"), QStringLiteral("Titles/7-1/band.png")}));
+  // A later session: the folder is gone, the file unpacked into the temporary folder brings it back.
+  ASSERT_TRUE(QDir(Temp + QStringLiteral("Titles")).removeRecursively());
+  TTitlesTestView V = TitlesTestView();
+  EXPECT_EQ(LoadTitleTemplateFile(V.get(), File, Temp), QString());
+  auto* Back = dynamic_cast<TPlxLayerPicture*>(TitlesTestPage(V.get())->Layers()->Item(0));
+  ASSERT_NE(Back, nullptr);
+  EXPECT_EQ(Back->Image()->FileName(), Unpacked);
+  EXPECT_EQ(QImage(Unpacked).pixelColor(4, 4), QColor(Qt::red));
 }
 
 TEST(SplicerTitles, CorrectPathsForceAndFirstPageOnly) {

@@ -284,6 +284,54 @@ TEST(ShippedTitles, EveryCatalogueLineNamesATemplateAndEveryTemplateIsListed) {
   EXPECT_EQ(size_t(QDir(Ctg).entryList({QStringLiteral("Ctg*.png")}, QDir::Files).size()), 3 * (TextCategories + Categories.size()));
 }
 
+// A lower third or caption is laid over a clip as its visible text and picture layers only (the
+// titles page copies no other layer): every template of those categories has no other visible
+// layer, and the band, line, arrow or bubble of those that draw one still shows: the page prints
+// otherwise than its text layers alone, on a grey field so that a dark band shows too.
+TEST(ShippedTitles, EveryOverlayTemplateShowsItsBandInTheLayersAnOverlayTakes) {
+  const QString Ctg = AppPath + QStringLiteral("Data/TitleImageCtg/");
+  const std::vector<TCatalogueCategory> Categories = ReadCatalogueNames(Ctg + QStringLiteral("TitleCtgNames.dat"));
+  ASSERT_GE(Categories.size(), 6u);
+  const QString Standard = TitlesRoot() + QStringLiteral("STANDART/");
+  const TPresetLists Lists = ReadPresetLists(Ctg + QStringLiteral("TitlePresetsCtg.dat"), Standard, int32_t(Categories.size()));
+  const QStringList Banded{QStringLiteral("lower_third_blue"),    QStringLiteral("lower_third_line"),
+                           QStringLiteral("lower_third_arrow"),   QStringLiteral("lower_third_trapeze"),
+                           QStringLiteral("lower_third_news"),    QStringLiteral("caption_bubble"),
+                           QStringLiteral("caption_ticker"),      QStringLiteral("caption_corner")};
+  QStringList Seen;
+  for (const int Category : {4, 5}) {
+    ASSERT_FALSE(Lists[size_t(Category)].isEmpty());
+    for (const QString& Line : Lists[size_t(Category)]) {
+      const QString Name = QFileInfo(Line).completeBaseName();
+      SCOPED_TRACE(Name.toStdString());
+      Seen << Name;
+      std::unique_ptr<TPlxView, TShippedFree> V(TPlxView::Create(nullptr));
+      ASSERT_EQ(LoadTitleTemplateFile(V.get(), Standard + Name + QStringLiteral(".acdt"), MakeTestDir(QStringLiteral("shipped-band"))), QString());
+      auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
+      const auto Print = [&] {
+        TBitmap32 B(1920, 1080);
+        B.Clear(0xFF808080);
+        Page->Print(&B);
+        return B.ToImage().convertToFormat(QImage::Format_RGB32);
+      };
+      const QImage Whole = Print();
+      for (int32_t i = 0; i < Page->Layers()->Count(); ++i) {
+        auto* L = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i));
+        if (!L->Visible()) continue;
+        EXPECT_TRUE(dynamic_cast<TPlxLayerText*>(L) || dynamic_cast<TPlxLayerPicture*>(L)) << L->ClassName().toStdString();
+        if (!dynamic_cast<TPlxLayerText*>(L)) L->SetVisible(false);
+      }
+      const double Band = MeanPictureDifference(Whole, Print());
+      if (Banded.contains(Name)) {
+        EXPECT_GT(Band, 0.1);
+      } else {
+        EXPECT_EQ(Band, 0.0);
+      }
+    }
+  }
+  for (const QString& Name : Banded) EXPECT_TRUE(Seen.contains(Name)) << Name.toStdString();
+}
+
 TEST(ShippedTitles, TheShippedTitleContentStaysSmall) {
   qint64 Total = 0;
   for (const QString& Folder : {TitlesRoot(), AppPath + QStringLiteral("Data/AnimLayer/")}) {
