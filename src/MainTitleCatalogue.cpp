@@ -141,8 +141,10 @@ void TMainForm::CreateTitlesPage() {
   rowsBox->addStretch(1);
   // The current row, reached by the keys too, is scrolled into sight, with its list's caption
   // when both fit.
-  for (auto [list, caption] : {std::pair<QListWidget*, QLabel*>{ListBoxSimpleTextCtg, textCaption},
-                               std::pair<QListWidget*, QLabel*>{ListBoxTitleCtg, titleCaption}})
+  for (const auto& [listOf, captionOf] : {std::pair<QListWidget*, QLabel*>{ListBoxSimpleTextCtg, textCaption},
+                                           std::pair<QListWidget*, QLabel*>{ListBoxTitleCtg, titleCaption}}) {
+    QListWidget* list = listOf;
+    QLabel* caption = captionOf;
     connect(list, &QListWidget::currentRowChanged, ctgScroll, [ctgScroll, list, caption](int Row) {
       if (Row < 0 || !ctgScroll->widget()) return;
       ctgScroll->ensureVisible(0, caption->y(), 0, 0);
@@ -150,6 +152,7 @@ void TMainForm::CreateTitlesPage() {
       const QPoint at = list->viewport()->mapTo(ctgScroll->widget(), r.center());
       ctgScroll->ensureVisible(at.x(), at.y(), 0, r.height() / 2 + 4);
     });
+  }
   ctgScroll->setWidget(ctgRows);
   ctgBox->addWidget(ctgScroll, 1);
   PanelTitleCtg->setFixedWidth(static_cast<int>(std::lround(170 * ScreenScale)));
