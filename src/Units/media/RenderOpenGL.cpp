@@ -217,6 +217,7 @@ void TRenderOpenGL::ReleaseRenderContext(bool AForced) {
   FSrcFrameTex = 0;
   FUsesGL = false;
   FCpuOut.clear();
+  FCpuWhiteFrom = 0;
   fTexBuf.clear();
   FOutW = FOutH = 0;
   FHdc = 0;
@@ -368,9 +369,18 @@ void TRenderOpenGL::EnsureOutputSize(int32_t W, int32_t H) {
     FHdc = FGL->Fbo;
   } else {
     FCpuOut.assign(static_cast<size_t>(W) * H * 4, 0);
+    FCpuWhiteFrom = H;
+    // Zeros until drawn: the pages go back, and only the rows a draw writes come again.
+    RenderCpuReleaseZeros(FCpuOut.data(), FCpuOut.size());
   }
   FOutW = W;
   FOutH = H;
+}
+
+void TRenderOpenGL::CpuWhiteFrom(int32_t Row) {
+  FCpuWhiteFrom = std::clamp(Row, 0, FOutH);
+  const size_t From = static_cast<size_t>(FCpuWhiteFrom) * FOutW * 4;
+  if (From < FCpuOut.size()) RenderCpuReleaseZeros(FCpuOut.data() + From, FCpuOut.size() - From);
 }
 
 void TRenderOpenGL::ResizeGL(const TRect& ARect) {
@@ -456,16 +466,15 @@ void TRenderOpenGL::CpuDraw(double uL, double uR, double vB, double vT) {
   const int32_t X0 = std::clamp(FViewport.Left, 0, FOutW), X1 = std::clamp(FViewport.Right, X0, FOutW);
   const int32_t Y0 = std::clamp(FViewport.Top, 0, FOutH), Y1 = std::clamp(FViewport.Bottom, Y0, FOutH);
   // White where nothing is drawn: the whole block, or only what lies outside the viewport's pixels
-  // (each of those is written below).
+  // (each of those is written below). The rows below the viewport (the block's padding, which only
+  // a read-back of the whole block sees) are white without being written.
   const bool Draws = FSrcFrameTex != 0 && VW > 0 && VH > 0 && !fTexBuf.empty();
-  if (!Draws) {
-    std::fill(FCpuOut.begin(), FCpuOut.end(), uint8_t(0xFF));
-    return;
-  }
+  if (!Draws) return CpuWhiteFrom(0);
+  CpuWhiteFrom(Y1);
   const size_t RowBytes = static_cast<size_t>(FOutW) * 4;
-  for (int32_t py = 0; py < FOutH; ++py) {
+  for (int32_t py = 0; py < Y1; ++py) {
     uint8_t* Row = FCpuOut.data() + static_cast<size_t>(py) * RowBytes;
-    if (py < Y0 || py >= Y1) {
+    if (py < Y0) {
       std::memset(Row, 0xFF, RowBytes);
     } else {
       std::memset(Row, 0xFF, static_cast<size_t>(X0) * 4);
@@ -486,10 +495,7 @@ void TRenderOpenGL::CpuDraw(double uL, double uR, double vB, double vT) {
       LH /= 2;
     }
   }
-  if (Levels.empty()) {
-    std::fill(FCpuOut.begin(), FCpuOut.end(), uint8_t(0xFF));
-    return;
-  }
+  if (Levels.empty()) return CpuWhiteFrom(0);
   // Level of detail of the whole quad (the map is affine, so one value serves every pixel).
   const double Rho = std::max(std::fabs(uR - uL) * FTexWidth / VW, std::fabs(vT - vB) * FTexHeight / VH);
   const double Lambda = Rho > 0 ? std::log2(Rho) : 0;
@@ -571,9 +577,13 @@ void TRenderOpenGL::ReadBack() {
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (FGL->MsFbo) glBindFramebuffer(GL_FRAMEBUFFER, FGL->MsFbo);
   } else {
-    for (int32_t y = 0; y < RH; ++y)
-      std::memcpy(FOutImage.mBytes.data() + static_cast<size_t>(y) * BW * 4,
-                  FCpuOut.data() + static_cast<size_t>(y) * FOutW * 4, static_cast<size_t>(RW) * 4);
+    for (int32_t y = 0; y < RH; ++y) {
+      uint8_t* To = FOutImage.mBytes.data() + static_cast<size_t>(y) * BW * 4;
+      if (y < FCpuWhiteFrom)
+        std::memcpy(To, FCpuOut.data() + static_cast<size_t>(y) * FOutW * 4, static_cast<size_t>(RW) * 4);
+      else
+        std::memset(To, 0xFF, static_cast<size_t>(RW) * 4);
+    }
   }
 }
 
@@ -588,7 +598,9 @@ void TRenderOpenGL::DrawCurrentBitmap(TBitmap32& ABitmap) {
       TColor32* Line = ABitmap.ScanLine(r);
       const int32_t From = H - 1 - r;
       const int32_t Copied = From < FOutH ? CW : 0;
-      if (Copied > 0)
+      if (Copied > 0 && From >= FCpuWhiteFrom)
+        std::fill(Line, Line + Copied, TColor32(0xFFFFFFFFu));
+      else if (Copied > 0)
         std::memcpy(Line, FCpuOut.data() + static_cast<size_t>(From) * FOutW * 4, static_cast<size_t>(Copied) * 4);
       std::fill(Line + Copied, Line + W, TColor32(0));
     }

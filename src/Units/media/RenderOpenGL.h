@@ -90,6 +90,7 @@ private:
   void ReadBack();
   void EnsureOutputSize(int32_t W, int32_t H);
   void CpuDraw(double uL, double uR, double vB, double vT);
+  void CpuWhiteFrom(int32_t Row);
   void BecomeCpu(uint32_t Tid);
 
   std::atomic<uint32_t> FThreadID{0};
@@ -109,6 +110,7 @@ private:
   TRect FViewport;
   int32_t FOutW = 0, FOutH = 0;  // size of the drawing buffer (framebuffer or CPU buffer)
   std::vector<uint8_t> FCpuOut;  // CPU mode: the drawn block, bottom-up BGRA rows of FOutW
+  int32_t FCpuWhiteFrom = 0;     // CPU mode: FCpuOut's rows from this one on are white, their pages given back
   std::unique_ptr<TRenderOpenGLState> FGL;
 };
 

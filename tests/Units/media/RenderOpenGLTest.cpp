@@ -259,6 +259,38 @@ TEST(RenderOpenGLCpu, TheCopiedFrameEqualsTheReadBackOne) {
   R.ReleaseRenderContext(false);
 }
 
+// A view that shrinks within the same block leaves white, not the previous picture, in the rows it
+// no longer covers, by both roads the frame is handed over.
+TEST(RenderOpenGLCpu, RowsAViewNoLongerCoversAreWhite) {
+  TRenderOpenGL R;
+  RenderTestCpuContext(R);
+  ASSERT_FALSE(R.UsesOpenGL());
+  const auto Frame = RenderTestSmooth(300, 200);
+  ASSERT_TRUE(R.SetSrcFrameTexture(*Frame, tmmOnMipmap));
+  R.mWidth = 200;
+  R.mHeight = 120;
+  // Left 200 makes an empty view of the same block: nothing is drawn.
+  const struct {
+    int32_t Left, Bottom;
+  } Views[] = {{0, 120}, {0, 70}, {0, 120}, {200, 120}, {0, 66}, {0, 90}};
+  for (const auto& [Left, Bottom] : Views) {
+    R.ResizeGL(TRect(Left, 0, 200, Bottom));
+    R.DrawFrame(TFloatRect(0, 0, 1, 1));
+    TBitmap32 Copied;
+    R.DrawCurrentBitmap(Copied);
+    TBitmap32* Read = R.CurrentBitmap32();
+    ASSERT_NE(Read, nullptr);
+    ASSERT_EQ(Copied.Height(), 120);
+    EXPECT_EQ(RenderTestCompare(Copied, *Read).Max, 0) << Left << " " << Bottom;
+    // The block is bottom-up: the view's rows are the picture's last ones.
+    for (int32_t y = 0; y < 120; ++y) {
+      const bool Covered = Left == 0 && 119 - y < Bottom;
+      EXPECT_EQ(Copied.Pixel(100, y) == 0xFFFFFFFFu, !Covered) << Left << " " << Bottom << " row " << y;
+    }
+  }
+  R.ReleaseRenderContext(false);
+}
+
 TEST(RenderOpenGLFailure, FailureAfterTheConfigFallsToTheCpu) {
   TRenderOpenGL::SetFailAfterConfig(true);
   TRenderOpenGL R;
