@@ -640,6 +640,10 @@ public:
   // The active layer turned by 90 degrees, left or right: one overlay undo step.
   void ItemVideoLayerRotateLeftClick();
   void ItemVideoLayerRotateRightClick();
+  // The picture page's settings tab for the active video layer ("Редактировать"); the volume item
+  // unmutes a muted track first.
+  void ItemVideoLayerEditClick();
+  void ItemVideoLayerChangeVolumeClick();
   // The active video layer's file information; a missing file is said so.
   void ItemVideoLayerInfoClick();
 

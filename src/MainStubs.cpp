@@ -66,23 +66,19 @@ namespace {
 const char* const CommandsNotBuilt[] = {
     // File menu
     "MenuItemFileCreateDVD",  // MenuItemFileCreateClick: no disc writer
-    // Project menu
-    "MenuItemProjectMusic",          // MenuItemProjectMusicClick
-    // Video menu
-    "MenuItemVideoCut",
+    // Video menu: the music collection (no music library window)
     "MenuItemVideoAudioCollection",
-    "MenuItemFilePreview",  // MenuItemVideo*Click and the rest
     // Tools menu
     "MI_VideoCardOld", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
     // Settings and help
     "MenuItemHelpUpdate",  // ShowUpdateWindow
-    // The clip and transition pop-up: the DVD language, group numbers and automatic crop
-    "PopupMenuTimeLineLanguage",
-    "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
-    // The layer lanes' pop-ups: the options panel's pages and the volume dialog
-    "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop", "ItemVideoLayerEdit", "ItemVideoLayerChangeVolume",
     // The music and voice lanes' pop-up: the music collection
     "ItemMusicCollection",
+    // Hidden for good: the layout hides these items and they carry no action. They stay greyed as
+    // well, so that none could ever be a click that does nothing.
+    "MenuItemProjectMusic", "MenuItemVideoCut", "MenuItemFilePreview", "PopupMenuTimeLineLanguage",
+    "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop", "ItemLayerSetGroupToReplace",
+    "ItemLayerSetAutoCrop", "ItemVideoLayerSetGroupToReplace", "ItemVideoLayerSetAutoCrop",
 };
 
 // A latch marks what the availability greyed, so that it comes back once the command is there.

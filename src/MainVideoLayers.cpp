@@ -530,6 +530,8 @@ void TMainForm::CreateVideoLayerPopup() {
     if (QAction* A = ToolsItem(M, Name))
       connect(A, &QAction::triggered, this, [this, Handler = std::move(Handler)] { RunHandler(Handler); });
   };
+  Bind("ItemVideoLayerEdit", [this] { ItemVideoLayerEditClick(); });
+  Bind("ItemVideoLayerChangeVolume", [this] { ItemVideoLayerChangeVolumeClick(); });
   Bind("ItemVideoLayerCut", [this] { SpeedButtonToolsCutClick(); });
   Bind("ItemVideoLayerDivide", [this] { SpeedButtonToolsDivideClick(); });
   Bind("ItemVideoLayerRotateRight", [this] { ItemVideoLayerRotateRightClick(); });
@@ -653,6 +655,21 @@ void VideoLayersTurn(TMainForm& F, float By) {
 
 void TMainForm::ItemVideoLayerRotateLeftClick() { VideoLayersTurn(*this, 90); }
 void TMainForm::ItemVideoLayerRotateRightClick() { VideoLayersTurn(*this, -90); }
+
+void TMainForm::ItemVideoLayerEditClick() {
+  SpeedButtonOptionsClick();
+  // The settings tab, once the picture page shows the layer.
+  if (ImageButtonClipartOption && PanelClipartOptions && PanelClipartOptions->isVisible())
+    ImageButtonClipartOptionClick(ImageButtonClipartOption);
+}
+
+void TMainForm::ItemVideoLayerChangeVolumeClick() {
+  // A muted track gets its sound back first: the volume bar is greyed while it is muted.
+  auto* Active = PlxProjectView ? dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer()) : nullptr;
+  auto* Track = Active && TimeLineEx ? dynamic_cast<TVideoLayerTrack*>(TimeLineEx->FindLayerTrack(Active)) : nullptr;
+  if (Track && Track->Mute) SpeedButtonClipartMuteClick();
+  ItemVideoLayerEditClick();
+}
 
 void TMainForm::ItemVideoLayerInfoClick() {
   auto* L = PlxProjectView ? dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer()) : nullptr;

@@ -700,7 +700,7 @@ TEST_F(MainVideoLayers, VideoLayerLaneMenu) {
   for (const char* Name : {"ItemDeleteVideoLayer", "ItemVideoLayerRotateRight", "ItemCopyVideoLayer", "ItemVideoLayerMute",
                            "ItemVideoLayerAddPoint"})
     EXPECT_TRUE(Item(Name)->isEnabled()) << Name;
-  EXPECT_FALSE(Item("ItemVideoLayerEdit")->isEnabled()) << "its page is not there yet";
+  EXPECT_TRUE(Item("ItemVideoLayerEdit")->isEnabled());
   EXPECT_EQ(Item("ItemVideoLayerMute")->text(), QStringLiteral("Выключить звук"));
 
   W->HistoryManager->Clear();
@@ -728,6 +728,66 @@ TEST_F(MainVideoLayers, VideoLayerLaneMenu) {
   EXPECT_FALSE(W->HistoryManager->Locked());
   W->HistoryManager->Undo();
   ASSERT_EQ(VideoLayers().size(), 1u);
+  EXPECT_TRUE(TL().LayerVideoLayers().GetVideoLayer(0)->Mute);
+}
+
+// "Редактировать" and "Изменить громкость" on the video-layer lane open the picture page on its
+// settings tab whichever tab was down; the volume item gives a muted track its sound back first (one
+// undo step, and the volume bar usable), and adds no step when the track plays its sound.
+TEST_F(MainVideoLayers, VideoLayerLaneEditAndVolumeItems) {
+  QMenu* M = W->PopupMenuTimeLineVideoLayer;
+  ASSERT_TRUE(M);
+  auto Item = [&](const char* Name) { return M->findChild<QAction*>(QString::fromLatin1(Name)); };
+  W->AddFilesToVideoLayers({OwnCopy(QStringLiteral("gray.mp4"), QStringLiteral("edit.mp4"))}, 0);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  TVideoLayerTrack* T = TL().LayerVideoLayers().GetVideoLayer(0);
+  auto* L = dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0));
+  ASSERT_TRUE(L && L->Image() && L->Image()->AudioStreamCount > 0);
+  TL().DeselectAll(-1);
+  TL().SelectVideoLayer(0);
+  W->PlxView()->SelectLayer(L, false);
+  // The animation tab down and the panel closed, as the user may have left them.
+  auto LeaveOnAnimationTab = [&] {
+    W->SpeedButtonOptionsClick();
+    ASSERT_TRUE(W->ImageButtonClipartAnimation);
+    W->ImageButtonClipartOptionClick(W->ImageButtonClipartAnimation);
+    ASSERT_TRUE(W->ImageButtonClipartAnimation->Down());
+    W->ButtonOptionsCloseClick();
+    ASSERT_FALSE(W->ContainerOptionsVisible());
+  };
+  auto ExpectSettingsTab = [&](const char* Command) {
+    SCOPED_TRACE(Command);
+    EXPECT_TRUE(W->ContainerOptionsVisible());
+    EXPECT_TRUE(W->PanelClipartOptions->isVisible());
+    EXPECT_TRUE(W->ImageButtonClipartOption->Down());
+    EXPECT_FALSE(W->ImageButtonClipartAnimation->Down());
+  };
+  W->HistoryManager->Clear();
+
+  LeaveOnAnimationTab();
+  emit M->aboutToShow();
+  ASSERT_TRUE(Item("ItemVideoLayerEdit")->isEnabled());
+  Item("ItemVideoLayerEdit")->trigger();
+  ExpectSettingsTab("ItemVideoLayerEdit");
+  EXPECT_EQ(W->HistoryManager->Count(), 0);
+
+  Item("ItemVideoLayerMute")->trigger();
+  ASSERT_TRUE(T->Mute);
+  EXPECT_FALSE(W->PosBarClipartAudioVolume->isEnabled());
+  LeaveOnAnimationTab();
+  emit M->aboutToShow();
+  ASSERT_TRUE(Item("ItemVideoLayerChangeVolume")->isEnabled());
+  Item("ItemVideoLayerChangeVolume")->trigger();
+  EXPECT_FALSE(T->Mute);
+  ExpectSettingsTab("ItemVideoLayerChangeVolume");
+  EXPECT_TRUE(W->PosBarClipartAudioVolume->isEnabled());
+  EXPECT_EQ(W->HistoryManager->Count(), 2);
+
+  // Sound already on: nothing to give back.
+  Item("ItemVideoLayerChangeVolume")->trigger();
+  EXPECT_FALSE(T->Mute);
+  EXPECT_EQ(W->HistoryManager->Count(), 2);
+  W->HistoryManager->Undo();
   EXPECT_TRUE(TL().LayerVideoLayers().GetVideoLayer(0)->Mute);
 }
 

@@ -1725,6 +1725,33 @@ int main(int argc, char** argv) {
               ++failures;
             }
             window->PopupMenuTimeLineVideoLayer->hide();
+            // The lane menu's volume item (or its edit item on a silent video), the panel closed on
+            // the animation tab before: the picture page opens on its settings tab for the layer.
+            TLayerTrack* track = tl->LayerVideoLayers().GetLayer(0);
+            if (auto* layer = dynamic_cast<TPlxLayerPicture*>(track->GetPlxLayerFromIndex(0))) {
+              tl->DeselectAll(-1);
+              tl->SelectVideoLayer(0);
+              window->PlxView()->SelectLayer(layer, false);
+              if (window->ImageButtonClipartAnimation) window->ImageButtonClipartOptionClick(window->ImageButtonClipartAnimation);
+              window->ButtonOptionsCloseClick();
+              emit window->PopupMenuTimeLineVideoLayer->aboutToShow();
+              QAction* volume = window->PopupMenuTimeLineVideoLayer->findChild<QAction*>(QStringLiteral("ItemVideoLayerChangeVolume"));
+              QAction* edit = window->PopupMenuTimeLineVideoLayer->findChild<QAction*>(QStringLiteral("ItemVideoLayerEdit"));
+              (volume && volume->isEnabled() ? volume : edit)->trigger();
+              const QImage settings = SettledGrab(screen, 30);
+              const QString settingsFile =
+                  QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowVideoLayerSettings.png"));
+              if (!settings.save(settingsFile)) ++failures;
+              std::printf("screenshot: %s\n", qPrintable(settingsFile));
+              if (!window->PanelClipartOptions || !window->PanelClipartOptions->isVisible() ||
+                  !window->ImageButtonClipartOption->Down()) {
+                std::fprintf(stderr, "shot: the lane menu's edit item did not open the settings tab\n");
+                ++failures;
+              } else {
+                failures += CheckPalette("video layer settings", window->PanelClipartOptions->grab().toImage());
+              }
+              window->ButtonOptionsCloseClick();
+            }
           }
         }
       }
