@@ -86,6 +86,14 @@ protected:
     W->ListBoxTitleCtgClick();
     ASSERT_TRUE(W->ImageEnTitles->isVisible());
   }
+  // The window at its least height with the templates page open: the category column, laid out.
+  QScrollArea* LowWindowCategoryColumn() {
+    W->resize(W->width(), W->minimumHeight());
+    OpenTemplates(0);
+    auto* column = W->PanelTitleCtg->findChild<QScrollArea*>(QStringLiteral("ScrollBoxTitleCtg"));
+    QApplication::processEvents();
+    return column;
+  }
   QStringList Items() const {
     QStringList r;
     for (int32_t i = 0; i < W->ImageEnTitles->ImageCount(); ++i) r << W->ImageEnTitles->ImageBottomText(i);
@@ -826,11 +834,8 @@ TEST_F(MainTitles, ShippedCategoriesRoundTripFromTheWindow) {
 // takes its room: the rows are as wide as the longest name needs at the lists' font.
 TEST_F(MainTitles, EveryCategoryNameShowsWhole) {
   TWatchdog Dog;
-  W->resize(W->width(), W->minimumHeight());
-  OpenTemplates(0);
-  auto* column = W->PanelTitleCtg->findChild<QScrollArea*>(QStringLiteral("ScrollBoxTitleCtg"));
+  QScrollArea* column = LowWindowCategoryColumn();
   ASSERT_NE(column, nullptr);
-  QApplication::processEvents();
   ASSERT_TRUE(column->verticalScrollBar()->isVisible()) << "the window is low enough for the column to scroll";
   for (QListWidget* list : {W->ListBoxSimpleTextCtg, W->ListBoxTitleCtg})
     for (int row = 0; row < list->count(); ++row) {
@@ -847,11 +852,8 @@ TEST_F(MainTitles, EveryCategoryNameShowsWhole) {
 // chosen, by a click or by the keys across both lists, is scrolled whole into sight.
 TEST_F(MainTitles, CategoryColumnScrollsEveryRowIntoSight) {
   TWatchdog Dog;
-  W->resize(W->width(), W->minimumHeight());
-  OpenTemplates(0);
-  auto* column = W->PanelTitleCtg->findChild<QScrollArea*>(QStringLiteral("ScrollBoxTitleCtg"));
+  QScrollArea* column = LowWindowCategoryColumn();
   ASSERT_NE(column, nullptr);
-  QApplication::processEvents();
   QScrollBar* bar = column->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0) << "the window is low enough for the column to scroll";
   for (QListWidget* list : {W->ListBoxSimpleTextCtg, W->ListBoxTitleCtg}) {
