@@ -363,7 +363,7 @@ void TMainForm::FormDestroy() {
     FEditorOwned->Modified.OnChange = nullptr;
   }
   FEditorOwned.reset();
-  if (!TemplatesTempFolder.isEmpty()) QDir(TemplatesTempFolder).removeRecursively();
+  RemovePrivateTemplatesFolder(TemplatesTempFolder);
   if (TimeLineEx) {
     TimeLineEx->TimeLineBitmaps->Bitmap32List = nullptr;
     TimeLineEx->OnGetTransitionBitmap32 = nullptr;

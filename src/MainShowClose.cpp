@@ -206,7 +206,9 @@ void TMainForm::FormClose() {
   if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersStop(true);
   FrameAudioRecordStop();
   try {
-    SaveSettings();
+    // A window never shown was never laid out: its place and panel sizes are no one's choice and
+    // would be the next start's.
+    if (FShownOnce) SaveSettings();
   } catch (const std::exception& E) {
     AppLog->LogE(QStringLiteral("FormClose: SaveSettings Except: ") + ExceptionMessage(E));
   }

@@ -54,6 +54,19 @@ void FitCategoryListHeight(QListWidget* List) {
   List->setFixedHeight(rows * (rows > 0 ? List->sizeHintForRow(0) : 0) + 2 * List->frameWidth());
 }
 
+// The category column as wide as its longest name needs at its lists' font (never below Least), the
+// lists' frames and the column's scroll bar included.
+void FitTitleCategoryColumn(QWidget* Column, QListWidget* List, const QStringList& Names, int Least) {
+  if (!Column || !List) return;
+  List->ensurePolished();
+  int width = CategoryRowWidth(QFontMetrics(List->font()), Names) + 2 * List->frameWidth();
+  if (auto* scroll = Column->findChild<QScrollArea*>(QStringLiteral("ScrollBoxTitleCtg"))) {
+    scroll->verticalScrollBar()->ensurePolished();
+    width += scroll->verticalScrollBar()->sizeHint().width() + 2 * scroll->frameWidth();
+  }
+  Column->setFixedWidth(std::max(Least, width));
+}
+
 // The key of row Row of a category list ("" outside it).
 QString RowKey(const QListWidget* List, int32_t Row) {
   if (!List || Row < 0 || Row >= List->count()) return QString();
@@ -313,6 +326,10 @@ void TMainForm::LoadTitlesCategories() {
     fill(ListBoxTitleCtg, MatchPathNoCase(TitlesPacksFolder() + pack + QStringLiteral("/Info/TitleCtgName.dat")));
   FitCategoryListHeight(ListBoxSimpleTextCtg);
   FitCategoryListHeight(ListBoxTitleCtg);
+  QStringList names;
+  for (QListWidget* list : {ListBoxSimpleTextCtg, ListBoxTitleCtg})
+    for (int i = 0; list && i < list->count(); ++i) names << GetTitlesCategoryName(RowKey(list, i));
+  FitTitleCategoryColumn(PanelTitleCtg, ListBoxSimpleTextCtg, names, static_cast<int>(std::lround(170 * ScreenScale)));
   if (ListBoxSimpleTextCtg && ListBoxSimpleTextCtg->count() > 0 && ListBoxSimpleTextCtg->currentRow() < 0 &&
       (!ListBoxTitleCtg || ListBoxTitleCtg->currentRow() < 0))
     ListBoxSimpleTextCtg->setCurrentRow(0);

@@ -1,14 +1,18 @@
 #include "controls/CategoryRows.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
 
 #include "platform/raster/PictureReader.h"
 
 namespace {
 
 constexpr int32_t IconSize = 21;
+// The row's text starts after the icon; the "new" marker and its gap; the right margin.
+constexpr int32_t TextLeft = 41, MarkerRoom = 28 + 2, RightMargin = 2;
 
 }  // namespace
 
@@ -55,7 +59,7 @@ void DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon, const QStr
     }
     P.drawImage(R.left() + 11, R.top() + (R.height() - IconSize) / 2, square);
   }
-  QRect textRect(R.left() + 41, R.top() + 2, R.width() - 41 - 2, R.height() - 4);
+  QRect textRect(R.left() + TextLeft, R.top() + 2, R.width() - TextLeft - RightMargin, R.height() - 4);
   if (New) {
     const QRect mark(textRect.right() - 28, textRect.center().y() - 6 + 1, 28, 13);
     DrawNewMarker(P, mark);
@@ -66,6 +70,13 @@ void DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon, const QStr
   const QString name = P.fontMetrics().elidedText(Name, Qt::ElideRight, textRect.width());
   P.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
   P.restore();
+}
+
+int32_t CategoryRowWidth(const QFontMetrics& Metrics, const QStringList& Names) {
+  int32_t widest = 0;
+  for (const QString& name : Names) widest = std::max(widest, int32_t(Metrics.horizontalAdvance(name)));
+  // One pixel more than the text: the elision keeps a name whole only when it fits strictly.
+  return TextLeft + widest + 1 + MarkerRoom + RightMargin;
 }
 
 QImage PrepareCategoryIcon(const QString& File) {

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QFont;
+class QFontMetrics;
 class QPainter;
 
 // The red "NEW" marker of a category row or a catalogue cell.
@@ -20,6 +21,10 @@ void DrawNewMarker(QPainter& P, const QRect& Mark);
 // at 11 from the left, the "new" marker at the right end and the name on one line, elided.
 void DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon, const QString& Name, bool New, bool Selected,
                      bool Hovered, const QFont& Font);
+
+// The row width DrawCategoryRow needs to show each of Names whole at Metrics, with room for the
+// "new" marker beside it.
+int32_t CategoryRowWidth(const QFontMetrics& Metrics, const QStringList& Names);
 
 // A category icon: the picture file drawn onto a transparent picture of its size, fitted into 21 x 21
 // (proportions kept) when larger. Null when the file does not read.

@@ -4,12 +4,14 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
+#include <QRawFont>
 #include <array>
 
 #include "foundation/NaturalSort.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/LogSink.h"
+#include "platform/raster/Text32.h"
 
 namespace {
 
@@ -43,6 +45,23 @@ const std::array<QString, 5> FolderListAudioExts = {QStringLiteral(".mp3"), QStr
 QHash<QString, int>& FolderListFontIds() {
   static QHash<QString, int> ids;
   return ids;
+}
+
+// Makes the face of the font file Path (added as Id) the one its family is drawn in at its weight and
+// slant (Ship), or forgets it again (by the families it was made for).
+void FolderListShipFaces(int Id, const QString& Path, bool Ship) {
+  static QHash<QString, QStringList> Shipped;  // path -> families
+  const QRawFont Face(Path, 12);
+  if (!Face.isValid() || Face.styleName().isEmpty()) return;
+  const bool Bold = Face.weight() >= QFont::DemiBold, Italic = Face.style() != QFont::StyleNormal;
+  if (Ship) {
+    const QStringList Families = QFontDatabase::applicationFontFamilies(Id);
+    for (const QString& Family : Families) SetShippedFace(Family, Bold, Italic, Face.styleName());
+    Shipped.insert(Path, Families);
+    return;
+  }
+  for (const QString& Family : Shipped.take(Path))
+    if (ShippedFace(Family, Bold, Italic) == Face.styleName()) SetShippedFace(Family, Bold, Italic, QString());
 }
 
 }  // namespace
@@ -107,13 +126,15 @@ void LoadPrivateFonts(const QString& Folder, bool Unload) {
     if (Unload) {
       const auto it = ids.find(path);
       if (it == ids.end()) continue;
+      FolderListShipFaces(it.value(), path, false);
       QFontDatabase::removeApplicationFont(it.value());
       ids.erase(it);
     } else if (!ids.contains(path)) {
       const int id = QFontDatabase::addApplicationFont(path);
-      if (id >= 0)
+      if (id >= 0) {
         ids.insert(path, id);
-      else
+        FolderListShipFaces(id, path, true);
+      } else
         PlatformLogW(QStringLiteral("LoadPrivateFonts: %1 is no font (damaged or of another kind), skipped").arg(path));
     }
   }
@@ -130,7 +151,10 @@ QStringList PrivateFontFamilies() {
 
 void UnloadAllPrivateFonts() {
   QHash<QString, int>& ids = FolderListFontIds();
-  for (const int id : std::as_const(ids)) QFontDatabase::removeApplicationFont(id);
+  for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+    FolderListShipFaces(it.value(), it.key(), false);
+    QFontDatabase::removeApplicationFont(it.value());
+  }
   ids.clear();
 }
 

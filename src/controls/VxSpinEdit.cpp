@@ -226,6 +226,8 @@ void TsVxDecimalSpinEdit::MouseWheel(int32_t Delta) { SetValue(Value() + double(
 void TsVxDecimalSpinEdit::KeyPress(QChar& Key) {
   const QChar sep = DecimalSeparator();
   const QString text = Text();
+  // Either separator typed stands for the user's own, which is what the text gets.
+  if (Key == QLatin1Char('.') || Key == QLatin1Char(',')) Key = sep;
   bool allowed = Key == QLatin1Char('-') || SpinIsDigit(Key) || Key == sep ||
                  (SpinIsControl(Key) && Key.unicode() != 13);
   if (Key == QLatin1Char('-') && !AllowNegative()) allowed = false;

@@ -153,6 +153,12 @@ QString CreatePrivateTemplatesFolder() {
   return QString();
 }
 
+void RemovePrivateTemplatesFolder(const QString& Folder) {
+  if (Folder.isEmpty()) return;
+  if (PlxManager) PlxManager->FolderTemp.removeAll(Folder);
+  QDir(Folder).removeRecursively();
+}
+
 QString DesktopEntryWithExec(const QString& Exec) {
   return QStringLiteral(
              "[Desktop Entry]\n"

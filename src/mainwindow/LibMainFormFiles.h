@@ -28,6 +28,9 @@ void InitAppDataPaths(QString& AppDataPath, QString& ProgramTemp);
 // A fresh folder for the layer library's templates below the process's private temporary folder,
 // added to the layer library's temporary folders; "" when none could be made.
 QString CreatePrivateTemplatesFolder();
+// Takes Folder (as CreatePrivateTemplatesFolder answered it) out of the layer library's temporary
+// folders and deletes it with its contents. Nothing for "".
+void RemovePrivateTemplatesFolder(const QString& Folder);
 
 // The desktop entry of the program whose Exec key is Exec as it stands.
 QString DesktopEntryWithExec(const QString& Exec);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QCheckBox>
 #include <QFile>
@@ -161,6 +162,33 @@ TEST_F(MainSettings, EveryValueWrittenIsReadBack) {
     if (Names[i] == QLatin1String("PanelTimeLineHeightHD") || Names[i] == QLatin1String("WorkWidth")) continue;
     EXPECT_EQ(Second.ReadString(Names[i]), Values[i]) << Names[i].toStdString();
   }
+}
+
+// Closing a window stores its place and panel sizes only once it was shown: one closed before it was
+// ever laid out leaves what the last shown window stored.
+TEST_F(MainSettings, OnlyAShownWindowStoresItsPlaceOnClose) {
+  const std::vector<std::pair<QString, QString>> Stored{{QStringLiteral("EditWidth"), QStringLiteral("777")},
+                                                        {QStringLiteral("PanelTimeLineHeightHD"), QStringLiteral("333")},
+                                                        {QStringLiteral("WorkWidth"), QStringLiteral("555")}};
+  Store(Stored);
+  {
+    TMainWindowClips W;
+    W.Form->resize(1200, 800);
+    W.Form->close();
+  }
+  for (const auto& [Name, Value] : Stored) EXPECT_EQ(Read(Name), Value) << Name.toStdString();
+  QString Width;
+  {
+    TMainWindowClips W;
+    W.Form->setMinimumSize(400, 300);
+    W.Form->show();
+    W.Form->setGeometry(20, 20, 760, 700);
+    QApplication::processEvents();
+    Width = QString::number(W.Form->geometry().width());
+    W.Form->close();
+  }
+  EXPECT_NE(Width, QStringLiteral("777"));
+  EXPECT_EQ(Read(QStringLiteral("EditWidth")), Width);
 }
 
 // A value of the wrong kind keeps only its own default: the values after it still load, and the next

@@ -34,6 +34,7 @@
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
+#include "controls/CategoryRows.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/vx_Consts.h"
@@ -84,6 +85,14 @@ protected:
     W->ListBoxTitleCtg->setCurrentRow(Row);
     W->ListBoxTitleCtgClick();
     ASSERT_TRUE(W->ImageEnTitles->isVisible());
+  }
+  // The window at its least height with the templates page open: the category column, laid out.
+  QScrollArea* LowWindowCategoryColumn() {
+    W->resize(W->width(), W->minimumHeight());
+    OpenTemplates(0);
+    auto* column = W->PanelTitleCtg->findChild<QScrollArea*>(QStringLiteral("ScrollBoxTitleCtg"));
+    QApplication::processEvents();
+    return column;
   }
   QStringList Items() const {
     QStringList r;
@@ -821,16 +830,30 @@ TEST_F(MainTitles, ShippedCategoriesRoundTripFromTheWindow) {
   }
 }
 
+// Every category's name shows whole beside its "new" marker, also while the column's scroll bar
+// takes its room: the rows are as wide as the longest name needs at the lists' font.
+TEST_F(MainTitles, EveryCategoryNameShowsWhole) {
+  TWatchdog Dog;
+  QScrollArea* column = LowWindowCategoryColumn();
+  ASSERT_NE(column, nullptr);
+  ASSERT_TRUE(column->verticalScrollBar()->isVisible()) << "the window is low enough for the column to scroll";
+  for (QListWidget* list : {W->ListBoxSimpleTextCtg, W->ListBoxTitleCtg})
+    for (int row = 0; row < list->count(); ++row) {
+      const QString name = W->GetTitlesCategoryName(list->item(row)->data(Qt::UserRole).toString());
+      SCOPED_TRACE(name.toStdString());
+      const QRect r = list->visualItemRect(list->item(row));
+      EXPECT_GE(r.width(), CategoryRowWidth(QFontMetrics(list->font()), {name}));
+      EXPECT_LE(list->viewport()->mapTo(column->viewport(), r.topRight()).x(), column->viewport()->width());
+    }
+}
+
 // The category column on a window too low for all its rows: each list is as high as its rows (none
 // hidden inside a list), the column scrolls, a wheel over a list scrolls the column, and every row
 // chosen, by a click or by the keys across both lists, is scrolled whole into sight.
 TEST_F(MainTitles, CategoryColumnScrollsEveryRowIntoSight) {
   TWatchdog Dog;
-  W->resize(W->width(), W->minimumHeight());
-  OpenTemplates(0);
-  auto* column = W->PanelTitleCtg->findChild<QScrollArea*>(QStringLiteral("ScrollBoxTitleCtg"));
+  QScrollArea* column = LowWindowCategoryColumn();
   ASSERT_NE(column, nullptr);
-  QApplication::processEvents();
   QScrollBar* bar = column->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 0) << "the window is low enough for the column to scroll";
   for (QListWidget* list : {W->ListBoxSimpleTextCtg, W->ListBoxTitleCtg}) {

@@ -17,6 +17,7 @@
 #include "controls/FontsBox.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/LogSink.h"
+#include "platform/raster/Text32.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -59,6 +60,32 @@ TEST(ShippedFonts, EveryFaceLoadsWithItsFamilyAndBothAlphabets) {
   // The engine's default text font.
   EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Arial"))).family(), QStringLiteral("Liberation Sans"));
   UnloadAllPrivateFonts();
+}
+
+// Text of a shipped family is drawn in the shipped face of its weight and slant, also when the
+// system holds other faces of that family (optical sizes of one weight) and they were known first;
+// once the fonts are taken away no face is held to any more.
+TEST(ShippedFonts, TextOfAShippedFamilyIsDrawnInItsShippedFace) {
+  struct Face {
+    QString Family, Style;
+    bool Bold, Italic;
+  };
+  std::vector<Face> faces;
+  for (const QString& file : ShippedFontFiles()) {
+    const QRawFont raw(ShippedFontsFolder() + file, 24);
+    ASSERT_TRUE(raw.isValid()) << file.toStdString();
+    faces.push_back({raw.familyName(), raw.styleName(), raw.weight() >= QFont::DemiBold, raw.style() != QFont::StyleNormal});
+    // The system's faces of the family asked for before the shipped ones are added.
+    (void)QFontInfo(QFont(raw.familyName())).styleName();
+  }
+  LoadPrivateFonts(ShippedFontsFolder(), false);
+  for (const Face& f : faces) {
+    SCOPED_TRACE((f.Family + QLatin1Char(' ') + f.Style).toStdString());
+    const TTrueTypeFont font(f.Family, 40, f.Bold, f.Italic);
+    EXPECT_EQ(QFontInfo(font.ReferenceFont()).styleName(), f.Style);
+  }
+  UnloadAllPrivateFonts();
+  for (const Face& f : faces) EXPECT_EQ(ShippedFace(f.Family, f.Bold, f.Italic), QString()) << f.Family.toStdString();
 }
 
 TEST(ShippedFonts, EachPackagesCopyrightIsBesideTheFaces) {

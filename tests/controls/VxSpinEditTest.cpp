@@ -289,7 +289,8 @@ TEST(DecimalSpinEdit, FiltersKeys) {
   } cases[] = {
       {"1", 1, 2, true, '.', "1."},   {"1.5", 3, 2, true, '.', "1.5"}, {"1", 1, 0, true, '.', "1"},
       {"-1", 0, 2, true, '.', "-1"},  {"-1", 1, 2, true, '.', "-.1"},   {"1", 0, 2, false, '-', "1"},
-      {"1", 0, 2, true, '-', "-1"},   {"1", 1, 2, true, ',', "1"},     {"1", 1, 2, true, 'x', "1"},
+      {"1", 0, 2, true, '-', "-1"},   {"1", 1, 2, true, ',', "1."},    {"1", 1, 2, true, 'x', "1"},
+      {"1.5", 3, 2, true, ',', "1.5"}, {"1", 1, 0, true, ',', "1"},
   };
   for (const auto& c : cases) {
     TsVxDecimalSpinEdit edit(host());
@@ -301,7 +302,7 @@ TEST(DecimalSpinEdit, FiltersKeys) {
     QTest::keyClick(&edit, c.Key);
     EXPECT_EQ(edit.Text(), QString::fromUtf8(c.After)) << c.Text << " + " << c.Key;
   }
-  // The user's separator is the one typed; the decimal field raises no OnKeyPress.
+  // Either separator typed becomes the user's one; the decimal field raises no OnKeyPress.
   TSpinScopedSeparator comma(QLatin1Char(','));
   TsVxDecimalSpinEdit edit(host());
   edit.show();

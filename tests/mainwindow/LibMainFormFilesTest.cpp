@@ -19,6 +19,7 @@
 #include "platform/base/Folders.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
+#include "plx/PlxManagerFolder.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
@@ -138,6 +139,27 @@ TEST(LibMainFormFolders, TemplateFoldersArePrivate) {
   EXPECT_NE(a, b);
   EXPECT_TRUE(QFileInfo(a).isDir());
   EXPECT_TRUE(QFileInfo(b).isDir());
+}
+
+// A window's template folder given back leaves the layer library's temporary folders with its files,
+// and the other windows' folders stay.
+TEST(LibMainFormFolders, AFolderGivenBackLeavesTheLibraryList) {
+  ASSERT_TRUE(TempManager);
+  const bool Own = PlxManager == nullptr;
+  if (Own) CreatePlxManager();
+  const QStringList Before = PlxManager->FolderTemp;
+  const QString a = CreatePrivateTemplatesFolder(), b = CreatePrivateTemplatesFolder();
+  ASSERT_FALSE(a.isEmpty());
+  ASSERT_TRUE(QFile(a + QStringLiteral("work.bin")).open(QIODevice::WriteOnly));
+  EXPECT_EQ(PlxManager->FolderTemp, Before + QStringList({a, b}));
+  RemovePrivateTemplatesFolder(a);
+  EXPECT_FALSE(QFileInfo::exists(a));
+  EXPECT_EQ(PlxManager->FolderTemp, Before + QStringList({b}));
+  RemovePrivateTemplatesFolder(QString());
+  EXPECT_EQ(PlxManager->FolderTemp, Before + QStringList({b}));
+  RemovePrivateTemplatesFolder(b);
+  EXPECT_EQ(PlxManager->FolderTemp, Before);
+  if (Own) FreePlxManager();
 }
 
 // A program of this file name started by this user counts as a running copy (a name of this test

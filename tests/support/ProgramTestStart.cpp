@@ -1,23 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
 #include "app/Application.h"
 #include "app/Startup.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/Registry.h"
 #include "support/TestStart.h"
 
+namespace {
+
+// The settings as the start left them: every test begins with them again, so that what one test's
+// windows stored on closing (the window's place, panel sizes, switches, hint marks) is no later
+// test's start, whichever tests ran before it in the process.
+class TSettingsForEachTest : public ::testing::EmptyTestEventListener {
+public:
+  TSettingsForEachTest() : FFile(TRegistry::FileName()) {
+    QSettings Start(FFile, QSettings::IniFormat);
+    for (const QString& Key : Start.allKeys()) FValues.emplace_back(Key, Start.value(Key));
+  }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    QSettings Now(FFile, QSettings::IniFormat);
+    Now.clear();
+    for (const auto& [Key, Value] : FValues) Now.setValue(Key, Value);
+    Now.sync();
+  }
+
+private:
+  QString FFile;
+  std::vector<std::pair<QString, QVariant>> FValues;
+};
+
+}  // namespace
+
 void StartTestServices() {
   InitFoundation();
-  // The tests' user has seen the first-save note already, so that a save from the menu goes
-  // straight on; the note's own tests remove the mark.
-  // Likewise the painted first-time hints, which wait for a key or a press: the hint tests remove
-  // the marks they need gone.
-  TRegistry Reg;
-  if (!OpenProgramRegKey(&Reg)) return;
-  // So are the tool balloons, which close on the next press anywhere: the balloon tests forget the
-  // marks and switch their balloon on themselves.
-  for (const char* Seen : {"ShowFirstSave", "FormTransitionHintShow", "FormCuttingHintShow", "FormEffectsHintShow",
-                           "FormTitlesHintShow", "FormTextTitlesHintShow", "FormHintHistoryShow",
-                           "FormHintStretchInFrame", "FormHintVideoLayersShow"})
-    Reg.WriteBool(QString::fromLatin1(Seen), true);
+  {
+    // The tests' user has seen the first-save note already, so that a save from the menu goes
+    // straight on; the note's own tests remove the mark.
+    // Likewise the painted first-time hints, which wait for a key or a press: the hint tests remove
+    // the marks they need gone.
+    TRegistry Reg;
+    if (!OpenProgramRegKey(&Reg)) return;
+    // So are the tool balloons, which close on the next press anywhere: the balloon tests forget the
+    // marks and switch their balloon on themselves.
+    for (const char* Seen : {"ShowFirstSave", "FormTransitionHintShow", "FormCuttingHintShow", "FormEffectsHintShow",
+                             "FormTitlesHintShow", "FormTextTitlesHintShow", "FormHintHistoryShow",
+                             "FormHintStretchInFrame", "FormHintVideoLayersShow"})
+      Reg.WriteBool(QString::fromLatin1(Seen), true);
+  }
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TSettingsForEachTest);
 }
 void EndTestServices() { FinalizeFoundation(); }
 // The program's own application object, so that the main window's filter and exception handler run

@@ -820,18 +820,32 @@ void TProjectLoader::TemplateMessage(const QString& Text) {
     AppLog->LogW(Text);
 }
 
+namespace {
+
+// The overlay document entry ("PlxProjectData") of E copied into Folder under a fresh name; "" when
+// E has none or it cannot be copied. The entry is extracted into a temporary file of the load's own,
+// which goes once copied.
+QString LoaderOverlayEntryCopy(TProjectFile& PF, TElementDocXML* E, const QString& Folder) {
+  const QString Packed = PF.ReadFile(E, QStringLiteral("PlxProjectData"), QString());
+  if (Packed.isEmpty() || !QFileInfo(Packed).isFile()) return QString();
+  const QString Copy = Folder + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const bool Copied = QFile::copy(Packed, Copy);
+  if (TempManager && TempManager->FilesList().contains(Packed)) QFile::remove(Packed);
+  return Copied ? Copy : QString();
+}
+
+}  // namespace
+
 void TProjectLoader::ReadTemplateDocument(TProjectFile& PF, TElementDocXML* E) {
   if (!TemplateView) return;
   const QString Folder = CreateTemplateWorkFolder();
   if (Folder.isEmpty()) return;
   // The packed document when the template carries one, else the document's text.
-  const QString Packed = PF.ReadFile(E, QStringLiteral("PlxProjectData"), QString());
-  if (!Packed.isEmpty() && QFileInfo(Packed).isFile()) {
-    const QString Copy = Folder + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (QFile::copy(Packed, Copy)) {
-      LoadTitleTemplateFile(TemplateView, Copy, Folder);
-      return;
-    }
+  const QString Copy = LoaderOverlayEntryCopy(PF, E, Folder);
+  if (!Copy.isEmpty()) {
+    LoadTitleTemplateFile(TemplateView, Copy, Folder);
+    QFile::remove(Copy);
+    return;
   }
   if (!P.FLayersData.isEmpty()) LoadTemplateFromString(TemplateView, P.FLayersData, Folder, QString(), QString());
 }
@@ -848,13 +862,8 @@ void TProjectLoader::ReadOverlayDocument(TProjectFile& PF, TElementDocXML* E) {
     }
   if (Folder.isEmpty()) return;
   // An older project has no such entry: its layers are relocated as they always were.
-  const QString Packed = PF.ReadFile(E, QStringLiteral("PlxProjectData"), QString());
-  if (Packed.isEmpty() || !QFileInfo(Packed).isFile()) return;
-  const QString Copy = Folder + QUuid::createUuid().toString(QUuid::WithoutBraces);
-  const bool Copied = QFile::copy(Packed, Copy);
-  // The entry was extracted into a temporary file of the load's own: it goes once copied.
-  if (TempManager && TempManager->FilesList().contains(Packed)) QFile::remove(Packed);
-  if (!Copied) return;
+  const QString Copy = LoaderOverlayEntryCopy(PF, E, Folder);
+  if (Copy.isEmpty()) return;
   if (!P.FHost->LoadOverlayDocument(Copy, Folder) && AppLog)
     AppLog->LogW(QStringLiteral("TProjectSplicer.LoadProject: the overlay document does not load"));
   QFile::remove(Copy);

@@ -1,6 +1,8 @@
 #include "platform/raster/Text32.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <mutex>
 #include <QPainterPath>
 #include <QTransform>
 #include <QPolygonF>
@@ -57,7 +59,36 @@ QPainterPath ReferenceOutline(const QString& Text, const TTrueTypeFont& Font) {
   return path;
 }
 
+struct TShippedFaces {
+  std::mutex Lock;
+  QHash<QString, QString> Styles;  // lower-cased family + weight and slant -> style name
+};
+
+TShippedFaces& ShippedFaces() {
+  static TShippedFaces Faces;
+  return Faces;
+}
+
+QString ShippedFaceKey(const QString& Family, bool Bold, bool Italic) {
+  return Family.toLower() + QLatin1Char('\n') + QLatin1Char(Bold ? '1' : '0') + QLatin1Char(Italic ? '1' : '0');
+}
+
 }  // namespace
+
+void SetShippedFace(const QString& Family, bool Bold, bool Italic, const QString& StyleName) {
+  TShippedFaces& Faces = ShippedFaces();
+  std::lock_guard<std::mutex> Guard(Faces.Lock);
+  if (StyleName.isEmpty())
+    Faces.Styles.remove(ShippedFaceKey(Family, Bold, Italic));
+  else
+    Faces.Styles.insert(ShippedFaceKey(Family, Bold, Italic), StyleName);
+}
+
+QString ShippedFace(const QString& Family, bool Bold, bool Italic) {
+  TShippedFaces& Faces = ShippedFaces();
+  std::lock_guard<std::mutex> Guard(Faces.Lock);
+  return Faces.Styles.value(ShippedFaceKey(Family, Bold, Italic));
+}
 
 // --- TTrueTypeFont ---
 
@@ -71,6 +102,7 @@ QFont TTrueTypeFont::ReferenceFont() const {
   font.setPixelSize(kReferencePixels);
   font.setBold(FBold);
   font.setItalic(FItalic);
+  if (const QString Style = ShippedFace(FName, FBold, FItalic); !Style.isEmpty()) font.setStyleName(Style);
   font.setHintingPreference(QFont::PreferNoHinting);
   font.setStyleStrategy(QFont::PreferOutline);
   return font;

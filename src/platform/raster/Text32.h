@@ -20,6 +20,15 @@
 
 class QPainterPath;
 
+// The faces the program ships: text of Family asked in this weight (bold or not) and slant is drawn
+// in the face named StyleName, not in another face of the same family that the system holds (a
+// family may come in several optical sizes of one weight, and which of them a plain request gets
+// would otherwise depend on the order in which the fonts became known). An empty StyleName forgets
+// the face.
+void SetShippedFace(const QString& Family, bool Bold, bool Italic, const QString& StyleName);
+// The style name SetShippedFace gave Family in this weight and slant; "" when none.
+QString ShippedFace(const QString& Family, bool Bold, bool Italic);
+
 class TTrueTypeFont {
 public:
   // The largest cell height; larger heights are drawn at this one.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
+#include "Units/overlay/OverlayDocument.h"
 #include "Units/project/ContainerTexts.h"
 #include "Units/project/ProjectFolders.h"
 #include "Units/project/SplicerClass.h"
@@ -24,6 +26,11 @@
 #include "foundation/VlmLog.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_TempManager.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxText.h"
 #include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
@@ -289,4 +296,53 @@ TEST(SplicerClassTemplates, MusicAloneAndDamagedTemplates) {
   EXPECT_FALSE(P.LoadTemplate(Damaged.fileName(), nullptr, QString(), nullptr, nullptr));
   EXPECT_FALSE(P.PrjLoadFlag());
   EXPECT_EQ(TProjectSplicer::TemplateSearchFolders(File, QString()).size(), 3);
+}
+
+// A template carrying its overlay document: the layers reach the view, and neither the entry's
+// extracted file nor the copy that was unpacked stays behind.
+TEST(SplicerClassTemplates, TheOverlayDocumentLoadsAndLeavesNoFileBehind) {
+  ASSERT_TRUE(TempManager);
+  TProjectFolders Folders(QStringLiteral("templateoverlay"));
+  const QString Packed = Folders.Dir + QStringLiteral("overlay.acdt");
+  {
+    TPlxView* Doc = TPlxView::Create(nullptr);
+    Doc->Empty();
+    Doc->Format()->SetSize(TFloatPoint(320, 180));
+    auto* T = TPlxLayerText::Create(dynamic_cast<TPlxPage*>(Doc->Pages()->Item(0)));
+    T->Text()->SetText(QStringLiteral("Открытка"));
+    T->SetID(77);
+    ASSERT_TRUE(SaveTitleTemplateFile(Doc, Packed));
+    Doc->Free();
+  }
+  QFile Source(Packed);
+  ASSERT_TRUE(Source.open(QIODevice::ReadOnly));
+  const QByteArray Bytes = Source.readAll();
+  const QString File = Folders.Dir + QStringLiteral("card.VPT");
+  TTemplateWriter W(File);
+  W.Photo(TemplatePicture(Folders.Dir + QStringLiteral("card.png")), 0);
+  W.PF.WriteFile(W.PF.AddElementXML(QStringLiteral("Layers"), W.Root), QStringLiteral("PlxProjectData"), Packed);
+  W.Finish();
+  // The files the process's temporary folders hold now.
+  const auto Present = [] {
+    QStringList Files;
+    for (const QString& Root : {TempManager->TempPath(), TemplateWorkRoot()})
+      for (QDirIterator It(Root, QDir::Files, QDirIterator::Subdirectories); It.hasNext();) Files << It.next();
+    Files.removeDuplicates();
+    Files.sort();
+    return Files;
+  };
+  const QStringList Before = Present();
+  TStoryboardModel Board;
+  TProjectSplicer P;
+  P.StoryBoard = &Board;
+  TPlxView* View = TPlxView::Create(nullptr);
+  EXPECT_TRUE(P.LoadTemplate(File, View, QString(), nullptr, nullptr));
+  EXPECT_NE(FindLayerByID(View, 77), nullptr);
+  View->Free();
+  for (const QString& F : Present()) {
+    if (Before.contains(F)) continue;
+    QFile Left(F);
+    ASSERT_TRUE(Left.open(QIODevice::ReadOnly)) << F.toStdString();
+    EXPECT_NE(Left.readAll(), Bytes) << "a copy of the overlay document stayed: " << F.toStdString();
+  }
 }
