@@ -46,12 +46,16 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "foundation/VlmMessageDialog.h"
+#include "foundation/WorkerRuns.h"
+#include "mainwindow/LibMainForm.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxFormat.h"
+#include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxObject.h"
 #include "plx/PlxPage.h"
@@ -538,6 +542,44 @@ TEST_F(MainProject, TheOpenEndsWithTheFirstClipSelectedAndShown) {
     // The user's selection of the last clip, as a click makes it, before the next open.
     TL.SelectFrame(5, true, true);
     ASSERT_EQ(W->ManagerEffects->FrameIndex(), 5);
+  }
+  EXPECT_EQ(Script.Texts, QStringList());
+}
+
+// The video layers' frames are read several at a time (an open reads them so): each layer takes the
+// frame of its own file at its own cut start, as a read of that layer alone gives, past the first
+// batch of reads too.
+TEST_F(MainProject, EachVideoLayerTakesItsOwnFrame) {
+  TWatchdog Watchdog;
+  TProjectShape Shape = TProjectShape::ClipsOnly(2);
+  Shape.VideoLayerTracks = AllowedProcessorCount() + 3;
+  const QString File = GenerateProjectFile(Folder + QStringLiteral("vl/"), Shape, QStringLiteral("vl.prjnsp"));
+  ASSERT_FALSE(File.isEmpty());
+  auto W = MakeWindow();
+  W->show();
+  TModalScript Script({});
+  W->ProjectOpen(File);
+  TlayersList& Lane = W->TimeLine->LayerVideoLayers();
+  ASSERT_EQ(Lane.Count(), Shape.VideoLayerTracks);
+  W->UpdateVideoLayers();
+  const auto Pixels = [](const TBitmap32& B) {
+    return QByteArray(reinterpret_cast<const char*>(B.Bits()), qsizetype(B.Width()) * B.Height() * 4);
+  };
+  for (int32_t i = 0; i < Lane.Count(); ++i) {
+    SCOPED_TRACE(i);
+    auto* Track = dynamic_cast<TVideoLayerTrack*>(Lane.GetLayer(i));
+    ASSERT_NE(Track, nullptr);
+    auto* Layer = dynamic_cast<TPlxLayerPicture*>(Track->GetPlxLayerFromIndex(0));
+    ASSERT_TRUE(Layer && Layer->Image() && Layer->Image()->Bitmap());
+    TBitmap32 Own;
+    const TVideoLayerFrameRead Read = ReadVideoLayerFrame(Layer->Image()->FileName(), Layer->Image()->VideoCutBgn(),
+                                                          Track->CropInfo, Track->EffectsData, Own, 1);
+    ASSERT_TRUE(Read.Opened);
+    ASSERT_FALSE(Own.Empty());
+    const TBitmap32& Shown = *Layer->Image()->Bitmap();
+    EXPECT_EQ(TPoint(Shown.Width(), Shown.Height()), TPoint(Own.Width(), Own.Height()));
+    EXPECT_TRUE(Pixels(Shown) == Pixels(Own));
+    EXPECT_EQ(Track->AudioStreamCount, Read.AudioStreamCount);
   }
   EXPECT_EQ(Script.Texts, QStringList());
 }
