@@ -2395,6 +2395,10 @@ private:
   QString QueuedTitleTemplateFile(const QString& FileName) const;
   TNotifyEvent FSavedOnSelectFrame, FSavedOnUnSelectFrame;
   bool FSelectEventsDetached = false;
+  // The timeline's clip select and unselect handlers taken off while clips go in one after another
+  // (a media run, a project load), and given back; each does nothing when already done.
+  void DetachFrameSelectEvents();
+  void AttachFrameSelectEvents();
   bool FAddMediaInStep = false;
   bool FAddMediaWaiting = false;
   bool FAddMediaStepPosted = false;

@@ -244,13 +244,7 @@ void TMainForm::TimerAddNewFilesTimer() {
   try {
     if (PlxProjectView)
       if (TPlxView* View = PlxProjectView->View(); View && View->GetActiveLayerCount() > 0) View->UnSelectLayer(true);
-    if (TimeLineEx && !FSelectEventsDetached) {
-      FSavedOnSelectFrame = TimeLineEx->OnSelectFrame();
-      FSavedOnUnSelectFrame = TimeLineEx->OnUnSelectFrame();
-      TimeLineEx->SetOnSelectFrame(nullptr);
-      TimeLineEx->SetOnUnSelectFrame(nullptr);
-      FSelectEventsDetached = true;
-    }
+    DetachFrameSelectEvents();
     if (IsDragPhotosOrVideos || IsDragOnlyAudio) {
       AddNewFiles(true, DropClipIndex, true);
       ++DropClipIndex;
@@ -273,11 +267,23 @@ void TMainForm::TimerAddNewFilesTimer() {
   } catch (...) {
     LogAddMediaError(QStringLiteral("TimerAddNewFilesTimer Except: ") + ExceptionText(std::current_exception()));
   }
-  if (TimeLineEx && FSelectEventsDetached) {
-    TimeLineEx->SetOnSelectFrame(FSavedOnSelectFrame);
-    TimeLineEx->SetOnUnSelectFrame(FSavedOnUnSelectFrame);
-    FSelectEventsDetached = false;
-  }
+  AttachFrameSelectEvents();
+}
+
+void TMainForm::DetachFrameSelectEvents() {
+  if (!TimeLineEx || FSelectEventsDetached) return;
+  FSavedOnSelectFrame = TimeLineEx->OnSelectFrame();
+  FSavedOnUnSelectFrame = TimeLineEx->OnUnSelectFrame();
+  TimeLineEx->SetOnSelectFrame(nullptr);
+  TimeLineEx->SetOnUnSelectFrame(nullptr);
+  FSelectEventsDetached = true;
+}
+
+void TMainForm::AttachFrameSelectEvents() {
+  if (!TimeLineEx || !FSelectEventsDetached) return;
+  TimeLineEx->SetOnSelectFrame(FSavedOnSelectFrame);
+  TimeLineEx->SetOnUnSelectFrame(FSavedOnUnSelectFrame);
+  FSelectEventsDetached = false;
 }
 
 // ---- The run's undo step ----
@@ -324,11 +330,7 @@ void TMainForm::AddMediaCancel() {
   IsDragOnlyAudio = false;
   FFirstAddFrameIndex = -1;
   fAddFileMode.clear();
-  if (TimeLineEx && FSelectEventsDetached) {
-    TimeLineEx->SetOnSelectFrame(FSavedOnSelectFrame);
-    TimeLineEx->SetOnUnSelectFrame(FSavedOnUnSelectFrame);
-    FSelectEventsDetached = false;
-  }
+  AttachFrameSelectEvents();
 }
 
 // ---- One step ----

@@ -6,6 +6,7 @@
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsBitmap.h"
+#include "foundation/WorkerRuns.h"
 #include "mainwindow/LibMainForm.h"
 #include "platform/base/MainThread.h"
 #include "platform/raster/Bitmap32.h"
@@ -92,14 +93,62 @@ void TMainForm::UpdateVideoLayers() {
 }
 
 void TMainForm::UpdateVideoLayers(TlayersList& LayerLayers, int64_t ACurrentTime, bool AUpdareMimiPreview) {
+  // The layers in the lane's order; the frames of a batch of them are read ahead, as many files at a
+  // time as the process has processors, and a batch's frames are all that is held at once.
+  struct TLayerFrame {
+    TLayerTrack* Track = nullptr;
+    TPlxLayerPicture* Layer = nullptr;
+    TPlxImage* Image = nullptr;
+    int64_t Position = 0;
+    bool Read = false;  // a frame is decoded for this layer
+    QString File, Effects;
+    TVLCropInfo Crop;
+    TBitmap32 Frame;
+    TVideoLayerFrameRead Facts;
+    std::exception_ptr Error;
+  };
+  std::vector<std::unique_ptr<TLayerFrame>> Layers;
   for (int32_t i = 0; i < LayerLayers.Count(); ++i) {
     TLayerTrack* Track = LayerLayers.GetLayer(i);
-    auto* VideoTrack = dynamic_cast<TVideoLayerTrack*>(Track);
     for (const TPlxRec& Rec : Track->FArrPlxData) {
       auto* L = dynamic_cast<TPlxLayerPicture*>(Rec.PlxLayer);
-      TPlxImage* Image = PreviewsVideoImage(L);
-      if (!Image) continue;
-      if (!AUpdareMimiPreview) L->BeginUpdate();
+      if (TPlxImage* Image = PreviewsVideoImage(L)) {
+        auto F = std::make_unique<TLayerFrame>();
+        F->Track = Track;
+        F->Layer = L;
+        F->Image = Image;
+        Layers.push_back(std::move(F));
+      }
+    }
+  }
+  const auto Batch = size_t(AllowedProcessorCount());
+  for (size_t From = 0; From < Layers.size(); From += Batch) {
+    const size_t To = std::min(Layers.size(), From + Batch);
+    const bool ReadFrames = !OverlayPlaying();
+    for (size_t n = From; n < To; ++n) {
+      TLayerFrame& F = *Layers[n];
+      auto* VideoTrack = dynamic_cast<TVideoLayerTrack*>(F.Track);
+      F.Position = F.Image->VideoCutBgn() + (ACurrentTime > 0 ? ACurrentTime - F.Track->CutBegin : 0);
+      F.Read = VideoTrack && ReadFrames;
+      if (!F.Read) continue;
+      F.File = F.Image->FileName();
+      F.Effects = VideoTrack->EffectsData;
+      F.Crop = VideoTrack->CropInfo;
+    }
+    RunOnWorkers(int32_t(To - From), int32_t(Batch), [&](int32_t k) {
+      TLayerFrame& F = *Layers[From + size_t(k)];
+      if (!F.Read) return;
+      try {
+        F.Facts = ReadVideoLayerFrame(F.File, F.Position, F.Crop, F.Effects, F.Frame, Batch > 1 ? 1 : 0);
+      } catch (...) {
+        F.Error = std::current_exception();
+      }
+    });
+    for (size_t n = From; n < To; ++n) {
+      TLayerFrame& F = *Layers[n];
+      TPlxImage* Image = F.Image;
+      auto* VideoTrack = dynamic_cast<TVideoLayerTrack*>(F.Track);
+      if (!AUpdareMimiPreview) F.Layer->BeginUpdate();
       try {
         if (VideoTrack) {
           VideoTrack->VideoFileName = Image->FileName();
@@ -107,39 +156,39 @@ void TMainForm::UpdateVideoLayers(TlayersList& LayerLayers, int64_t ACurrentTime
           VideoTrack->VideoMaxDuration = Image->VideoDuration();
           VideoTrack->VideoCutBgn = Image->VideoCutBgn();
           VideoTrack->VideoCutEnd = Image->VideoCutEnd();
-          const int64_t Position = Image->VideoCutBgn() + (ACurrentTime > 0 ? ACurrentTime - Track->CutBegin : 0);
           {
             std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
-            Image->SetVideoCurrentTime(Position);
+            Image->SetVideoCurrentTime(F.Position);
           }
-          if (!OverlayPlaying()) {
-            // Decoded first; only the hand-over to the layer holds the painting lock.
-            TBitmap32 Frame;
-            int32_t Audio = 0, Rotation = Image->MetaAngle;
-            LoadVideoLayerFrame(Image, Image->FileName(), Position, VideoTrack->CropInfo, VideoTrack->EffectsData, Frame,
-                                Audio, Rotation);
+          if (F.Read) {
+            if (F.Error) std::rethrow_exception(F.Error);
+            // Only the hand-over to the layer holds the painting lock.
+            int32_t Rotation = Image->MetaAngle;
+            if (F.Facts.Opened) Rotation = F.Facts.Rotation;
+            ApplyVideoLayerFrameFacts(Image, F.Facts);
             std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
-            if (!Frame.Empty()) {
-              Image->VideoFrameChange(Frame);
-              Image->AudioStreamCount = Audio;
-              VideoTrack->AudioStreamCount = Audio;
+            if (!F.Frame.Empty()) {
+              Image->VideoFrameChange(F.Frame);
+              Image->AudioStreamCount = F.Facts.AudioStreamCount;
+              VideoTrack->AudioStreamCount = F.Facts.AudioStreamCount;
               Image->MetaAngle = Rotation;
             }
           }
         }
       } catch (...) {
-        if (!AUpdareMimiPreview) L->EndUpdate(2);
+        if (!AUpdareMimiPreview) F.Layer->EndUpdate(2);
         throw;
       }
-      if (!AUpdareMimiPreview) L->EndUpdate(2);
+      if (!AUpdareMimiPreview) F.Layer->EndUpdate(2);
       if (AUpdareMimiPreview) {
         auto Work = std::make_unique<TBitmap32>();
         Work->SetResampler(TResampler(TResamplerClass::TDraftResampler));
         if (Image->Bitmap()) Work->Assign(*Image->Bitmap());
         RotateByMetaAngle(*Work, Image->MetaAngle);
         PreviewsToVideoHeight(*Work);
-        Track->BitmapPreview = std::move(Work);
+        F.Track->BitmapPreview = std::move(Work);
       }
+      F.Frame.SetSize(0, 0);
     }
   }
 }

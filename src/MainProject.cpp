@@ -218,6 +218,9 @@ void TMainForm::PrepareProjectLoad() {
   // The project takes the start window's place.
   if (StartWindowVisible() || FStartPanelTag == 1) CloseStartWindow();
   AddMediaCancel();
+  // Each clip the load adds is selected in its turn: the window's handlers run once, for the
+  // selection the open ends with (AfterProjectLoaded).
+  DetachFrameSelectEvents();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   SetAutosaveEnabled(false);
   DropMiniPreviews();
@@ -292,6 +295,7 @@ void TMainForm::FinishProjectLoad() {
     Editor->OnUpdateRatio = nullptr;
     Editor->LoadPicturesLater = false;
   }
+  AttachFrameSelectEvents();
   UpdateStatusBar();
   UpdateProgressBar();
   if (TimeLine) {
@@ -385,7 +389,10 @@ void TMainForm::AfterProjectLoaded() {
   // The view fits the project's length.
   if (TimeLine && Editor->Count() > 0) TimeLine->SetScaleToDuration(Editor->GetProjectDuration());
   MoveMusicToTimeLine();
-  if (TimeLine && Editor->Count() > 0) TimeLine->SelectFrame(0, false, true);
+  // The open ends with the first clip selected, and the window shows that selection (the effects
+  // list, the tools, the storyboard's menu).
+  AttachFrameSelectEvents();
+  if (TimeLine && Editor->Count() > 0) TimeLine->SelectFrame(0, true, true);
   try {
     LoadPlxTemplateFromString(true, QString());
     // An older project's layers, kept in its clips, come onto the overlay lane.

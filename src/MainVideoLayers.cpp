@@ -6,13 +6,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QThread>
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "foundation/WorkerRuns.h"
 #include "MainMediaInfo.h"
 #include "Units/effects/Censorship.h"
 #include "Units/media/PlayVideoLayers.h"
@@ -250,7 +249,7 @@ void TMainForm::TimeLineMoveSlideToVideoLayers(TObject*, int64_t TimeUp) {
     // The frame each layer starts on (which its track's preview shows too), read once, several files
     // at a time; a batch's frames are all that is held at once.
     const bool ReadFrames = !OverlayPlaying();
-    const auto Batch = size_t(std::max(1, QThread::idealThreadCount()));
+    const auto Batch = size_t(AllowedProcessorCount());
     struct TRead {
       QString File, Effects;
       TVLCropInfo Crop;
@@ -273,22 +272,19 @@ void TMainForm::TimeLineMoveSlideToVideoLayers(TObject*, int64_t TimeUp) {
           }
           Reads.push_back(std::move(R));
         }
-        // A thread of our own for each file, joined before the frames are used: the joins order the
-        // reads before this thread's use of them, as the thread sanitizer sees (it cannot see the
-        // hand-offs of Qt's thread pool).
-        std::vector<std::thread> Readers;
-        Readers.reserve(Reads.size());
-        for (const std::unique_ptr<TRead>& R : Reads)
-          if (!R->File.isEmpty())
-            Readers.emplace_back([Read = R.get()] {
-              try {
-                Read->Facts = ReadVideoLayerFrame(Read->File, Read->Time, Read->Crop, Read->Effects, Read->Frame, 1);
-              } catch (...) {
-                // A file that cannot be read leaves its layer without a frame, as a failed read does.
-                Read->Frame.SetSize(0, 0);
-              }
-            });
-        for (std::thread& T : Readers) T.join();
+        // Threads of our own, joined before the frames are used: the joins order the reads before
+        // this thread's use of them, as the thread sanitizer sees (it cannot see the hand-offs of
+        // Qt's thread pool).
+        RunOnWorkers(int32_t(Reads.size()), int32_t(Batch), [&](int32_t k) {
+          TRead* Read = Reads[size_t(k)].get();
+          if (Read->File.isEmpty()) return;
+          try {
+            Read->Facts = ReadVideoLayerFrame(Read->File, Read->Time, Read->Crop, Read->Effects, Read->Frame, 1);
+          } catch (...) {
+            // A file that cannot be read leaves its layer without a frame, as a failed read does.
+            Read->Frame.SetSize(0, 0);
+          }
+        });
       }
       auto* C = ClipAt(S);
       if (!C) continue;

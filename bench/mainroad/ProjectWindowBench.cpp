@@ -433,7 +433,7 @@ int main(int argc, char** argv) {
     TRun Run(*Main);
     std::vector<double> Completes, Opens, Loads, Undos, ModelUndos, Trims100, Trims1000, Redos, SecondOpens;
     std::vector<double> Parses, Probes, Stalls1000, Stalls100, Opens30, Loads30;
-    TProjectLoadTimes WindowTimes;
+    TProjectLoadTimes WindowTimes, SecondTimes;
     bool Whole = true;
     for (int r = 0; r < Runs && Whole; ++r) {
       std::printf("mainroad_project: run %d of %d\n", r + 1, Runs);
@@ -466,6 +466,7 @@ int main(int argc, char** argv) {
         if (OpensOnly) {
           const double SecondMs = Run.Open(LargeFile, Large.Clips);
           if (SecondMs >= 0) SecondOpens.push_back(SecondMs);
+          SecondTimes = LastProjectLoadTimes();
         }
         continue;
       }
@@ -477,6 +478,7 @@ int main(int argc, char** argv) {
       ModelUndos.push_back(ModelUndo(LargeFile, Clip));
       const double SecondMs = Run.Open(LargeFile, Large.Clips);
       if (SecondMs >= 0) SecondOpens.push_back(SecondMs);
+      SecondTimes = LastProjectLoadTimes();
     }
     // Undo and redo of each one-clip command at 1,000 clips against the same at 100 clips.
     TCommandTimes Times1000[cmCount], Times100[cmCount];
@@ -537,7 +539,9 @@ int main(int argc, char** argv) {
              .arg(Of)},
         {QStringLiteral("1,000 clips: second open in the same process"), BenchMedian(SecondOpens) / 1000, OpenS,
          QStringLiteral("<= 1.1 x"), QStringLiteral("s"),
-         QStringLiteral("the same file opened again after the edits; reference: the first open of this run")},
+         QStringLiteral("the same file opened again after the edits; reference: the first open of this run; the "
+                        "second open's load: ") +
+             LoadPhases(SecondTimes)},
         {QStringLiteral("1,000 clips: redo through the button"), BenchMedian(Redos), BenchMedian(Undos),
          QStringLiteral("<= 16 ms"), QStringLiteral("ms"),
          QStringLiteral("redo of the undone trim until the timeline has repainted; reference: the undo")},

@@ -36,6 +36,7 @@
 #include "Dialogs/DlgCustomRatio/DlgCustomRatio.h"
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Units/preview/Players.h"
+#include "Units/effects/vx_EffectsManager.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
@@ -45,12 +46,16 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "foundation/VlmMessageDialog.h"
+#include "foundation/WorkerRuns.h"
+#include "mainwindow/LibMainForm.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxFormat.h"
+#include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxObject.h"
 #include "plx/PlxPage.h"
@@ -499,6 +504,83 @@ TEST_F(MainProject, EveryClipsPictureFollowsTheOpenOnItsOwnClip) {
   const QColor Middle = QColor::fromRgba(Tile->Pixel(Tile->Width() / 2, Tile->Height() / 2));
   EXPECT_GT(Middle.red(), 150);
   EXPECT_LT(Middle.green(), 100);
+  EXPECT_EQ(Script.Texts, QStringList());
+}
+
+// What the end of an open selects and what the window shows for it: the first clip alone selected,
+// and the effects list, the tools and the storyboard's menu those of that clip, also on a window
+// where another clip was selected before the open.
+TEST_F(MainProject, TheOpenEndsWithTheFirstClipSelectedAndShown) {
+  TWatchdog Watchdog;
+  const QString File =
+      GenerateProjectFile(Folder + QStringLiteral("sel/"), TProjectShape::ClipsOnly(6), QStringLiteral("sel.prjnsp"));
+  ASSERT_FALSE(File.isEmpty());
+  auto W = MakeWindow();
+  W->show();
+  TModalScript Script({});
+  TTimeLineEx& TL = *W->TimeLineEx;
+  TFrameList& Frames = TL.FrameList();
+  for (const bool Again : {false, true}) {
+    SCOPED_TRACE(Again ? "opened over a selected last clip" : "first open");
+    W->ProjectOpen(File);
+    ASSERT_EQ(Frames.Count(), 6);
+    QList<int32_t> Selected;
+    for (int32_t i = 0; i < Frames.Count(); ++i)
+      if (Frames.GetFrame(i)->Select()) Selected << i;
+    EXPECT_EQ(Selected, QList<int32_t>{0});
+    EXPECT_EQ(TL.FrameIndex(), 0);
+    // The effects list holds the first clip's chain (an edit there goes to the selected clip).
+    EXPECT_EQ(W->ManagerEffects->FrameIndex(), 0);
+    TVideoEffectsManager Own;
+    Own.LoadFromString(Frames.GetFrame(0)->DataPointer->EffectsData, true, false);
+    EXPECT_EQ(W->ManagerEffects->EffectsCount(), Own.EffectsCount());
+    EXPECT_EQ(W->SpeedButtonToolsDelHint, QStringLiteral("Удалить выделенные клипы из проекта"));
+    EXPECT_NE(TL.StoryboardPopupMenu(), nullptr);
+    EXPECT_TRUE(W->SpeedButtonToolsDel->isEnabled());
+    EXPECT_TRUE(W->SpeedButtonToolsRotate->isEnabled());
+    EXPECT_FALSE(W->SpeedButtonUndo->isEnabled());
+    // The user's selection of the last clip, as a click makes it, before the next open.
+    TL.SelectFrame(5, true, true);
+    ASSERT_EQ(W->ManagerEffects->FrameIndex(), 5);
+  }
+  EXPECT_EQ(Script.Texts, QStringList());
+}
+
+// The video layers' frames are read several at a time (an open reads them so): each layer takes the
+// frame of its own file at its own cut start, as a read of that layer alone gives, past the first
+// batch of reads too.
+TEST_F(MainProject, EachVideoLayerTakesItsOwnFrame) {
+  TWatchdog Watchdog;
+  TProjectShape Shape = TProjectShape::ClipsOnly(2);
+  Shape.VideoLayerTracks = AllowedProcessorCount() + 3;
+  const QString File = GenerateProjectFile(Folder + QStringLiteral("vl/"), Shape, QStringLiteral("vl.prjnsp"));
+  ASSERT_FALSE(File.isEmpty());
+  auto W = MakeWindow();
+  W->show();
+  TModalScript Script({});
+  W->ProjectOpen(File);
+  TlayersList& Lane = W->TimeLine->LayerVideoLayers();
+  ASSERT_EQ(Lane.Count(), Shape.VideoLayerTracks);
+  W->UpdateVideoLayers();
+  const auto Pixels = [](const TBitmap32& B) {
+    return QByteArray(reinterpret_cast<const char*>(B.Bits()), qsizetype(B.Width()) * B.Height() * 4);
+  };
+  for (int32_t i = 0; i < Lane.Count(); ++i) {
+    SCOPED_TRACE(i);
+    auto* Track = dynamic_cast<TVideoLayerTrack*>(Lane.GetLayer(i));
+    ASSERT_NE(Track, nullptr);
+    auto* Layer = dynamic_cast<TPlxLayerPicture*>(Track->GetPlxLayerFromIndex(0));
+    ASSERT_TRUE(Layer && Layer->Image() && Layer->Image()->Bitmap());
+    TBitmap32 Own;
+    const TVideoLayerFrameRead Read = ReadVideoLayerFrame(Layer->Image()->FileName(), Layer->Image()->VideoCutBgn(),
+                                                          Track->CropInfo, Track->EffectsData, Own, 1);
+    ASSERT_TRUE(Read.Opened);
+    ASSERT_FALSE(Own.Empty());
+    const TBitmap32& Shown = *Layer->Image()->Bitmap();
+    EXPECT_EQ(TPoint(Shown.Width(), Shown.Height()), TPoint(Own.Width(), Own.Height()));
+    EXPECT_TRUE(Pixels(Shown) == Pixels(Own));
+    EXPECT_EQ(Track->AudioStreamCount, Read.AudioStreamCount);
+  }
   EXPECT_EQ(Script.Texts, QStringList());
 }
 

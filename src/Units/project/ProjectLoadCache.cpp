@@ -15,6 +15,7 @@
 #include "Units/media/vx_FFmpegType.h"
 #include "platform/media/FFDecoder.h"
 #include "foundation/UtilsPicture.h"
+#include "foundation/WorkerRuns.h"
 #include "foundation/vx_ProjectFile.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/PictureReader.h"
@@ -126,6 +127,24 @@ TProjectProbe TProjectLoadCache::Probe(const QString& File) {
   ++FMisses.Probes;
   FProbes.emplace(K, R);
   return R;
+}
+
+void TProjectLoadCache::Prefetch(const QStringList& Videos, const QStringList& Pictures) {
+  QStringList V = Videos, P = Pictures;
+  V.removeDuplicates();
+  P.removeDuplicates();
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    V.removeIf([&](const QString& F) { return FProbes.count(KeyOf(F)) > 0; });
+    P.removeIf([&](const QString& F) { return FSizes.count(KeyOf(F)) > 0; });
+  }
+  const int32_t NV = int32_t(V.size());
+  RunOnWorkers(NV + int32_t(P.size()), 0, [&](int32_t i) {
+    if (i < NV)
+      (void)Probe(V[i]);
+    else
+      (void)PictureSize(P[i - NV]);
+  });
 }
 
 void TProjectLoadCache::AdoptProbes(const TProjectLoadCache& Other) {

@@ -110,6 +110,9 @@ private:
   void ReadRootRatio(TProjectFile& PF, TElementDocXML* Root);
   void ReadRootFlags(TProjectFile& PF, TElementDocXML* Root);
   void ReadItem(TProjectFile& PF, TElementDocXML* E);
+  // The probes and picture sizes of the distinct media files the clips name, worked out on worker
+  // threads into the load's cache before the clips are read (which then find them there).
+  void PrefetchMedia(TProjectFile& PF, const TBlockDocXML& Children, int32_t Count);
   // The first clip sets the frame size: the height rounded to the fixed ratio, made even.
   void FirstClipFrameSize(int32_t W, int32_t H);
   // The storyboard's tiles take the frame's shape, lying (larger term first) when they differ.
@@ -386,6 +389,7 @@ void TProjectLoader::ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton)
     ReadRootRatio(PF, Root);
     ReadRootFlags(PF, Root);
   }
+  PrefetchMedia(PF, Children, Count);
   // The clips read here leave the storyboard's layout to one pass after the last of them (each
   // pass costs as much as the clips already there).
   const auto LayOut = [&] {
@@ -412,6 +416,25 @@ void TProjectLoader::ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton)
     }
   }
   LayOut();
+}
+
+void TProjectLoader::PrefetchMedia(TProjectFile& PF, const TBlockDocXML& Children, int32_t Count) {
+  TProjectLoadCache* C = CurrentProjectLoadCache();
+  if (!C) return;
+  TProjectLoadPhase Phase(&TProjectLoadTimes::Probes);
+  // The files as the clips name them; a file that is not there (looked for later) or is found
+  // under another name is probed by its clip as before.
+  QStringList Videos, Pictures;
+  for (int32_t i = 0; i < Count; ++i) {
+    TElementDocXML* E = Children[i];
+    if (!E || E->Name() != QStringLiteral("Item")) continue;
+    const int64_t Type = PF.ReadInteger(E, QStringLiteral("TypeItem"), 0);
+    if (Type != tiVideo && Type != tiPhoto) continue;
+    const QString File = PF.ReadString(E, QStringLiteral("FileName"), QString());
+    if (File.isEmpty() || (Type == tiVideo && IsDVDFileName(File)) || !QFileInfo(File).isFile()) continue;
+    (Type == tiVideo ? Videos : Pictures) << File;
+  }
+  C->Prefetch(Videos, Pictures);
 }
 
 void TProjectLoader::FirstClipFrameSize(int32_t W, int32_t H) {

@@ -256,6 +256,48 @@ TEST(ProjectLoadCache, AnswersFollowTheirFileAndMatchTheRoutinesTheyStandFor) {
   }
 }
 
+// The answers worked out ahead on worker threads are those of the routines, each file's once, and
+// the clips' own requests find them.
+TEST(ProjectLoadCache, AnswersWorkedOutAheadOnWorkersAreTheRoutinesOnesEachOnce) {
+  const QString Dir = MakeTestDir(QStringLiteral("loadcacheahead"));
+  const QString Gray = MediaFixture(QStringLiteral("gray.mp4"));
+  const QString Sar = MediaFixture(QStringLiteral("sar64x45.mp4"));
+  ASSERT_FALSE(Gray.isEmpty());
+  ASSERT_FALSE(Sar.isEmpty());
+  QImage Wide(40, 30, QImage::Format_RGB32);
+  Wide.fill(qRgb(20, 90, 200));
+  const QString Turned = Dir + QStringLiteral("t.jpg"), Png = Dir + QStringLiteral("p.png");
+  ASSERT_TRUE(WriteTestFile(Turned, JpegWithOrientation(EncodedPicture(Wide, "jpeg"), 6)));
+  ASSERT_TRUE(WriteTestFile(Png, EncodedPicture(Wide, "png")));
+  // A file named as a video that is none: its probe does not open.
+  const QString NotVideo = Dir + QStringLiteral("text.mp4");
+  ASSERT_TRUE(WriteTestFile(NotVideo, QByteArray("no video here\n")));
+
+  TProjectLoadCache C;
+  C.Prefetch({Gray, Sar, Gray, NotVideo, Sar}, {Turned, Png, Turned});
+  EXPECT_EQ(C.Misses().Probes, 3);
+  EXPECT_EQ(C.Misses().Sizes, 2);
+  for (const QString& F : {Gray, Sar, NotVideo}) {
+    SCOPED_TRACE(F.toStdString());
+    const TProjectProbe Own = ProbeProjectVideo(F), Kept = C.Probe(F);
+    EXPECT_EQ(Kept.Opened, Own.Opened);
+    EXPECT_EQ(Kept.AspectRead, Own.AspectRead);
+    EXPECT_EQ(Kept.PAR, Own.PAR);
+    EXPECT_EQ(Kept.DAR, Own.DAR);
+    EXPECT_EQ(Kept.VideoSize, Own.VideoSize);
+    EXPECT_EQ(Kept.AudioStreamCount, Own.AudioStreamCount);
+    EXPECT_EQ(Kept.AudioDelayRead, Own.AudioDelayRead);
+    EXPECT_EQ(Kept.AudioDelay, Own.AudioDelay);
+  }
+  EXPECT_FALSE(C.Probe(NotVideo).Opened);
+  EXPECT_EQ(C.PictureSize(Turned), TPoint(30, 40));
+  EXPECT_EQ(C.PictureSize(Png), TPoint(40, 30));
+  // A second run ahead works out nothing kept already.
+  C.Prefetch({Gray}, {Png});
+  EXPECT_EQ(C.Misses().Probes, 3);
+  EXPECT_EQ(C.Misses().Sizes, 2);
+}
+
 TEST(ProjectLoadCache, ANewClipCopiesTheBlankLayerDocumentItWouldUnpack) {
   std::unique_ptr<TVideoItem> Unpacked;
   {

@@ -1,0 +1,49 @@
+// Runs of independent work on threads of their own.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <atomic>
+#include <mutex>
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "foundation/WorkerRuns.h"
+
+TEST(WorkerRuns, TheAllowedProcessorsAreTheAffinityMasks) {
+  cpu_set_t Set;
+  CPU_ZERO(&Set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof Set, &Set), 0);
+  EXPECT_EQ(AllowedProcessorCount(), CPU_COUNT(&Set));
+}
+
+// Every item once, on no more threads than asked, the caller's among them; an item that throws ends
+// only itself.
+TEST(WorkerRuns, EachItemRunsOnceOnTheThreadsAsked) {
+  const struct {
+    int32_t Count, Threads;
+  } Rows[] = {{0, 3}, {1, 4}, {7, 1}, {7, 3}, {50, 0}, {3, 8}};
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(testing::Message() << R.Count << " items on " << R.Threads);
+    std::vector<std::atomic<int>> Runs(size_t(R.Count));
+    std::mutex Lock;
+    std::set<std::thread::id> Threads;
+    RunOnWorkers(R.Count, R.Threads, [&](int32_t i) {
+      ++Runs[size_t(i)];
+      {
+        std::lock_guard<std::mutex> G(Lock);
+        Threads.insert(std::this_thread::get_id());
+      }
+      if (i % 5 == 4) throw std::runtime_error("item fails");
+    });
+    for (int32_t i = 0; i < R.Count; ++i) EXPECT_EQ(Runs[size_t(i)].load(), 1) << i;
+    const int32_t Most = R.Threads > 0 ? R.Threads : AllowedProcessorCount();
+    EXPECT_LE(int32_t(Threads.size()), std::max(1, std::min(Most, R.Count)));
+    if (R.Count > 0 && (R.Threads == 1 || R.Count == 1)) {
+      EXPECT_TRUE(Threads.count(std::this_thread::get_id()));
+    }
+  }
+}
