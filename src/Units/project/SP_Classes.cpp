@@ -118,6 +118,7 @@ TThumbnailClipCopy ThumbCopyClip(int32_t Index) {
   c.S = TPoint(board.StoryBoardRatioX(), board.StoryBoardRatioY());
   c.R = project->Ratio();
   c.VideoWH = TPoint(project->VideoWidth, project->VideoHeigth);
+  c.Shown = TPoint(board.GetFrameWidth(), board.GetFrameHeight());
   return c;
 }
 
@@ -282,6 +283,70 @@ void ThumbPrintPage(TPlxPage* Page, TBitmap32& P) {
 // A size usable for a page bitmap.
 bool ThumbSizeUsable(int64_t W, int64_t H) { return W > 0 && H > 0 && W <= 16384 && H <= 16384; }
 
+// ---- The size a picture is shown at ----
+
+bool ThumbShownKnown(const TThumbnailClipCopy& C) { return C.Shown.X > 0 && C.Shown.Y > 0; }
+
+// The scale at which a W x H picture reaches the screen: centred on the tile S when OnTile (and S is
+// usable), then fitted into the box it is shown in; never above 1, and 1 without a box. Composing
+// the picture that scale smaller gives the same picture as composing it whole and scaling it down.
+double ThumbComposeScale(const TThumbnailClipCopy& C, double W, double H, bool OnTile) {
+  if (!ThumbShownKnown(C) || !(W > 0) || !(H > 0)) return 1;
+  double k = 0;
+  if (OnTile && ThumbSizeUsable(C.S.X, C.S.Y))
+    k = std::min(C.S.X / W, C.S.Y / H) * std::min(double(C.Shown.X) / C.S.X, double(C.Shown.Y) / C.S.Y);
+  else
+    k = std::min(C.Shown.X / W, C.Shown.Y / H);
+  return k > 0 && k < 1 ? k : 1;
+}
+
+// The tile the picture is centred on: S, reduced to the box it is shown in.
+TPoint ThumbTile(const TThumbnailClipCopy& C) {
+  if (!ThumbSizeUsable(C.S.X, C.S.Y)) return C.S;
+  const double k = ThumbComposeScale(C, C.S.X, C.S.Y, false);
+  return TPoint(std::max<int32_t>(1, int32_t(Round(C.S.X * k))), std::max<int32_t>(1, int32_t(Round(C.S.Y * k))));
+}
+
+// The side a source picture needs for the box it is shown in: twice the box's longer side over the
+// part of the picture the clip shows (its crop or pan-and-zoom start), so that a turn, a cover
+// placement or a crop still takes its pixels from at least twice the shown size; 0 when unknown.
+double ThumbSourceSide(const TThumbnailClipCopy& C, TPoint SourceSize) {
+  if (!ThumbShownKnown(C)) return 0;
+  double part = 1;
+  if (C.PanZoomInfo.Apply) {
+    part = std::min(double(FloatRectWidth(C.PanZoomInfo.RectBgn)), double(FloatRectHeight(C.PanZoomInfo.RectBgn)));
+  } else if (C.CropInfo.FApply) {
+    const TPoint s = C.CropInfo.SrcSize.X > 0 && C.CropInfo.SrcSize.Y > 0 ? C.CropInfo.SrcSize : SourceSize;
+    if (s.X <= 0 || s.Y <= 0 || C.CropInfo.W <= 0 || C.CropInfo.H <= 0) return 0;
+    part = std::min(double(C.CropInfo.W) / s.X, double(C.CropInfo.H) / s.Y);
+  }
+  if (!(part > 0.01)) return 0;
+  return 2.0 * std::max(C.Shown.X, C.Shown.Y) / std::min(part, 1.0);
+}
+
+// The placement of a photo or frame on a page Scale smaller: its own place and the blurred
+// background's canvas in page pixels.
+void ThumbScalePlacement(TThumbnailClipCopy& C, double Scale) {
+  if (Scale >= 1) return;
+  const auto at = [Scale](int32_t V) { return int32_t(Round(V * Scale)); };
+  C.PositionInfo.X = at(C.PositionInfo.X);
+  C.PositionInfo.Y = at(C.PositionInfo.Y);
+  if (C.PositionInfo.Width > 0) C.PositionInfo.Width = std::max<int32_t>(1, at(C.PositionInfo.Width));
+  if (C.PositionInfo.Height > 0) C.PositionInfo.Height = std::max<int32_t>(1, at(C.PositionInfo.Height));
+  if (C.BlurInfo.OutRatio.X > 0 && C.BlurInfo.OutRatio.Y > 0)
+    C.BlurInfo.OutRatio = TPoint(std::max<int32_t>(1, at(C.BlurInfo.OutRatio.X)), std::max<int32_t>(1, at(C.BlurInfo.OutRatio.Y)));
+}
+
+// The layer document's page Scale smaller (its layers with it).
+void ThumbScalePage(TPlxView* V, double Scale) {
+  if (Scale >= 1) return;
+  try {
+    const TFloatPoint f = V->Format()->Size();
+    V->Format()->SetSize(TFloatPoint(float(f.X * Scale), float(f.Y * Scale)));
+  } catch (...) {
+  }
+}
+
 // ---- Shared steps ----
 
 void ThumbColourCorrection(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitmap32& P) {
@@ -300,8 +365,8 @@ void ThumbDrawCensors(const TThumbnailClipCopy& C, TBitmap32& B, int64_t TimeMs,
 // A tile of the thumbnail size in opaque black: what a clip whose picture cannot be read shows.
 void ThumbBlackTile(const TThumbnailClipCopy& C, TBitmap32& P) {
   P.SetSize(0, 0);
-  if (ThumbSizeUsable(C.S.X, C.S.Y)) {
-    P.SetSize(C.S.X, C.S.Y);
+  if (const TPoint tile = ThumbTile(C); ThumbSizeUsable(tile.X, tile.Y)) {
+    P.SetSize(tile.X, tile.Y);
     P.Clear(kThumbBlack);
   }
 }
@@ -324,11 +389,26 @@ void ThumbRenderPicture(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBit
   }
   ThumbLog("TSynchrPreviewThread.Execute [2]");
   TPlxPage* page = ThumbFirstPage(view);
+  // R falls back to the project's video size when a term is not set.
+  TPoint r = C.R;
+  if (r.X <= 0 || r.Y <= 0) r = C.VideoWH;
 
   // The picture of this clip alone: never what a previous request left.
   P.SetSize(0, 0);
   if (photo || !page) {
-    LoadPictureToBitmap32(&P, C.PictureFile, photo ? 3840 : -1, photo ? 2160 : -1);
+    int32_t maxW = photo ? 3840 : -1, maxH = photo ? 2160 : -1;
+    // A photo read no larger than the box it is shown in needs (a crop keeps the sizes its
+    // rectangle is stated in).
+    if (photo && !C.CropInfo.FApply && C.PhotoSize.X > 0 && C.PhotoSize.Y > 0)
+      if (const double side = ThumbSourceSide(C, C.PhotoSize); side > 0) {
+        const double k = side / std::min(C.PhotoSize.X, C.PhotoSize.Y);
+        const int64_t w = int64_t(std::ceil(C.PhotoSize.X * k)), h = int64_t(std::ceil(C.PhotoSize.Y * k));
+        if (k < 1 && w <= maxW && h <= maxH) {
+          maxW = int32_t(std::max<int64_t>(1, w));
+          maxH = int32_t(std::max<int64_t>(1, h));
+        }
+      }
+    LoadPictureToBitmap32(&P, C.PictureFile, maxW, maxH);
     P.SetDrawMode(dmBlend);
     if (P.Empty()) {
       // A picture that does not load gives a black tile.
@@ -337,6 +417,18 @@ void ThumbRenderPicture(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBit
     }
     ThumbDrawCensors(C, P, 0, 0);
   } else {
+    // The page printed at the size it is shown: a portrait project's page is centred on the tile
+    // at the project's ratio, a landscape one is fitted as it is.
+    const TFloatPoint f = view->Format()->Size();
+    const bool portrait = r.X > 0 && r.Y > 0 && r.Y >= r.X;
+    const double k = portrait ? ThumbComposeScale(C, f.X, double(f.X) / r.X * r.Y, true)
+                              : ThumbComposeScale(C, f.X, f.Y, false);
+    if (k < 1) {
+      ThumbScalePage(view, k);
+      // The print's size in whole pixels of the page's (a fraction above one would add a row).
+      const int64_t w = Round(f.X * k), h = Round(f.Y * k);
+      if (ThumbSizeUsable(w, h)) ThumbFilled(P, int32_t(w), int32_t(h), 0);
+    }
     page->Fill()->SetEnable(true);
     ThumbLog("TSynchrPreviewThread.Execute [2-1]");
     ThumbPrintPage(page, P);
@@ -375,9 +467,6 @@ void ThumbRenderPicture(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBit
   ThumbLog("TSynchrPreviewThread.Execute [4]");
   I.Crop = C.CropInfo.FApply;
 
-  // R falls back to the project's video size when a term is not set.
-  TPoint r = C.R;
-  if (r.X <= 0 || r.Y <= 0) r = C.VideoWH;
   I.Text = CountTextLayersWithText(view) > 0;
   if (photo) {
     // The page: the clip's own size at the project's ratio, else the main window's layer format,
@@ -396,10 +485,14 @@ void ThumbRenderPicture(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBit
       ThumbLog("TSynchrPreviewThread.Execute [7]");
       return;
     }
+    // The page at the size it is shown.
+    const double k = ThumbComposeScale(C, f.X, f.Y, true);
+    if (k < 1) f = TPoint(std::max<int32_t>(1, int32_t(Round(f.X * k))), std::max<int32_t>(1, int32_t(Round(f.Y * k))));
     view->Format()->SetSize(TFloatPoint(float(f.X), float(f.Y)));
     page->Fill()->SetSolid(0);
     TThumbnailClipCopy placed = C;
     placed.R = r;
+    ThumbScalePlacement(placed, k);
     ThumbPlaceOnPage(placed, P, f.X, f.Y);
     ThumbPrintPage(page, P);
   } else {
@@ -415,7 +508,8 @@ void ThumbRenderPicture(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBit
     }
   }
   const bool blackBack = C.BlurInfo.UseBackgroundBlur && C.PositionInfo.Tp == 1 && photo;
-  ThumbCentreOn(P, C.S.X, C.S.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
+  const TPoint tile = ThumbTile(C);
+  ThumbCentreOn(P, tile.X, tile.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
   ThumbLog("TSynchrPreviewThread.Execute [7]");
 }
 
@@ -601,7 +695,20 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
   I.Speed = C.UpdateVideo.SpeedVideo != 1.0f;
   const TUpdateVideo& u = C.UpdateVideo;
   const int32_t plus = u.AutoContrastAndSatur ? 20 : 0;
-  const QString filters = ThumbnailVideoFilters(u.Brightness, u.Contrast + plus, u.Saturation + plus, u.Hue);
+  QString filters = ThumbnailVideoFilters(u.Brightness, u.Contrast + plus, u.Saturation + plus, u.Hue);
+  // The frame decoded no larger than the box it is shown in needs, scaled in the decoder's filters.
+  int32_t decodeW = 0;
+  if (!dvd && C.VideoSize.X > 0 && C.VideoSize.Y > 0) {
+    const TPoint size(int32_t(Round(C.VideoSize.X)), int32_t(Round(C.VideoSize.Y)));
+    if (const double side = ThumbSourceSide(C, size); side > 0) {
+      const double k = side / std::max(C.VideoSize.X, C.VideoSize.Y);
+      const int32_t w = (int32_t(std::ceil(C.VideoSize.X * k)) + 1) / 2 * 2;
+      if (k < 1 && w >= 2 && w < C.VideoSize.X) {
+        decodeW = w;
+        filters += QStringLiteral(", scale=w=%1:h=-1").arg(w);
+      }
+    }
+  }
   // For video files these corrections travel in the filter text.
   TSysBCSHEffect* bcsh = M.SysBCSHEffect();
   if (bcsh) {
@@ -618,15 +725,25 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
     ThumbBlackTile(C, P);
     return;
   }
+  // A frame decoded smaller: the sizes stated in the file's pixels taken at its scale.
+  const double kd = decodeW > 0 && info.Width > 0 && P.Width() < info.Width ? double(P.Width()) / info.Width : 1;
   P.SetDrawMode(dmBlend);
   ThumbColourCorrection(T, C, P);
   if (!ThumbApplyAspect(P, C.DARUserInfo)) ThumbApplyAspect(P, C.DARInfo);
   if (C.PanZoomInfo.Apply) {
-    ThumbPanZoom(P, C, M, d, C.VideoSize);
+    ThumbPanZoom(P, C, M, d, TFloatPoint(float(C.VideoSize.X * kd), float(C.VideoSize.Y * kd)));
   } else if (C.CropInfo.FApply) {
-    if (C.CropInfo.SrcSize.X > 0 && C.CropInfo.SrcSize.Y > 0)
-      ResizeBitmap32(&P, C.CropInfo.SrcSize.X, C.CropInfo.SrcSize.Y, false);
-    ThumbCrop(P, C.CropInfo);
+    TCropInfo crop = C.CropInfo;
+    if (kd < 1) {
+      const auto at = [kd](int32_t V) { return int32_t(Round(V * kd)); };
+      crop.SrcSize = TPoint(at(crop.SrcSize.X), at(crop.SrcSize.Y));
+      crop.X = at(crop.X);
+      crop.Y = at(crop.Y);
+      crop.W = std::max<int32_t>(1, at(crop.W));
+      crop.H = std::max<int32_t>(1, at(crop.H));
+    }
+    if (crop.SrcSize.X > 0 && crop.SrcSize.Y > 0) ResizeBitmap32(&P, crop.SrcSize.X, crop.SrcSize.Y, false);
+    ThumbCrop(P, crop);
   }
   P.SetDrawMode(dmBlend);
   if (P.Width() > 3840) ResizeBitmap32Fit(&P, 3840, int32_t(3840.0 / P.Width() * P.Height()), true);
@@ -660,24 +777,28 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
   view->SetEnable(true);
   I.Text = CountTextLayersWithText(view) > 0;
   if (TPlxPage* page = ThumbFirstPage(view)) {
-    const TFloatPoint f = view->Format()->Size();
+    TFloatPoint f = view->Format()->Size();
     TPoint r = C.R;
-    int64_t pw = Round(f.X), ph = 0;
-    if (r.X == 0 || r.Y == 0) {
-      r = C.VideoWH;
-      ph = Round(f.Y);
-    } else {
-      ph = Round(double(f.X) / r.X * r.Y);
+    const bool own = r.X == 0 || r.Y == 0;
+    if (own) r = C.VideoWH;
+    // The page at the size it is shown.
+    const double k = ThumbComposeScale(C, f.X, own ? double(f.Y) : double(f.X) / r.X * r.Y, true);
+    if (k < 1) {
+      ThumbScalePage(view, k);
+      f = view->Format()->Size();
     }
+    const int64_t pw = Round(f.X), ph = own ? Round(f.Y) : Round(double(f.X) / r.X * r.Y);
     if (ThumbSizeUsable(pw, ph)) {
       TThumbnailClipCopy placed = C;
       placed.R = r;
+      ThumbScalePlacement(placed, k);
       ThumbPlaceOnPage(placed, P, int32_t(pw), int32_t(ph));
       ThumbPrintPage(page, P);
     }
   }
   const bool blackBack = C.BlurInfo.UseBackgroundBlur && C.PositionInfo.Tp == 1;
-  ThumbCentreOn(P, C.S.X, C.S.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
+  const TPoint tile = ThumbTile(C);
+  ThumbCentreOn(P, tile.X, tile.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
 }
 }  // namespace
 

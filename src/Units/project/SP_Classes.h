@@ -76,6 +76,10 @@ struct TThumbnailClipCopy {
   int32_t AudioStreamCount = 0;
   // The storyboard's thumbnail size S, the project's ratio R and video size.
   TPoint S, R, VideoWH;
+  // The box the picture is shown in (the storyboard tile's, which the timeline's boxes draw too):
+  // the picture is composed at the size it takes there, never larger than S would make it. (0, 0):
+  // at the size the steps give it.
+  TPoint Shown;
 };
 
 // The clip's part of a copy: every field above but S, R and VideoWH. Frame: the clip's storyboard

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "Units/effects/Censorship.h"
 #include "Units/effects/VlmQtEffects.h"
 #include "Units/effects/vx_EffectsManager.h"
+#include "Units/effects/vx_EffectsSimple.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SP_Classes.h"
@@ -98,6 +100,59 @@ QString ThumbTestLayers(int W, int H, const QString& Picture, const QString& Tex
   EXPECT_TRUE(v->SaveToString(text));
   v->Free();
   return text;
+}
+
+// A layer document of one W x H page with a transparent background, a picture layer of Picture at At
+// when one is given and a large text layer holding Text when it is not null.
+QString ThumbShownLayers(int W, int H, const QString& Picture, const TFloatRect& At, const QString& Text) {
+  TPlxView* v = TPlxView::Create(nullptr);
+  v->Empty();
+  v->Format()->SetUnits(u_Px);
+  v->Format()->SetDpi(96);
+  v->Format()->SetSize(TFloatPoint(float(W), float(H)));
+  v->ApplyPageSize(TFloatPoint(float(W), float(H)));
+  auto* page = dynamic_cast<TPlxPage*>(v->Pages()->Item(0));
+  page->Fill()->SetSolid(0);
+  if (!Picture.isEmpty()) {
+    TPlxLayerPicture* l = TPlxLayerPicture::Create(page);
+    l->SetPosition(At);
+    l->Image()->SetFileName(Picture);
+  }
+  if (!Text.isNull()) {
+    TPlxLayerText* l = TPlxLayerText::Create(page);
+    l->SetPosition(TFloatRect(W * 0.1f, H * 0.6f, W * 0.9f, H * 0.9f));
+    l->Text()->SetText(Text);
+  }
+  QString text;
+  EXPECT_TRUE(v->SaveToString(text));
+  v->Free();
+  return text;
+}
+
+// Two pictures of one size compared: the mean difference of the colour channels, and the share of
+// pixels where a channel differs by more than 40.
+struct TThumbPictureDiff {
+  double Mean = 0, Beyond = 0;
+};
+TThumbPictureDiff ThumbPictureDiff(const TBitmap32& A, const TBitmap32& B) {
+  TThumbPictureDiff d;
+  const int64_t n = int64_t(A.Width()) * A.Height();
+  if (n == 0 || A.Width() != B.Width() || A.Height() != B.Height()) return d;
+  int64_t sum = 0, beyond = 0;
+  for (int32_t y = 0; y < A.Height(); ++y)
+    for (int32_t x = 0; x < A.Width(); ++x) {
+      const TColor32 a = A.Pixel(x, y), b = B.Pixel(x, y);
+      int worst = 0;
+      for (int shift : {0, 8, 16}) {
+        const int c = std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
+        sum += c;
+        worst = std::max(worst, c);
+      }
+      if (worst > 40) ++beyond;
+    }
+  d.Mean = double(sum) / (3.0 * n);
+  d.Beyond = double(beyond) / n;
+  return d;
 }
 
 class SP_ClassesTest : public ::testing::Test {
@@ -717,6 +772,108 @@ TEST(SP_ClassesProbe, RotationFromTheDecodersInformation) {
   EXPECT_EQ(ThumbnailRotationFromInfo(d.FileInfoText(), -1), 270);
   ASSERT_TRUE(d.LoadFile(MediaFixture(QStringLiteral("gray.mp4"))));
   EXPECT_EQ(ThumbnailRotationFromInfo(d.FileInfoText(), -1), 0);
+}
+
+// A picture composed at the size it is shown is the picture composed whole and then scaled down as
+// the delivery does, within a small tolerance per pixel; a wrong frame, crop or turn, a missing pan and
+// zoom, effect, colour correction or layer document is well beyond it.
+TEST_F(SP_ClassesRenderTest, APictureComposedAtItsShownSizeIsTheWholePictureScaledDown) {
+  // A dark frame brightening by 8 a frame, a red band down its left side.
+  const QString video = MakeMediaFile(
+      QStringLiteral("thumb-shown.mkv"),
+      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+       QStringLiteral("color=c=black:s=640x360:r=25:d=1,format=yuv420p,geq=lum='16+8*N':cb=128:cr=128,"
+                      "drawbox=x=0:y=0:w=100:h=360:c=red:t=fill"),
+       QStringLiteral("-c:v"), QStringLiteral("ffv1")});
+  ASSERT_FALSE(video.isEmpty());
+  // Four quarters: red, green / blue, white.
+  QImage quarters(2400, 1800, QImage::Format_ARGB32);
+  quarters.fill(qRgb(255, 255, 255));
+  for (int y = 0; y < 1800; ++y)
+    for (int x = 0; x < 2400; ++x)
+      if (x < 1200 || y < 900) quarters.setPixel(x, y, y < 900 ? (x < 1200 ? qRgb(255, 0, 0) : qRgb(0, 255, 0)) : qRgb(0, 0, 255));
+  const QString photo = Dir.filePath(QStringLiteral("quarters.png"));
+  ASSERT_TRUE(quarters.save(photo, "PNG"));
+  const QString green = ThumbTestPicture(Dir, QStringLiteral("layer.png"), 300, 200, qRgb(0, 255, 0));
+  const QString halves = ThumbTestPicture(Dir, QStringLiteral("halves.png"), 1600, 1200, qRgb(200, 40, 40));
+
+  // The project's frame and the tile at 1920 x 1080, the box the storyboard shows it in 160 x 120.
+  const auto Project = [&](TThumbnailClipCopy C) {
+    C.S = TPoint(1920, 1080);
+    C.R = TPoint(16, 9);
+    C.VideoWH = TPoint(1920, 1080);
+    C.Size = TPoint(1920, 1080);
+    return C;
+  };
+  TThumbnailClipCopy cutTurned = Project(Clip(tiVideo, video));
+  cutTurned.VideoSize = TFloatPoint(640, 360);
+  cutTurned.CutBegin = 400;
+  cutTurned.CropInfo.FApply = true;
+  cutTurned.CropInfo.SrcSize = TPoint(640, 360);
+  cutTurned.CropInfo.W = 400;
+  cutTurned.CropInfo.H = 360;
+  cutTurned.EffectsData = Effects(90);
+  cutTurned.LayersData = ThumbShownLayers(1920, 1080, green, TFloatRect(1200, 100, 1800, 500), QString());
+  TThumbnailClipCopy panZoom = Project(Clip(tiPhoto, photo));
+  panZoom.PhotoSize = TPoint(2400, 1800);
+  panZoom.PanZoomInfo.Apply = true;
+  panZoom.PanZoomInfo.RectBgn = TFloatRect(0.1f, 0.1f, 0.6f, 0.6f);
+  panZoom.LayersData = ThumbShownLayers(1920, 1080, QString(), TFloatRect(), QString());
+  TThumbnailClipCopy title = Project(Clip(tiTitle, QString()));
+  title.LayersData = ThumbShownLayers(1920, 1080, green, TFloatRect(100, 100, 900, 600), QStringLiteral("TITLE"));
+  TThumbnailClipCopy corrected = Project(Clip(tiPhoto, halves));
+  corrected.PhotoSize = TPoint(1600, 1200);
+  corrected.LayersData = ThumbShownLayers(1920, 1080, green, TFloatRect(100, 100, 500, 400), QString());
+  {
+    TVideoEffectsManager m;
+    auto gray = std::make_unique<TGrayScaleEffect>();
+    gray->Enabled = true;
+    m.AddImageEffect(std::move(gray));
+    corrected.EffectsData = m.SaveToString();
+    TVlmQtEffects negative;
+    negative.NegativeMode = true;
+    corrected.EffectsQtData = negative.SaveToString();
+  }
+  struct Row {
+    const char* Name;
+    TThumbnailClipCopy Clip;
+    std::function<void(TThumbnailClipCopy&)> Wrong;
+  };
+  const std::vector<Row> rows = {
+      {"video: another frame", cutTurned, [](TThumbnailClipCopy& C) { C.CutBegin = 0; }},
+      {"video: no crop", cutTurned, [](TThumbnailClipCopy& C) { C.CropInfo.FApply = false; }},
+      {"video: no turn", cutTurned, [](TThumbnailClipCopy& C) { C.EffectsData.clear(); }},
+      {"photo: no pan and zoom", panZoom, [](TThumbnailClipCopy& C) { C.PanZoomInfo.Apply = false; }},
+      {"title: no layers", title, [](TThumbnailClipCopy& C) { C.LayersData.clear(); }},
+      {"photo: no effect", corrected, [](TThumbnailClipCopy& C) { C.EffectsData.clear(); }},
+      {"photo: no colour correction", corrected, [](TThumbnailClipCopy& C) { C.EffectsQtData.clear(); }},
+  };
+  const TPoint box(160, 120);
+  // The picture as the storyboard keeps it.
+  const auto Delivered = [&](const TThumbnailClipCopy& C) {
+    auto p = Render(C);
+    FitPictureInto(*p, box.X, box.Y);
+    return p;
+  };
+  for (const Row& r : rows) {
+    const auto whole = Delivered(r.Clip);
+    TThumbnailClipCopy shown = r.Clip;
+    shown.Shown = box;
+    const auto small = Delivered(shown);
+    ASSERT_FALSE(whole->Empty()) << r.Name;
+    ASSERT_EQ(small->Width(), whole->Width()) << r.Name;
+    ASSERT_EQ(small->Height(), whole->Height()) << r.Name;
+    const TThumbPictureDiff same = ThumbPictureDiff(*small, *whole);
+    EXPECT_LE(same.Mean, 6.0) << r.Name;
+    EXPECT_LE(same.Beyond, 0.03) << r.Name;
+    TThumbnailClipCopy wrong = r.Clip;
+    r.Wrong(wrong);
+    const auto other = Delivered(wrong);
+    const TThumbPictureDiff differs = ThumbPictureDiff(*small, *other);
+    EXPECT_TRUE(small->Width() != other->Width() || small->Height() != other->Height() || differs.Mean > 12.0 ||
+                differs.Beyond > 0.1)
+        << r.Name << " " << differs.Mean << " " << differs.Beyond;
+  }
 }
 
 TEST_F(SP_ClassesRenderTest, LogLinesOfARequestByKind) {
