@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QTimer>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -953,10 +954,18 @@ int32_t ThumbnailQueueCount() {
 
 // ---- Control ----
 
-void StartThumbnailThread(TProjectSplicer* Project, QObject* Context) {
+int32_t ThumbnailWorkerCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int32_t cores = 1;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = CPU_COUNT(&set);
+  return std::max<int32_t>(1, cores - 1);
+}
+
+void StartThumbnailThread(TProjectSplicer* Project, QObject* Context, int32_t Workers) {
   // A repaint asked for by the renderer of a window that is gone never came.
   if (!ThumbnailThread) ThumbRepaintPending = false;
-  if (!ThumbnailThread) ThumbnailThread = new TSynchrPreviewThread(Project, Context);
+  if (!ThumbnailThread) ThumbnailThread = new TSynchrPreviewThread(Project, Context, Workers);
 }
 
 void CloseThumbnailThread() {
@@ -983,8 +992,9 @@ bool ThumbnailThreadBusy() { return ThumbnailThread && ThumbnailThread->Processi
 
 void ThumbnailThreadCancelCurrent() {
   if (!ThumbnailThread) return;
+  // Under the queue's lock: a request taken before the raise is of the older generation.
+  std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
   ThumbnailThread->Generation.fetch_add(1);
-  ThumbnailThread->ItemIndex = -1;
 }
 
 // ---- The renderer ----
@@ -1040,12 +1050,22 @@ void TThumbnailRenderer::Render(const TThumbnailClipCopy& Clip, TBitmap32& Paint
     ThumbRenderPicture(*this, Clip, Paint, manager, Icons);
 }
 
-TSynchrPreviewThread::TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context)
-    : FProject(Project), FContext(Context), FRenderer(std::make_unique<TThumbnailRenderer>()) {
-  // A stop or a pause ends the decode under way at once (a paused request is rendered again later).
-  if (auto* New = dynamic_cast<TDecoderNew*>(FRenderer->DecoderLoadNew.get()); New && New->FFDecoder())
-    New->FFDecoder()->SetInterrupt([this] { return FAbort.load() || fPaused.load() || ApplicationClosing; });
-  FThread = std::thread([this] { Execute(); });
+TSynchrPreviewThread::TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context, int32_t Workers)
+    : FProject(Project), FContext(Context) {
+  const int32_t count = Workers > 0 ? Workers : ThumbnailWorkerCount();
+  // Every worker is made before any starts: a worker reads the others' hands.
+  for (int32_t i = 0; i < count; ++i) {
+    auto w = std::make_unique<TWorker>();
+    w->Renderer = std::make_unique<TThumbnailRenderer>();
+    // A stop or a pause ends the decode under way at once (a paused request is rendered again later).
+    if (auto* New = dynamic_cast<TDecoderNew*>(w->Renderer->DecoderLoadNew.get()); New && New->FFDecoder())
+      New->FFDecoder()->SetInterrupt([this] { return FAbort.load() || fPaused.load() || ApplicationClosing; });
+    FWorkers.push_back(std::move(w));
+  }
+  for (const auto& w : FWorkers) {
+    TWorker* worker = w.get();
+    worker->Thread = std::thread([this, worker] { Execute(*worker); });
+  }
 }
 
 TSynchrPreviewThread::~TSynchrPreviewThread() {
@@ -1059,7 +1079,12 @@ void TSynchrPreviewThread::Stop() {
 }
 
 void TSynchrPreviewThread::Join() {
-  if (FThread.joinable()) FThread.join();
+  for (const auto& w : FWorkers)
+    if (w->Thread.joinable()) w->Thread.join();
+}
+
+bool TSynchrPreviewThread::InHandLocked(int32_t Index) const {
+  return std::any_of(FWorkers.begin(), FWorkers.end(), [Index](const auto& W) { return W->InHand == Index; });
 }
 
 void TSynchrPreviewThread::Wake() {
@@ -1073,7 +1098,7 @@ void TSynchrPreviewThread::RenderRequest(const TThumbnailClipCopy& Clip, TBitmap
   renderer.Render(Clip, Paint, Icons);
 }
 
-void TSynchrPreviewThread::Execute() {
+void TSynchrPreviewThread::Execute(TWorker& W) {
   // One step below normal priority: this thread's own nice value.
   errno = 0;
   const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
@@ -1081,41 +1106,51 @@ void TSynchrPreviewThread::Execute() {
 
   while (!FAbort) {
     TThumbnailRequest request;
+    uint32_t gen = 0;
     {
       std::unique_lock<std::mutex> lock(ThumbnailQueueLock);
-      ThumbnailQueueWake.wait(lock, [this] {
-        return FAbort || ApplicationClosing || (!fPaused && !ThumbnailQueue.empty());
-      });
+      // The first entry whose index no other worker has in hand.
+      size_t at = 0;
+      const auto takeable = [&] {
+        for (at = 0; at < ThumbnailQueue.size(); ++at)
+          if (!InHandLocked(ThumbnailQueue[at].Index)) return true;
+        return false;
+      };
+      ThumbnailQueueWake.wait(lock, [&] { return FAbort || ApplicationClosing || (!fPaused && takeable()); });
       if (FAbort || ApplicationClosing) break;
-      fProcessing = true;
-      request = std::move(ThumbnailQueue.front());
-      ThumbnailQueue.pop_front();
-      ItemIndex = request.Index;
+      ++fBusy;
+      request = std::move(ThumbnailQueue[at]);
+      ThumbnailQueue.erase(ThumbnailQueue.begin() + std::ptrdiff_t(at));
+      W.InHand = request.Index;
+      gen = Generation.load();
       // A pause that came just after the request was taken: not busy until it is lifted.
       if (fPaused) {
-        fProcessing = false;
+        --fBusy;
         ThumbnailQueueWake.wait(lock, [this] { return FAbort || ApplicationClosing || !fPaused; });
-        if (FAbort || ApplicationClosing) break;
-        fProcessing = true;
+        if (FAbort || ApplicationClosing) {
+          W.InHand = -1;
+          break;
+        }
+        ++fBusy;
       }
     }
-    const uint32_t gen = Generation.load();
     try {
-      if (request.Clip.Valid && !ApplicationClosing && ItemIndex >= 0) {
+      if (request.Clip.Valid && !ApplicationClosing && request.Index >= 0 && Generation.load() == gen) {
         if (AppLog) AppLog->LogI(QStringLiteral("TSynchrPreviewThread.Execute while bgn"));
         if (ThumbnailRenderHook) ThumbnailRenderHook(request.Index);
         auto paint = std::make_shared<TBitmap32>();
         TThumbnailIcons icons;
-        FRenderer->Render(request.Clip, *paint, icons);
-        const int32_t index = ItemIndex;
+        W.Renderer->Render(request.Clip, *paint, icons);
+        const int32_t index = request.Index;
+        const bool cancelled = Generation.load() != gen;
         if (fPaused && !FAbort && !ApplicationClosing) {
           // Paused while it rendered (its decode was cut short): the request goes back to the head
           // of the queue, unless it was queued again meanwhile, and is rendered once the pause ends.
           std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
-          if (index >= 0 && std::none_of(ThumbnailQueue.begin(), ThumbnailQueue.end(),
+          if (!cancelled && std::none_of(ThumbnailQueue.begin(), ThumbnailQueue.end(),
                                          [index](const TThumbnailRequest& R) { return R.Index == index; }))
             ThumbnailQueue.push_front(std::move(request));
-        } else if (index >= 0 && ThumbnailQueueIndexOf(index) == -1) {
+        } else if (!cancelled && ThumbnailQueueIndexOf(index) == -1) {
           Deliver(index, request.Clip, paint, icons, gen);
         }
         if (request.Clip.TypeItem != tiVideo) ThumbLog("TSynchrPreviewThread.Execute [8]");
@@ -1124,9 +1159,14 @@ void TSynchrPreviewThread::Execute() {
     } catch (...) {
       // The request is lost; the next one is taken.
     }
-    fProcessing = false;
+    {
+      // The hand is emptied after the result was posted: a newer picture of the index is posted after it.
+      std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
+      W.InHand = -1;
+      --fBusy;
+    }
+    ThumbnailQueueWake.notify_all();
   }
-  fProcessing = false;
 }
 
 void TSynchrPreviewThread::Deliver(int32_t Index, const TThumbnailClipCopy& Clip, std::shared_ptr<TBitmap32> Paint,

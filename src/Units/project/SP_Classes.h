@@ -124,26 +124,35 @@ public:
   std::unique_ptr<TFrameCache> Frames;
 };
 
-// The renderer. It does not free itself; Close stops it and joins.
+// The renderers the pool runs by default: the processors this process may run on, less one left to
+// the user-interface thread; at least one.
+int32_t ThumbnailWorkerCount();
+
+// The renderer: a pool of workers, each with a TThumbnailRenderer of its own, taking the queue in
+// order. A worker passes over an entry whose index another worker has in hand (it waits for that
+// one's end), so the pictures of one index arrive in the order they were asked for. It does not
+// free itself; Close stops it and joins every worker.
 class TSynchrPreviewThread {
 public:
   // Project: whose storyboard frames and clips the queue copies and the results reach; Context:
-  // the user-interface object the results are posted to (dropped once it is destroyed; may be null).
-  TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context);
+  // the user-interface object the results are posted to (dropped once it is destroyed; may be null);
+  // Workers: the pool's size (0: ThumbnailWorkerCount()).
+  TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context, int32_t Workers = 0);
   ~TSynchrPreviewThread();
   TSynchrPreviewThread(const TSynchrPreviewThread&) = delete;
   TSynchrPreviewThread& operator=(const TSynchrPreviewThread&) = delete;
 
   void Stop();
-  // Waits for the loop to end.
+  // Waits for every worker's loop to end.
   void Join();
-  bool Processing() const { return fProcessing.load(); }
+  // Whether some worker is working on a request.
+  bool Processing() const { return fBusy.load() > 0; }
+  int32_t Workers() const { return int32_t(FWorkers.size()); }
 
   std::atomic<bool> FAbort{false};
   std::atomic<bool> fPaused{false};
-  std::atomic<bool> fProcessing{false};
-  std::atomic<int32_t> ItemIndex{-1};
-  // Raised by a cancel: a result of an older generation is not delivered.
+  // Raised by a cancel: the requests in hand then, and every result of an older generation, are
+  // not delivered.
   std::atomic<uint32_t> Generation{0};
 
   TProjectSplicer* Project() const { return FProject; }
@@ -154,14 +163,21 @@ public:
   static void RenderRequest(const TThumbnailClipCopy& Clip, TBitmap32& Paint, TThumbnailIcons& Icons);
 
 private:
-  void Execute();
+  struct TWorker {
+    std::unique_ptr<TThumbnailRenderer> Renderer;
+    std::thread Thread;
+    int32_t InHand = -1;  // the index being rendered; guarded by the queue's lock
+  };
+  void Execute(TWorker& W);
+  // Whether a worker has Index in hand (the queue's lock held).
+  bool InHandLocked(int32_t Index) const;
   void Deliver(int32_t Index, const TThumbnailClipCopy& Clip, std::shared_ptr<TBitmap32> Paint,
                const TThumbnailIcons& Icons, uint32_t Gen);
 
   TProjectSplicer* FProject;
   QObject* FContext;
-  std::unique_ptr<TThumbnailRenderer> FRenderer;
-  std::thread FThread;
+  std::atomic<int32_t> fBusy{0};
+  std::vector<std::unique_ptr<TWorker>> FWorkers;
 };
 
 extern TSynchrPreviewThread* ThumbnailThread;
@@ -179,9 +195,9 @@ int32_t ThumbnailRotationFromInfo(const QString& InfoText, int32_t Default);
 // Called by the renderer at the start of each request with its index (tests hold a render here).
 extern std::function<void(int32_t)> ThumbnailRenderHook;
 
-// Creates the renderer when there is none.
-void StartThumbnailThread(TProjectSplicer* Project, QObject* Context);
-// Sets ApplicationClosing, stops and joins the renderer and frees it.
+// Creates the renderer when there is none (Workers as the constructor takes it).
+void StartThumbnailThread(TProjectSplicer* Project, QObject* Context, int32_t Workers = 0);
+// Sets ApplicationClosing, stops and joins every worker of the renderer and frees it.
 void CloseThumbnailThread();
 
 // Appends Index unless it is already queued (an entry already queued gets a fresh copy of its clip).
@@ -200,7 +216,7 @@ void ThumbnailThreadPause();
 void ThumbnailThreadResume();
 // Whether the renderer is working on a request; False without a renderer.
 bool ThumbnailThreadBusy();
-// The request being rendered is not delivered.
+// The requests being rendered are not delivered.
 void ThumbnailThreadCancelCurrent();
 
 // ---- The exception log of the main window (SP_ClassesExceptionLog.cpp) ----

@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QObject>
 #include <QTemporaryDir>
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <condition_variable>
@@ -47,11 +50,13 @@ struct TThumbTestGate {
   bool Hold = false;
   int32_t Entered = 0;
   int32_t LastIndex = -1;
+  std::vector<int32_t> Order;  // the indexes in the order they entered
 
   void Enter(int32_t Index) {
     std::unique_lock<std::mutex> lock(M);
     ++Entered;
     LastIndex = Index;
+    Order.push_back(Index);
     Cv.notify_all();
     Cv.wait(lock, [this] { return !Hold; });
   }
@@ -200,7 +205,11 @@ protected:
     }
     return false;
   }
-  void Start() { StartThumbnailThread(&Project, &Context); }
+  void Start() { StartThumbnailThread(&Project, &Context, Workers); }
+  std::vector<int32_t> Entries() {
+    std::lock_guard<std::mutex> lock(Gate.M);
+    return Gate.Order;
+  }
   // A red clip at 0 and a blue one at 1; the renderer is held inside the request for 0.
   bool HoldRedWhileBlueWaits() {
     AddPhoto(Red);
@@ -222,6 +231,7 @@ protected:
   TStoryboardModel Board;
   TProjectSplicer Project;
   TThumbTestGate Gate;
+  int32_t Workers = 1;  // the pool's size
 };
 
 TEST_F(SP_ClassesTest, QueueRoutines) {
@@ -429,6 +439,110 @@ TEST_F(SP_ClassesTest, UiRewritesClipTextsWhileRendering) {
   Drain();
   ASSERT_TRUE(HasTile(0));
   EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x000000FFu);
+}
+
+// ---- A pool of several workers ----
+
+TEST_F(SP_ClassesTest, TheDefaultPoolLeavesOneProcessorToTheWindowAndHasAtLeastOneWorker) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+  EXPECT_EQ(ThumbnailWorkerCount(), std::max(1, CPU_COUNT(&saved) - 1));
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int i = 0; i < CPU_SETSIZE; ++i)
+    if (CPU_ISSET(i, &saved)) {
+      CPU_SET(i, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  EXPECT_EQ(ThumbnailWorkerCount(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
+}
+
+TEST_F(SP_ClassesTest, TwoWorkersNeverRenderOneIndexAtOnceAndItsPicturesArriveInOrder) {
+  TVideoItemPhoto* p = AddPhoto(Red);
+  AddPhoto(Blue);
+  Workers = 3;
+  Gate.Hold = true;
+  Start();
+  ThumbnailQueueAddUnique(0);
+  ASSERT_TRUE(Gate.WaitEntered(1));
+  // Clip 0 changes and is queued again while its old copy renders: the other workers pass it over
+  // and take clip 1.
+  p->PhotoFile = Blue;
+  ThumbnailQueueAddUnique(0);
+  ThumbnailQueueAddUnique(1);
+  ASSERT_TRUE(Gate.WaitEntered(2));
+  EXPECT_EQ(Entries(), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(ThumbnailQueueIndexOf(0), 0);
+  Gate.Release();
+  Drain();
+  EXPECT_EQ(Entries(), (std::vector<int32_t>{0, 1, 0}));
+  ASSERT_TRUE(HasTile(0) && HasTile(1));
+  EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x000000FFu);
+}
+
+TEST_F(SP_ClassesTest, ACancelDropsEveryRequestInHandAndTheNextOnesArrive) {
+  AddPhoto(Red);
+  AddPhoto(Blue);
+  AddPhoto(Red);
+  Workers = 3;
+  Gate.Hold = true;
+  Start();
+  ThumbnailQueueAddUnique(0);
+  ThumbnailQueueAddUnique(1);
+  ASSERT_TRUE(Gate.WaitEntered(2));
+  ThumbnailThreadCancelCurrent();
+  Gate.Release();
+  ThumbnailQueueAddUnique(2);
+  Drain();
+  EXPECT_FALSE(HasTile(0));
+  EXPECT_FALSE(HasTile(1));
+  EXPECT_TRUE(HasTile(2));
+  ThumbnailQueueAddUnique(0);
+  ThumbnailQueueAddUnique(1);
+  Drain();
+  EXPECT_TRUE(HasTile(0) && HasTile(1));
+}
+
+TEST_F(SP_ClassesTest, CloseJoinsEveryWorkerOfThePoolAndNothingArrivesAfterIt) {
+  for (int i = 0; i < 4; ++i) AddPhoto(i % 2 ? Blue : Red);
+  Workers = 3;
+  Gate.Hold = true;
+  Start();
+  for (int i = 0; i < 4; ++i) ThumbnailQueueAddUnique(i);
+  ASSERT_TRUE(Gate.WaitEntered(3));
+  std::thread closer([] { CloseThumbnailThread(); });
+  while (!ApplicationClosing) std::this_thread::yield();
+  Gate.Release();
+  closer.join();
+  EXPECT_EQ(ThumbnailThread, nullptr);
+  EXPECT_EQ(Gate.Entered, 3);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(HasTile(i)) << i;
+}
+
+TEST_F(SP_ClassesTest, APoolRendersEveryClipThoughPausedAndResumedOnTheWay) {
+  for (int i = 0; i < 12; ++i) AddPhoto(i % 2 ? Blue : Red);
+  Workers = 3;
+  Start();
+  for (int i = 0; i < 12; ++i) {
+    ThumbnailQueueAddUnique(i);
+    if (i == 5) ThumbnailThreadPause();
+  }
+  ThumbnailThreadResume();
+  Drain();
+  // A request in hand when the pause came is rendered again after it.
+  std::vector<int32_t> got = Entries();
+  std::sort(got.begin(), got.end());
+  got.erase(std::unique(got.begin(), got.end()), got.end());
+  std::vector<int32_t> want(12);
+  for (int i = 0; i < 12; ++i) want[size_t(i)] = i;
+  EXPECT_EQ(got, want);
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(HasTile(i)) << i;
+    EXPECT_EQ(Centre(i) & 0x00FFFFFFu, i % 2 ? 0x000000FFu : 0x00FF0000u) << i;
+  }
 }
 
 // ---- The picture of one request ----
