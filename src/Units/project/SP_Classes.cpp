@@ -10,8 +10,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QDataStream>
 #include <cmath>
 #include <deque>
+#include <list>
+#include <unordered_map>
 
 #include "Units/effects/Censorship.h"
 #include "Units/effects/VlmQtEffects.h"
@@ -37,6 +40,7 @@
 #include "plx/PlxFill.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
 
@@ -348,6 +352,155 @@ void ThumbScalePage(TPlxView* V, double Scale) {
   }
 }
 
+// The picture files the document's pages name: picture layers and page backgrounds.
+QStringList ThumbLayerFiles(TPlxView* V) {
+  QStringList names;
+  if (!V) return names;
+  for (int32_t p = 0; p < V->Pages()->Count(); ++p) {
+    auto* page = dynamic_cast<TPlxPage*>(V->Pages()->Item(p));
+    if (!page) continue;
+    for (int32_t i = 0; i < page->Layers()->Count(); ++i)
+      if (auto* layer = dynamic_cast<TPlxLayerPicture*>(page->Layers()->Item(i)); layer && layer->Image())
+        names << layer->Image()->FileName();
+    if (const TPlxPicture* picture = page->Fill() ? page->Fill()->Picture() : nullptr) names << picture->FileName();
+  }
+  return names;
+}
+
+// ---- Pictures kept from one request to the next ----
+
+struct TThumbFileStamp {
+  QString File;
+  int64_t Size = -1, Time = 0;
+  bool operator==(const TThumbFileStamp& O) const { return File == O.File && Size == O.Size && Time == O.Time; }
+};
+
+TThumbFileStamp ThumbStamp(const QString& File) {
+  TThumbFileStamp s;
+  s.File = File;
+  if (File.isEmpty()) return s;
+  const QFileInfo info(File);
+  if (info.exists()) {
+    s.Size = info.size();
+    s.Time = info.lastModified().toMSecsSinceEpoch();
+  }
+  return s;
+}
+
+// Everything a render reads of a copy, as bytes; empty for a copy that is not kept.
+QByteArray ThumbCacheKey(const TThumbnailClipCopy& C) {
+  if (!C.Valid || C.Censors) return QByteArray();
+  QByteArray key;
+  QDataStream out(&key, QIODevice::WriteOnly);
+  const auto pt = [&out](TPoint P) { out << P.X << P.Y; };
+  const auto rect = [&out](const TFloatRect& R) { out << R.Left << R.Top << R.Right << R.Bottom; };
+  out << C.Offline << int32_t(C.TypeItem) << C.PictureFile << C.TemplateFile << C.PathImage;
+  pt(C.PhotoSize);
+  pt(C.OrigSize);
+  pt(C.Size);
+  out << C.HasAudio << C.Mute << C.AngleRotate;
+  const TUpdateVideo& u = C.UpdateVideo;
+  out << u.Brightness << u.Contrast << u.Saturation << u.Hue << u.AutoLevels << u.AutoContrastAndSatur
+      << u.VideoStabFilter << u.SpeedVideo;
+  out << C.PositionInfo.Tp << C.PositionInfo.X << C.PositionInfo.Y << C.PositionInfo.Width << C.PositionInfo.Height;
+  const TCropInfo& k = C.CropInfo;
+  out << k.FApply << k.AngleRotate << k.X << k.Y << k.W << k.H;
+  pt(k.SrcSize);
+  out << C.PanZoomInfo.Apply;
+  rect(C.PanZoomInfo.RectBgn);
+  const TBlurInfo& b = C.BlurInfo;
+  out << b.UseBackgroundBlur << b.BlurRadius << b.BlurScale << b.BlurFlip << b.BlurTransparent;
+  pt(b.OutRatio);
+  out << C.EffectsData << C.EffectsQtData << C.LayersData << C.PlxTempDir << C.BackgroundColor << C.UseBackgroundColor;
+  out << C.VideoFile << C.VideoSize.X << C.VideoSize.Y;
+  pt(C.DARInfo);
+  pt(C.DARUserInfo);
+  pt(C.OrigDARInfo);
+  out << C.MetaAngle << qint64(C.CutBegin) << qint64(C.CutEnd) << C.FrameDuration << C.FrameRate.num
+      << C.FrameRate.den << C.Interlaced << C.AudioStreamCount;
+  pt(C.S);
+  pt(C.R);
+  pt(C.VideoWH);
+  pt(C.Shown);
+  return key;
+}
+
+// The kept pictures, the least recently used given up first beyond a budget of bytes.
+struct TThumbPictureCache {
+  struct TEntry {
+    std::shared_ptr<const TBitmap32> Picture;
+    TThumbnailIcons Icons;
+    std::vector<TThumbFileStamp> Files;
+    std::list<QByteArray>::iterator Use;
+  };
+  static constexpr int64_t kBudget = int64_t(64) << 20;
+  std::mutex M;
+  std::unordered_map<QByteArray, TEntry> Entries;
+  std::list<QByteArray> Uses;  // most recent first
+  int64_t Bytes = 0;
+  std::atomic<int64_t> Reused{0};
+
+  static int64_t SizeOf(const TBitmap32& B) { return int64_t(B.Width()) * B.Height() * 4 + 256; }
+
+  bool Find(const QByteArray& Key, TBitmap32& Paint, TThumbnailIcons& Icons) {
+    std::shared_ptr<const TBitmap32> picture;
+    std::vector<TThumbFileStamp> files;
+    {
+      std::lock_guard<std::mutex> lock(M);
+      const auto it = Entries.find(Key);
+      if (it == Entries.end()) return false;
+      picture = it->second.Picture;
+      files = it->second.Files;
+      Icons = it->second.Icons;
+      Uses.splice(Uses.begin(), Uses, it->second.Use);
+    }
+    // A file changed since: the picture is made again (and kept in place of this one).
+    for (const TThumbFileStamp& f : files)
+      if (!(ThumbStamp(f.File) == f)) return false;
+    Paint.Assign(*picture);
+    Paint.SetDrawMode(picture->DrawMode());
+    ++Reused;
+    return true;
+  }
+
+  void Keep(const QByteArray& Key, const TBitmap32& Paint, const TThumbnailIcons& Icons, const QStringList& Files) {
+    auto picture = std::make_shared<TBitmap32>();
+    picture->Assign(Paint);
+    picture->SetDrawMode(Paint.DrawMode());
+    std::vector<TThumbFileStamp> stamps;
+    for (const QString& f : Files) stamps.push_back(ThumbStamp(f));
+    const int64_t size = SizeOf(*picture) + Key.size();
+    std::lock_guard<std::mutex> lock(M);
+    if (const auto it = Entries.find(Key); it != Entries.end()) {
+      Bytes -= SizeOf(*it->second.Picture) + it->first.size();
+      Uses.erase(it->second.Use);
+      Entries.erase(it);
+    }
+    if (size > kBudget / 4) return;
+    Uses.push_front(Key);
+    Entries.emplace(Key, TEntry{std::move(picture), Icons, std::move(stamps), Uses.begin()});
+    Bytes += size;
+    while (Bytes > kBudget && !Uses.empty()) {
+      const auto it = Entries.find(Uses.back());
+      Bytes -= SizeOf(*it->second.Picture) + it->first.size();
+      Entries.erase(it);
+      Uses.pop_back();
+    }
+  }
+
+  void Clear() {
+    std::lock_guard<std::mutex> lock(M);
+    Entries.clear();
+    Uses.clear();
+    Bytes = 0;
+  }
+};
+
+TThumbPictureCache& ThumbPictures() {
+  static TThumbPictureCache cache;
+  return cache;
+}
+
 // ---- Shared steps ----
 
 void ThumbColourCorrection(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitmap32& P) {
@@ -413,6 +566,7 @@ void ThumbRenderPicture(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBit
     P.SetDrawMode(dmBlend);
     if (P.Empty()) {
       // A picture that does not load gives a black tile.
+      T.Failed = true;
       ThumbBlackTile(C, P);
       return;
     }
@@ -723,6 +877,7 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
   const bool decoded = ThumbDecodeClipFrame(T, C, decoder, dvd, C.CutBegin * 1000, filters, P, info);
   I.Cut = C.CutBegin > 0 || (info.DurationScaled >= 0 && C.CutEnd < info.DurationScaled / 1000);
   if (!decoded || P.Empty()) {
+    T.Failed = true;
     ThumbBlackTile(C, P);
     return;
   }
@@ -954,6 +1109,10 @@ int32_t ThumbnailQueueCount() {
 
 // ---- Control ----
 
+int64_t ThumbnailPicturesReused() { return ThumbPictures().Reused.load(); }
+
+void ThumbnailPictureCacheClear() { ThumbPictures().Clear(); }
+
 int32_t ThumbnailWorkerCount() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -979,7 +1138,9 @@ void CloseThumbnailThread() {
 }
 
 void ThumbnailThreadPause() {
-  if (ThumbnailThread) ThumbnailThread->fPaused = true;
+  if (!ThumbnailThread) return;
+  ThumbnailThread->PauseCount.fetch_add(1);
+  ThumbnailThread->fPaused = true;
 }
 
 void ThumbnailThreadResume() {
@@ -1029,6 +1190,12 @@ TThumbnailRenderer::~TThumbnailRenderer() {
 
 void TThumbnailRenderer::Render(const TThumbnailClipCopy& Clip, TBitmap32& Paint, TThumbnailIcons& Icons) {
   if (!PlxSynchr) PlxSynchr = TPlxView::Create(nullptr);
+  FilesRead.clear();
+  Failed = false;
+  if (!Clip.Offline) {
+    if (Clip.TypeItem == tiVideo) FilesRead << Clip.VideoFile;
+    else FilesRead << Clip.PictureFile;
+  }
   TVideoEffectsManager manager;
   manager.VideoOverlayEffectPlayerFlag = false;
   if (!Clip.EffectsQtData.isEmpty()) {
@@ -1048,6 +1215,8 @@ void TThumbnailRenderer::Render(const TThumbnailClipCopy& Clip, TBitmap32& Paint
   if (Clip.TypeItem == tiVideo) ThumbRenderVideo(*this, Clip, Paint, manager, Icons);
   else if (Clip.TypeItem == tiPhoto || Clip.TypeItem == tiSlide || Clip.TypeItem == tiTitle)
     ThumbRenderPicture(*this, Clip, Paint, manager, Icons);
+  else return;
+  if (!Clip.LayersData.isEmpty()) FilesRead << ThumbLayerFiles(PlxSynchr);
 }
 
 TSynchrPreviewThread::TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context, int32_t Workers)
@@ -1140,7 +1309,16 @@ void TSynchrPreviewThread::Execute(TWorker& W) {
         if (ThumbnailRenderHook) ThumbnailRenderHook(request.Index);
         auto paint = std::make_shared<TBitmap32>();
         TThumbnailIcons icons;
-        W.Renderer->Render(request.Clip, *paint, icons);
+        const QByteArray key = ThumbCacheKey(request.Clip);
+        if (key.isEmpty() || !ThumbPictures().Find(key, *paint, icons)) {
+          const uint32_t pauses = PauseCount.load();
+          W.Renderer->Render(request.Clip, *paint, icons);
+          // Kept unless it is the black tile of a picture that did not read, or a pause or a stop
+          // came while it rendered (which may have cut its decode short).
+          if (!key.isEmpty() && !W.Renderer->Failed && PauseCount.load() == pauses && !fPaused && !FAbort &&
+              !ApplicationClosing)
+            ThumbPictures().Keep(key, *paint, icons, W.Renderer->FilesRead);
+        }
         const int32_t index = request.Index;
         const bool cancelled = Generation.load() != gen;
         if (fPaused && !FAbort && !ApplicationClosing) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -118,6 +119,10 @@ public:
   std::unique_ptr<TDecoderCustom> DecoderLoadNew;
   std::unique_ptr<TDecoderCustom> DecoderLoadOld;  // DVD sources; none while no old back-end is registered
   TBitmap32 BufBitMap;
+  // The files the last Render read: its picture or video and the pictures its layer document names.
+  QStringList FilesRead;
+  // The last Render gave the black tile of a picture or frame that could not be read.
+  bool Failed = false;
   // The last frames decoded, by file (its size and time), position and filter text: the clips of
   // an opened project share a few files and cut points.
   struct TFrameCache;
@@ -151,6 +156,7 @@ public:
 
   std::atomic<bool> FAbort{false};
   std::atomic<bool> fPaused{false};
+  std::atomic<uint32_t> PauseCount{0};  // the pauses asked for so far
   // Raised by a cancel: the requests in hand then, and every result of an older generation, are
   // not delivered.
   std::atomic<uint32_t> Generation{0};
@@ -194,6 +200,13 @@ int32_t ThumbnailRotationFromInfo(const QString& InfoText, int32_t Default);
 
 // Called by the renderer at the start of each request with its index (tests hold a render here).
 extern std::function<void(int32_t)> ThumbnailRenderHook;
+
+// The pictures the pool made, kept by everything the request's copy holds and the files the render
+// read (each file's size and time looked at again on every use), so a clip queued again unchanged
+// (a second open of a project, an undo that did not touch it, a clip sharing another's file and
+// settings) is not rendered again. A copy with censorship areas is never kept. Any thread.
+int64_t ThumbnailPicturesReused();  // the requests answered from it since the program started
+void ThumbnailPictureCacheClear();
 
 // Creates the renderer when there is none (Workers as the constructor takes it).
 void StartThumbnailThread(TProjectSplicer* Project, QObject* Context, int32_t Workers = 0);

@@ -165,6 +165,7 @@ protected:
   void SetUp() override {
     ApplicationClosing = false;
     ThumbnailQueueClear();
+    ThumbnailPictureCacheClear();
     Project.StoryBoard = &Board;
     Project.NewProject();
     Board.SetFrameSize(160, 120);
@@ -439,6 +440,38 @@ TEST_F(SP_ClassesTest, UiRewritesClipTextsWhileRendering) {
   Drain();
   ASSERT_TRUE(HasTile(0));
   EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x000000FFu);
+}
+
+// A clip queued again unchanged is answered with the picture made before; a change of its picture
+// file or of a file its layer document names makes it anew.
+TEST_F(SP_ClassesTest, AClipQueuedAgainUnchangedIsNotRenderedAgainUntilAFileItReadsChanges) {
+  const QString file = ThumbTestPicture(Dir, QStringLiteral("same.png"), 200, 150, qRgb(255, 0, 0));
+  const QString layer = ThumbTestPicture(Dir, QStringLiteral("layer.png"), 50, 50, qRgb(0, 255, 0));
+  TVideoItemPhoto* p = AddPhoto(file);
+  p->LayersData = ThumbTestLayers(320, 240, layer);
+  Start();
+  const auto RenderAgain = [&] {
+    Frame(0)->Bitmap32.reset();
+    const int64_t before = ThumbnailPicturesReused();
+    ThumbnailQueueAddUnique(0);
+    Drain();
+    EXPECT_TRUE(HasTile(0));
+    return ThumbnailPicturesReused() - before;
+  };
+  EXPECT_EQ(RenderAgain(), 0);
+  EXPECT_EQ(RenderAgain(), 1);
+  EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x00FF0000u);
+  // Another picture under the same name (another size, so the change shows within one second).
+  ThumbTestPicture(Dir, QStringLiteral("same.png"), 210, 150, qRgb(0, 0, 255));
+  EXPECT_EQ(RenderAgain(), 0);
+  EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x000000FFu);
+  EXPECT_EQ(RenderAgain(), 1);
+  ThumbTestPicture(Dir, QStringLiteral("layer.png"), 50, 60, qRgb(255, 0, 255));
+  EXPECT_EQ(RenderAgain(), 0);
+  // An edit of the clip is a new request.
+  p->Mute = true;
+  EXPECT_EQ(RenderAgain(), 0);
+  EXPECT_TRUE(Frame(0)->IconsVisible[iiMute]);
 }
 
 // ---- A pool of several workers ----
