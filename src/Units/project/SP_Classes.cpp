@@ -14,6 +14,7 @@
 #include <cmath>
 #include <deque>
 #include <list>
+#include <optional>
 #include <unordered_map>
 
 #include "Units/effects/Censorship.h"
@@ -364,6 +365,7 @@ QStringList ThumbLayerFiles(TPlxView* V) {
         names << layer->Image()->FileName();
     if (const TPlxPicture* picture = page->Fill() ? page->Fill()->Picture() : nullptr) names << picture->FileName();
   }
+  names.removeAll(QString());
   return names;
 }
 
@@ -411,7 +413,8 @@ QByteArray ThumbCacheKey(const TThumbnailClipCopy& C) {
   const TBlurInfo& b = C.BlurInfo;
   out << b.UseBackgroundBlur << b.BlurRadius << b.BlurScale << b.BlurFlip << b.BlurTransparent;
   pt(b.OutRatio);
-  out << C.EffectsData << C.EffectsQtData << C.LayersData << C.PlxTempDir << C.BackgroundColor << C.UseBackgroundColor;
+  // The clip's own layer folder only counts for a document that names files (the cache looks at it).
+  out << C.EffectsData << C.EffectsQtData << C.LayersData << C.BackgroundColor << C.UseBackgroundColor;
   out << C.VideoFile << C.VideoSize.X << C.VideoSize.Y;
   pt(C.DARInfo);
   pt(C.DARUserInfo);
@@ -431,6 +434,9 @@ struct TThumbPictureCache {
     std::shared_ptr<const TBitmap32> Picture;
     TThumbnailIcons Icons;
     std::vector<TThumbFileStamp> Files;
+    // Set for a layer document that names files: they are found from the clip's layer folder, so
+    // only a request of the same folder may take the picture.
+    std::optional<QString> LayerFolder;
     std::list<QByteArray>::iterator Use;
   };
   static constexpr int64_t kBudget = int64_t(64) << 20;
@@ -442,13 +448,13 @@ struct TThumbPictureCache {
 
   static int64_t SizeOf(const TBitmap32& B) { return int64_t(B.Width()) * B.Height() * 4 + 256; }
 
-  bool Find(const QByteArray& Key, TBitmap32& Paint, TThumbnailIcons& Icons) {
+  bool Find(const QByteArray& Key, const QString& LayerFolder, TBitmap32& Paint, TThumbnailIcons& Icons) {
     std::shared_ptr<const TBitmap32> picture;
     std::vector<TThumbFileStamp> files;
     {
       std::lock_guard<std::mutex> lock(M);
       const auto it = Entries.find(Key);
-      if (it == Entries.end()) return false;
+      if (it == Entries.end() || (it->second.LayerFolder && *it->second.LayerFolder != LayerFolder)) return false;
       picture = it->second.Picture;
       files = it->second.Files;
       Icons = it->second.Icons;
@@ -463,7 +469,8 @@ struct TThumbPictureCache {
     return true;
   }
 
-  void Keep(const QByteArray& Key, const TBitmap32& Paint, const TThumbnailIcons& Icons, const QStringList& Files) {
+  void Keep(const QByteArray& Key, const TBitmap32& Paint, const TThumbnailIcons& Icons, const QStringList& Files,
+            std::optional<QString> LayerFolder) {
     auto picture = std::make_shared<TBitmap32>();
     picture->Assign(Paint);
     picture->SetDrawMode(Paint.DrawMode());
@@ -478,7 +485,7 @@ struct TThumbPictureCache {
     }
     if (size > kBudget / 4) return;
     Uses.push_front(Key);
-    Entries.emplace(Key, TEntry{std::move(picture), Icons, std::move(stamps), Uses.begin()});
+    Entries.emplace(Key, TEntry{std::move(picture), Icons, std::move(stamps), std::move(LayerFolder), Uses.begin()});
     Bytes += size;
     while (Bytes > kBudget && !Uses.empty()) {
       const auto it = Entries.find(Uses.back());
@@ -1191,7 +1198,7 @@ TThumbnailRenderer::~TThumbnailRenderer() {
 void TThumbnailRenderer::Render(const TThumbnailClipCopy& Clip, TBitmap32& Paint, TThumbnailIcons& Icons) {
   if (!PlxSynchr) PlxSynchr = TPlxView::Create(nullptr);
   FilesRead.clear();
-  Failed = false;
+  Failed = LayersNameFiles = false;
   if (!Clip.Offline) {
     if (Clip.TypeItem == tiVideo) FilesRead << Clip.VideoFile;
     else FilesRead << Clip.PictureFile;
@@ -1216,7 +1223,11 @@ void TThumbnailRenderer::Render(const TThumbnailClipCopy& Clip, TBitmap32& Paint
   else if (Clip.TypeItem == tiPhoto || Clip.TypeItem == tiSlide || Clip.TypeItem == tiTitle)
     ThumbRenderPicture(*this, Clip, Paint, manager, Icons);
   else return;
-  if (!Clip.LayersData.isEmpty()) FilesRead << ThumbLayerFiles(PlxSynchr);
+  if (!Clip.LayersData.isEmpty()) {
+    const QStringList named = ThumbLayerFiles(PlxSynchr);
+    LayersNameFiles = !named.isEmpty();
+    FilesRead << named;
+  }
 }
 
 TSynchrPreviewThread::TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context, int32_t Workers)
@@ -1310,14 +1321,16 @@ void TSynchrPreviewThread::Execute(TWorker& W) {
         auto paint = std::make_shared<TBitmap32>();
         TThumbnailIcons icons;
         const QByteArray key = ThumbCacheKey(request.Clip);
-        if (key.isEmpty() || !ThumbPictures().Find(key, *paint, icons)) {
+        if (key.isEmpty() || !ThumbPictures().Find(key, request.Clip.PlxTempDir, *paint, icons)) {
           const uint32_t pauses = PauseCount.load();
           W.Renderer->Render(request.Clip, *paint, icons);
           // Kept unless it is the black tile of a picture that did not read, or a pause or a stop
           // came while it rendered (which may have cut its decode short).
           if (!key.isEmpty() && !W.Renderer->Failed && PauseCount.load() == pauses && !fPaused && !FAbort &&
               !ApplicationClosing)
-            ThumbPictures().Keep(key, *paint, icons, W.Renderer->FilesRead);
+            ThumbPictures().Keep(key, *paint, icons, W.Renderer->FilesRead,
+                                 W.Renderer->LayersNameFiles ? std::optional<QString>(request.Clip.PlxTempDir)
+                                                             : std::nullopt);
         }
         const int32_t index = request.Index;
         const bool cancelled = Generation.load() != gen;

@@ -123,6 +123,8 @@ public:
   QStringList FilesRead;
   // The last Render gave the black tile of a picture or frame that could not be read.
   bool Failed = false;
+  // The last Render's layer document names picture files.
+  bool LayersNameFiles = false;
   // The last frames decoded, by file (its size and time), position and filter text: the clips of
   // an opened project share a few files and cut points.
   struct TFrameCache;

@@ -472,6 +472,17 @@ TEST_F(SP_ClassesTest, AClipQueuedAgainUnchangedIsNotRenderedAgainUntilAFileItRe
   p->Mute = true;
   EXPECT_EQ(RenderAgain(), 0);
   EXPECT_TRUE(Frame(0)->IconsVisible[iiMute]);
+  // Two more clips of one file and the same settings: one picture serves both.
+  AddPhoto(file);
+  AddPhoto(file);
+  ThumbnailQueueAddUnique(1);
+  Drain();
+  const int64_t before = ThumbnailPicturesReused();
+  ThumbnailQueueAddUnique(2);
+  Drain();
+  EXPECT_EQ(ThumbnailPicturesReused() - before, 1);
+  ASSERT_TRUE(HasTile(1) && HasTile(2));
+  EXPECT_EQ(Centre(2) & 0x00FFFFFFu, 0x000000FFu);
 }
 
 // ---- A pool of several workers ----
