@@ -353,22 +353,6 @@ void ThumbScalePage(TPlxView* V, double Scale) {
   }
 }
 
-// The picture files the document's pages name: picture layers and page backgrounds.
-QStringList ThumbLayerFiles(TPlxView* V) {
-  QStringList names;
-  if (!V) return names;
-  for (int32_t p = 0; p < V->Pages()->Count(); ++p) {
-    auto* page = dynamic_cast<TPlxPage*>(V->Pages()->Item(p));
-    if (!page) continue;
-    for (int32_t i = 0; i < page->Layers()->Count(); ++i)
-      if (auto* layer = dynamic_cast<TPlxLayerPicture*>(page->Layers()->Item(i)); layer && layer->Image())
-        names << layer->Image()->FileName();
-    if (const TPlxPicture* picture = page->Fill() ? page->Fill()->Picture() : nullptr) names << picture->FileName();
-  }
-  names.removeAll(QString());
-  return names;
-}
-
 // ---- Pictures kept from one request to the next ----
 
 struct TThumbFileStamp {
@@ -965,6 +949,21 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
 }
 }  // namespace
 
+QStringList LayerDocumentPictures(TPlxView* V) {
+  QStringList names;
+  if (!V) return names;
+  for (int32_t p = 0; p < V->Pages()->Count(); ++p) {
+    auto* page = dynamic_cast<TPlxPage*>(V->Pages()->Item(p));
+    if (!page) continue;
+    for (int32_t i = 0; i < page->Layers()->Count(); ++i)
+      if (auto* layer = dynamic_cast<TPlxLayerPicture*>(page->Layers()->Item(i)); layer && layer->Image())
+        names << layer->Image()->FileName();
+    if (const TPlxPicture* picture = page->Fill() ? page->Fill()->Picture() : nullptr) names << picture->FileName();
+  }
+  names.removeAll(QString());
+  return names;
+}
+
 void ThumbIcons(const TThumbnailClipCopy& C, TVideoEffectsManager& M, TThumbnailIcons& I) {
   I = TThumbnailIcons{};
   bool curves = false;
@@ -1224,7 +1223,7 @@ void TThumbnailRenderer::Render(const TThumbnailClipCopy& Clip, TBitmap32& Paint
     ThumbRenderPicture(*this, Clip, Paint, manager, Icons);
   else return;
   if (!Clip.LayersData.isEmpty()) {
-    const QStringList named = ThumbLayerFiles(PlxSynchr);
+    const QStringList named = LayerDocumentPictures(PlxSynchr);
     LayersNameFiles = !named.isEmpty();
     FilesRead << named;
   }

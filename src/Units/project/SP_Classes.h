@@ -98,6 +98,10 @@ struct TThumbnailIcons {
        Text = false, Mute = false, PanZoom = false;
 };
 
+// The picture files a layer document names (picture layers and page backgrounds), in its order,
+// empty names left out.
+QStringList LayerDocumentPictures(TPlxView* V);
+
 // The icon flags a clip's chain M (loaded from its effects) and the clip itself decide: an image
 // effect, a turn, sound, improvement, mute, pan and zoom.
 void ThumbIcons(const TThumbnailClipCopy& C, TVideoEffectsManager& M, TThumbnailIcons& I);

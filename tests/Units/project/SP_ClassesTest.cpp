@@ -81,8 +81,10 @@ QString ThumbTestPicture(const QTemporaryDir& Dir, const QString& Name, int W, i
 }
 
 // A layer document of one W x H page with a transparent background, with a picture layer of Picture
-// over (10, 10, 60, 60) when one is given and a text layer holding Text when it is not null.
-QString ThumbTestLayers(int W, int H, const QString& Picture, const QString& Text = QString()) {
+// over PictureAt when one is given and a text layer over TextAt holding Text when it is not null.
+QString ThumbTestLayers(int W, int H, const QString& Picture, const QString& Text = QString(),
+                        const TFloatRect& PictureAt = TFloatRect(10, 10, 60, 60),
+                        const TFloatRect& TextAt = TFloatRect(200, 150, 300, 200)) {
   TPlxView* v = TPlxView::Create(nullptr);
   v->Empty();
   v->Format()->SetUnits(u_Px);
@@ -93,39 +95,12 @@ QString ThumbTestLayers(int W, int H, const QString& Picture, const QString& Tex
   page->Fill()->SetSolid(0);
   if (!Picture.isEmpty()) {
     TPlxLayerPicture* l = TPlxLayerPicture::Create(page);
-    l->SetPosition(TFloatRect(10, 10, 60, 60));
+    l->SetPosition(PictureAt);
     l->Image()->SetFileName(Picture);
   }
   if (!Text.isNull()) {
     TPlxLayerText* l = TPlxLayerText::Create(page);
-    l->SetPosition(TFloatRect(200, 150, 300, 200));
-    l->Text()->SetText(Text);
-  }
-  QString text;
-  EXPECT_TRUE(v->SaveToString(text));
-  v->Free();
-  return text;
-}
-
-// A layer document of one W x H page with a transparent background, a picture layer of Picture at At
-// when one is given and a large text layer holding Text when it is not null.
-QString ThumbShownLayers(int W, int H, const QString& Picture, const TFloatRect& At, const QString& Text) {
-  TPlxView* v = TPlxView::Create(nullptr);
-  v->Empty();
-  v->Format()->SetUnits(u_Px);
-  v->Format()->SetDpi(96);
-  v->Format()->SetSize(TFloatPoint(float(W), float(H)));
-  v->ApplyPageSize(TFloatPoint(float(W), float(H)));
-  auto* page = dynamic_cast<TPlxPage*>(v->Pages()->Item(0));
-  page->Fill()->SetSolid(0);
-  if (!Picture.isEmpty()) {
-    TPlxLayerPicture* l = TPlxLayerPicture::Create(page);
-    l->SetPosition(At);
-    l->Image()->SetFileName(Picture);
-  }
-  if (!Text.isNull()) {
-    TPlxLayerText* l = TPlxLayerText::Create(page);
-    l->SetPosition(TFloatRect(W * 0.1f, H * 0.6f, W * 0.9f, H * 0.9f));
+    l->SetPosition(TextAt);
     l->Text()->SetText(Text);
   }
   QString text;
@@ -971,17 +946,18 @@ TEST_F(SP_ClassesRenderTest, APictureComposedAtItsShownSizeIsTheWholePictureScal
   cutTurned.CropInfo.W = 400;
   cutTurned.CropInfo.H = 360;
   cutTurned.EffectsData = Effects(90);
-  cutTurned.LayersData = ThumbShownLayers(1920, 1080, green, TFloatRect(1200, 100, 1800, 500), QString());
+  cutTurned.LayersData = ThumbTestLayers(1920, 1080, green, QString(), TFloatRect(1200, 100, 1800, 500));
   TThumbnailClipCopy panZoom = Project(Clip(tiPhoto, photo));
   panZoom.PhotoSize = TPoint(2400, 1800);
   panZoom.PanZoomInfo.Apply = true;
   panZoom.PanZoomInfo.RectBgn = TFloatRect(0.1f, 0.1f, 0.6f, 0.6f);
-  panZoom.LayersData = ThumbShownLayers(1920, 1080, QString(), TFloatRect(), QString());
+  panZoom.LayersData = ThumbTestLayers(1920, 1080, QString());
   TThumbnailClipCopy title = Project(Clip(tiTitle, QString()));
-  title.LayersData = ThumbShownLayers(1920, 1080, green, TFloatRect(100, 100, 900, 600), QStringLiteral("TITLE"));
+  title.LayersData = ThumbTestLayers(1920, 1080, green, QStringLiteral("TITLE"), TFloatRect(100, 100, 900, 600),
+                                      TFloatRect(192, 648, 1728, 972));
   TThumbnailClipCopy corrected = Project(Clip(tiPhoto, halves));
   corrected.PhotoSize = TPoint(1600, 1200);
-  corrected.LayersData = ThumbShownLayers(1920, 1080, green, TFloatRect(100, 100, 500, 400), QString());
+  corrected.LayersData = ThumbTestLayers(1920, 1080, green, QString(), TFloatRect(100, 100, 500, 400));
   {
     TVideoEffectsManager m;
     auto gray = std::make_unique<TGrayScaleEffect>();
