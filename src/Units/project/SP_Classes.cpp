@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QObject>
 #include <QTimer>
@@ -100,6 +101,48 @@ void ThumbRepaintSoon(QObject* Context) {
     QTimer::singleShot(kThumbRepaintDelayMs, Context, Repaint);
   else
     QTimer::singleShot(kThumbRepaintDelayMs, Repaint);
+}
+
+// The results waiting for the user-interface thread. They are taken in slices of a few milliseconds,
+// each slice posted behind the events waiting then, so a burst of results (a pool of renderers,
+// pictures kept from before) never holds the window up.
+std::mutex ThumbDeliverLock;
+std::deque<std::function<void()>> ThumbDeliveries;
+bool ThumbDeliverPosted = false;  // a slice is on its way
+constexpr int kThumbDeliverSliceMs = 8;
+
+void ThumbPostDeliverSlice(QObject* Context);
+
+void ThumbDeliverSlice(QObject* Context) {
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    std::function<void()> call;
+    {
+      std::lock_guard<std::mutex> lock(ThumbDeliverLock);
+      if (ThumbDeliveries.empty()) {
+        ThumbDeliverPosted = false;
+        return;
+      }
+      call = std::move(ThumbDeliveries.front());
+      ThumbDeliveries.pop_front();
+    }
+    call();
+    if (clock.elapsed() >= kThumbDeliverSliceMs) break;
+  }
+  ThumbPostDeliverSlice(Context);
+}
+
+void ThumbPostDeliverSlice(QObject* Context) {
+  if (Context) PostToMainThread(Context, [Context] { ThumbDeliverSlice(Context); });
+  else PostToMainThread([] { ThumbDeliverSlice(nullptr); });
+}
+
+// No result of a renderer that is gone is waiting (its window's slice may have been dropped with it).
+void ThumbDeliveriesForget() {
+  std::lock_guard<std::mutex> lock(ThumbDeliverLock);
+  ThumbDeliveries.clear();
+  ThumbDeliverPosted = false;
 }
 
 // Guards ThumbnailQueue; the renderer's wait for work uses it too.
@@ -293,14 +336,16 @@ bool ThumbSizeUsable(int64_t W, int64_t H) { return W > 0 && H > 0 && W <= 16384
 
 bool ThumbShownKnown(const TThumbnailClipCopy& C) { return C.Shown.X > 0 && C.Shown.Y > 0; }
 
-// The scale at which a W x H picture reaches the screen: centred on the tile S when OnTile (and S is
-// usable), then fitted into the box it is shown in; never above 1, and 1 without a box. Composing
-// the picture that scale smaller gives the same picture as composing it whole and scaling it down.
+// The scale at which a W x H picture reaches the screen: centred on the tile (S, reduced to the box
+// it is shown in) when OnTile and S is usable, else fitted into that box; never above 1, and 1
+// without a box. Composing the picture that scale smaller gives the same picture as composing it
+// whole and scaling it down.
 double ThumbComposeScale(const TThumbnailClipCopy& C, double W, double H, bool OnTile) {
   if (!ThumbShownKnown(C) || !(W > 0) || !(H > 0)) return 1;
   double k = 0;
   if (OnTile && ThumbSizeUsable(C.S.X, C.S.Y))
-    k = std::min(C.S.X / W, C.S.Y / H) * std::min(double(C.Shown.X) / C.S.X, double(C.Shown.Y) / C.S.Y);
+    k = std::min(C.S.X / W, C.S.Y / H) *
+        std::min({1.0, double(C.Shown.X) / C.S.X, double(C.Shown.Y) / C.S.Y});
   else
     k = std::min(C.Shown.X / W, C.Shown.Y / H);
   return k > 0 && k < 1 ? k : 1;
@@ -1129,7 +1174,10 @@ int32_t ThumbnailWorkerCount() {
 
 void StartThumbnailThread(TProjectSplicer* Project, QObject* Context, int32_t Workers) {
   // A repaint asked for by the renderer of a window that is gone never came.
-  if (!ThumbnailThread) ThumbRepaintPending = false;
+  if (!ThumbnailThread) {
+    ThumbRepaintPending = false;
+    ThumbDeliveriesForget();
+  }
   if (!ThumbnailThread) ThumbnailThread = new TSynchrPreviewThread(Project, Context, Workers);
 }
 
@@ -1141,6 +1189,7 @@ void CloseThumbnailThread() {
   t->Join();
   ThumbnailThread = nullptr;
   delete t;
+  ThumbDeliveriesForget();
 }
 
 void ThumbnailThreadPause() {
@@ -1408,6 +1457,12 @@ void TSynchrPreviewThread::Deliver(int32_t Index, const TThumbnailClipCopy& Clip
     } catch (...) {
     }
   };
-  if (FContext) PostToMainThread(FContext, std::move(call));
-  else PostToMainThread(std::move(call));
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> lock(ThumbDeliverLock);
+    ThumbDeliveries.push_back(std::move(call));
+    post = !ThumbDeliverPosted;
+    ThumbDeliverPosted = true;
+  }
+  if (post) ThumbPostDeliverSlice(Context);
 }

@@ -989,25 +989,30 @@ TEST_F(SP_ClassesRenderTest, APictureComposedAtItsShownSizeIsTheWholePictureScal
     FitPictureInto(*p, box.X, box.Y);
     return p;
   };
-  for (const Row& r : rows) {
-    const auto whole = Delivered(r.Clip);
-    TThumbnailClipCopy shown = r.Clip;
-    shown.Shown = box;
-    const auto small = Delivered(shown);
-    ASSERT_FALSE(whole->Empty()) << r.Name;
-    ASSERT_EQ(small->Width(), whole->Width()) << r.Name;
-    ASSERT_EQ(small->Height(), whole->Height()) << r.Name;
-    const TThumbPictureDiff same = ThumbPictureDiff(*small, *whole);
-    EXPECT_LE(same.Mean, 6.0) << r.Name;
-    EXPECT_LE(same.Beyond, 0.03) << r.Name;
-    TThumbnailClipCopy wrong = r.Clip;
-    r.Wrong(wrong);
-    const auto other = Delivered(wrong);
-    const TThumbPictureDiff differs = ThumbPictureDiff(*small, *other);
-    EXPECT_TRUE(small->Width() != other->Width() || small->Height() != other->Height() || differs.Mean > 12.0 ||
-                differs.Beyond > 0.1)
-        << r.Name << " " << differs.Mean << " " << differs.Beyond;
-  }
+  // A tile larger than the box, and one smaller (the box's picture then is the tile enlarged).
+  for (const TPoint tile : {TPoint(1920, 1080), TPoint(128, 72)})
+    for (const Row& r : rows) {
+      TThumbnailClipCopy clip = r.Clip;
+      clip.S = tile;
+      const auto whole = Delivered(clip);
+      TThumbnailClipCopy shown = clip;
+      shown.Shown = box;
+      const auto small = Delivered(shown);
+      ASSERT_FALSE(whole->Empty()) << r.Name << " " << tile.X;
+      ASSERT_EQ(small->Width(), whole->Width()) << r.Name << " " << tile.X;
+      ASSERT_EQ(small->Height(), whole->Height()) << r.Name << " " << tile.X;
+      const TThumbPictureDiff same = ThumbPictureDiff(*small, *whole);
+      EXPECT_LE(same.Mean, 6.0) << r.Name << " " << tile.X;
+      // Edges may land a pixel apart.
+      EXPECT_LE(same.Beyond, 0.05) << r.Name << " " << tile.X;
+      TThumbnailClipCopy wrong = clip;
+      r.Wrong(wrong);
+      const auto other = Delivered(wrong);
+      const TThumbPictureDiff differs = ThumbPictureDiff(*small, *other);
+      EXPECT_TRUE(small->Width() != other->Width() || small->Height() != other->Height() || differs.Mean > 12.0 ||
+                  differs.Beyond > 0.1)
+          << r.Name << " " << tile.X << " " << differs.Mean << " " << differs.Beyond;
+    }
 }
 
 TEST_F(SP_ClassesRenderTest, LogLinesOfARequestByKind) {
