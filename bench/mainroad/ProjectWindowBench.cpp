@@ -131,6 +131,7 @@ struct TRun {
     QAction* Action = Main.findChild<QAction*>(QStringLiteral("MenuItemFileOpenProject"));
     if (!Action) return -1;
     double Start = 0;
+    const int64_t ReusedBefore = ThumbnailPicturesReused();
     AnswerFileDialog("OpenPrjDialog", File,
                      [&] {
                        TimeLinePaintedAt = PicturePaintedAt = -1;
@@ -154,9 +155,12 @@ struct TRun {
     LastStall = Stalls.LongestMs();
     LastStallCpu = Stalls.LongestCpuMs();
     std::printf("mainroad_project: open of %d clips: the command returned after %.0f ms, the timeline painted "
-                "after %.0f ms, the first picture after %.0f ms, every clip's picture after %.0f ms; the longest "
-                "stall after the return %.0f ms (%.0f ms of processor time)\n",
-                Clips, Returned - Start, TimeLineAt, PictureAt, LastComplete, LastStall, LastStallCpu);
+                "after %.0f ms, the first picture after %.0f ms, every clip's picture after %.0f ms (%lld of them "
+                "pictures made before, by %d renderers); the longest stall after the return %.0f ms (%.0f ms of "
+                "processor time)\n",
+                Clips, Returned - Start, TimeLineAt, PictureAt, LastComplete,
+                static_cast<long long>(ThumbnailPicturesReused() - ReusedBefore),
+                ThumbnailThread ? ThumbnailThread->Workers() : 0, LastStall, LastStallCpu);
     std::fflush(stdout);
     return std::max(TimeLineAt, PictureAt);
   }
@@ -450,6 +454,8 @@ int main(int argc, char** argv) {
       const double Small100 = Whole && !OpensOnly ? Run.Trim(Clip) : -1;
       if (Small100 >= 0) Trims100.push_back(Small100);
       Probes.push_back(DistinctProbesMs(TestRootDir() + QStringLiteral("p1000/media/")));
+      // The first open composes every picture: none kept from the smaller projects' clips.
+      ThumbnailPictureCacheClear();
       const double OpenMs = Whole ? Run.Open(LargeFile, Large.Clips) : -1;
       Whole = OpenMs >= 0;
       if (!Whole) break;

@@ -3,14 +3,20 @@
 
 #include <algorithm>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QObject>
 #include <QTimer>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QDataStream>
 #include <cmath>
 #include <deque>
+#include <list>
+#include <optional>
+#include <unordered_map>
 
 #include "Units/effects/Censorship.h"
 #include "Units/effects/VlmQtEffects.h"
@@ -36,6 +42,7 @@
 #include "plx/PlxFill.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
 
@@ -96,6 +103,48 @@ void ThumbRepaintSoon(QObject* Context) {
     QTimer::singleShot(kThumbRepaintDelayMs, Repaint);
 }
 
+// The results waiting for the user-interface thread. They are taken in slices of a few milliseconds,
+// each slice posted behind the events waiting then, so a burst of results (a pool of renderers,
+// pictures kept from before) never holds the window up.
+std::mutex ThumbDeliverLock;
+std::deque<std::function<void()>> ThumbDeliveries;
+bool ThumbDeliverPosted = false;  // a slice is on its way
+constexpr int kThumbDeliverSliceMs = 8;
+
+void ThumbPostDeliverSlice(QObject* Context);
+
+void ThumbDeliverSlice(QObject* Context) {
+  QElapsedTimer clock;
+  clock.start();
+  for (;;) {
+    std::function<void()> call;
+    {
+      std::lock_guard<std::mutex> lock(ThumbDeliverLock);
+      if (ThumbDeliveries.empty()) {
+        ThumbDeliverPosted = false;
+        return;
+      }
+      call = std::move(ThumbDeliveries.front());
+      ThumbDeliveries.pop_front();
+    }
+    call();
+    if (clock.elapsed() >= kThumbDeliverSliceMs) break;
+  }
+  ThumbPostDeliverSlice(Context);
+}
+
+void ThumbPostDeliverSlice(QObject* Context) {
+  if (Context) PostToMainThread(Context, [Context] { ThumbDeliverSlice(Context); });
+  else PostToMainThread([] { ThumbDeliverSlice(nullptr); });
+}
+
+// No result of a renderer that is gone is waiting (its window's slice may have been dropped with it).
+void ThumbDeliveriesForget() {
+  std::lock_guard<std::mutex> lock(ThumbDeliverLock);
+  ThumbDeliveries.clear();
+  ThumbDeliverPosted = false;
+}
+
 // Guards ThumbnailQueue; the renderer's wait for work uses it too.
 std::mutex ThumbnailQueueLock;
 std::condition_variable ThumbnailQueueWake;
@@ -118,6 +167,7 @@ TThumbnailClipCopy ThumbCopyClip(int32_t Index) {
   c.S = TPoint(board.StoryBoardRatioX(), board.StoryBoardRatioY());
   c.R = project->Ratio();
   c.VideoWH = TPoint(project->VideoWidth, project->VideoHeigth);
+  c.Shown = TPoint(board.GetFrameWidth(), board.GetFrameHeight());
   return c;
 }
 
@@ -282,6 +332,211 @@ void ThumbPrintPage(TPlxPage* Page, TBitmap32& P) {
 // A size usable for a page bitmap.
 bool ThumbSizeUsable(int64_t W, int64_t H) { return W > 0 && H > 0 && W <= 16384 && H <= 16384; }
 
+// ---- The size a picture is shown at ----
+
+bool ThumbShownKnown(const TThumbnailClipCopy& C) { return C.Shown.X > 0 && C.Shown.Y > 0; }
+
+// The scale at which a W x H picture reaches the screen: centred on the tile (S, reduced to the box
+// it is shown in) when OnTile and S is usable, else fitted into that box; never above 1, and 1
+// without a box. Composing the picture that scale smaller gives the same picture as composing it
+// whole and scaling it down.
+double ThumbComposeScale(const TThumbnailClipCopy& C, double W, double H, bool OnTile) {
+  if (!ThumbShownKnown(C) || !(W > 0) || !(H > 0)) return 1;
+  double k = 0;
+  if (OnTile && ThumbSizeUsable(C.S.X, C.S.Y))
+    k = std::min(C.S.X / W, C.S.Y / H) *
+        std::min({1.0, double(C.Shown.X) / C.S.X, double(C.Shown.Y) / C.S.Y});
+  else
+    k = std::min(C.Shown.X / W, C.Shown.Y / H);
+  return k > 0 && k < 1 ? k : 1;
+}
+
+// The tile the picture is centred on: S, reduced to the box it is shown in.
+TPoint ThumbTile(const TThumbnailClipCopy& C) {
+  if (!ThumbSizeUsable(C.S.X, C.S.Y)) return C.S;
+  const double k = ThumbComposeScale(C, C.S.X, C.S.Y, false);
+  return TPoint(std::max<int32_t>(1, int32_t(Round(C.S.X * k))), std::max<int32_t>(1, int32_t(Round(C.S.Y * k))));
+}
+
+// The side a source picture needs for the box it is shown in: twice the box's longer side over the
+// part of the picture the clip shows (its crop or pan-and-zoom start), so that a turn, a cover
+// placement or a crop still takes its pixels from at least twice the shown size; 0 when unknown.
+double ThumbSourceSide(const TThumbnailClipCopy& C, TPoint SourceSize) {
+  if (!ThumbShownKnown(C)) return 0;
+  double part = 1;
+  if (C.PanZoomInfo.Apply) {
+    part = std::min(double(FloatRectWidth(C.PanZoomInfo.RectBgn)), double(FloatRectHeight(C.PanZoomInfo.RectBgn)));
+  } else if (C.CropInfo.FApply) {
+    const TPoint s = C.CropInfo.SrcSize.X > 0 && C.CropInfo.SrcSize.Y > 0 ? C.CropInfo.SrcSize : SourceSize;
+    if (s.X <= 0 || s.Y <= 0 || C.CropInfo.W <= 0 || C.CropInfo.H <= 0) return 0;
+    part = std::min(double(C.CropInfo.W) / s.X, double(C.CropInfo.H) / s.Y);
+  }
+  if (!(part > 0.01)) return 0;
+  return 2.0 * std::max(C.Shown.X, C.Shown.Y) / std::min(part, 1.0);
+}
+
+// The placement of a photo or frame on a page Scale smaller: its own place and the blurred
+// background's canvas in page pixels.
+void ThumbScalePlacement(TThumbnailClipCopy& C, double Scale) {
+  if (Scale >= 1) return;
+  const auto at = [Scale](int32_t V) { return int32_t(Round(V * Scale)); };
+  C.PositionInfo.X = at(C.PositionInfo.X);
+  C.PositionInfo.Y = at(C.PositionInfo.Y);
+  if (C.PositionInfo.Width > 0) C.PositionInfo.Width = std::max<int32_t>(1, at(C.PositionInfo.Width));
+  if (C.PositionInfo.Height > 0) C.PositionInfo.Height = std::max<int32_t>(1, at(C.PositionInfo.Height));
+  if (C.BlurInfo.OutRatio.X > 0 && C.BlurInfo.OutRatio.Y > 0)
+    C.BlurInfo.OutRatio = TPoint(std::max<int32_t>(1, at(C.BlurInfo.OutRatio.X)), std::max<int32_t>(1, at(C.BlurInfo.OutRatio.Y)));
+}
+
+// The layer document's page Scale smaller (its layers with it).
+void ThumbScalePage(TPlxView* V, double Scale) {
+  if (Scale >= 1) return;
+  try {
+    const TFloatPoint f = V->Format()->Size();
+    V->Format()->SetSize(TFloatPoint(float(f.X * Scale), float(f.Y * Scale)));
+  } catch (...) {
+  }
+}
+
+// ---- Pictures kept from one request to the next ----
+
+struct TThumbFileStamp {
+  QString File;
+  int64_t Size = -1, Time = 0;
+  bool operator==(const TThumbFileStamp& O) const { return File == O.File && Size == O.Size && Time == O.Time; }
+};
+
+TThumbFileStamp ThumbStamp(const QString& File) {
+  TThumbFileStamp s;
+  s.File = File;
+  if (File.isEmpty()) return s;
+  const QFileInfo info(File);
+  if (info.exists()) {
+    s.Size = info.size();
+    s.Time = info.lastModified().toMSecsSinceEpoch();
+  }
+  return s;
+}
+
+// Everything a render reads of a copy, as bytes; empty for a copy that is not kept.
+QByteArray ThumbCacheKey(const TThumbnailClipCopy& C) {
+  if (!C.Valid || C.Censors) return QByteArray();
+  QByteArray key;
+  QDataStream out(&key, QIODevice::WriteOnly);
+  const auto pt = [&out](TPoint P) { out << P.X << P.Y; };
+  const auto rect = [&out](const TFloatRect& R) { out << R.Left << R.Top << R.Right << R.Bottom; };
+  out << C.Offline << int32_t(C.TypeItem) << C.PictureFile << C.TemplateFile << C.PathImage;
+  pt(C.PhotoSize);
+  pt(C.OrigSize);
+  pt(C.Size);
+  out << C.HasAudio << C.Mute << C.AngleRotate;
+  const TUpdateVideo& u = C.UpdateVideo;
+  out << u.Brightness << u.Contrast << u.Saturation << u.Hue << u.AutoLevels << u.AutoContrastAndSatur
+      << u.VideoStabFilter << u.SpeedVideo;
+  out << C.PositionInfo.Tp << C.PositionInfo.X << C.PositionInfo.Y << C.PositionInfo.Width << C.PositionInfo.Height;
+  const TCropInfo& k = C.CropInfo;
+  out << k.FApply << k.AngleRotate << k.X << k.Y << k.W << k.H;
+  pt(k.SrcSize);
+  out << C.PanZoomInfo.Apply;
+  rect(C.PanZoomInfo.RectBgn);
+  const TBlurInfo& b = C.BlurInfo;
+  out << b.UseBackgroundBlur << b.BlurRadius << b.BlurScale << b.BlurFlip << b.BlurTransparent;
+  pt(b.OutRatio);
+  // The clip's own layer folder only counts for a document that names files (the cache looks at it).
+  out << C.EffectsData << C.EffectsQtData << C.LayersData << C.BackgroundColor << C.UseBackgroundColor;
+  out << C.VideoFile << C.VideoSize.X << C.VideoSize.Y;
+  pt(C.DARInfo);
+  pt(C.DARUserInfo);
+  pt(C.OrigDARInfo);
+  out << C.MetaAngle << qint64(C.CutBegin) << qint64(C.CutEnd) << C.FrameDuration << C.FrameRate.num
+      << C.FrameRate.den << C.Interlaced << C.AudioStreamCount;
+  pt(C.S);
+  pt(C.R);
+  pt(C.VideoWH);
+  pt(C.Shown);
+  return key;
+}
+
+// The kept pictures, the least recently used given up first beyond a budget of bytes.
+struct TThumbPictureCache {
+  struct TEntry {
+    std::shared_ptr<const TBitmap32> Picture;
+    TThumbnailIcons Icons;
+    std::vector<TThumbFileStamp> Files;
+    // Set for a layer document that names files: they are found from the clip's layer folder, so
+    // only a request of the same folder may take the picture.
+    std::optional<QString> LayerFolder;
+    std::list<QByteArray>::iterator Use;
+  };
+  static constexpr int64_t kBudget = int64_t(64) << 20;
+  std::mutex M;
+  std::unordered_map<QByteArray, TEntry> Entries;
+  std::list<QByteArray> Uses;  // most recent first
+  int64_t Bytes = 0;
+  std::atomic<int64_t> Reused{0};
+
+  static int64_t SizeOf(const TBitmap32& B) { return int64_t(B.Width()) * B.Height() * 4 + 256; }
+
+  bool Find(const QByteArray& Key, const QString& LayerFolder, TBitmap32& Paint, TThumbnailIcons& Icons) {
+    std::shared_ptr<const TBitmap32> picture;
+    std::vector<TThumbFileStamp> files;
+    {
+      std::lock_guard<std::mutex> lock(M);
+      const auto it = Entries.find(Key);
+      if (it == Entries.end() || (it->second.LayerFolder && *it->second.LayerFolder != LayerFolder)) return false;
+      picture = it->second.Picture;
+      files = it->second.Files;
+      Icons = it->second.Icons;
+      Uses.splice(Uses.begin(), Uses, it->second.Use);
+    }
+    // A file changed since: the picture is made again (and kept in place of this one).
+    for (const TThumbFileStamp& f : files)
+      if (!(ThumbStamp(f.File) == f)) return false;
+    Paint.Assign(*picture);
+    Paint.SetDrawMode(picture->DrawMode());
+    ++Reused;
+    return true;
+  }
+
+  void Keep(const QByteArray& Key, const TBitmap32& Paint, const TThumbnailIcons& Icons, const QStringList& Files,
+            std::optional<QString> LayerFolder) {
+    auto picture = std::make_shared<TBitmap32>();
+    picture->Assign(Paint);
+    picture->SetDrawMode(Paint.DrawMode());
+    std::vector<TThumbFileStamp> stamps;
+    for (const QString& f : Files) stamps.push_back(ThumbStamp(f));
+    const int64_t size = SizeOf(*picture) + Key.size();
+    std::lock_guard<std::mutex> lock(M);
+    if (const auto it = Entries.find(Key); it != Entries.end()) {
+      Bytes -= SizeOf(*it->second.Picture) + it->first.size();
+      Uses.erase(it->second.Use);
+      Entries.erase(it);
+    }
+    if (size > kBudget / 4) return;
+    Uses.push_front(Key);
+    Entries.emplace(Key, TEntry{std::move(picture), Icons, std::move(stamps), std::move(LayerFolder), Uses.begin()});
+    Bytes += size;
+    while (Bytes > kBudget && !Uses.empty()) {
+      const auto it = Entries.find(Uses.back());
+      Bytes -= SizeOf(*it->second.Picture) + it->first.size();
+      Entries.erase(it);
+      Uses.pop_back();
+    }
+  }
+
+  void Clear() {
+    std::lock_guard<std::mutex> lock(M);
+    Entries.clear();
+    Uses.clear();
+    Bytes = 0;
+  }
+};
+
+TThumbPictureCache& ThumbPictures() {
+  static TThumbPictureCache cache;
+  return cache;
+}
+
 // ---- Shared steps ----
 
 void ThumbColourCorrection(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitmap32& P) {
@@ -300,8 +555,8 @@ void ThumbDrawCensors(const TThumbnailClipCopy& C, TBitmap32& B, int64_t TimeMs,
 // A tile of the thumbnail size in opaque black: what a clip whose picture cannot be read shows.
 void ThumbBlackTile(const TThumbnailClipCopy& C, TBitmap32& P) {
   P.SetSize(0, 0);
-  if (ThumbSizeUsable(C.S.X, C.S.Y)) {
-    P.SetSize(C.S.X, C.S.Y);
+  if (const TPoint tile = ThumbTile(C); ThumbSizeUsable(tile.X, tile.Y)) {
+    P.SetSize(tile.X, tile.Y);
     P.Clear(kThumbBlack);
   }
 }
@@ -324,19 +579,47 @@ void ThumbRenderPicture(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBit
   }
   ThumbLog("TSynchrPreviewThread.Execute [2]");
   TPlxPage* page = ThumbFirstPage(view);
+  // R falls back to the project's video size when a term is not set.
+  TPoint r = C.R;
+  if (r.X <= 0 || r.Y <= 0) r = C.VideoWH;
 
   // The picture of this clip alone: never what a previous request left.
   P.SetSize(0, 0);
   if (photo || !page) {
-    LoadPictureToBitmap32(&P, C.PictureFile, photo ? 3840 : -1, photo ? 2160 : -1);
+    int32_t maxW = photo ? 3840 : -1, maxH = photo ? 2160 : -1;
+    // A photo read no larger than the box it is shown in needs (a crop keeps the sizes its
+    // rectangle is stated in).
+    if (photo && !C.CropInfo.FApply && C.PhotoSize.X > 0 && C.PhotoSize.Y > 0)
+      if (const double side = ThumbSourceSide(C, C.PhotoSize); side > 0) {
+        const double k = side / std::min(C.PhotoSize.X, C.PhotoSize.Y);
+        const int64_t w = int64_t(std::ceil(C.PhotoSize.X * k)), h = int64_t(std::ceil(C.PhotoSize.Y * k));
+        if (k < 1 && w <= maxW && h <= maxH) {
+          maxW = int32_t(std::max<int64_t>(1, w));
+          maxH = int32_t(std::max<int64_t>(1, h));
+        }
+      }
+    LoadPictureToBitmap32(&P, C.PictureFile, maxW, maxH);
     P.SetDrawMode(dmBlend);
     if (P.Empty()) {
       // A picture that does not load gives a black tile.
+      T.Failed = true;
       ThumbBlackTile(C, P);
       return;
     }
     ThumbDrawCensors(C, P, 0, 0);
   } else {
+    // The page printed at the size it is shown: a portrait project's page is centred on the tile
+    // at the project's ratio, a landscape one is fitted as it is.
+    const TFloatPoint f = view->Format()->Size();
+    const bool portrait = r.X > 0 && r.Y > 0 && r.Y >= r.X;
+    const double k = portrait ? ThumbComposeScale(C, f.X, double(f.X) / r.X * r.Y, true)
+                              : ThumbComposeScale(C, f.X, f.Y, false);
+    if (k < 1) {
+      ThumbScalePage(view, k);
+      // The print's size in whole pixels of the page's (a fraction above one would add a row).
+      const int64_t w = Round(f.X * k), h = Round(f.Y * k);
+      if (ThumbSizeUsable(w, h)) ThumbFilled(P, int32_t(w), int32_t(h), 0);
+    }
     page->Fill()->SetEnable(true);
     ThumbLog("TSynchrPreviewThread.Execute [2-1]");
     ThumbPrintPage(page, P);
@@ -375,9 +658,6 @@ void ThumbRenderPicture(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBit
   ThumbLog("TSynchrPreviewThread.Execute [4]");
   I.Crop = C.CropInfo.FApply;
 
-  // R falls back to the project's video size when a term is not set.
-  TPoint r = C.R;
-  if (r.X <= 0 || r.Y <= 0) r = C.VideoWH;
   I.Text = CountTextLayersWithText(view) > 0;
   if (photo) {
     // The page: the clip's own size at the project's ratio, else the main window's layer format,
@@ -396,10 +676,14 @@ void ThumbRenderPicture(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBit
       ThumbLog("TSynchrPreviewThread.Execute [7]");
       return;
     }
+    // The page at the size it is shown.
+    const double k = ThumbComposeScale(C, f.X, f.Y, true);
+    if (k < 1) f = TPoint(std::max<int32_t>(1, int32_t(Round(f.X * k))), std::max<int32_t>(1, int32_t(Round(f.Y * k))));
     view->Format()->SetSize(TFloatPoint(float(f.X), float(f.Y)));
     page->Fill()->SetSolid(0);
     TThumbnailClipCopy placed = C;
     placed.R = r;
+    ThumbScalePlacement(placed, k);
     ThumbPlaceOnPage(placed, P, f.X, f.Y);
     ThumbPrintPage(page, P);
   } else {
@@ -415,7 +699,8 @@ void ThumbRenderPicture(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBit
     }
   }
   const bool blackBack = C.BlurInfo.UseBackgroundBlur && C.PositionInfo.Tp == 1 && photo;
-  ThumbCentreOn(P, C.S.X, C.S.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
+  const TPoint tile = ThumbTile(C);
+  ThumbCentreOn(P, tile.X, tile.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
   ThumbLog("TSynchrPreviewThread.Execute [7]");
 }
 
@@ -601,7 +886,20 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
   I.Speed = C.UpdateVideo.SpeedVideo != 1.0f;
   const TUpdateVideo& u = C.UpdateVideo;
   const int32_t plus = u.AutoContrastAndSatur ? 20 : 0;
-  const QString filters = ThumbnailVideoFilters(u.Brightness, u.Contrast + plus, u.Saturation + plus, u.Hue);
+  QString filters = ThumbnailVideoFilters(u.Brightness, u.Contrast + plus, u.Saturation + plus, u.Hue);
+  // The frame decoded no larger than the box it is shown in needs, scaled in the decoder's filters.
+  int32_t decodeW = 0;
+  if (!dvd && C.VideoSize.X > 0 && C.VideoSize.Y > 0) {
+    const TPoint size(int32_t(Round(C.VideoSize.X)), int32_t(Round(C.VideoSize.Y)));
+    if (const double side = ThumbSourceSide(C, size); side > 0) {
+      const double k = side / std::max(C.VideoSize.X, C.VideoSize.Y);
+      const int32_t w = (int32_t(std::ceil(C.VideoSize.X * k)) + 1) / 2 * 2;
+      if (k < 1 && w >= 2 && w < C.VideoSize.X) {
+        decodeW = w;
+        filters += QStringLiteral(", scale=w=%1:h=-1").arg(w);
+      }
+    }
+  }
   // For video files these corrections travel in the filter text.
   TSysBCSHEffect* bcsh = M.SysBCSHEffect();
   if (bcsh) {
@@ -615,18 +913,29 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
   const bool decoded = ThumbDecodeClipFrame(T, C, decoder, dvd, C.CutBegin * 1000, filters, P, info);
   I.Cut = C.CutBegin > 0 || (info.DurationScaled >= 0 && C.CutEnd < info.DurationScaled / 1000);
   if (!decoded || P.Empty()) {
+    T.Failed = true;
     ThumbBlackTile(C, P);
     return;
   }
+  // A frame decoded smaller: the sizes stated in the file's pixels taken at its scale.
+  const double kd = decodeW > 0 && info.Width > 0 && P.Width() < info.Width ? double(P.Width()) / info.Width : 1;
   P.SetDrawMode(dmBlend);
   ThumbColourCorrection(T, C, P);
   if (!ThumbApplyAspect(P, C.DARUserInfo)) ThumbApplyAspect(P, C.DARInfo);
   if (C.PanZoomInfo.Apply) {
-    ThumbPanZoom(P, C, M, d, C.VideoSize);
+    ThumbPanZoom(P, C, M, d, TFloatPoint(float(C.VideoSize.X * kd), float(C.VideoSize.Y * kd)));
   } else if (C.CropInfo.FApply) {
-    if (C.CropInfo.SrcSize.X > 0 && C.CropInfo.SrcSize.Y > 0)
-      ResizeBitmap32(&P, C.CropInfo.SrcSize.X, C.CropInfo.SrcSize.Y, false);
-    ThumbCrop(P, C.CropInfo);
+    TCropInfo crop = C.CropInfo;
+    if (kd < 1) {
+      const auto at = [kd](int32_t V) { return int32_t(Round(V * kd)); };
+      crop.SrcSize = TPoint(at(crop.SrcSize.X), at(crop.SrcSize.Y));
+      crop.X = at(crop.X);
+      crop.Y = at(crop.Y);
+      crop.W = std::max<int32_t>(1, at(crop.W));
+      crop.H = std::max<int32_t>(1, at(crop.H));
+    }
+    if (crop.SrcSize.X > 0 && crop.SrcSize.Y > 0) ResizeBitmap32(&P, crop.SrcSize.X, crop.SrcSize.Y, false);
+    ThumbCrop(P, crop);
   }
   P.SetDrawMode(dmBlend);
   if (P.Width() > 3840) ResizeBitmap32Fit(&P, 3840, int32_t(3840.0 / P.Width() * P.Height()), true);
@@ -660,26 +969,45 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
   view->SetEnable(true);
   I.Text = CountTextLayersWithText(view) > 0;
   if (TPlxPage* page = ThumbFirstPage(view)) {
-    const TFloatPoint f = view->Format()->Size();
+    TFloatPoint f = view->Format()->Size();
     TPoint r = C.R;
-    int64_t pw = Round(f.X), ph = 0;
-    if (r.X == 0 || r.Y == 0) {
-      r = C.VideoWH;
-      ph = Round(f.Y);
-    } else {
-      ph = Round(double(f.X) / r.X * r.Y);
+    const bool own = r.X == 0 || r.Y == 0;
+    if (own) r = C.VideoWH;
+    // The page at the size it is shown.
+    const double k = ThumbComposeScale(C, f.X, own ? double(f.Y) : double(f.X) / r.X * r.Y, true);
+    if (k < 1) {
+      ThumbScalePage(view, k);
+      f = view->Format()->Size();
     }
+    const int64_t pw = Round(f.X), ph = own ? Round(f.Y) : Round(double(f.X) / r.X * r.Y);
     if (ThumbSizeUsable(pw, ph)) {
       TThumbnailClipCopy placed = C;
       placed.R = r;
+      ThumbScalePlacement(placed, k);
       ThumbPlaceOnPage(placed, P, int32_t(pw), int32_t(ph));
       ThumbPrintPage(page, P);
     }
   }
   const bool blackBack = C.BlurInfo.UseBackgroundBlur && C.PositionInfo.Tp == 1;
-  ThumbCentreOn(P, C.S.X, C.S.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
+  const TPoint tile = ThumbTile(C);
+  ThumbCentreOn(P, tile.X, tile.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
 }
 }  // namespace
+
+QStringList LayerDocumentPictures(TPlxView* V) {
+  QStringList names;
+  if (!V) return names;
+  for (int32_t p = 0; p < V->Pages()->Count(); ++p) {
+    auto* page = dynamic_cast<TPlxPage*>(V->Pages()->Item(p));
+    if (!page) continue;
+    for (int32_t i = 0; i < page->Layers()->Count(); ++i)
+      if (auto* layer = dynamic_cast<TPlxLayerPicture*>(page->Layers()->Item(i)); layer && layer->Image())
+        names << layer->Image()->FileName();
+    if (const TPlxPicture* picture = page->Fill() ? page->Fill()->Picture() : nullptr) names << picture->FileName();
+  }
+  names.removeAll(QString());
+  return names;
+}
 
 void ThumbIcons(const TThumbnailClipCopy& C, TVideoEffectsManager& M, TThumbnailIcons& I) {
   I = TThumbnailIcons{};
@@ -832,10 +1160,25 @@ int32_t ThumbnailQueueCount() {
 
 // ---- Control ----
 
-void StartThumbnailThread(TProjectSplicer* Project, QObject* Context) {
+int64_t ThumbnailPicturesReused() { return ThumbPictures().Reused.load(); }
+
+void ThumbnailPictureCacheClear() { ThumbPictures().Clear(); }
+
+int32_t ThumbnailWorkerCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int32_t cores = 1;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = CPU_COUNT(&set);
+  return std::max<int32_t>(1, cores - 1);
+}
+
+void StartThumbnailThread(TProjectSplicer* Project, QObject* Context, int32_t Workers) {
   // A repaint asked for by the renderer of a window that is gone never came.
-  if (!ThumbnailThread) ThumbRepaintPending = false;
-  if (!ThumbnailThread) ThumbnailThread = new TSynchrPreviewThread(Project, Context);
+  if (!ThumbnailThread) {
+    ThumbRepaintPending = false;
+    ThumbDeliveriesForget();
+  }
+  if (!ThumbnailThread) ThumbnailThread = new TSynchrPreviewThread(Project, Context, Workers);
 }
 
 void CloseThumbnailThread() {
@@ -846,10 +1189,13 @@ void CloseThumbnailThread() {
   t->Join();
   ThumbnailThread = nullptr;
   delete t;
+  ThumbDeliveriesForget();
 }
 
 void ThumbnailThreadPause() {
-  if (ThumbnailThread) ThumbnailThread->fPaused = true;
+  if (!ThumbnailThread) return;
+  ThumbnailThread->PauseCount.fetch_add(1);
+  ThumbnailThread->fPaused = true;
 }
 
 void ThumbnailThreadResume() {
@@ -862,8 +1208,9 @@ bool ThumbnailThreadBusy() { return ThumbnailThread && ThumbnailThread->Processi
 
 void ThumbnailThreadCancelCurrent() {
   if (!ThumbnailThread) return;
+  // Under the queue's lock: a request taken before the raise is of the older generation.
+  std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
   ThumbnailThread->Generation.fetch_add(1);
-  ThumbnailThread->ItemIndex = -1;
 }
 
 // ---- The renderer ----
@@ -898,6 +1245,12 @@ TThumbnailRenderer::~TThumbnailRenderer() {
 
 void TThumbnailRenderer::Render(const TThumbnailClipCopy& Clip, TBitmap32& Paint, TThumbnailIcons& Icons) {
   if (!PlxSynchr) PlxSynchr = TPlxView::Create(nullptr);
+  FilesRead.clear();
+  Failed = LayersNameFiles = false;
+  if (!Clip.Offline) {
+    if (Clip.TypeItem == tiVideo) FilesRead << Clip.VideoFile;
+    else FilesRead << Clip.PictureFile;
+  }
   TVideoEffectsManager manager;
   manager.VideoOverlayEffectPlayerFlag = false;
   if (!Clip.EffectsQtData.isEmpty()) {
@@ -917,14 +1270,30 @@ void TThumbnailRenderer::Render(const TThumbnailClipCopy& Clip, TBitmap32& Paint
   if (Clip.TypeItem == tiVideo) ThumbRenderVideo(*this, Clip, Paint, manager, Icons);
   else if (Clip.TypeItem == tiPhoto || Clip.TypeItem == tiSlide || Clip.TypeItem == tiTitle)
     ThumbRenderPicture(*this, Clip, Paint, manager, Icons);
+  else return;
+  if (!Clip.LayersData.isEmpty()) {
+    const QStringList named = LayerDocumentPictures(PlxSynchr);
+    LayersNameFiles = !named.isEmpty();
+    FilesRead << named;
+  }
 }
 
-TSynchrPreviewThread::TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context)
-    : FProject(Project), FContext(Context), FRenderer(std::make_unique<TThumbnailRenderer>()) {
-  // A stop or a pause ends the decode under way at once (a paused request is rendered again later).
-  if (auto* New = dynamic_cast<TDecoderNew*>(FRenderer->DecoderLoadNew.get()); New && New->FFDecoder())
-    New->FFDecoder()->SetInterrupt([this] { return FAbort.load() || fPaused.load() || ApplicationClosing; });
-  FThread = std::thread([this] { Execute(); });
+TSynchrPreviewThread::TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context, int32_t Workers)
+    : FProject(Project), FContext(Context) {
+  const int32_t count = Workers > 0 ? Workers : ThumbnailWorkerCount();
+  // Every worker is made before any starts: a worker reads the others' hands.
+  for (int32_t i = 0; i < count; ++i) {
+    auto w = std::make_unique<TWorker>();
+    w->Renderer = std::make_unique<TThumbnailRenderer>();
+    // A stop or a pause ends the decode under way at once (a paused request is rendered again later).
+    if (auto* New = dynamic_cast<TDecoderNew*>(w->Renderer->DecoderLoadNew.get()); New && New->FFDecoder())
+      New->FFDecoder()->SetInterrupt([this] { return FAbort.load() || fPaused.load() || ApplicationClosing; });
+    FWorkers.push_back(std::move(w));
+  }
+  for (const auto& w : FWorkers) {
+    TWorker* worker = w.get();
+    worker->Thread = std::thread([this, worker] { Execute(*worker); });
+  }
 }
 
 TSynchrPreviewThread::~TSynchrPreviewThread() {
@@ -938,7 +1307,12 @@ void TSynchrPreviewThread::Stop() {
 }
 
 void TSynchrPreviewThread::Join() {
-  if (FThread.joinable()) FThread.join();
+  for (const auto& w : FWorkers)
+    if (w->Thread.joinable()) w->Thread.join();
+}
+
+bool TSynchrPreviewThread::InHandLocked(int32_t Index) const {
+  return std::any_of(FWorkers.begin(), FWorkers.end(), [Index](const auto& W) { return W->InHand == Index; });
 }
 
 void TSynchrPreviewThread::Wake() {
@@ -952,7 +1326,7 @@ void TSynchrPreviewThread::RenderRequest(const TThumbnailClipCopy& Clip, TBitmap
   renderer.Render(Clip, Paint, Icons);
 }
 
-void TSynchrPreviewThread::Execute() {
+void TSynchrPreviewThread::Execute(TWorker& W) {
   // One step below normal priority: this thread's own nice value.
   errno = 0;
   const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
@@ -960,41 +1334,62 @@ void TSynchrPreviewThread::Execute() {
 
   while (!FAbort) {
     TThumbnailRequest request;
+    uint32_t gen = 0;
     {
       std::unique_lock<std::mutex> lock(ThumbnailQueueLock);
-      ThumbnailQueueWake.wait(lock, [this] {
-        return FAbort || ApplicationClosing || (!fPaused && !ThumbnailQueue.empty());
-      });
+      // The first entry whose index no other worker has in hand.
+      size_t at = 0;
+      const auto takeable = [&] {
+        for (at = 0; at < ThumbnailQueue.size(); ++at)
+          if (!InHandLocked(ThumbnailQueue[at].Index)) return true;
+        return false;
+      };
+      ThumbnailQueueWake.wait(lock, [&] { return FAbort || ApplicationClosing || (!fPaused && takeable()); });
       if (FAbort || ApplicationClosing) break;
-      fProcessing = true;
-      request = std::move(ThumbnailQueue.front());
-      ThumbnailQueue.pop_front();
-      ItemIndex = request.Index;
+      ++fBusy;
+      request = std::move(ThumbnailQueue[at]);
+      ThumbnailQueue.erase(ThumbnailQueue.begin() + std::ptrdiff_t(at));
+      W.InHand = request.Index;
+      gen = Generation.load();
       // A pause that came just after the request was taken: not busy until it is lifted.
       if (fPaused) {
-        fProcessing = false;
+        --fBusy;
         ThumbnailQueueWake.wait(lock, [this] { return FAbort || ApplicationClosing || !fPaused; });
-        if (FAbort || ApplicationClosing) break;
-        fProcessing = true;
+        if (FAbort || ApplicationClosing) {
+          W.InHand = -1;
+          break;
+        }
+        ++fBusy;
       }
     }
-    const uint32_t gen = Generation.load();
     try {
-      if (request.Clip.Valid && !ApplicationClosing && ItemIndex >= 0) {
+      if (request.Clip.Valid && !ApplicationClosing && request.Index >= 0 && Generation.load() == gen) {
         if (AppLog) AppLog->LogI(QStringLiteral("TSynchrPreviewThread.Execute while bgn"));
         if (ThumbnailRenderHook) ThumbnailRenderHook(request.Index);
         auto paint = std::make_shared<TBitmap32>();
         TThumbnailIcons icons;
-        FRenderer->Render(request.Clip, *paint, icons);
-        const int32_t index = ItemIndex;
+        const QByteArray key = ThumbCacheKey(request.Clip);
+        if (key.isEmpty() || !ThumbPictures().Find(key, request.Clip.PlxTempDir, *paint, icons)) {
+          const uint32_t pauses = PauseCount.load();
+          W.Renderer->Render(request.Clip, *paint, icons);
+          // Kept unless it is the black tile of a picture that did not read, or a pause or a stop
+          // came while it rendered (which may have cut its decode short).
+          if (!key.isEmpty() && !W.Renderer->Failed && PauseCount.load() == pauses && !fPaused && !FAbort &&
+              !ApplicationClosing)
+            ThumbPictures().Keep(key, *paint, icons, W.Renderer->FilesRead,
+                                 W.Renderer->LayersNameFiles ? std::optional<QString>(request.Clip.PlxTempDir)
+                                                             : std::nullopt);
+        }
+        const int32_t index = request.Index;
+        const bool cancelled = Generation.load() != gen;
         if (fPaused && !FAbort && !ApplicationClosing) {
           // Paused while it rendered (its decode was cut short): the request goes back to the head
           // of the queue, unless it was queued again meanwhile, and is rendered once the pause ends.
           std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
-          if (index >= 0 && std::none_of(ThumbnailQueue.begin(), ThumbnailQueue.end(),
+          if (!cancelled && std::none_of(ThumbnailQueue.begin(), ThumbnailQueue.end(),
                                          [index](const TThumbnailRequest& R) { return R.Index == index; }))
             ThumbnailQueue.push_front(std::move(request));
-        } else if (index >= 0 && ThumbnailQueueIndexOf(index) == -1) {
+        } else if (!cancelled && ThumbnailQueueIndexOf(index) == -1) {
           Deliver(index, request.Clip, paint, icons, gen);
         }
         if (request.Clip.TypeItem != tiVideo) ThumbLog("TSynchrPreviewThread.Execute [8]");
@@ -1003,9 +1398,14 @@ void TSynchrPreviewThread::Execute() {
     } catch (...) {
       // The request is lost; the next one is taken.
     }
-    fProcessing = false;
+    {
+      // The hand is emptied after the result was posted: a newer picture of the index is posted after it.
+      std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
+      W.InHand = -1;
+      --fBusy;
+    }
+    ThumbnailQueueWake.notify_all();
   }
-  fProcessing = false;
 }
 
 void TSynchrPreviewThread::Deliver(int32_t Index, const TThumbnailClipCopy& Clip, std::shared_ptr<TBitmap32> Paint,
@@ -1057,6 +1457,12 @@ void TSynchrPreviewThread::Deliver(int32_t Index, const TThumbnailClipCopy& Clip
     } catch (...) {
     }
   };
-  if (FContext) PostToMainThread(FContext, std::move(call));
-  else PostToMainThread(std::move(call));
+  bool post = false;
+  {
+    std::lock_guard<std::mutex> lock(ThumbDeliverLock);
+    ThumbDeliveries.push_back(std::move(call));
+    post = !ThumbDeliverPosted;
+    ThumbDeliverPosted = true;
+  }
+  if (post) ThumbPostDeliverSlice(Context);
 }

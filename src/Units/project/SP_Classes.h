@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -76,6 +77,10 @@ struct TThumbnailClipCopy {
   int32_t AudioStreamCount = 0;
   // The storyboard's thumbnail size S, the project's ratio R and video size.
   TPoint S, R, VideoWH;
+  // The box the picture is shown in (the storyboard tile's, which the timeline's boxes draw too):
+  // the picture is composed at the size it takes there, never larger than S would make it. (0, 0):
+  // at the size the steps give it.
+  TPoint Shown;
 };
 
 // The clip's part of a copy: every field above but S, R and VideoWH. Frame: the clip's storyboard
@@ -92,6 +97,10 @@ struct TThumbnailIcons {
   bool Effect = false, Rotate = false, Sound = false, Improve = false, Cut = false, Speed = false, Crop = false,
        Text = false, Mute = false, PanZoom = false;
 };
+
+// The picture files a layer document names (picture layers and page backgrounds), in its order,
+// empty names left out.
+QStringList LayerDocumentPictures(TPlxView* V);
 
 // The icon flags a clip's chain M (loaded from its effects) and the clip itself decide: an image
 // effect, a turn, sound, improvement, mute, pan and zoom.
@@ -114,32 +123,48 @@ public:
   std::unique_ptr<TDecoderCustom> DecoderLoadNew;
   std::unique_ptr<TDecoderCustom> DecoderLoadOld;  // DVD sources; none while no old back-end is registered
   TBitmap32 BufBitMap;
+  // The files the last Render read: its picture or video and the pictures its layer document names.
+  QStringList FilesRead;
+  // The last Render gave the black tile of a picture or frame that could not be read.
+  bool Failed = false;
+  // The last Render's layer document names picture files.
+  bool LayersNameFiles = false;
   // The last frames decoded, by file (its size and time), position and filter text: the clips of
   // an opened project share a few files and cut points.
   struct TFrameCache;
   std::unique_ptr<TFrameCache> Frames;
 };
 
-// The renderer. It does not free itself; Close stops it and joins.
+// The renderers the pool runs by default: the processors this process may run on, less one left to
+// the user-interface thread; at least one.
+int32_t ThumbnailWorkerCount();
+
+// The renderer: a pool of workers, each with a TThumbnailRenderer of its own, taking the queue in
+// order. A worker passes over an entry whose index another worker has in hand (it waits for that
+// one's end), so the pictures of one index arrive in the order they were asked for. It does not
+// free itself; Close stops it and joins every worker.
 class TSynchrPreviewThread {
 public:
   // Project: whose storyboard frames and clips the queue copies and the results reach; Context:
-  // the user-interface object the results are posted to (dropped once it is destroyed; may be null).
-  TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context);
+  // the user-interface object the results are posted to (dropped once it is destroyed; may be null);
+  // Workers: the pool's size (0: ThumbnailWorkerCount()).
+  TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context, int32_t Workers = 0);
   ~TSynchrPreviewThread();
   TSynchrPreviewThread(const TSynchrPreviewThread&) = delete;
   TSynchrPreviewThread& operator=(const TSynchrPreviewThread&) = delete;
 
   void Stop();
-  // Waits for the loop to end.
+  // Waits for every worker's loop to end.
   void Join();
-  bool Processing() const { return fProcessing.load(); }
+  // Whether some worker is working on a request.
+  bool Processing() const { return fBusy.load() > 0; }
+  int32_t Workers() const { return int32_t(FWorkers.size()); }
 
   std::atomic<bool> FAbort{false};
   std::atomic<bool> fPaused{false};
-  std::atomic<bool> fProcessing{false};
-  std::atomic<int32_t> ItemIndex{-1};
-  // Raised by a cancel: a result of an older generation is not delivered.
+  std::atomic<uint32_t> PauseCount{0};  // the pauses asked for so far
+  // Raised by a cancel: the requests in hand then, and every result of an older generation, are
+  // not delivered.
   std::atomic<uint32_t> Generation{0};
 
   TProjectSplicer* Project() const { return FProject; }
@@ -150,14 +175,21 @@ public:
   static void RenderRequest(const TThumbnailClipCopy& Clip, TBitmap32& Paint, TThumbnailIcons& Icons);
 
 private:
-  void Execute();
+  struct TWorker {
+    std::unique_ptr<TThumbnailRenderer> Renderer;
+    std::thread Thread;
+    int32_t InHand = -1;  // the index being rendered; guarded by the queue's lock
+  };
+  void Execute(TWorker& W);
+  // Whether a worker has Index in hand (the queue's lock held).
+  bool InHandLocked(int32_t Index) const;
   void Deliver(int32_t Index, const TThumbnailClipCopy& Clip, std::shared_ptr<TBitmap32> Paint,
                const TThumbnailIcons& Icons, uint32_t Gen);
 
   TProjectSplicer* FProject;
   QObject* FContext;
-  std::unique_ptr<TThumbnailRenderer> FRenderer;
-  std::thread FThread;
+  std::atomic<int32_t> fBusy{0};
+  std::vector<std::unique_ptr<TWorker>> FWorkers;
 };
 
 extern TSynchrPreviewThread* ThumbnailThread;
@@ -175,9 +207,16 @@ int32_t ThumbnailRotationFromInfo(const QString& InfoText, int32_t Default);
 // Called by the renderer at the start of each request with its index (tests hold a render here).
 extern std::function<void(int32_t)> ThumbnailRenderHook;
 
-// Creates the renderer when there is none.
-void StartThumbnailThread(TProjectSplicer* Project, QObject* Context);
-// Sets ApplicationClosing, stops and joins the renderer and frees it.
+// The pictures the pool made, kept by everything the request's copy holds and the files the render
+// read (each file's size and time looked at again on every use), so a clip queued again unchanged
+// (a second open of a project, an undo that did not touch it, a clip sharing another's file and
+// settings) is not rendered again. A copy with censorship areas is never kept. Any thread.
+int64_t ThumbnailPicturesReused();  // the requests answered from it since the program started
+void ThumbnailPictureCacheClear();
+
+// Creates the renderer when there is none (Workers as the constructor takes it).
+void StartThumbnailThread(TProjectSplicer* Project, QObject* Context, int32_t Workers = 0);
+// Sets ApplicationClosing, stops and joins every worker of the renderer and frees it.
 void CloseThumbnailThread();
 
 // Appends Index unless it is already queued (an entry already queued gets a fresh copy of its clip).
@@ -196,7 +235,7 @@ void ThumbnailThreadPause();
 void ThumbnailThreadResume();
 // Whether the renderer is working on a request; False without a renderer.
 bool ThumbnailThreadBusy();
-// The request being rendered is not delivered.
+// The requests being rendered are not delivered.
 void ThumbnailThreadCancelCurrent();
 
 // ---- The exception log of the main window (SP_ClassesExceptionLog.cpp) ----

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Units/project/ProjectLoadCache.h"
+#include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElementsIO.h"
 #include "foundation/MemoryDataFileClass.h"
@@ -131,16 +132,7 @@ bool TitlesPicturesPresent(const QString& Text) {
   const auto Read = [&Text]() -> std::optional<QStringList> {
     TTitlesView View = TitlesNewView();
     if (!TVideoItem::LoadPlxTemplateFromString(View.get(), Text)) return std::nullopt;
-    QStringList Names;
-    for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
-      auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
-      if (!Page) continue;
-      for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
-        if (auto* Layer = dynamic_cast<TPlxLayerPicture*>(Page->Layers()->Item(i)); Layer && Layer->Image())
-          Names << Layer->Image()->FileName();
-      if (const TPlxPicture* Picture = Page->Fill() ? Page->Fill()->Picture() : nullptr) Names << Picture->FileName();
-    }
-    return Names;
+    return LayerDocumentPictures(View.get());
   };
   TProjectLoadCache* Cache = CurrentProjectLoadCache();
   const std::optional<QStringList> Names = Cache ? Cache->LayerPictures(Text, Read) : Read();

@@ -8,7 +8,11 @@
 #include <QImage>
 #include <QObject>
 #include <QTemporaryDir>
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,6 +21,7 @@
 #include "Units/effects/Censorship.h"
 #include "Units/effects/VlmQtEffects.h"
 #include "Units/effects/vx_EffectsManager.h"
+#include "Units/effects/vx_EffectsSimple.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SP_Classes.h"
@@ -45,11 +50,13 @@ struct TThumbTestGate {
   bool Hold = false;
   int32_t Entered = 0;
   int32_t LastIndex = -1;
+  std::vector<int32_t> Order;  // the indexes in the order they entered
 
   void Enter(int32_t Index) {
     std::unique_lock<std::mutex> lock(M);
     ++Entered;
     LastIndex = Index;
+    Order.push_back(Index);
     Cv.notify_all();
     Cv.wait(lock, [this] { return !Hold; });
   }
@@ -74,8 +81,10 @@ QString ThumbTestPicture(const QTemporaryDir& Dir, const QString& Name, int W, i
 }
 
 // A layer document of one W x H page with a transparent background, with a picture layer of Picture
-// over (10, 10, 60, 60) when one is given and a text layer holding Text when it is not null.
-QString ThumbTestLayers(int W, int H, const QString& Picture, const QString& Text = QString()) {
+// over PictureAt when one is given and a text layer over TextAt holding Text when it is not null.
+QString ThumbTestLayers(int W, int H, const QString& Picture, const QString& Text = QString(),
+                        const TFloatRect& PictureAt = TFloatRect(10, 10, 60, 60),
+                        const TFloatRect& TextAt = TFloatRect(200, 150, 300, 200)) {
   TPlxView* v = TPlxView::Create(nullptr);
   v->Empty();
   v->Format()->SetUnits(u_Px);
@@ -86,12 +95,12 @@ QString ThumbTestLayers(int W, int H, const QString& Picture, const QString& Tex
   page->Fill()->SetSolid(0);
   if (!Picture.isEmpty()) {
     TPlxLayerPicture* l = TPlxLayerPicture::Create(page);
-    l->SetPosition(TFloatRect(10, 10, 60, 60));
+    l->SetPosition(PictureAt);
     l->Image()->SetFileName(Picture);
   }
   if (!Text.isNull()) {
     TPlxLayerText* l = TPlxLayerText::Create(page);
-    l->SetPosition(TFloatRect(200, 150, 300, 200));
+    l->SetPosition(TextAt);
     l->Text()->SetText(Text);
   }
   QString text;
@@ -100,11 +109,38 @@ QString ThumbTestLayers(int W, int H, const QString& Picture, const QString& Tex
   return text;
 }
 
+// Two pictures of one size compared: the mean difference of the colour channels, and the share of
+// pixels where a channel differs by more than 40.
+struct TThumbPictureDiff {
+  double Mean = 0, Beyond = 0;
+};
+TThumbPictureDiff ThumbPictureDiff(const TBitmap32& A, const TBitmap32& B) {
+  TThumbPictureDiff d;
+  const int64_t n = int64_t(A.Width()) * A.Height();
+  if (n == 0 || A.Width() != B.Width() || A.Height() != B.Height()) return d;
+  int64_t sum = 0, beyond = 0;
+  for (int32_t y = 0; y < A.Height(); ++y)
+    for (int32_t x = 0; x < A.Width(); ++x) {
+      const TColor32 a = A.Pixel(x, y), b = B.Pixel(x, y);
+      int worst = 0;
+      for (int shift : {0, 8, 16}) {
+        const int c = std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
+        sum += c;
+        worst = std::max(worst, c);
+      }
+      if (worst > 40) ++beyond;
+    }
+  d.Mean = double(sum) / (3.0 * n);
+  d.Beyond = double(beyond) / n;
+  return d;
+}
+
 class SP_ClassesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ApplicationClosing = false;
     ThumbnailQueueClear();
+    ThumbnailPictureCacheClear();
     Project.StoryBoard = &Board;
     Project.NewProject();
     Board.SetFrameSize(160, 120);
@@ -145,7 +181,11 @@ protected:
     }
     return false;
   }
-  void Start() { StartThumbnailThread(&Project, &Context); }
+  void Start() { StartThumbnailThread(&Project, &Context, Workers); }
+  std::vector<int32_t> Entries() {
+    std::lock_guard<std::mutex> lock(Gate.M);
+    return Gate.Order;
+  }
   // A red clip at 0 and a blue one at 1; the renderer is held inside the request for 0.
   bool HoldRedWhileBlueWaits() {
     AddPhoto(Red);
@@ -167,6 +207,7 @@ protected:
   TStoryboardModel Board;
   TProjectSplicer Project;
   TThumbTestGate Gate;
+  int32_t Workers = 1;  // the pool's size
 };
 
 TEST_F(SP_ClassesTest, QueueRoutines) {
@@ -374,6 +415,153 @@ TEST_F(SP_ClassesTest, UiRewritesClipTextsWhileRendering) {
   Drain();
   ASSERT_TRUE(HasTile(0));
   EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x000000FFu);
+}
+
+// A clip queued again unchanged is answered with the picture made before; a change of its picture
+// file or of a file its layer document names makes it anew.
+TEST_F(SP_ClassesTest, AClipQueuedAgainUnchangedIsNotRenderedAgainUntilAFileItReadsChanges) {
+  const QString file = ThumbTestPicture(Dir, QStringLiteral("same.png"), 200, 150, qRgb(255, 0, 0));
+  const QString layer = ThumbTestPicture(Dir, QStringLiteral("layer.png"), 50, 50, qRgb(0, 255, 0));
+  TVideoItemPhoto* p = AddPhoto(file);
+  p->LayersData = ThumbTestLayers(320, 240, layer);
+  Start();
+  const auto RenderAgain = [&] {
+    Frame(0)->Bitmap32.reset();
+    const int64_t before = ThumbnailPicturesReused();
+    ThumbnailQueueAddUnique(0);
+    Drain();
+    EXPECT_TRUE(HasTile(0));
+    return ThumbnailPicturesReused() - before;
+  };
+  EXPECT_EQ(RenderAgain(), 0);
+  EXPECT_EQ(RenderAgain(), 1);
+  EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x00FF0000u);
+  // Another picture under the same name (another size, so the change shows within one second).
+  ThumbTestPicture(Dir, QStringLiteral("same.png"), 210, 150, qRgb(0, 0, 255));
+  EXPECT_EQ(RenderAgain(), 0);
+  EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x000000FFu);
+  EXPECT_EQ(RenderAgain(), 1);
+  ThumbTestPicture(Dir, QStringLiteral("layer.png"), 50, 60, qRgb(255, 0, 255));
+  EXPECT_EQ(RenderAgain(), 0);
+  // An edit of the clip is a new request.
+  p->Mute = true;
+  EXPECT_EQ(RenderAgain(), 0);
+  EXPECT_TRUE(Frame(0)->IconsVisible[iiMute]);
+  // Two more clips of one file and the same settings: one picture serves both.
+  AddPhoto(file);
+  AddPhoto(file);
+  ThumbnailQueueAddUnique(1);
+  Drain();
+  const int64_t before = ThumbnailPicturesReused();
+  ThumbnailQueueAddUnique(2);
+  Drain();
+  EXPECT_EQ(ThumbnailPicturesReused() - before, 1);
+  ASSERT_TRUE(HasTile(1) && HasTile(2));
+  EXPECT_EQ(Centre(2) & 0x00FFFFFFu, 0x000000FFu);
+}
+
+// ---- A pool of several workers ----
+
+TEST_F(SP_ClassesTest, TheDefaultPoolLeavesOneProcessorToTheWindowAndHasAtLeastOneWorker) {
+  cpu_set_t saved;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+  EXPECT_EQ(ThumbnailWorkerCount(), std::max(1, CPU_COUNT(&saved) - 1));
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int i = 0; i < CPU_SETSIZE; ++i)
+    if (CPU_ISSET(i, &saved)) {
+      CPU_SET(i, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  EXPECT_EQ(ThumbnailWorkerCount(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
+}
+
+TEST_F(SP_ClassesTest, TwoWorkersNeverRenderOneIndexAtOnceAndItsPicturesArriveInOrder) {
+  TVideoItemPhoto* p = AddPhoto(Red);
+  AddPhoto(Blue);
+  Workers = 3;
+  Gate.Hold = true;
+  Start();
+  ThumbnailQueueAddUnique(0);
+  ASSERT_TRUE(Gate.WaitEntered(1));
+  // Clip 0 changes and is queued again while its old copy renders: the other workers pass it over
+  // and take clip 1.
+  p->PhotoFile = Blue;
+  ThumbnailQueueAddUnique(0);
+  ThumbnailQueueAddUnique(1);
+  ASSERT_TRUE(Gate.WaitEntered(2));
+  EXPECT_EQ(Entries(), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(ThumbnailQueueIndexOf(0), 0);
+  Gate.Release();
+  Drain();
+  EXPECT_EQ(Entries(), (std::vector<int32_t>{0, 1, 0}));
+  ASSERT_TRUE(HasTile(0) && HasTile(1));
+  EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x000000FFu);
+}
+
+TEST_F(SP_ClassesTest, ACancelDropsEveryRequestInHandAndTheNextOnesArrive) {
+  AddPhoto(Red);
+  AddPhoto(Blue);
+  AddPhoto(Red);
+  Workers = 3;
+  Gate.Hold = true;
+  Start();
+  ThumbnailQueueAddUnique(0);
+  ThumbnailQueueAddUnique(1);
+  ASSERT_TRUE(Gate.WaitEntered(2));
+  ThumbnailThreadCancelCurrent();
+  Gate.Release();
+  ThumbnailQueueAddUnique(2);
+  Drain();
+  EXPECT_FALSE(HasTile(0));
+  EXPECT_FALSE(HasTile(1));
+  EXPECT_TRUE(HasTile(2));
+  ThumbnailQueueAddUnique(0);
+  ThumbnailQueueAddUnique(1);
+  Drain();
+  EXPECT_TRUE(HasTile(0) && HasTile(1));
+}
+
+TEST_F(SP_ClassesTest, CloseJoinsEveryWorkerOfThePoolAndNothingArrivesAfterIt) {
+  for (int i = 0; i < 4; ++i) AddPhoto(i % 2 ? Blue : Red);
+  Workers = 3;
+  Gate.Hold = true;
+  Start();
+  for (int i = 0; i < 4; ++i) ThumbnailQueueAddUnique(i);
+  ASSERT_TRUE(Gate.WaitEntered(3));
+  std::thread closer([] { CloseThumbnailThread(); });
+  while (!ApplicationClosing) std::this_thread::yield();
+  Gate.Release();
+  closer.join();
+  EXPECT_EQ(ThumbnailThread, nullptr);
+  EXPECT_EQ(Gate.Entered, 3);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(HasTile(i)) << i;
+}
+
+TEST_F(SP_ClassesTest, APoolRendersEveryClipThoughPausedAndResumedOnTheWay) {
+  for (int i = 0; i < 12; ++i) AddPhoto(i % 2 ? Blue : Red);
+  Workers = 3;
+  Start();
+  for (int i = 0; i < 12; ++i) {
+    ThumbnailQueueAddUnique(i);
+    if (i == 5) ThumbnailThreadPause();
+  }
+  ThumbnailThreadResume();
+  Drain();
+  // A request in hand when the pause came is rendered again after it.
+  std::vector<int32_t> got = Entries();
+  std::sort(got.begin(), got.end());
+  got.erase(std::unique(got.begin(), got.end()), got.end());
+  std::vector<int32_t> want(12);
+  for (int i = 0; i < 12; ++i) want[size_t(i)] = i;
+  EXPECT_EQ(got, want);
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(HasTile(i)) << i;
+    EXPECT_EQ(Centre(i) & 0x00FFFFFFu, i % 2 ? 0x000000FFu : 0x00FF0000u) << i;
+  }
 }
 
 // ---- The picture of one request ----
@@ -717,6 +905,114 @@ TEST(SP_ClassesProbe, RotationFromTheDecodersInformation) {
   EXPECT_EQ(ThumbnailRotationFromInfo(d.FileInfoText(), -1), 270);
   ASSERT_TRUE(d.LoadFile(MediaFixture(QStringLiteral("gray.mp4"))));
   EXPECT_EQ(ThumbnailRotationFromInfo(d.FileInfoText(), -1), 0);
+}
+
+// A picture composed at the size it is shown is the picture composed whole and then scaled down as
+// the delivery does, within a small tolerance per pixel; a wrong frame, crop or turn, a missing pan and
+// zoom, effect, colour correction or layer document is well beyond it.
+TEST_F(SP_ClassesRenderTest, APictureComposedAtItsShownSizeIsTheWholePictureScaledDown) {
+  // A dark frame brightening by 8 a frame, a red band down its left side.
+  const QString video = MakeMediaFile(
+      QStringLiteral("thumb-shown.mkv"),
+      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+       QStringLiteral("color=c=black:s=640x360:r=25:d=1,format=yuv420p,geq=lum='16+8*N':cb=128:cr=128,"
+                      "drawbox=x=0:y=0:w=100:h=360:c=red:t=fill"),
+       QStringLiteral("-c:v"), QStringLiteral("ffv1")});
+  ASSERT_FALSE(video.isEmpty());
+  // Four quarters: red, green / blue, white.
+  QImage quarters(2400, 1800, QImage::Format_ARGB32);
+  quarters.fill(qRgb(255, 255, 255));
+  for (int y = 0; y < 1800; ++y)
+    for (int x = 0; x < 2400; ++x)
+      if (x < 1200 || y < 900) quarters.setPixel(x, y, y < 900 ? (x < 1200 ? qRgb(255, 0, 0) : qRgb(0, 255, 0)) : qRgb(0, 0, 255));
+  const QString photo = Dir.filePath(QStringLiteral("quarters.png"));
+  ASSERT_TRUE(quarters.save(photo, "PNG"));
+  const QString green = ThumbTestPicture(Dir, QStringLiteral("layer.png"), 300, 200, qRgb(0, 255, 0));
+  const QString halves = ThumbTestPicture(Dir, QStringLiteral("halves.png"), 1600, 1200, qRgb(200, 40, 40));
+
+  // The project's frame and the tile at 1920 x 1080, the box the storyboard shows it in 160 x 120.
+  const auto Project = [&](TThumbnailClipCopy C) {
+    C.S = TPoint(1920, 1080);
+    C.R = TPoint(16, 9);
+    C.VideoWH = TPoint(1920, 1080);
+    C.Size = TPoint(1920, 1080);
+    return C;
+  };
+  TThumbnailClipCopy cutTurned = Project(Clip(tiVideo, video));
+  cutTurned.VideoSize = TFloatPoint(640, 360);
+  cutTurned.CutBegin = 400;
+  cutTurned.CropInfo.FApply = true;
+  cutTurned.CropInfo.SrcSize = TPoint(640, 360);
+  cutTurned.CropInfo.W = 400;
+  cutTurned.CropInfo.H = 360;
+  cutTurned.EffectsData = Effects(90);
+  cutTurned.LayersData = ThumbTestLayers(1920, 1080, green, QString(), TFloatRect(1200, 100, 1800, 500));
+  TThumbnailClipCopy panZoom = Project(Clip(tiPhoto, photo));
+  panZoom.PhotoSize = TPoint(2400, 1800);
+  panZoom.PanZoomInfo.Apply = true;
+  panZoom.PanZoomInfo.RectBgn = TFloatRect(0.1f, 0.1f, 0.6f, 0.6f);
+  panZoom.LayersData = ThumbTestLayers(1920, 1080, QString());
+  TThumbnailClipCopy title = Project(Clip(tiTitle, QString()));
+  title.LayersData = ThumbTestLayers(1920, 1080, green, QStringLiteral("TITLE"), TFloatRect(100, 100, 900, 600),
+                                      TFloatRect(192, 648, 1728, 972));
+  TThumbnailClipCopy corrected = Project(Clip(tiPhoto, halves));
+  corrected.PhotoSize = TPoint(1600, 1200);
+  corrected.LayersData = ThumbTestLayers(1920, 1080, green, QString(), TFloatRect(100, 100, 500, 400));
+  {
+    TVideoEffectsManager m;
+    auto gray = std::make_unique<TGrayScaleEffect>();
+    gray->Enabled = true;
+    m.AddImageEffect(std::move(gray));
+    corrected.EffectsData = m.SaveToString();
+    TVlmQtEffects negative;
+    negative.NegativeMode = true;
+    corrected.EffectsQtData = negative.SaveToString();
+  }
+  struct Row {
+    const char* Name;
+    TThumbnailClipCopy Clip;
+    std::function<void(TThumbnailClipCopy&)> Wrong;
+  };
+  const std::vector<Row> rows = {
+      {"video: another frame", cutTurned, [](TThumbnailClipCopy& C) { C.CutBegin = 0; }},
+      {"video: no crop", cutTurned, [](TThumbnailClipCopy& C) { C.CropInfo.FApply = false; }},
+      {"video: no turn", cutTurned, [](TThumbnailClipCopy& C) { C.EffectsData.clear(); }},
+      {"photo: no pan and zoom", panZoom, [](TThumbnailClipCopy& C) { C.PanZoomInfo.Apply = false; }},
+      {"title: no layers", title, [](TThumbnailClipCopy& C) { C.LayersData.clear(); }},
+      {"photo: no effect", corrected, [](TThumbnailClipCopy& C) { C.EffectsData.clear(); }},
+      {"photo: no colour correction", corrected, [](TThumbnailClipCopy& C) { C.EffectsQtData.clear(); }},
+  };
+  const TPoint box(160, 120);
+  // The picture as the storyboard keeps it.
+  const auto Delivered = [&](const TThumbnailClipCopy& C) {
+    auto p = Render(C);
+    FitPictureInto(*p, box.X, box.Y);
+    return p;
+  };
+  // A tile larger than the box, and one smaller (the box's picture then is the tile enlarged).
+  for (const TPoint tile : {TPoint(1920, 1080), TPoint(128, 72)})
+    for (const Row& r : rows) {
+      TThumbnailClipCopy clip = r.Clip;
+      clip.S = tile;
+      const auto whole = Delivered(clip);
+      TThumbnailClipCopy shown = clip;
+      shown.Shown = box;
+      const auto small = Delivered(shown);
+      ASSERT_FALSE(whole->Empty()) << r.Name << " " << tile.X;
+      ASSERT_EQ(small->Width(), whole->Width()) << r.Name << " " << tile.X;
+      ASSERT_EQ(small->Height(), whole->Height()) << r.Name << " " << tile.X;
+      const TThumbPictureDiff same = ThumbPictureDiff(*small, *whole);
+      EXPECT_LE(same.Mean, 6.0) << r.Name << " " << tile.X;
+      // Edges may land a pixel apart.
+      EXPECT_LE(same.Beyond, 0.05) << r.Name << " " << tile.X;
+      TThumbnailClipCopy wrong = clip;
+      r.Wrong(wrong);
+      const auto other = Delivered(wrong);
+      const TThumbPictureDiff differs = ThumbPictureDiff(*small, *other);
+      EXPECT_TRUE(small->Width() != other->Width() || small->Height() != other->Height() || differs.Mean > 12.0 ||
+                  differs.Beyond > 0.1)
+          << r.Name << " " << tile.X << " " << differs.Mean << " " << differs.Beyond;
+    }
 }
 
 TEST_F(SP_ClassesRenderTest, LogLinesOfARequestByKind) {
