@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QTimer>
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -34,6 +33,7 @@
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/VlmLog.h"
+#include "foundation/WorkerRuns.h"
 #include "foundation/vx_ImageUtils.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/MainThread.h"
@@ -1164,13 +1164,7 @@ int64_t ThumbnailPicturesReused() { return ThumbPictures().Reused.load(); }
 
 void ThumbnailPictureCacheClear() { ThumbPictures().Clear(); }
 
-int32_t ThumbnailWorkerCount() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  int32_t cores = 1;
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) cores = CPU_COUNT(&set);
-  return std::max<int32_t>(1, cores - 1);
-}
+int32_t ThumbnailWorkerCount() { return std::max<int32_t>(1, AllowedProcessorCount() - 1); }
 
 void StartThumbnailThread(TProjectSplicer* Project, QObject* Context, int32_t Workers) {
   // A repaint asked for by the renderer of a window that is gone never came.
