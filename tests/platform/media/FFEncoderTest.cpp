@@ -33,6 +33,14 @@ TOutputOptions OutputWith(const QString& Options) {
   return out;
 }
 
+// No file: the output hook takes every frame itself, in yuv420p, after the Filters given.
+TOutputOptions FrameHookOutput(const QString& Filters = QString()) {
+  TOutputOptions out = OutputWith(QStringLiteral("-f rawrgb -pix_fmt yuv420p ") + Filters);
+  out.VideoOutputHook = true;
+  out.VideoOutputFrame = true;
+  return out;
+}
+
 // Pumps events until Done or the watchdog's 60 s are over.
 bool WaitForEncoder(const std::function<bool()>& Done) { return QTest::qWaitFor(Done, 60000); }
 
@@ -633,11 +641,7 @@ TEST(FFEncoder, FramesHandedOverAsDecoded) {
       kept.push_back(TFFFramePtr(av_frame_clone(Info->Frame)));
     };
     const int32_t task = encoder.AddTask(gray);
-    TOutputOptions out;
-    out.Options = QStringLiteral("-f rawrgb -pix_fmt yuv420p");
-    out.VideoOutputHook = true;
-    out.VideoOutputFrame = true;
-    ASSERT_GE(encoder.SetOutput(task, QString(), out), 0) << encoder.LastErrMsg().toStdString();
+    ASSERT_GE(encoder.SetOutput(task, QString(), FrameHookOutput()), 0) << encoder.LastErrMsg().toStdString();
     TRun run;
     ASSERT_TRUE(run.RunAll(encoder));
     EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
@@ -940,17 +944,14 @@ TEST(FFEncoder, EncoderConversionOfDrawnFramesEqualsTheFilterChains) {
 TEST(FFEncoder, DrawnFramesToAFrameHookKeepTheirPictures) {
   constexpr int kFrames = 12;
   const auto pattern = [](int x, int y, int k) { return uint32_t((x * 29 + y * 53 + k * 17) ^ (x * y * 5)) & 0xFFu; };
-  struct TCase {
-    const char* Name;
-    const char* Options;
-    int Ahead;
-  } const cases[] = {{"chain", "-vf null", 0}, {"encoder", "", 0}, {"encoder-ahead", "", 2}};
-  QStringList reference;
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
+  // The chain's conversion ("null" keeps it on the chain's way), then the encoder's, read ahead or not.
+  const std::pair<QString, int> ways[] = {{QStringLiteral("-vf null"), 0}, {QString(), 0}, {QString(), 2}};
+  std::vector<QStringList> runs;
+  for (const auto& [filters, ahead] : ways) {
+    SCOPED_TRACE(filters.toStdString() + " ahead " + std::to_string(ahead));
     TFrameInputAdapter adapter;
     adapter.TriggerEventInMainThread = false;
-    adapter.ReadAhead = c.Ahead;
+    adapter.ReadAhead = ahead;
     adapter.OnReadFrameCanvas = [&](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
       const int k = Info.FrameNumber;
       if (k >= kFrames) return FFReadEnd;
@@ -967,10 +968,7 @@ TEST(FFEncoder, DrawnFramesToAFrameHookKeepTheirPictures) {
     };
     const int32_t task = encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 70x46 -r 25"));
     ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
-    TOutputOptions out = OutputWith(QStringLiteral("-f rawrgb -pix_fmt yuv420p %1").arg(QLatin1String(c.Options)));
-    out.VideoOutputHook = true;
-    out.VideoOutputFrame = true;
-    ASSERT_GE(encoder.SetOutput(task, QString(), out), 0) << encoder.LastErrMsg().toStdString();
+    ASSERT_GE(encoder.SetOutput(task, QString(), FrameHookOutput(filters)), 0) << encoder.LastErrMsg().toStdString();
     TRun run;
     ASSERT_TRUE(run.RunAll(encoder));
     EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
@@ -984,13 +982,12 @@ TEST(FFEncoder, DrawnFramesToAFrameHookKeepTheirPictures) {
           h.addData(QByteArrayView(f->data[p] + ptrdiff_t(y) * f->linesize[p], p ? f->width / 2 : f->width));
       hashes << QString::fromLatin1(h.result().toHex());
     }
-    EXPECT_EQ(hashes.size(), kFrames);
-    if (reference.isEmpty())
-      reference = hashes;
-    else
-      EXPECT_EQ(hashes, reference);
+    runs.push_back(hashes);
   }
-  EXPECT_EQ(QSet<QString>(reference.begin(), reference.end()).size(), kFrames);
+  ASSERT_EQ(runs.size(), std::size(ways));
+  for (const QStringList& r : runs) EXPECT_EQ(r, runs.front());
+  // Every frame its own picture.
+  EXPECT_EQ(QSet<QString>(runs.front().begin(), runs.front().end()).size(), kFrames);
 }
 
 // A read-ahead input under a stop or a failure: the stop returns with the reader ended and no file
