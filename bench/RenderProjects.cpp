@@ -341,6 +341,15 @@ TRenderBenchProject RenderBenchEffects() {
 
 }  // namespace
 
+// ---- Pieces for further project descriptions ----
+
+bool RenderBenchDecodeRaw(const QString& File, const QString& Raw) {
+  QProcess P;
+  P.start(QStringLiteral("ffmpeg"),
+          {"-nostdin", "-v", "error", "-y", "-i", File, "-an", "-f", "rawvideo", "-pix_fmt", "yuv420p", Raw});
+  return P.waitForFinished(1800000) && P.exitCode() == 0;
+}
+
 // ---- The export benchmark's project ----
 
 TRenderBenchProject RenderBenchExportProject() {
@@ -354,10 +363,12 @@ TRenderBenchProject RenderBenchExportProject() {
   P.UsesOpenGL = true;
   P.Media = [] {
     QStringList Files;
+    // The noise is seeded: every run of the benchmark makes the same files, so its sound can be
+    // compared from one run to the next.
     for (int i = 0; i < 2; ++i)
       Files << MakeBenchFile(QStringLiteral("ex-clip%1.mp4").arg(i),
                              {"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=1920x1080:r=25:d=8"), "-f", "lavfi", "-i",
-                              QStringLiteral("anoisesrc=d=8:c=pink:r=48000:a=0.1"), "-f", "lavfi", "-i",
+                              QStringLiteral("anoisesrc=d=8:c=pink:r=48000:a=0.1:seed=%1").arg(88 + i), "-f", "lavfi", "-i",
                               QStringLiteral("sine=f=%1:sample_rate=48000:d=8").arg(330 + 220 * i), "-filter_complex",
                               "[0:v]noise=alls=20:allf=t[v];[1:a][2:a]amix=inputs=2[a]", "-map", "[v]", "-map", "[a]",
                               "-ac", "2", "-c:v", "libx264", "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p",

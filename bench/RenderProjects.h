@@ -71,6 +71,10 @@ void RenderBenchAddFaded(TProjectSplicer& Project, std::unique_ptr<TVideoItem> I
 void RenderBenchMusicLane(TProjectSplicer& Project, const QString& File, int32_t Volume, int64_t Ms, int Copies,
                           int64_t FadeIn, int64_t FadeOut);
 
+// Decodes File's picture once into raw yuv420p frames in Raw (the x264 floor's input); false when
+// the tool fails.
+bool RenderBenchDecodeRaw(const QString& File, const QString& Raw);
+
 // The tool's side. Tail: the filters every item's video ends with at Rate.
 QString RenderBenchToolTail(int Rate);
 // The picture of In (SourceW x SourceH; a label, or a label and filters ending with a comma) fitted

@@ -333,14 +333,6 @@ double RenderBenchSsim(const QString& A, const QString& B) {
   return M.hasMatch() ? M.captured(1).toDouble() : -1;
 }
 
-// Decodes the tool's output once into raw yuv420p frames (untimed).
-bool RenderBenchDecodeRaw(const QString& File, const QString& Raw) {
-  QProcess P;
-  P.start(QStringLiteral("ffmpeg"),
-          {"-nostdin", "-v", "error", "-y", "-i", File, "-an", "-f", "rawvideo", "-pix_fmt", "yuv420p", Raw});
-  return P.waitForFinished(1800000) && P.exitCode() == 0;
-}
-
 // Writes our project file with the model's own writer.
 bool RenderBenchWriteProject(const TRenderBenchProject& Prj, const QStringList& Media, const QString& File) {
   RenderBenchStart();

@@ -8,7 +8,12 @@
 //
 // Reported: wall and CPU time and peak memory of each side (ours also as the median of its runs), our audio stage's share of our wall
 // time, our whole export (the process's start to the closed file), the time from the file chosen to
-// the first frame the encoder took, the ratio ours / tool and the target (0.9 on two cores). Photo frames use the renderer's
+// the first frame the encoder took, the ratio ours / tool; the x264 floor (the tool's libx264 alone,
+// with the same settings, on the tool's composed frames decoded once, untimed, into raw yuv420p) and
+// the target: our whole export <= max(0.8 x the tool, 1.05 x the floor); the timeline of our export
+// (seconds since its process started: project ready, sound stage begun and ended, first frame to
+// the encoder, last frame, file closed; medians); whether every run of ours wrote the same decoded
+// sound and the same video packets (their checksums are printed). Photo frames use the renderer's
 // CPU path where OpenGL is a software rasteriser. TM_EXPORT_BENCH_RUNS (default 1) sets the runs
 // of each side (median).
 #include <benchmark/benchmark.h>
@@ -260,16 +265,13 @@ TSide RunOurs(const QString& Project, const QString& Out) {
   return S;
 }
 
-TSide RunTool(const TRenderBenchProject& Prj, const QStringList& Media, const QJsonObject& Used, const QString& Out,
-              int Threads) {
+// The ffmpeg tool with Args (after "-y"); its own figures (-benchmark) give CPU time and peak memory.
+TSide RunFFmpeg(const QStringList& Args) {
   TSide S;
-  QStringList Args{"-nostdin", "-hide_banner", "-nostats", "-benchmark", "-y"};
-  if (Threads > 0) Args << "-filter_complex_threads" << QString::number(Threads);
-  Args << Prj.ToolGraph(Media) << ToolVideoEncoderArgs(Used, Threads) << ToolAudioEncoderArgs(Used) << Out;
   QProcess Tool;
   QElapsedTimer Clock;
   Clock.start();
-  Tool.start(QStringLiteral("ffmpeg"), Args);
+  Tool.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-hide_banner", "-nostats", "-benchmark", "-y"} + Args);
   Tool.waitForFinished(3600000);
   S.Wall = double(Clock.nsecsElapsed()) / 1e9;
   const QString Err = QString::fromLocal8Bit(Tool.readAllStandardError());
@@ -281,6 +283,46 @@ TSide RunTool(const TRenderBenchProject& Prj, const QStringList& Media, const QJ
   if (M.hasMatch()) S.Peak = M.captured(1).toLongLong() * 1024;
   if (!S.Ok) S.Error = Err.right(600);
   return S;
+}
+
+TSide RunTool(const TRenderBenchProject& Prj, const QStringList& Media, const QJsonObject& Used, const QString& Out,
+              int Threads) {
+  QStringList Args;
+  if (Threads > 0) Args << "-filter_complex_threads" << QString::number(Threads);
+  Args << Prj.ToolGraph(Media) << ToolVideoEncoderArgs(Used, Threads) << ToolAudioEncoderArgs(Used) << Out;
+  return RunFFmpeg(Args);
+}
+
+// The floor: the tool's x264 alone, with our export's settings, on the raw composed frames.
+TSide RunFloor(const TRenderBenchProject& Prj, const QString& Raw, const QJsonObject& Used, const QString& Out,
+               int Threads) {
+  QStringList Args{"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", QStringLiteral("%1x%2").arg(Prj.Width).arg(Prj.Height),
+                   "-r", QString::number(Prj.Rate), "-i", Raw};
+  Args << ToolVideoEncoderArgs(Used, Threads) << "-an" << Out;
+  return RunFFmpeg(Args);
+}
+
+// The MD5 of File's first stream of Kind ("a": decoded sound as 16-bit samples; "v": the packets as
+// written), empty when it cannot be read.
+QString ExportChecksum(const QString& File, const QString& Kind) {
+  QStringList Args{"-nostdin", "-v", "error", "-i", File, "-map", QStringLiteral("0:%1:0").arg(Kind)};
+  if (Kind == QLatin1String("v")) Args << "-c" << "copy";
+  Args << "-f" << "md5" << "-";
+  QProcess P;
+  P.start(QStringLiteral("ffmpeg"), Args);
+  if (!P.waitForFinished(600000) || P.exitCode() != 0) return QString();
+  return QString::fromLatin1(P.readAllStandardOutput()).trimmed();
+}
+
+// Every checksum read and all equal.
+bool ExportAllSame(const QStringList& Sums) {
+  return !Sums.isEmpty() && !Sums.contains(QString()) && Sums.count(Sums.first()) == Sums.size();
+}
+
+double MedianOfTimeline(const std::vector<TSide>& V, const char* Key) {
+  std::vector<double> X;
+  for (const TSide& S : V) X.push_back(S.Used["timeline"].toObject()[QLatin1String(Key)].toDouble());
+  return X.empty() ? 0 : Percentile(X, 0.5);
 }
 
 double MedianOf(std::vector<TSide>& V, double TSide::*Field) {
@@ -313,19 +355,32 @@ void ExportBench(benchmark::State& State) {
     P.SaveProject(Project, false, false);
   }
   for (auto _ : State) {
-    std::vector<TSide> O, T;
+    std::vector<TSide> O, T, F;
+    QStringList Sounds, Pictures;
     for (int i = 0; i < Runs; ++i) {
       O.push_back(RunOurs(Project, Folder + QStringLiteral("ours.mp4")));
       if (!O.back().Ok) {
         State.SkipWithError(("our export failed: " + O.back().Error).toStdString().c_str());
         return;
       }
+      Sounds << ExportChecksum(Folder + QStringLiteral("ours.mp4"), QStringLiteral("a"));
+      Pictures << ExportChecksum(Folder + QStringLiteral("ours.mp4"), QStringLiteral("v"));
       T.push_back(RunTool(Prj, Media, O.back().Used, Folder + QStringLiteral("tool.mp4"), Threads));
       if (!T.back().Ok) {
         State.SkipWithError(("the tool failed: " + T.back().Error).toStdString().c_str());
         return;
       }
     }
+    // The floor on the tool's composed frames.
+    const QString Raw = Folder + QStringLiteral("frames.yuv");
+    if (RenderBenchDecodeRaw(Folder + QStringLiteral("tool.mp4"), Raw))
+      for (int i = 0; i < Runs; ++i)
+        F.push_back(RunFloor(Prj, Raw, O.back().Used, Folder + QStringLiteral("floor.mp4"), Threads));
+    QFile::remove(Raw);
+    QFile::remove(Folder + QStringLiteral("floor.mp4"));
+    printf("EXPORT_BENCH_CHECKSUMS sound %s picture %s\n", qPrintable(Sounds.join(QLatin1Char(' '))),
+           qPrintable(Pictures.join(QLatin1Char(' '))));
+    fflush(stdout);
     const double OW = MedianOf(O, &TSide::Wall), TW = MedianOf(T, &TSide::Wall);
     const double Audio = MedianOf(O, &TSide::Audio);
     State.SetIterationTime(OW);
@@ -347,6 +402,19 @@ void ExportBench(benchmark::State& State) {
     State.counters["tool_cpu_s"] = MedianOf(T, &TSide::Cpu);
     State.counters["tool_peak_MB"] = double(TP) / 1e6;
     State.counters["ratio_to_tool"] = TW > 0 ? OW / TW : 0;
+    const double Whole = MedianOf(O, &TSide::Whole), FW = MedianOf(F, &TSide::Wall);
+    const double Target = std::max(0.8 * TW, 1.05 * FW);
+    State.counters["floor_s"] = FW;
+    State.counters["floor_cpu_s"] = MedianOf(F, &TSide::Cpu);
+    State.counters["whole_ratio_to_tool"] = TW > 0 ? Whole / TW : 0;
+    State.counters["whole_ratio_to_floor"] = FW > 0 ? Whole / FW : 0;
+    State.counters["target_s"] = Target;
+    State.counters["meets_target"] = F.empty() ? -1 : Whole <= Target ? 1 : 0;
+    for (const char* Key : {"project_ready", "save", "sound_begun", "sound_ended", "video_begun", "first_frame",
+                            "last_frame", "file_closed"})
+      State.counters[std::string("t_") + Key + "_s"] = MedianOfTimeline(O, Key);
+    State.counters["same_sound_every_run"] = ExportAllSame(Sounds) ? 1 : 0;
+    State.counters["same_picture_every_run"] = ExportAllSame(Pictures) ? 1 : 0;
     State.counters["cpu_path"] = SoftwareOpenGL() ? 1 : 0;
     State.counters["video_kbit_s"] = O.back().Used["vbitrate"].toDouble() / 1000;
   }

@@ -14,9 +14,15 @@ bool RenderPhotoChainActive(const TVideoEffectsManager* M) { return M && !M->IsA
 
 // Picture fitted into Frame (aspect kept, centred), over black.
 void RenderPhotoFit(const TBitmap32& Picture, TBitmap32& Frame) {
+  const bool Same = Picture.Width() == Frame.Width() && Picture.Height() == Frame.Height();
+  // A picture of the frame's size copied whole covers every pixel: nothing to clear first.
+  if (Same && !Picture.Empty() && Picture.DrawMode() == dmOpaque && Frame.ClipRect() == Frame.BoundsRect()) {
+    Frame.Draw(0, 0, Picture);
+    return;
+  }
   Frame.Clear(0xFF000000u);
   if (Picture.Empty()) return;
-  if (Picture.Width() == Frame.Width() && Picture.Height() == Frame.Height()) {
+  if (Same) {
     Frame.Draw(0, 0, Picture);
     return;
   }
@@ -76,6 +82,10 @@ int32_t TfrmMain::FIAReadFramePhotoCanvas(TObject* Sender, TBitmap32& Canvas, TI
         (V.PhotoWork.Width() < FW || V.PhotoWork.Height() < FH)) {
       V.BitMap->Clear(0xFF000000u);
       DrawBlurBackground(V.BlurBackground(), V.PhotoWork, *V.BitMap);
+    } else if (!RenderPhotoChainActive(V.ManagerEffect()) && Canvas.Width() == FW && Canvas.Height() == FH) {
+      // No effect draws on this frame's picture: it is fitted straight into the canvas.
+      RenderPhotoFit(V.PhotoWork, Canvas);
+      return 0;
     } else {
       RenderPhotoFit(V.PhotoWork, *V.BitMap);
     }

@@ -296,6 +296,15 @@ private:
   bool FDrained = false;
 };
 
+// Frame's shape as the canvas's BGR0 pixels, on the buffer already in buf[0].
+void CanvasFrameShape(const TBitmap32& Canvas, AVFrame* Frame) {
+  Frame->data[0] = Frame->buf[0]->data;
+  Frame->linesize[0] = Canvas.Width() * 4;
+  Frame->width = Canvas.Width();
+  Frame->height = Canvas.Height();
+  Frame->format = AV_PIX_FMT_BGR0;
+}
+
 // A frame of BGR0 pixels from the pool, the size of the canvas; Opaque sets their alpha to 255.
 bool CanvasToFrame(const TBitmap32& Canvas, AVBufferPool*& Pool, AVFrame* Frame, bool Opaque = false) {
   const int w = Canvas.Width(), h = Canvas.Height();
@@ -304,11 +313,7 @@ bool CanvasToFrame(const TBitmap32& Canvas, AVBufferPool*& Pool, AVFrame* Frame,
   if (!Pool) throw std::bad_alloc();
   Frame->buf[0] = av_buffer_pool_get(Pool);
   if (!Frame->buf[0]) throw std::bad_alloc();
-  Frame->data[0] = Frame->buf[0]->data;
-  Frame->linesize[0] = w * 4;
-  Frame->width = w;
-  Frame->height = h;
-  Frame->format = AV_PIX_FMT_BGR0;
+  CanvasFrameShape(Canvas, Frame);
   if (Opaque) {
     // The copy sets every alpha to 255 on the way.
     const TColor32* src = Canvas.Bits();
@@ -452,7 +457,11 @@ public:
   AVRational Rate() const { return FRate; }
 
   int Next(AVFrame* Frame) override {
-    if (FAhead <= 0) return ReadOne(Frame);
+    if (FAhead <= 0) {
+      // The task converts a drawn frame of ConvertDrawn's shape as soon as it takes it.
+      const TConvertTo to = ConvertTarget();
+      return ReadOne(Frame, &to);
+    }
     FCore->TaskCpuNs += ThreadCpuNs() - FTaskCpuBefore;
     FTaskCpuBefore = ThreadCpuNs();
     if (FEndedWith != 0) return FEndedWith;
@@ -499,10 +508,11 @@ private:
       }
       TAheadItem item;
       item.Frame = FFAllocFrame();
+      const TConvertTo to = ConvertTarget();
       if (!Guarded(
               [&] {
-                item.Result = ReadOne(item.Frame.get());
-                if (item.Result == 0) ConvertRead(item.Frame.get());
+                item.Result = ReadOne(item.Frame.get(), &to);
+                if (item.Result == 0) ConvertRead(item.Frame.get(), to);
                 return true;
               },
               Error))
@@ -526,18 +536,20 @@ private:
 
   bool Ending() const { return FStop || FQuit; }
 
+  // ConvertDrawn's format and size as they were when a read began.
+  struct TConvertTo {
+    AVPixelFormat Format = AV_PIX_FMT_NONE;
+    int32_t Width = 0, Height = 0;
+  };
+  TConvertTo ConvertTarget() {
+    std::lock_guard lock(FAheadLock);
+    return TConvertTo{FConvertFormat, FConvertWidth, FConvertHeight};
+  }
+
   // The reader's side of ConvertDrawn: a drawn frame of the size asked for goes to the task in the
   // encoder's format, converted here while the task encodes the frames before it.
-  void ConvertRead(AVFrame* Frame) {
-    AVPixelFormat format;
-    int32_t width, height;
-    {
-      std::lock_guard lock(FAheadLock);
-      format = FConvertFormat;
-      width = FConvertWidth;
-      height = FConvertHeight;
-    }
-    if (ScalerConverts(Frame, format, width, height)) FScaler.ConvertFrame(Frame, format);
+  void ConvertRead(AVFrame* Frame, const TConvertTo& To) {
+    if (ScalerConverts(Frame, To.Format, To.Width, To.Height)) FScaler.ConvertFrame(Frame, To.Format);
   }
 
 public:
@@ -549,8 +561,10 @@ public:
   }
 
 private:
-  // The next frame from the adapter, asked for on this thread (or the main thread).
-  int ReadOne(AVFrame* Frame) {
+  // The next frame from the adapter, asked for on this thread (or the main thread). A drawn frame that
+  // To will convert (on this thread, before the canvas is drawn again) lends the canvas's pixels
+  // instead of copying them.
+  int ReadOne(AVFrame* Frame, const TConvertTo* To = nullptr) {
     for (;;) {
       if (Ending()) return AVERROR_EXIT;
       FInfo.TimeStamp = av_rescale(FIndex, int64_t(1000000) * FRate.den, FRate.num);
@@ -580,6 +594,13 @@ private:
           return AVERROR_EXTERNAL;
         }
         av_frame_move_ref(Frame, FPassed.get());
+      } else if (To && To->Format != AV_PIX_FMT_BGR0 && To->Format != AV_PIX_FMT_NONE &&
+                 To->Width == FCanvas.Width() && To->Height == FCanvas.Height()) {
+        Frame->buf[0] = av_buffer_create(reinterpret_cast<uint8_t*>(FCanvas.Bits()),
+                                         size_t(FCanvas.Width()) * size_t(FCanvas.Height()) * 4,
+                                         [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
+        if (!Frame->buf[0]) throw std::bad_alloc();
+        CanvasFrameShape(FCanvas, Frame);
       } else {
         CanvasToFrame(FCanvas, FPool, Frame);
       }
@@ -1020,17 +1041,23 @@ private:
   }
 
   // A drawn frame of the output's size whose filters leave it as it is (no chain of the user's but
-  // a scale to that size, no hook on the encoder's side) is converted into the encoder's format by
-  // the threaded scaler, and the chain takes it as it is. Once the encoder's format is known and no hook on the
+  // a scale to that size, no hook on the encoder's side but one that takes the frames themselves in
+  // the output's format) is converted into that format by the threaded scaler, and the chain takes
+  // it as it is. Once the encoder's format is known and no hook on the
   // input's side wants frames as drawn, a source that reads ahead is asked to convert them there,
   // off the worker; the frames it read before come converted here.
   void ConvertAhead() {
-    if (!FOpened || FChainFmt != FPixFmt || FRun.S.RawOutput || !FiltersKeepOutputSize()) return;
+    if (!FOpened || FChainFmt != FPixFmt || (FRun.S.RawOutput && !FramesPassOn()) || !FiltersKeepOutputSize()) return;
     if (!FConvertAsked && !FRun.InputHookOn) {
       FConvertAsked = true;
       FSource.ConvertDrawn(FPixFmt, FWidth, FHeight);
     }
     if (ScalerConverts(FFrame.get(), FPixFmt, FWidth, FHeight)) FScaler.ConvertFrame(FFrame.get(), FPixFmt);
+  }
+
+  // Frames leave a raw output as they are, in the format it asks for (to its hook), not as BGRA pictures.
+  bool FramesPassOn() const {
+    return FRun.Ctx.Task->Output.VideoOutputFrame && FRun.S.PixelFormat != AV_PIX_FMT_NONE;
   }
 
   // Whether the user's chain leaves a frame of the output's size as it is: none, or only the scale
@@ -1071,8 +1098,7 @@ private:
       FWidth = FRun.S.FrameWidth > 0 ? FRun.S.FrameWidth : Chain().OutputWidth();
       FHeight = FRun.S.FrameHeight > 0 ? FRun.S.FrameHeight : Chain().OutputHeight();
       FPixFmt = ChoosePixelFormat(static_cast<AVPixelFormat>(FFrame->format));
-      FChainFmt = (FRun.OutputHookOn || FRun.S.RawOutput) &&
-                          !(FRun.Ctx.Task->Output.VideoOutputFrame && FRun.S.PixelFormat != AV_PIX_FMT_NONE)
+      FChainFmt = (FRun.OutputHookOn || FRun.S.RawOutput) && !FramesPassOn()
                       ? AV_PIX_FMT_BGRA
                       : FPixFmt;
     }

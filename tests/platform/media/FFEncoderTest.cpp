@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -29,6 +30,14 @@ namespace {
 TOutputOptions OutputWith(const QString& Options) {
   TOutputOptions out;
   out.Options = Options;
+  return out;
+}
+
+// No file: the output hook takes every frame itself, in yuv420p, after the Filters given.
+TOutputOptions FrameHookOutput(const QString& Filters = QString()) {
+  TOutputOptions out = OutputWith(QStringLiteral("-f rawrgb -pix_fmt yuv420p ") + Filters);
+  out.VideoOutputHook = true;
+  out.VideoOutputFrame = true;
   return out;
 }
 
@@ -632,11 +641,7 @@ TEST(FFEncoder, FramesHandedOverAsDecoded) {
       kept.push_back(TFFFramePtr(av_frame_clone(Info->Frame)));
     };
     const int32_t task = encoder.AddTask(gray);
-    TOutputOptions out;
-    out.Options = QStringLiteral("-f rawrgb -pix_fmt yuv420p");
-    out.VideoOutputHook = true;
-    out.VideoOutputFrame = true;
-    ASSERT_GE(encoder.SetOutput(task, QString(), out), 0) << encoder.LastErrMsg().toStdString();
+    ASSERT_GE(encoder.SetOutput(task, QString(), FrameHookOutput()), 0) << encoder.LastErrMsg().toStdString();
     TRun run;
     ASSERT_TRUE(run.RunAll(encoder));
     EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
@@ -931,6 +936,58 @@ TEST(FFEncoder, EncoderConversionOfDrawnFramesEqualsTheFilterChains) {
   }
   // The frames differ from one another: equal lists are not equal by a picture that never changes.
   EXPECT_EQ(QSet<QString>(reference.begin(), reference.end()).size(), kFrames);
+}
+
+// Drawn frames of a task whose output hook takes the frames themselves (a render's photo or title
+// source): the encoder's conversion gives the hook the pixels the filter chain gives, and every
+// frame the hook keeps holds its own picture though the canvas is drawn anew for the next one.
+TEST(FFEncoder, DrawnFramesToAFrameHookKeepTheirPictures) {
+  constexpr int kFrames = 12;
+  const auto pattern = [](int x, int y, int k) { return uint32_t((x * 29 + y * 53 + k * 17) ^ (x * y * 5)) & 0xFFu; };
+  // The chain's conversion ("null" keeps it on the chain's way), then the encoder's, read ahead or not.
+  const std::pair<QString, int> ways[] = {{QStringLiteral("-vf null"), 0}, {QString(), 0}, {QString(), 2}};
+  std::vector<QStringList> runs;
+  for (const auto& [filters, ahead] : ways) {
+    SCOPED_TRACE(filters.toStdString() + " ahead " + std::to_string(ahead));
+    TFrameInputAdapter adapter;
+    adapter.TriggerEventInMainThread = false;
+    adapter.ReadAhead = ahead;
+    adapter.OnReadFrameCanvas = [&](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+      const int k = Info.FrameNumber;
+      if (k >= kFrames) return FFReadEnd;
+      for (int y = 0; y < Canvas.Height(); ++y)
+        for (int x = 0; x < Canvas.Width(); ++x)
+          Canvas.SetPixel(x, y, 0xFF000000u | pattern(y, x, k) << 16 | pattern(x + 5, y, k) << 8 | pattern(x, y + 3, k));
+      return 0;
+    };
+    std::vector<TFFFramePtr> kept;
+    TFFEncoder encoder;
+    encoder.OnVideoOutputHook = [&](TObject*, THookInfo* Info) {
+      ASSERT_NE(Info->Frame, nullptr);
+      kept.push_back(TFFFramePtr(av_frame_clone(Info->Frame)));
+    };
+    const int32_t task = encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 70x46 -r 25"));
+    ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+    ASSERT_GE(encoder.SetOutput(task, QString(), FrameHookOutput(filters)), 0) << encoder.LastErrMsg().toStdString();
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
+    // Each kept frame's planes, read once the task has ended.
+    QStringList hashes;
+    for (const TFFFramePtr& f : kept) {
+      ASSERT_EQ(f->format, AV_PIX_FMT_YUV420P);
+      QCryptographicHash h(QCryptographicHash::Md5);
+      for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p ? f->height / 2 : f->height); ++y)
+          h.addData(QByteArrayView(f->data[p] + ptrdiff_t(y) * f->linesize[p], p ? f->width / 2 : f->width));
+      hashes << QString::fromLatin1(h.result().toHex());
+    }
+    runs.push_back(hashes);
+  }
+  ASSERT_EQ(runs.size(), std::size(ways));
+  for (const QStringList& r : runs) EXPECT_EQ(r, runs.front());
+  // Every frame its own picture.
+  EXPECT_EQ(QSet<QString>(runs.front().begin(), runs.front().end()).size(), kFrames);
 }
 
 // A read-ahead input under a stop or a failure: the stop returns with the reader ended and no file
