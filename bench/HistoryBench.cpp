@@ -304,10 +304,9 @@ TCommandTimes TimeCommand(TCommandBench& C, int32_t Kind, int32_t Steps, bool Li
   C.H.Undo();
   for (int32_t s = 0; s < Steps; ++s) {
     const int32_t I = 10 + (s * 37) % std::max(1, C.Count() - 20);
-    auto T0 = Clock::now();
     C.Command(Kind, I, Linked);
-    Records.push_back(Ms(Clock::now() - T0));
-    T0 = Clock::now();
+    Records.push_back(C.H.LastRecordMs());
+    auto T0 = Clock::now();
     C.H.Undo();
     Undos.push_back(Ms(Clock::now() - T0));
     T0 = Clock::now();
@@ -331,7 +330,7 @@ void SetCommandCounters(benchmark::State& State, const TCommandTimes& Times, con
 }
 
 // Undo and redo of one command at 1,000 clips against the same at 100 clips, p95 of 30 steps in ms
-// (the aim: 16 for an undo or redo, 5 for the edit's record; "ratio" the undo at 1,000 clips over
+// (the aim: 16 for an undo or redo, 5 for the edit's record, the history's own AddRecord; "ratio" the undo at 1,000 clips over
 // the undo at 100, aim 1.2). "whole_undo_ms": the same undo with every record kept whole, as the
 // history kept them before records were kept by parts (p95 of 5 steps).
 void BM_HistoryCommand(benchmark::State& State) {
@@ -365,6 +364,33 @@ BENCHMARK(BM_HistoryCommand)
     ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The record of an edit at 1,000 clips after a change of the project's head alone (the layer
+// parameters text, which the window writes again after every undo) against the record after a
+// one-clip trim, whose head is the one written before: ms each, mean of the rounds ("ratio": the
+// changed head over the kept one). A changed head is written afresh; a kept one only keyed.
+void BM_HistoryRecordHeadChanged(benchmark::State& State) {
+  TProjectModelBench& B = ProjectModelBenchData();
+  if (!B.Ok) return State.SkipWithError("no fixtures");
+  TCommandBench C(B.File, 1000);
+  C.P.PlxParamsLayers = QString(20000, QLatin1Char('a'));
+  C.Command(0, 10);
+  double Changed = 0, Kept = 0;
+  int64_t Rounds = 0;
+  for (auto _ : State) {
+    C.P.PlxParamsLayers.replace(0, 12, QString::number(Rounds).rightJustified(12, QLatin1Char('0')));
+    C.Command(0, 10 + int32_t(Rounds * 37 % 900));
+    Changed += C.H.LastRecordMs();
+    C.Command(0, 20 + int32_t(Rounds * 37 % 900));
+    Kept += C.H.LastRecordMs();
+    ++Rounds;
+  }
+  if (Rounds == 0) return;
+  State.counters["changed_ms"] = Changed / double(Rounds);
+  State.counters["kept_ms"] = Kept / double(Rounds);
+  State.counters["ratio"] = Kept > 0 ? Changed / Kept : 0;
+}
+BENCHMARK(BM_HistoryRecordHeadChanged)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // A one-clip trim at 1,000 clips whose linked overlay tracks after the clip move with it (the
 // project's 200 overlay tracks on a linked lane) against the same trim with the lane unlinked, p95

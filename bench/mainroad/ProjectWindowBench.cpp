@@ -225,8 +225,8 @@ struct TCommandTimes {
 
 // Command on the clip at I: the trim of its right edge by 200 ms, its move five places on, its split
 // in the middle, its delete, its transition 100 ms shorter (or longer when it has none). Returns
-// the ms its edit bracket's record took (the opening event alone; -1 where the record is taken
-// inside the command). ProfileRecord: the profiler counts that record.
+// the ms its edit bracket's record took (the opening event alone; where the record is taken inside
+// the command, the history's own time for it). ProfileRecord: the profiler counts that record.
 double RunCommand(TMainForm& Main, TCommand Kind, int32_t I, bool ProfileRecord) {
   TTimeLineEx& C = *Main.TimeLineEx;
   TFrameList& Frames = C.FrameList();
@@ -281,6 +281,8 @@ double RunCommand(TMainForm& Main, TCommand Kind, int32_t I, bool ProfileRecord)
       C.ApplyEditor();
       break;
   }
+  // Where the record is taken inside the command: the time the history's record took there.
+  if (Record < 0) Record = Main.HistoryManager->LastRecordMs();
   QCoreApplication::processEvents();
   return Record;
 }
@@ -579,8 +581,9 @@ int main(int argc, char** argv) {
       if (!L.Record.empty())
         Rows.push_back({QStringLiteral("1,000 clips: the record of a %1").arg(Name), BenchPercentile(L.Record, 0.95),
                         BenchPercentile(S.Record, 0.95), QStringLiteral("<= 5 ms"), QStringLiteral("ms"),
-                        QStringLiteral("the event that opens the edit bracket, its record taken; reference: the "
-                                       "same at 100 clips; %1")
+                        QStringLiteral("the event that opens the edit bracket, its record taken (split, delete and "
+                                       "transition: the history's own time for the record inside the command); "
+                                       "reference: the same at 100 clips; %1")
                             .arg(Of)});
     }
     // Rows that ran nothing (the edits with --opens-only) are left out.

@@ -12,6 +12,7 @@
 #include "Units/project/CheckedReaders.h"
 #include "Units/project/ContainerTexts.h"
 #include "Units/project/ProjectHost.h"
+#include "Units/project/SectionTextCache.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElements.h"
@@ -1108,8 +1109,7 @@ void HistoryClipStateInto(THistoryClipState& S, const TFrame& F) {
   if (const TVolumeMapControl* M = F.VolumeMapControl.get()) {
     S.HasEnvelope = true;
     S.EnvelopeMax = M->MaxDuration();
-    S.Envelope.reserve(size_t(M->Count()));
-    for (int32_t i = 0; i < M->Count(); ++i) S.Envelope.push_back(M->GetPoint(i));
+    S.Envelope = M->Points();
   }
 }
 
@@ -1119,11 +1119,23 @@ THistoryClipState HistoryClipState(const TFrame& F) {
   return S;
 }
 
-// Whether F is in state S (everything here runs on the user-interface thread).
+// Whether F is in state S, read where it stands (a check of every clip at each record copies
+// nothing).
 bool HistoryClipStateIs(const THistoryClipState& S, const TFrame& F) {
-  static THistoryClipState Scratch;
-  HistoryClipStateInto(Scratch, F);
-  return S == Scratch;
+  const TVideoItem* Clip = F.DataPointer;
+  if (S.Clip != Clip || S.CutLeft != F.CutLeft() || S.CutRight != F.CutRight() || S.Duration != F.Duration() ||
+      S.EffectDuration != F.EffectDuration() || S.EffectIndex != F.EffectIndex() || S.Speed != F.Speed() ||
+      S.Gain != F.GainVolume || S.Icons != F.IconsVisible || S.HasPicture != (F.Bitmap32 != nullptr))
+    return false;
+  if (S.Sound != (F.WavePaintData && !F.WavePaintData->FileName.isEmpty())) return false;
+  if (Clip && S.Mark != Clip->EditMark()) return false;
+  const TVolumeMapControl* M = F.VolumeMapControl.get();
+  if (S.HasEnvelope != (M != nullptr)) return false;
+  if (M) {
+    if (S.EnvelopeMax != M->MaxDuration() || S.Envelope != M->Points()) return false;
+  }
+  if (F.Bitmap32 && S.Picture != F.Bitmap32->ContentGeneration()) return false;
+  return !Clip || S.Mini == Clip->PreviewMini().ContentGeneration();
 }
 
 }  // namespace
@@ -1131,6 +1143,7 @@ bool HistoryClipStateIs(const THistoryClipState& S, const TFrame& F) {
 struct THistorySPManager::TKnownClip {
   std::shared_ptr<const THistoryClipRecord> Record;
   THistoryClipState State;
+  uint64_t Round = 0;  // the last WriteParts that met the clip
 };
 
 std::shared_ptr<const THistoryClipRecord> THistorySPManager::SameOrNewClipRecord(int32_t ID,
@@ -1147,10 +1160,28 @@ std::shared_ptr<const THistoryClipRecord> THistorySPManager::SameOrNewClipRecord
 }
 
 std::shared_ptr<const THistoryPackedSnapshot> THistorySPManager::WriteHead() {
+  std::erase_if(FKnownHeads, [](const TKnownHead& K) { return K.Head.expired(); });
+  TSectionKey Key;
+  TSectionKey::TTexts Texts;
+  for (const TKnownHead& K : FKnownHeads)
+    for (const QString& T : K.Texts)
+      if (std::none_of(Texts.Known.begin(), Texts.Known.end(), [&](const QString& O) { return O.constData() == T.constData(); }))
+        Texts.Known.push_back(T);
+  Key.Texts = &Texts;
+  FSPContainer->WriteSnapshotHeadKey(Key);
+  for (size_t i = FKnownHeads.size(); i-- > 0;) {
+    if (FKnownHeads[i].Key != Key.Bytes) continue;
+    if (std::shared_ptr<const THistoryPackedSnapshot> Known = FKnownHeads[i].Head.lock()) {
+      std::rotate(FKnownHeads.begin() + ptrdiff_t(i), FKnownHeads.begin() + ptrdiff_t(i) + 1, FKnownHeads.end());
+      return Known;
+    }
+  }
   THistorySnapshotWriter Writer(FStore);
   FSPContainer->SaveSnapshotHead(Writer);
-  auto Head = std::make_shared<const THistoryPackedSnapshot>(Writer.Take());
-  if (FLastHead && *FLastHead == *Head) return FLastHead;
+  std::shared_ptr<const THistoryPackedSnapshot> Head = std::make_shared<const THistoryPackedSnapshot>(Writer.Take());
+  if (FLastHead && *FLastHead == *Head) Head = FLastHead;
+  if (FKnownHeads.size() >= KnownHeadsKept) FKnownHeads.erase(FKnownHeads.begin());
+  FKnownHeads.push_back({Head, std::move(Key.Bytes), std::move(Texts.Pinned)});
   return Head;
 }
 
@@ -1159,12 +1190,12 @@ std::shared_ptr<const THistoryProjectParts> THistorySPManager::WriteParts() {
   IStoryboard* SB = P ? P->StoryBoard : nullptr;
   if (!SB || !FOwnerForm) return nullptr;
   auto Parts = std::make_shared<THistoryProjectParts>();
-  std::unordered_map<int32_t, std::unique_ptr<TKnownClip>> Known;
+  // The known clips are brought up to date where they stand; those this round does not meet go.
+  const uint64_t Round = ++FWriteRound;
   try {
     Parts->Head = WriteHead();
     FLastHead = Parts->Head;
     TFrameList& Frames = SB->FrameList();
-    Known.reserve(size_t(Frames.Count()));
     Parts->Clips.reserve(size_t(Frames.Count()));
     for (int32_t i = 0; i < Frames.Count(); ++i) {
       TFrame* F = Frames.GetFrame(i);
@@ -1172,30 +1203,29 @@ std::shared_ptr<const THistoryProjectParts> THistorySPManager::WriteParts() {
       if (!V) continue;
       // A clip a restore would skip, or meet twice, goes with the whole project.
       const int32_t ID = V->ID();
-      if (ID < 0 || Known.count(ID)) {
+      std::unique_ptr<TKnownClip>& K = FKnown[ID];
+      if (ID < 0 || (K && K->Round == Round)) {
         FKnown.clear();
         return nullptr;
       }
-      std::unique_ptr<TKnownClip> K;
-      if (auto It = FKnown.find(ID); It != FKnown.end() && It->second && HistoryClipStateIs(It->second->State, *F)) {
-        K = std::move(It->second);
-      } else {
+      if (!K || !HistoryClipStateIs(K->State, *F)) {
         THistorySnapshotWriter Writer(FStore);
         P->SaveSnapshotClip(Writer, *F);
-        K = std::make_unique<TKnownClip>();
-        K->Record = SameOrNewClipRecord(ID, Writer.Take());
+        std::shared_ptr<const THistoryClipRecord> Record = SameOrNewClipRecord(ID, Writer.Take());
+        if (!K) K = std::make_unique<TKnownClip>();
+        K->Record = std::move(Record);
         // The writer may have brought the clip's transition and length to its frame's.
-        K->State = HistoryClipState(*F);
+        HistoryClipStateInto(K->State, *F);
       }
+      K->Round = Round;
       Parts->Clips.push_back(K->Record);
-      Known.emplace(ID, std::move(K));
     }
   } catch (const std::exception& E) {
     HistoryLogError(QStringLiteral("SaveSnapshotProject"), E);
     FKnown.clear();
     return nullptr;
   }
-  FKnown = std::move(Known);
+  std::erase_if(FKnown, [Round](const auto& K) { return !K.second || K.second->Round != Round; });
   return Parts;
 }
 
@@ -1390,6 +1420,7 @@ void THistorySPManager::Clear() {
   FList.clear();
   FKnown.clear();
   FLastHead.reset();
+  FKnownHeads.clear();
   SetPresentHead(nullptr);
   FStore.Reset();
   FAdded = nullptr;
@@ -1413,6 +1444,7 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
     FAdded = nullptr;
     return;
   }
+  const auto Start = std::chrono::steady_clock::now();
   DropRedoTail();
   FLastRedoFound = false;
   // A command changes the project after its record.
@@ -1440,6 +1472,7 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
     --FHistoryIndex;
   }
   FStore.Sweep();
+  FLastRecordMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
   if (OnAfterAddRecord) OnAfterAddRecord(this);
 }
 
@@ -1476,6 +1509,13 @@ int64_t THistorySPManager::MemoryBytes() const {
       for (const auto& C : Record->Parts->Clips) Clips.emplace(C.get(), int64_t(sizeof(*C)) + C->Snapshot.OwnBytes());
   }
   for (const auto& C : Clips) R += C.second;
+  // The heads' keys, with the texts they keep alive (each once).
+  std::unordered_map<const QChar*, int64_t> Texts;
+  for (const TKnownHead& K : FKnownHeads) {
+    R += int64_t(K.Key.capacity());
+    for (const QString& T : K.Texts) Texts.emplace(T.constData(), int64_t(T.capacity()) * 2);
+  }
+  for (const auto& T : Texts) R += T.second;
   return R;
 }
 

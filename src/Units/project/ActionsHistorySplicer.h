@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -197,6 +198,8 @@ public:
   // The bytes the snapshots hold, each shared record counted once.
   int64_t MemoryBytes() const;
   int32_t LockCounter() const { return FLockCounter; }
+  // The ms the last AddRecord that added a record took (for benchmarks).
+  double LastRecordMs() const { return FLastRecordMs; }
 
   TProjectSplicer* SPContainer() const { return FSPContainer; }
   void SetSPContainer(TProjectSplicer* Value) { FSPContainer = Value; }
@@ -226,6 +229,7 @@ private:
   // frame it describes (by clip ID).
   struct TKnownClip;
   std::unordered_map<int32_t, std::unique_ptr<TKnownClip>> FKnown;
+  uint64_t FWriteRound = 0;
   // A clip may have changed where neither its frame nor its mark shows since FKnown was last
   // brought up to date; and whether the command running now keeps to the marks.
   bool FUntracked = false;
@@ -243,8 +247,16 @@ private:
   bool PresentHeadIs(const THistoryPackedSnapshot& Head) const;
   // The record of a clip just written: the one the history knows for the clip when equal, else new.
   std::shared_ptr<const THistoryClipRecord> SameOrNewClipRecord(int32_t ID, THistoryPackedSnapshot&& Snapshot);
-  // The head of the present project (nullptr when it cannot be written).
+  // The head of the present project (nullptr when it cannot be written): a head written lately whose
+  // key (TProjectSplicer::SnapshotHeadKey) the project gives again, else written afresh.
   std::shared_ptr<const THistoryPackedSnapshot> WriteHead();
+  struct TKnownHead {
+    std::weak_ptr<const THistoryPackedSnapshot> Head;
+    std::string Key;
+    std::vector<QString> Texts;  // the long texts the key refers to
+  };
+  std::vector<TKnownHead> FKnownHeads;  // the newest last
+  static constexpr size_t KnownHeadsKept = 8;
   static void ShowHint(IProjectHost* Form);
 
   THistoryRecordStore FStore;
@@ -256,6 +268,7 @@ private:
   int32_t FHistoryIndex = -1;
   bool FLastRedoFound = false;
   int32_t FShowHintState = 0;
+  double FLastRecordMs = 0;
   // The record the last AddRecord added and the kind it replaced in FLastRecordType.
   THistorySPRecord* FAdded = nullptr;
   THistorySPRecordType FAddedPreviousType = thssrtStandard;

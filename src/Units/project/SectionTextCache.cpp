@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <array>
 
 #include "platform/raster/Bitmap32.h"
@@ -11,12 +12,13 @@
 namespace {
 
 struct TSectionText {
-  QByteArray Key;
+  std::string Key;
   QString Text;
 };
 // Both layer lanes and both sound lanes, as they stand and as an edit leaves them.
 thread_local std::array<TSectionText, 8> SectionTexts;
 thread_local size_t SectionTextNext = 0;
+thread_local size_t SectionKeyLongest = 0;
 
 }  // namespace
 
@@ -24,15 +26,33 @@ void TSectionKey::WriteStream(TElementDocXML* E, const QString& Name, QIODevice*
   Head('T', E, Name);
   const QByteArray Data = Stream ? Stream->readAll() : QByteArray();
   PutRaw(int64_t(Data.size()));
-  Bytes.append(Data);
+  Bytes.append(Data.constData(), size_t(Data.size()));
+}
+
+void TSectionKey::PutValueText(const QString& Text) {
+  if (!Texts || Text.size() < LongText) {
+    Bytes.push_back('v');
+    PutText(Text);
+    return;
+  }
+  // The same text first, then an equal one.
+  const QString* Same = nullptr;
+  for (const QString& K : Texts->Known)
+    if (K.size() == Text.size() && K.constData() == Text.constData()) Same = &K;
+  for (size_t i = 0; !Same && i < Texts->Known.size(); ++i)
+    if (Texts->Known[i].size() == Text.size() && Texts->Known[i] == Text) Same = &Texts->Known[i];
+  if (!Same) Same = &Text;
+  Texts->Pinned.push_back(*Same);
+  Bytes.push_back('r');
+  PutRaw(uint64_t(reinterpret_cast<uintptr_t>(Texts->Pinned.back().constData())));
+  PutRaw(int64_t(Text.size()));
 }
 
 void TSectionKey::WritePicture(TElementDocXML* E, const QString& Name, const TBitmap32& Picture) {
   Head('P', E, Name);
   PutRaw(Picture.Width());
   PutRaw(Picture.Height());
-  Bytes.append(reinterpret_cast<const char*>(Picture.Bits()),
-               qsizetype(Picture.Width()) * Picture.Height() * qsizetype(sizeof(TColor32)));
+  Bytes.append(reinterpret_cast<const char*>(Picture.Bits()), size_t(Picture.Width()) * size_t(Picture.Height()) * sizeof(TColor32));
 }
 
 void WriteSectionPicture(TDataXML& Doc, TElementDocXML* E, const QString& Name, const TBitmap32& Picture) {
@@ -46,13 +66,16 @@ void WriteSectionPicture(TSectionKey& Key, TElementDocXML* E, const QString& Nam
   Key.WritePicture(E, Name, Picture);
 }
 
-const QString* KnownSectionText(const QByteArray& Key) {
+size_t SectionKeyRoom() { return SectionKeyLongest; }
+
+const QString* KnownSectionText(const std::string& Key) {
+  SectionKeyLongest = std::max(SectionKeyLongest, Key.size());
   for (const TSectionText& Known : SectionTexts)
-    if (!Known.Key.isEmpty() && Known.Key == Key) return &Known.Text;
+    if (!Known.Key.empty() && Known.Key == Key) return &Known.Text;
   return nullptr;
 }
 
-const QString& KeepSectionText(QByteArray Key, QString Text) {
+const QString& KeepSectionText(std::string Key, QString Text) {
   TSectionText& Slot = SectionTexts[SectionTextNext++ % SectionTexts.size()];
   Slot.Key = std::move(Key);
   Slot.Text = std::move(Text);

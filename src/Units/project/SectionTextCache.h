@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QString>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/MemoryDataFileClass.h"
@@ -16,16 +17,28 @@ class TBitmap32;
 
 // The key of a section: the calls of a writer templated on its document (AddElementXML and the
 // Write members), each element with its parent's number and name, each value with its element,
-// name and kind. A picture goes in by its size and pixels (WriteSectionPicture).
+// name and kind. A name the program spells out (static text) goes in by its address, any other by
+// its text; a picture by its size and pixels (WriteSectionPicture). With Texts set, long text
+// values go in by reference (see TTexts).
 class TSectionKey {
 public:
+  // Texts of LongText characters and more are kept alive in Pinned, so that their address and
+  // length stand for their characters while the key lives; an equal text of Known is taken instead
+  // first, so that keys written from equal texts are equal.
+  struct TTexts {
+    std::vector<QString> Pinned;
+    std::vector<QString> Known;
+  };
+  static constexpr qsizetype LongText = 256;
+  TTexts* Texts = nullptr;
+
   TElementDocXML* AddElementXML(const QString& Name, TElementDocXML* Parent = nullptr) {
     Head('E', Parent, Name);
     return reinterpret_cast<TElementDocXML*>(uintptr_t(++FElements));
   }
   void WriteString(TElementDocXML* E, const QString& Name, const QString& Value) {
     Head('S', E, Name);
-    PutText(Value);
+    PutValueText(Value);
   }
   void WriteInteger(TElementDocXML* E, const QString& Name, int64_t Value) {
     Head('I', E, Name);
@@ -37,25 +50,39 @@ public:
   }
   void WriteBoolean(TElementDocXML* E, const QString& Name, bool Value) {
     Head('B', E, Name);
-    Bytes.append(Value ? '1' : '0');
+    Bytes.push_back(Value ? '1' : '0');
   }
   void WriteStream(TElementDocXML* E, const QString& Name, QIODevice* Stream);
+  // The same as a stream holding Text's UTF-16 code units.
+  void WriteText(TElementDocXML* E, const QString& Name, const QString& Text) {
+    Head('T', E, Name);
+    PutValueText(Text);
+  }
   void WritePicture(TElementDocXML* E, const QString& Name, const TBitmap32& Picture);
-  QByteArray Bytes;
+  std::string Bytes;
 
 private:
   template <class T>
   void PutRaw(const T& Value) {
-    Bytes.append(reinterpret_cast<const char*>(&Value), qsizetype(sizeof Value));
+    Bytes.append(reinterpret_cast<const char*>(&Value), sizeof Value);
   }
   void PutText(const QString& Text) {
     PutRaw(int64_t(Text.size()));
-    Bytes.append(reinterpret_cast<const char*>(Text.utf16()), Text.size() * qsizetype(sizeof(char16_t)));
+    Bytes.append(reinterpret_cast<const char*>(Text.utf16()), size_t(Text.size()) * sizeof(char16_t));
   }
+  void PutValueText(const QString& Text);
   void Head(char Kind, TElementDocXML* E, const QString& Name) {
-    Bytes.append(Kind);
+    Bytes.push_back(Kind);
     PutRaw(uint64_t(reinterpret_cast<uintptr_t>(E)));
-    PutText(Name);
+    if (!Name.data_ptr().isMutable()) {
+      // Static text: its address and length name it for the program's life.
+      Bytes.push_back('s');
+      PutRaw(uint64_t(reinterpret_cast<uintptr_t>(Name.constData())));
+      PutRaw(int64_t(Name.size()));
+    } else {
+      Bytes.push_back('t');
+      PutText(Name);
+    }
   }
   uint64_t FElements = 0;
 };
@@ -65,9 +92,11 @@ void WriteSectionPicture(TDataXML& Doc, TElementDocXML* E, const QString& Name, 
 void WriteSectionPicture(TSectionKey& Key, TElementDocXML* E, const QString& Name, const TBitmap32& Picture);
 
 // The text this thread last wrote for Key, or nullptr.
-const QString* KnownSectionText(const QByteArray& Key);
+const QString* KnownSectionText(const std::string& Key);
 // Keeps Text as the one written for Key (the oldest kept text goes); Text back.
-const QString& KeepSectionText(QByteArray Key, QString Text);
+const QString& KeepSectionText(std::string Key, QString Text);
+// The room a key starts with on this thread: the longest key KnownSectionText was asked about.
+size_t SectionKeyRoom();
 // Drops the kept texts of this thread (the next section is written afresh; for tests).
 void ForgetSectionTexts();
 
@@ -76,6 +105,7 @@ void ForgetSectionTexts();
 template <class TWrite>
 QString CachedSectionText(TWrite&& Write) {
   TSectionKey Key;
+  Key.Bytes.reserve(SectionKeyRoom());
   Write(Key);
   if (const QString* Known = KnownSectionText(Key.Bytes)) return *Known;
   TDataXML Doc;

@@ -39,6 +39,7 @@ class TElementDocXML;
 class TProjectFile;
 class TProjectStream;
 class TContainerRecordSink;
+class TSectionKey;
 class TFrame;
 class TPlxView;
 class TVideoEffectsManager;
@@ -787,6 +788,8 @@ public:
   // ("TimeLine_0"). The clip takes its frame's transition and length as the whole writer does.
   void SaveSnapshotHead(TContainerRecordSink& Sink);
   void SaveSnapshotClip(TContainerRecordSink& Sink, TFrame& Frame);
+  // What SaveSnapshotHead writes, as a key into Key (see TSectionKey): equal keys write equal heads.
+  void WriteSnapshotHeadKey(TSectionKey& Key);
 
   // ---- Loading ----
   // Opens a project file or autosave copy. A file without a readable document raises

@@ -10,6 +10,7 @@
 
 #include "Units/project/ProjectHost.h"
 #include "Units/project/ProjectLoadCache.h"
+#include "Units/project/SectionTextCache.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElementsIO.h"
 #include "Units/project/SplicerClassLayers.h"
@@ -48,6 +49,30 @@ void ProjectWriteTextStream(TDoc& Doc, TElementDocXML* Parent, const QString& Ta
   QBuffer Source(&Bytes);
   Source.open(QIODevice::ReadOnly);
   Doc.WriteStream(Parent, Tag, &Source);
+}
+// A key takes the text's code units as they stand (what the stream above would hold).
+void ProjectWriteTextStream(TSectionKey& Key, TElementDocXML* Parent, const QString& Tag, const QString& Text) {
+  Key.WriteText(Parent, Tag, Text);
+}
+
+// The overlay document packed into a temporary file that is embedded and removed (files only).
+template <class TDoc>
+void ProjectWriteOverlayDocument(TDoc& Doc, TElementDocXML* Layers, IProjectHost& Host) {
+  const QString Temp =
+      QDir::tempPath() + QStringLiteral("/") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".xml");
+  try {
+    if (Host.SaveOverlayDocument(Temp)) Doc.WriteFile(Layers, QStringLiteral("PlxProjectData"), Temp);
+  } catch (const EInOutError&) {
+    QFile::remove(Temp);
+    throw;  // the container itself failed
+  } catch (...) {
+    // The project is written without the overlay document.
+  }
+  QFile::remove(Temp);
+}
+// Keys are made of snapshot heads only, which embed no file.
+void ProjectWriteOverlayDocument(TSectionKey&, TElementDocXML*, IProjectHost&) {
+  throw Exception(QStringLiteral("A section key embeds no file"));
 }
 
 // The layer-track section of a lane (root "TimeLineLayers" or "TimeLineVideoLayers"); empty for a lane
@@ -146,20 +171,7 @@ TElementDocXML* ProjectWriteTreeHead(TProjectSplicer& P, TDoc& Doc, char Variant
   const bool Sections = !ProjectTextBlank(LayersText) || !ProjectTextBlank(VideoText);
   if (S || (!P.LayersData().isEmpty() && Sections)) {
     TElementDocXML* Layers = Doc.AddElementXML(QStringLiteral("Layers"), Root);
-    if (!S && Host) {
-      // The overlay document, packed into a temporary file that is removed once embedded.
-      const QString Temp =
-          QDir::tempPath() + QStringLiteral("/") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".xml");
-      try {
-        if (Host->SaveOverlayDocument(Temp)) Doc.WriteFile(Layers, QStringLiteral("PlxProjectData"), Temp);
-      } catch (const EInOutError&) {
-        QFile::remove(Temp);
-        throw;  // the container itself failed
-      } catch (...) {
-        // The project is written without the overlay document.
-      }
-      QFile::remove(Temp);
-    }
+    if (!S && Host) ProjectWriteOverlayDocument(Doc, Layers, *Host);
     if (S) ProjectWriteTextStream(Doc, Layers, QStringLiteral("PLXParamsLayers"), P.PlxParamsLayers);
     if (!ProjectTextBlank(P.LayersData()) && (!S || Sections)) {
       // With the head before its declaration that a load looks for (a text that declares nothing is
@@ -507,6 +519,12 @@ void ProjectWriteSnapshotTo(TContainerRecordSink& Sink, TWrite&& Write) {
 
 void TProjectSplicer::SaveSnapshotHead(TContainerRecordSink& Sink) {
   ProjectWriteSnapshotTo(Sink, [&](TProjectStream& PS) { ProjectWriteTree(*this, PS, 'H', false); });
+}
+
+void TProjectSplicer::WriteSnapshotHeadKey(TSectionKey& Key) {
+  // The tree of a head, as ProjectWriteTree writes it.
+  TElementDocXML* Root = ProjectWriteTreeHead(*this, Key, 'H');
+  ProjectWriteTreeTail(Key, Root, AudioList->AudioFiles, ProjectFiles(), ProjectTreeWritesFiles(*this, 'H', false));
 }
 
 void TProjectSplicer::SaveSnapshotClip(TContainerRecordSink& Sink, TFrame& Frame) {

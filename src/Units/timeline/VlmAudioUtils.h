@@ -42,6 +42,7 @@ public:
   // Orders the points by time; points of equal time keep their order.
   void Sort();
   int32_t Count() const { return static_cast<int32_t>(FPoints.size()); }
+  const std::vector<TVolumePoint>& Points() const { return FPoints; }
 
   // The volume in percent at Time, the same whatever was asked before. Readers may run together on
   // several threads; a change of the points needs its owner's coordination with them.

@@ -848,6 +848,61 @@ TEST(HistoryManager, PartialRestoresGiveBackTheProjectForEachOneClipCommand) {
     }
 }
 
+// A record kept by parts reuses a head written before only while the project would write that very
+// head again: after each change of what the head holds (a lane's field changed where it stands, the
+// template, a long parameters text changed at one character, in place, or given back as it was
+// before, the text style, the ratio) the newest record's head equals one written afresh.
+TEST(HistoryManager, EachRecordsHeadIsTheHeadWrittenAfresh) {
+  THistoryEditor E(QStringLiteral("histheads"));
+  for (int i = 0; i < 4; ++i) E.AddPhoto(1000 + 10 * i);
+  E.AddMusic();
+  E.AddLayer(2000);
+  E.AddLayer(3000);
+  QString Params;
+  for (int i = 0; i < 40; ++i) Params += QStringLiteral("<Layer_%1><Transparent>0</Transparent></Layer_%1>").arg(i);
+  E.T.P.PlxParamsLayers = Params;
+  E.H.PrepareClipRecords(1e9);
+  TLayerTrack* Layer = E.T.Board.LayerLayers().GetLayer(0);
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  const std::vector<TCase> Cases = {
+      {"nothing", [] {}},
+      {"overlay track moved", [&] { Layer->CutBegin += 250; }},
+      {"overlay track titled", [&] { Layer->Title = QStringLiteral("Title"); }},
+      {"music silence", [&] { E.T.Board.LayerMusic().GetTrack(0)->SilenceDuration += 40; }},
+      {"voice lane fades", [&] { E.T.Board.LayerRecords().FadersStart += 10; }},
+      {"template", [&] { E.T.P.SetLayersData(QStringLiteral("<?xml version=\"1.0\"?><PLX><A/></PLX>")); }},
+      {"parameters, one character", [&] {
+         QString Next = Params;
+         Next[Next.indexOf(QStringLiteral("<Transparent>0")) + 13] = QLatin1Char('1');
+         E.T.P.PlxParamsLayers = Next;
+       }},
+      {"parameters changed in place", [&] { E.T.P.PlxParamsLayers[Params.size() - 20] = QLatin1Char('Y'); }},
+      {"parameters as they were", [&] { E.T.P.PlxParamsLayers = Params; }},
+      {"text style", [&] { ++E.T.P.TextStyleCurIndex; }},
+      {"ratio", [&] { E.T.P.SetRatio(4, 3); }},
+  };
+  for (int Round = 0; Round < 2; ++Round)
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE(C.Name);
+      E.H.AddRecord(thssrtStandard);
+      E.H.TrustClipMarks();
+      E.H.Lock();
+      C.Change();
+      E.H.Unlock();
+      E.H.AddRecord(thssrtStandard);
+      E.H.TrustClipMarks();
+      const THistorySPRecord* R = E.H.GetItem(E.H.Count() - 1);
+      ASSERT_TRUE(R && R->Parts && R->Parts->Head);
+      THistoryRecordStore Store;
+      THistorySnapshotWriter Writer(Store);
+      E.T.P.SaveSnapshotHead(Writer);
+      EXPECT_TRUE(Writer.Take() == *R->Parts->Head);
+    }
+}
+
 // An undo whose layers the overlay view refuses to take (a lane entry naming a layer the document
 // lacks, which the view raises on) still leaves the clips it kept known to the history, so that
 // the next record and the redo need not write or read them again; the redo queues no thumbnail,
