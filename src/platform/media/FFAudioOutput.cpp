@@ -26,32 +26,30 @@ struct TSDLCallbackBox {
   TFFAudioCallback Callback;
 };
 
-// Closes devices on a thread of its own. SDL's close waits for the device's thread to end, up to
-// a buffer's time or more on a busy machine; a player that stops must not wait for that.
+// Closes devices on a thread of its own, which ends when none is left to close. SDL's close waits
+// for the device's thread to end, up to a buffer's time or more on a busy machine; a player that
+// stops must not wait for that.
 class TSDLDeviceCloser {
 public:
   ~TSDLDeviceCloser() {
-    {
-      std::lock_guard lock(FLock);
-      FQuit = true;
-    }
-    FWake.notify_one();
+    Finish();
     if (FThread.joinable()) FThread.join();
   }
 
   void Close(SDL_AudioDeviceID Device, std::unique_ptr<TSDLCallbackBox> Box) {
-    {
-      std::lock_guard lock(FLock);
-      FQueue.push_back({Device, std::move(Box)});
-      if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
-    }
-    FWake.notify_one();
+    std::lock_guard lock(FLock);
+    FQueue.push_back({Device, std::move(Box)});
+    if (FRunning) return;
+    // The thread before has taken its last device and returns (or has returned) without the lock.
+    if (FThread.joinable()) FThread.join();
+    FRunning = true;
+    FThread = std::thread([this] { Run(); });
   }
 
   // Returns once every device handed over so far is closed.
   void Finish() {
     std::unique_lock lock(FLock);
-    FDone.wait(lock, [this] { return FQueue.empty() && !FBusy; });
+    FDone.wait(lock, [this] { return !FRunning; });
   }
 
 private:
@@ -62,12 +60,9 @@ private:
 
   void Run() {
     std::unique_lock lock(FLock);
-    for (;;) {
-      FWake.wait(lock, [this] { return FQuit || !FQueue.empty(); });
-      if (FQueue.empty()) return;
+    while (!FQueue.empty()) {
       TItem Item = std::move(FQueue.front());
       FQueue.pop_front();
-      FBusy = true;
       lock.unlock();
       {
         std::lock_guard guard(FFSDLDeviceGuard());
@@ -75,15 +70,15 @@ private:
       }
       Item.Box.reset();
       lock.lock();
-      FBusy = false;
-      FDone.notify_all();
     }
+    FRunning = false;
+    FDone.notify_all();
   }
 
   std::mutex FLock;
-  std::condition_variable FWake, FDone;
+  std::condition_variable FDone;
   std::deque<TItem> FQueue;
-  bool FQuit = false, FBusy = false;
+  bool FRunning = false;
   std::thread FThread;
 };
 
