@@ -17,7 +17,8 @@
 //  - File -> Open of a 30-clip project until the window is interactive, against its model's load;
 // and the phases of the window's load of the 1,000 clips (TProjectLoadTimes) in the open's note.
 // Medians of --runs runs (default 3). Writes the rows as JSON with --json <file>. --cores all runs on
-// every core the process may use (default: two); --opens-only leaves out the edits, undos and redos.
+// every core the process may use (default: two); --opens-only leaves out the edits, undos and redos;
+// --edits-only leaves out the timed opens, trims and the model's references (only the commands).
 #include <QAction>
 #include <QDir>
 #include <QApplication>
@@ -408,6 +409,8 @@ int main(int argc, char** argv) {
     if (QLatin1String(argv[i]) == QLatin1String("--commands-only")) Only = QString::fromLocal8Bit(argv[i + 1]);
   }
   if (!Only.isEmpty()) Runs = 0;
+  for (int i = 1; i < argc; ++i)
+    if (QLatin1String(argv[i]) == QLatin1String("--edits-only")) Runs = 0;
   int Status = 0;
   {
     QApplication App(argc, argv);

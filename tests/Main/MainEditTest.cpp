@@ -432,9 +432,10 @@ TEST_F(MainEdit, UndoOpensAHistoryLeftLockedOnce) {
 }
 
 // Undo and redo leave the preview's main player open on the clip under the cursor when the step
-// leaves that clip as it is, so that the step's seek only seeks it; a slot whose clip the step reads
-// again, deletes or moves lets it go (no slot is left holding a clip the storyboard lacks), and the
-// seek after the step opens the clip as it now stands.
+// leaves that clip as it is, so that the step's seek only seeks it; a slot whose clip only moved
+// follows it to its new place and stays open; a slot whose clip the step reads again or deletes
+// lets it go (no slot is left holding a clip the storyboard lacks), and the seek after the step
+// opens the clip as it now stands.
 TEST_F(MainEdit, UndoKeepsThePreviewPlayerOfTheClipItLeavesAlone) {
   TWatchdog Watchdog;
   // A colour change of clip Index as a one-clip command makes it.
@@ -470,7 +471,7 @@ TEST_F(MainEdit, UndoKeepsThePreviewPlayerOfTheClipItLeavesAlone) {
          T.SelectClips({4});
          T.W->PopupMenuTimeLineMoveBeginClick();
        },
-       false},
+       true},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -492,6 +493,12 @@ TEST_F(MainEdit, UndoKeepsThePreviewPlayerOfTheClipItLeavesAlone) {
         bool Present = !Held;
         for (int32_t i = 0; i < TL().FrameList().Count(); ++i) Present = Present || TL().FrameList().GetFrame(i)->DataPointer == Held;
         EXPECT_TRUE(Present) << "slot " << s;
+        // A slot that holds a clip holds it at the clip's place.
+        const int32_t At = W->FFPlayers->GetPlayerContext(s)->IndexVideo();
+        if (Held) {
+          EXPECT_TRUE(At >= 0 && At < TL().FrameList().Count() && TL().FrameList().GetFrame(At)->DataPointer == Held)
+              << "slot " << s;
+        }
       }
     };
     const QStringList A = ProjectModel(*W->Editor);

@@ -281,6 +281,8 @@ public:
   void SetisReady(bool Value);
   bool isOpening() const { return _isOpening.load(); }
   int32_t IndexVideo() const { return FIndexVideo.load(); }
+  // The slot's item, unchanged, now stands at Index.
+  void FollowItemTo(int32_t Index) { FIndexVideo = Index; }
   TVideoEffectsManager* EffectsManager() const { return FEffectsManager.get(); }
   TVlmQtEffects* EffectsQt() const { return FEffectsQt.get(); }
   int32_t Width() const { return FWidth.load(); }
@@ -568,8 +570,10 @@ public:
   // Stops the slots that hold Item (waiting for their players): the item is about to be read again
   // or deleted. The other slots go on where they stand.
   void StopSlotsHolding(const TVideoItem* Item);
-  // Stops the slots whose item is no longer the storyboard's item at the slot's index (moved,
-  // removed or replaced; compared by address only); True when one of them was the main slot.
+  // The slots whose item is no longer the storyboard's item at the slot's index: one whose item
+  // only moved (the same object stands at another index, the slot not loading) follows it there
+  // and its player goes on; the others (removed or replaced, compared by address only) stop. True
+  // when the main slot stopped.
   bool StopStraySlots();
   void PlayerPositionEvent(TObject* Sender, int64_t APTS);
   void PlayerStateEvent(TObject* Sender, TPlayState APlayState);

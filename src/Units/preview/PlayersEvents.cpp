@@ -1,6 +1,7 @@
 // TPlayers: playback control (pause, resume, stop) and the handlers of the players' events: position
 // reports driving the closing transition and the end of an item, state changes, opened files, decoded
 // frames filling the slots' rings and failed opens.
+#include <QHash>
 #include <QTimer>
 
 #include "Units/preview/Players.h"
@@ -141,12 +142,31 @@ void TPlayers::StopSlotsHolding(const TVideoItem* Item) {
 bool TPlayers::StopStraySlots() {
   bool MainStopped = false;
   const int32_t Main = FMainPlayerIndex.load();
+  // The storyboard's items by address, made only when a slot's item is not at its index.
+  QHash<const TVideoItem*, int32_t> At;
+  const auto IndexOf = [&](const TVideoItem* Item) {
+    if (At.isEmpty())
+      for (int32_t i = StoryboardCount() - 1; i >= 0; --i)
+        if (const TVideoItem* V = ItemAt(i)) At.insert(V, i);
+    return At.value(Item, -1);
+  };
   for (int32_t i = 0; i < 3; ++i) {
     TPlayerContext& Slot = *_FFPlayers[size_t(i)];
     const TVideoItem* Held = Slot.VideoItem();
     const int32_t Index = Slot.IndexVideo();
     if (!Held && Index < 0) continue;
     if (Held && ItemAt(Index) == Held) continue;
+    // An item that only moved keeps its open player: stopping one waits for its threads and its
+    // sound device, and the seek that follows would open the same file again.
+    if (const int32_t To = Held && Index >= 0 && !Slot.isOpening() ? IndexOf(Held) : -1; To >= 0) {
+      bool Taken = false;
+      for (int32_t k = 0; k < 3; ++k) Taken = Taken || (k != i && _FFPlayers[size_t(k)]->IndexVideo() == To);
+      if (!Taken) {
+        Slot.FollowItemTo(To);
+        if (i == Main && FFilePlayIndex.load() == Index) FFilePlayIndex = To;
+        continue;
+      }
+    }
     Slot.Stop(true);
     if (i == Main) MainStopped = true;
   }

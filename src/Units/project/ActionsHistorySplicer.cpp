@@ -997,7 +997,9 @@ void THistorySPRecord::RestoreView(TProjectSplicer* SPContainer, IProjectHost* F
     }
     HistoryLog(Name + QStringLiteral("Pnt-5"));
     Form->SetUpdatePosition();
-    Form->TimerViewTimer();
+    // After a seek the view's next tick composes the preview once the players stand where the
+    // record does; a tick here would compose the frame from before the seek, effects and all.
+    if (!ASeekFlag) Form->TimerViewTimer();
     HistoryLog(Name + QStringLiteral("Pnt-6"));
     SB->SetFrameIndex(HistoryClampFrame(SB, FrameIndex));
     TFrameList& Frames = SB->FrameList();

@@ -3,9 +3,15 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 std::mutex& FFSDLDeviceGuard() {
   static std::mutex Guard;
@@ -14,6 +20,74 @@ std::mutex& FFSDLDeviceGuard() {
 
 namespace {
 
+// The callback a device calls, kept apart from its output: a device handed to the closer below may
+// still call it until SDL has closed it, after the output is gone. Empty: the device plays silence.
+struct TSDLCallbackBox {
+  TFFAudioCallback Callback;
+};
+
+// Closes devices on a thread of its own, which ends when none is left to close. SDL's close waits
+// for the device's thread to end, up to a buffer's time or more on a busy machine; a player that
+// stops must not wait for that.
+class TSDLDeviceCloser {
+public:
+  ~TSDLDeviceCloser() {
+    Finish();
+    if (FThread.joinable()) FThread.join();
+  }
+
+  void Close(SDL_AudioDeviceID Device, std::unique_ptr<TSDLCallbackBox> Box) {
+    std::lock_guard lock(FLock);
+    FQueue.push_back({Device, std::move(Box)});
+    if (FRunning) return;
+    // The thread before has taken its last device and returns (or has returned) without the lock.
+    if (FThread.joinable()) FThread.join();
+    FRunning = true;
+    FThread = std::thread([this] { Run(); });
+  }
+
+  // Returns once every device handed over so far is closed.
+  void Finish() {
+    std::unique_lock lock(FLock);
+    FDone.wait(lock, [this] { return !FRunning; });
+  }
+
+private:
+  struct TItem {
+    SDL_AudioDeviceID Device;
+    std::unique_ptr<TSDLCallbackBox> Box;
+  };
+
+  void Run() {
+    std::unique_lock lock(FLock);
+    while (!FQueue.empty()) {
+      TItem Item = std::move(FQueue.front());
+      FQueue.pop_front();
+      lock.unlock();
+      {
+        std::lock_guard guard(FFSDLDeviceGuard());
+        SDL_CloseAudioDevice(Item.Device);
+      }
+      Item.Box.reset();
+      lock.lock();
+    }
+    FRunning = false;
+    FDone.notify_all();
+  }
+
+  std::mutex FLock;
+  std::condition_variable FDone;
+  std::deque<TItem> FQueue;
+  bool FRunning = false;
+  std::thread FThread;
+};
+
+// Made at the first close, after the device guard (made at the first open): it is destroyed
+// first and closes what is left before the process ends.
+TSDLDeviceCloser& SDLDeviceCloser() {
+  static TSDLDeviceCloser Closer;
+  return Closer;
+}
 
 class TSDLAudioOutput : public TFFAudioOutput {
 public:
@@ -21,14 +95,15 @@ public:
   ~TSDLAudioOutput() override { Close(); }
 
   bool Open(const TFFAudioSpec& Wanted, TFFAudioCallback Callback, TFFAudioSpec& Obtained, QString& Error) override {
-    FCallback = std::move(Callback);
+    FBox = std::make_unique<TSDLCallbackBox>();
+    FBox->Callback = std::move(Callback);
     SDL_AudioSpec want{}, have{};
     want.freq = Wanted.SampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = static_cast<Uint8>(Wanted.Channels);
     want.samples = static_cast<Uint16>(Wanted.BufferSamples);
     want.callback = &TSDLAudioOutput::Trampoline;
-    want.userdata = this;
+    want.userdata = FBox.get();
     std::lock_guard lock(FFSDLDeviceGuard());
     const char* name = nullptr;
     if (FDeviceIndex >= 0) {
@@ -57,8 +132,13 @@ public:
 
   void Close() override {
     if (!FDevice) return;
-    std::lock_guard lock(FFSDLDeviceGuard());
-    SDL_CloseAudioDevice(FDevice);  // waits for a running callback
+    // The device's lock is the one SDL holds around each call of the callback: once the callback
+    // is emptied under it, none is running and none comes again. The device itself closes on the
+    // closer's thread.
+    SDL_LockAudioDevice(FDevice);
+    FBox->Callback = nullptr;
+    SDL_UnlockAudioDevice(FDevice);
+    SDLDeviceCloser().Close(FDevice, std::move(FBox));
     FDevice = 0;
   }
 
@@ -67,16 +147,22 @@ public:
 
 private:
   static void SDLCALL Trampoline(void* UserData, Uint8* Stream, int Length) {
-    static_cast<TSDLAudioOutput*>(UserData)->FCallback(Stream, Length);
+    auto* Box = static_cast<TSDLCallbackBox*>(UserData);
+    if (Box->Callback)
+      Box->Callback(Stream, Length);
+    else
+      std::memset(Stream, 0, size_t(std::max(0, Length)));
   }
 
   int32_t FDeviceIndex = -1;
   SDL_AudioDeviceID FDevice = 0;
-  TFFAudioCallback FCallback;
+  std::unique_ptr<TSDLCallbackBox> FBox;
   int32_t FBufferBytes = 0;
 };
 
 }  // namespace
+
+void FFFinishSDLDeviceCloses() { SDLDeviceCloser().Finish(); }
 
 std::unique_ptr<TFFAudioOutput> FFCreateSDLAudioOutput(int32_t Device) {
   return std::make_unique<TSDLAudioOutput>(Device);

@@ -33,7 +33,8 @@ public:
 
 // The sound device. The player asks for signed 16-bit interleaved samples; Obtained tells the rate
 // and channels the device works with. The callback runs on the device's own thread and must fill
-// Length bytes; Close waits for a running callback to end.
+// Length bytes; Close returns once no call of the callback runs or comes again (the device itself
+// may close a little later, on a thread of its own).
 struct TFFAudioSpec {
   int32_t SampleRate = 0;
   int32_t Channels = 0;
@@ -62,6 +63,9 @@ std::mutex& FFSDLDeviceGuard();
 
 // An SDL audio device: Device -1 the default output, n >= 0 SDL's output device n.
 std::unique_ptr<TFFAudioOutput> FFCreateSDLAudioOutput(int32_t Device = -1);
+// Returns once every SDL device closed so far is closed on SDL's side too (before SDL's sound is
+// started again with another driver).
+void FFFinishSDLDeviceCloses();
 
 // Starts SDL's audio once per process (any thread). False with Error when it cannot.
 bool FFInitSDLAudio(QString& Error);

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -151,10 +153,12 @@ TEST(AudioCapture, SDLDiskDriverCapturesTheToneAndRefusesWithoutInput) {
   ASSERT_TRUE(FFInitSDLAudio(Error)) << Error.toStdString();
   setenv("SDL_DISKAUDIOFILE", qPrintable(Dir + QStringLiteral("out.raw")), 1);
   setenv("SDL_DISKAUDIODELAY", "5", 1);
+  FFFinishSDLDeviceCloses();
   ASSERT_EQ(SDL_AudioInit("disk"), 0) << SDL_GetError();
   struct TBack {
     ~TBack() {
       unsetenv("SDL_DISKAUDIOFILEIN");
+      FFFinishSDLDeviceCloses();
       SDL_AudioInit(nullptr);
     }
   } Back;
@@ -199,4 +203,36 @@ TEST(AudioCapture, SDLDiskDriverCapturesTheToneAndRefusesWithoutInput) {
   }
   EXPECT_TRUE(EnumCaptureDevices(Names, 0, Root));
   EXPECT_EQ(Names, (QStringList{QStringLiteral("kept"), QStringLiteral("Camera video0"), QStringLiteral("Camera video1")}));
+}
+
+// A playback device's Close returns with no call of its callback running and none to come, though
+// SDL closes the device on a thread of its own afterwards; the next device opens meanwhile.
+TEST(AudioCapture, NoPlaybackCallbackRunsAfterItsOutputClosed) {
+  QString Error;
+  ASSERT_TRUE(FFInitSDLAudio(Error)) << Error.toStdString();
+  for (int32_t Round = 0; Round < 3; ++Round) {
+    std::atomic<int32_t> Calls{0}, Late{0};
+    std::atomic<bool> Closed{false};
+    std::unique_ptr<TFFAudioOutput> Out = FFCreateSDLAudioOutput();
+    TFFAudioSpec Wanted, Got;
+    Wanted.SampleRate = 48000;
+    Wanted.Channels = 2;
+    Wanted.BufferSamples = 1024;
+    ASSERT_TRUE(Out->Open(
+        Wanted,
+        [&](uint8_t* Stream, int32_t Length) {
+          if (Closed) ++Late;
+          ++Calls;
+          std::memset(Stream, 0, size_t(Length));
+        },
+        Got, Error))
+        << Error.toStdString();
+    Out->SetPaused(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Calls.load() >= 2; }, 60000));
+    Out->Close();
+    Closed = true;
+    Out.reset();
+    FFFinishSDLDeviceCloses();
+    EXPECT_EQ(Late.load(), 0) << "round " << Round;
+  }
 }
