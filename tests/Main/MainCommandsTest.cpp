@@ -65,6 +65,11 @@ QStringList CommandsSnapshot(TMainForm& W, const QString& Folder) {
   S << QStringLiteral("mute %1 clipboard %2")
            .arg(W.ButtonMute && W.ButtonMute->Down())
            .arg(QString::fromLatin1(QCryptographicHash::hash(ClipData, QCryptographicHash::Sha1).toHex()));
+  // The player on the whole screen, and the clip's options panel beside it.
+  S << QStringLiteral("full screen %1 timeline shown %2 options %3")
+           .arg(W.isFullScreen())
+           .arg(W.PanelTimeLine && W.PanelTimeLine->isVisible())
+           .arg(W.ContainerOptionsVisible());
   for (const QFileInfo& F : QDir(Folder).entryInfoList(QDir::Files, QDir::Name)) {
     struct stat St {};
     ::stat(QFile::encodeName(F.filePath()).constData(), &St);
@@ -141,13 +146,25 @@ TEST(MainCommands, EveryEnabledCommandDoesSomethingTheOthersAreGreyed) {
     SCOPED_TRACE(C.Name.toStdString());
     // The same start for each: the project fresh from its file, its last clip selected, another
     // page than the one a page command opens, the other timeline mode than the one a mode button
-    // sets, the cursor inside the project.
+    // sets, the cursor (and the player's position) inside the project, the window not on the whole
+    // screen and the options panel closed.
+    if (W->isFullScreen()) W->SetFullScreen(false);
+    if (W->ContainerOptionsVisible()) W->ButtonOptionsCloseClick();
     OpenSharedProject(*W, File);
+    // The open's own seek and the preview's delayed load land first: one landing later would move
+    // the selection and the cursor back to the first clip, a change the command did not make.
+    const auto Settled = [&] {
+      return !W->FFPlayers->Seeking(true) && !W->FFPlayers->TimerSeekEnabled() && !W->TimerLoadVideo->Enabled();
+    };
+    ASSERT_TRUE(WaitFor(Settled));
+    W->FFPlayersSeek(500 * 1000, true, true);
+    ASSERT_TRUE(WaitFor(Settled));
     QGuiApplication::clipboard()->clear();
     W->TimeLine->SelectFrame(W->TimeLine->FrameList().Count() - 1, false, true);
     W->SetActivePageIndex(C.Name == QLatin1String("ButtonLayers") ? 0 : 2);
     W->TimeLineEx->SetMode(C.Name == QLatin1String("ButtonModeTimeLine") ? tlmStoryBoard : tlmTimeLine);
     W->UpdateModeButtons();
+    W->SetProgressBarPosition(500);
     W->TimeLine->SetTimePosition(500);
     if (C.Name.startsWith(QLatin1String("MenuItemProjectRatio"))) {
       W->CheckRatioMenuItem(C.Name.endsWith(QLatin1String("1x1")) ? rmi16x9 : rmi1x1);
