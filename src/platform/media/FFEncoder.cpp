@@ -390,6 +390,14 @@ public:
     av_frame_move_ref(Frame, converted.get());
   }
 
+  // The pool's buffers and the scaler go back once this scaler is no longer asked (a frame still out
+  // keeps its buffer until it is unreferenced); the next conversion makes them again.
+  void Release() {
+    av_buffer_pool_uninit(&FPool);
+    FPoolSize = 0;
+    FSws.reset();
+  }
+
   ~TEncoderScaler() { av_buffer_pool_uninit(&FPool); }
 
 private:
@@ -601,6 +609,8 @@ private:
                                          [](void*, uint8_t*) {}, nullptr, AV_BUFFER_FLAG_READONLY);
         if (!Frame->buf[0]) throw std::bad_alloc();
         CanvasFrameShape(FCanvas, Frame);
+        // The copies made before the conversion was asked for are no longer needed.
+        av_buffer_pool_uninit(&FPool);
       } else {
         CanvasToFrame(FCanvas, FPool, Frame);
       }
@@ -1052,7 +1062,13 @@ private:
       FConvertAsked = true;
       FSource.ConvertDrawn(FPixFmt, FWidth, FHeight);
     }
-    if (ScalerConverts(FFrame.get(), FPixFmt, FWidth, FHeight)) FScaler.ConvertFrame(FFrame.get(), FPixFmt);
+    if (ScalerConverts(FFrame.get(), FPixFmt, FWidth, FHeight))
+      FScaler.ConvertFrame(FFrame.get(), FPixFmt);
+    else if (FConvertAsked && !FScalerReleased && FFrame->format == FPixFmt) {
+      // The source converts from now on: the buffers the first frames took go back, once.
+      FScaler.Release();
+      FScalerReleased = true;
+    }
   }
 
   // Frames leave a raw output as they are, in the format it asks for (to its hook), not as BGRA pictures.
@@ -1378,6 +1394,7 @@ private:
   TFFFramePtr FConverted;
   TEncoderScaler FScaler;
   bool FConvertAsked = false;  // the source was asked to convert drawn frames
+  bool FScalerReleased = false;  // the scaler gave its buffers back once the source converted
   TFFFrameConverter FInConverter;
   TFFPartConverter FPartConverter;  // an input hook's parts
   TFFFrameConverter FOutConverter;
