@@ -139,7 +139,9 @@ void TProjectLoadCache::Prefetch(const QStringList& Videos, const QStringList& P
     P.removeIf([&](const QString& F) { return FSizes.count(KeyOf(F)) > 0; });
   }
   const int32_t NV = int32_t(V.size());
-  RunOnWorkers(NV + int32_t(P.size()), 0, [&](int32_t i) {
+  // One thread for now: probes run side by side on several threads have been seen to answer a file
+  // with sound as one without now and then, and the clip then played and exported silent.
+  RunOnWorkers(NV + int32_t(P.size()), 1, [&](int32_t i) {
     if (i < NV)
       (void)Probe(V[i]);
     else

@@ -86,7 +86,7 @@ public:
   // ProbeProjectVideo, once per file.
   TProjectProbe Probe(const QString& File);
   // Probes each of the distinct Videos and reads the size of each of the distinct Pictures
-  // (PictureSize) on as many threads as the process may run on, the calling thread one of them;
+  // (PictureSize) on the calling thread (see the note in the routine);
   // returns when every answer is kept. Answers already kept are not worked out again.
   void Prefetch(const QStringList& Videos, const QStringList& Pictures);
   // Takes Other's probe answers (those of a file that changed since are probed afresh when asked).
