@@ -147,7 +147,7 @@ QString CreatePrivateTemplatesFolder() {
     const QString folder = root + QStringLiteral("Templates%1").arg(i);
     if (QFileInfo::exists(folder)) continue;
     if (!QDir().mkdir(folder)) continue;
-    if (PlxManager) PlxManager->FolderTemp.append(folder + QLatin1Char('/'));
+    if (PlxManager) PlxManager->AddTempFolder(folder + QLatin1Char('/'));
     return folder + QLatin1Char('/');
   }
   return QString();
@@ -155,7 +155,7 @@ QString CreatePrivateTemplatesFolder() {
 
 void RemovePrivateTemplatesFolder(const QString& Folder) {
   if (Folder.isEmpty()) return;
-  if (PlxManager) PlxManager->FolderTemp.removeAll(Folder);
+  if (PlxManager) PlxManager->RemoveTempFolder(Folder);
   QDir(Folder).removeRecursively();
 }
 

@@ -47,6 +47,37 @@ void TPlxManagerFolder::AddBaseFolder(const QString& Folder) {
   if (!FolderBase.contains(Name)) FolderBase << Name;
 }
 
+void TPlxManagerFolder::AddTempFolder(const QString& Folder) {
+  const std::lock_guard<std::mutex> Guard(FListsLock);
+  FolderTemp.append(Folder);
+}
+
+void TPlxManagerFolder::RemoveTempFolder(const QString& Folder) {
+  const std::lock_guard<std::mutex> Guard(FListsLock);
+  FolderTemp.removeAll(Folder);
+}
+
+void TPlxManagerFolder::SetLibraryFolders(const QStringList& Base, const QStringList& Advance) {
+  const std::lock_guard<std::mutex> Guard(FListsLock);
+  FolderBase = Base;
+  FolderAdvance = Advance;
+}
+
+QStringList TPlxManagerFolder::BaseFolders() const {
+  const std::lock_guard<std::mutex> Guard(FListsLock);
+  return FolderBase;
+}
+
+QStringList TPlxManagerFolder::AdvanceFolders() const {
+  const std::lock_guard<std::mutex> Guard(FListsLock);
+  return FolderAdvance;
+}
+
+QString TPlxManagerFolder::FirstTempFolder() const {
+  const std::lock_guard<std::mutex> Guard(FListsLock);
+  return FolderTemp.isEmpty() ? QString() : FolderTemp.constFirst();
+}
+
 QStringList TPlxManagerFolder::Folders(TPlxManagerFolderFlag Flag) const {
   const std::lock_guard<std::mutex> Guard(FListsLock);
   QStringList result;
@@ -175,9 +206,16 @@ TPlxManagerFolderFlag TPlxManagerFolder::Cleaner(TPlxManagerFolderFlag Flag) con
       if (!PlxDeleteFolder(folder, true, true, true)) return false;
     return true;
   };
+  QStringList Temp, Advance, Base;
+  {
+    const std::lock_guard<std::mutex> Guard(FListsLock);
+    Temp = FolderTemp;
+    Advance = FolderAdvance;
+    Base = FolderBase;
+  }
   TPlxManagerFolderFlag result;
-  if (Flag.testFlag(fmffTemp) && clean(FolderTemp)) result |= fmffTemp;
-  if (Flag.testFlag(fmffAdvance) && clean(FolderAdvance)) result |= fmffAdvance;
-  if (Flag.testFlag(fmffBase) && clean(FolderBase)) result |= fmffBase;
+  if (Flag.testFlag(fmffTemp) && clean(Temp)) result |= fmffTemp;
+  if (Flag.testFlag(fmffAdvance) && clean(Advance)) result |= fmffAdvance;
+  if (Flag.testFlag(fmffBase) && clean(Base)) result |= fmffBase;
   return result;
 }

@@ -75,6 +75,17 @@ public:
   // Appends Folder (with a trailing "/") to the base list unless it is there, under the lock the
   // searches take, so a search on a player thread sees the list whole.
   void AddBaseFolder(const QString& Folder);
+  // The windows' edits of the lists while other threads may search them go through these, under the
+  // same lock: Folder appended to the temporary list as given, every entry equal to it removed, and
+  // the base and advance lists replaced.
+  void AddTempFolder(const QString& Folder);
+  void RemoveTempFolder(const QString& Folder);
+  void SetLibraryFolders(const QStringList& Base, const QStringList& Advance);
+  // Copies of the lists taken under the lock, and the first temporary folder ("" when none), for
+  // readers on any thread.
+  QStringList BaseFolders() const;
+  QStringList AdvanceFolders() const;
+  QString FirstTempFolder() const;
 
 private:
   // Guards the three lists while a search copies them and while AddBaseFolder appends.

@@ -89,7 +89,8 @@ void TitlesAlign(TPlxView* View, int32_t W, int32_t H) {
 
 // A fresh private folder for saving a document before it is packed; "" when none can be made.
 QString TitlesScratchFolder() {
-  QString Base = PlxManager && !PlxManager->FolderTemp.isEmpty() ? PlxManager->FolderTemp.first() : QString();
+  // Runs on the add-media workers too: the list is read under its lock.
+  QString Base = PlxManager ? PlxManager->FirstTempFolder() : QString();
   if (Base.isEmpty() && TempManager) Base = TempManager->TempPath();
   if (Base.isEmpty()) Base = GetSystemTempDir();
   if (!Base.endsWith(QLatin1Char('/'))) Base += QLatin1Char('/');

@@ -13,19 +13,20 @@ QString TTitleLibraryFolders::Set(TKind Kind) {
   const QString Sub = Kind == tkSlide ? QStringLiteral("Templates/SLIDE/") : QStringLiteral("Templates/TITLE/");
   const QString Product = QStringLiteral("VLM Software/TessaroMEDIA/");
   if (!FSet) {
-    FBase = PlxManager->FolderBase;
-    FAdvance = PlxManager->FolderAdvance;
+    FBase = PlxManager->BaseFolders();
+    FAdvance = PlxManager->AdvanceFolders();
     FSet = true;
   }
-  PlxManager->FolderBase = QStringList{PlxDiskFolder(QCoreApplication::applicationDirPath()) + Sub};
-  PlxManager->FolderAdvance = QStringList{PlxDiskFolder(PlxGetSpecialFolder(26)) + Product + Sub,
-                                          PlxDiskFolder(PlxGetSpecialFolder(5)) + Product + Sub};
+  // Under the lists' lock: documents are searched for on other threads meanwhile.
+  PlxManager->SetLibraryFolders(QStringList{PlxDiskFolder(QCoreApplication::applicationDirPath()) + Sub},
+                                QStringList{PlxDiskFolder(PlxGetSpecialFolder(26)) + Product + Sub,
+                                            PlxDiskFolder(PlxGetSpecialFolder(5)) + Product + Sub});
   if (FWork.isEmpty()) {
     const QString Name = Kind == tkSlide ? QStringLiteral("SLIDETemplates") : QStringLiteral("TITLETemplates");
     const QString Unique = PlxMakeUniqueFolderName(PlxDiskFolder(PlxGetTempFolder()) + Product, Name);
     if (QDir().mkpath(Unique)) {
       FWork = PlxDiskFolder(Unique);
-      PlxManager->FolderTemp.append(FWork);
+      PlxManager->AddTempFolder(FWork);
     }
   }
   return FWork;
@@ -35,13 +36,12 @@ void TTitleLibraryFolders::Restore() {
   if (!FSet) return;
   FSet = false;
   if (!PlxManager) return;
-  PlxManager->FolderBase = FBase;
-  PlxManager->FolderAdvance = FAdvance;
+  PlxManager->SetLibraryFolders(FBase, FAdvance);
 }
 
 void TTitleLibraryFolders::RemoveWorkFolder() {
   if (FWork.isEmpty()) return;
-  if (PlxManager) PlxManager->FolderTemp.removeAll(FWork);
+  if (PlxManager) PlxManager->RemoveTempFolder(FWork);
   QDir(FWork).removeRecursively();
   FWork.clear();
 }

@@ -4,11 +4,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <atomic>
+#include <thread>
+#include <vector>
 
+#include "Units/project/SplicerClass.h"
 #include "Units/titles/TitleLibraryFolders.h"
 #include "platform/base/Folders.h"
 #include "plx/PlxManagerFolder.h"
 #include "plx/PlxUtils.h"
+#include "plx/PlxView.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -93,4 +98,43 @@ TEST_F(TitleLibraryFolders, TwoWindowsOpenTogetherLeaveTheProjectsListsAtTheEnd)
   EXPECT_EQ(PlxManager->FolderAdvance, Project.Advance);
   EXPECT_TRUE(PlxManager->FolderTemp.contains(WindowTemp));
   EXPECT_TRUE(QFileInfo::exists(WindowTemp + QStringLiteral("keep.png")));
+}
+
+// Documents are read and packed on other threads (the add-media workers, the thumbnail renderers)
+// while title windows open and close: every search there sees the lists whole (the project's
+// working folder stays first in the temporary list, and a picture in it is found below it), every
+// document packs, and the project's lists are back at the end.
+TEST_F(TitleLibraryFolders, SearchesAndPacksOnOtherThreadsSeeWholeListsWhileWindowsComeAndGo) {
+  const QString Picture = WindowTemp + QStringLiteral("keep.png");
+  const QString Out = MakeTestDir(QStringLiteral("title-library-packs"));
+  std::atomic<bool> Stop{false};
+  std::atomic<int> Wrong{0}, Packed{0};
+  std::vector<std::thread> Workers;
+  for (int w = 0; w < 3; ++w)
+    Workers.emplace_back([&, w] {
+      const QString File = Out + QStringLiteral("doc%1.acdt").arg(w);
+      for (int n = 0; !Stop.load() || n < 4; ++n) {
+        if (!PlxManager->CheckPath(Picture, fmffTemp) ||
+            PlxManager->PathExpand(Picture, fmffTemp) != QLatin1String("keep.png"))
+          ++Wrong;
+        TPlxView* Doc = TPlxView::Create(nullptr);
+        Doc->Empty();
+        if (SaveTitleTemplateFile(Doc, File) && QFileInfo(File).size() > 0)
+          ++Packed;
+        else
+          ++Wrong;
+        Doc->Free();
+      }
+    });
+  for (int Round = 0; Round < 60; ++Round) {
+    TTitleLibraryFolders Window;
+    Window.Set(Round % 2 ? TTitleLibraryFolders::tkTitle : TTitleLibraryFolders::tkSlide);
+    Window.Restore();
+    Window.RemoveWorkFolder();
+  }
+  Stop = true;
+  for (std::thread& T : Workers) T.join();
+  EXPECT_EQ(Wrong.load(), 0);
+  EXPECT_GE(Packed.load(), 12);
+  EXPECT_EQ(TListsSnapshot::Take(), Project);
 }
