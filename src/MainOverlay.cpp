@@ -71,7 +71,7 @@ private:
 
 // The layer library's first temporary folder, else the process's temporary folder.
 QString OverlayUnpackFolder() {
-  QString Base = PlxManager && !PlxManager->FolderTemp.isEmpty() ? PlxManager->FolderTemp.first() : GetSystemTempDir();
+  QString Base = PlxManager && !PlxManager->FolderTemp.isEmpty() ? PlxManager->FolderTemp.constFirst() : GetSystemTempDir();
   if (!Base.endsWith(QLatin1Char('/'))) Base += QLatin1Char('/');
   return Base;
 }

@@ -291,7 +291,7 @@ void TFormTitleWizard::FinishTitle() {
   if (First && First->Fill() && First->Fill()->Picture()) {
     const QString Source = PlxDiskPath(First->Fill()->Picture()->FileName());
     QString Folder = TempPath.isEmpty() ? QString() : CopyFolder();
-    if (Folder.isEmpty() && PlxManager && !PlxManager->FolderTemp.isEmpty()) Folder = PlxDiskFolder(PlxManager->FolderTemp.first());
+    if (Folder.isEmpty() && PlxManager && !PlxManager->FolderTemp.isEmpty()) Folder = PlxDiskFolder(PlxManager->FolderTemp.constFirst());
     const QString Target = Folder + QFileInfo(Source).fileName();
     if (!Folder.isEmpty() && !Source.isEmpty() && QFileInfo(Source).isFile() &&
         QFileInfo(Source).canonicalFilePath() != QFileInfo(Target).canonicalFilePath()) {

@@ -52,7 +52,7 @@ void TFrameTitleTemplate::FormShow() {
   SetFolders();
   ModalResult = 0;
   if (TypeItem == 0 || TypeItem == 1) {
-    const QString Folder = PlxManager && !PlxManager->FolderTemp.isEmpty() ? PlxManager->FolderTemp.first() : QString();
+    const QString Folder = PlxManager && !PlxManager->FolderTemp.isEmpty() ? PlxManager->FolderTemp.constFirst() : QString();
     Doc.LoadTemplate(TemplateName, PlxDiskFolder(Folder), TemplateName, [this](int64_t D) { SetDuration(D); });
   } else if (TypeItem == 2 || TypeItem == 3) {
     Doc.LoadPlxTemplateFromString(TemplateData);
@@ -63,7 +63,7 @@ void TFrameTitleTemplate::FormShow() {
   // template was unpacked into.
   FPicturesFolder = TitleFolder(TemplateName);
   if (FPicturesFolder.isEmpty() && PlxManager && !PlxManager->FolderTemp.isEmpty())
-    FPicturesFolder = PlxDiskFolder(PlxManager->FolderTemp.first());
+    FPicturesFolder = PlxDiskFolder(PlxManager->FolderTemp.constFirst());
   if (TypeItem == 2 || TypeItem == 3) ProjectViewMenuSelectFirstLayer();
   PlxProjectViewRealign();
   PlayerTitleOpenFile(TemplateName);
@@ -150,7 +150,7 @@ void TFrameTitleTemplate::FrameClose() {
   const QString Work = FLibraryFolders.WorkFolder();
   const bool Used = !Work.isEmpty() && (PlxDiskFolder(FPicturesFolder) == Work ||
                                         (PlxManager && !PlxManager->FolderTemp.isEmpty() &&
-                                         PlxDiskFolder(PlxManager->FolderTemp.first()) == Work));
+                                         PlxDiskFolder(PlxManager->FolderTemp.constFirst()) == Work));
   if (!Used) FLibraryFolders.RemoveWorkFolder();
   if (PlxUpdateVisibleLayerTherad) {
     PlxUpdateVisibleLayerTherad->Join();

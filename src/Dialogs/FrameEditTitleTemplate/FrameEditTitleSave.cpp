@@ -56,7 +56,7 @@ void DeleteEmptyTextLayers(TPlxView* View) {
 
 void TFrameTitleTemplate::TitleSaveTemplate() {
   const QString Folder = PlxManager && !PlxManager->FolderAdvance.isEmpty()
-                             ? PlxDiskFolder(PlxManager->FolderAdvance.first())
+                             ? PlxDiskFolder(PlxManager->FolderAdvance.constFirst())
                              : QString();
   QString Default = PlxFileNameWithoutExt(TemplateName);
   if (FSplicer && FSplicer->Host()) {
