@@ -656,19 +656,22 @@ TEST_F(MainTextLayers, DroppingAStyleOnATextLayerRestylesIt) {
 TEST_F(MainTextLayers, TextPageScrollsByTheWheelAndKeepsItsRowsNarrow) {
   TWatchdog Dog;
   Load(true);
-  // The seek the load asked for lands first: the clip it lands on changing deselects the overlay
-  // layers, which closes a property page opened before it.
+  // A window low enough for the page to scroll, made so before the page opens: the preview's new
+  // size seeks it again (TimerPlxProjectViewRealign), and that seek, like the one the load asked for,
+  // selects the clip under the cursor, which deselects the overlay layers and closes a property page
+  // opened before it lands.
+  W->resize(W->width(), W->minimumHeight());
+  QApplication::processEvents();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         QTimer* Seek = W->FFPlayers->TimerSeek();
-        return !(Seek && Seek->isActive()) && !W->FFPlayers->Seeking(true);
+        return !W->TimerPlxProjectViewRealign->Enabled() && !(Seek && Seek->isActive()) &&
+               !W->FFPlayers->Seeking(true);
       },
       60000));
   QApplication::processEvents();
   ASSERT_NO_FATAL_FAILURE(OpenPageOnNewLayer());
   QScrollArea* box = W->ScrollBoxPageText;
-  // A window low enough for the page to scroll.
-  W->resize(W->width(), W->minimumHeight());
   QApplication::processEvents();
   QScrollBar* bar = box->verticalScrollBar();
   ASSERT_GT(box->widget()->height(), box->viewport()->height());
