@@ -598,6 +598,7 @@ void TMainForm::HistoryStep(bool Back) {
   }
   TImageButton* Button = Back ? SpeedButtonUndo : SpeedButtonRedo;
   Button->Tag = 1;
+  FOldPlxLayerText = nullptr;
   // The step paints nothing itself: each control it changes asks for its own paint, and the next
   // pass paints only those, once.
   struct TRestore {
@@ -662,6 +663,8 @@ void TMainForm::HistoryPrepareLater() {
 }
 
 void TMainForm::HistoryAfterAddRecord() {
+  // Another step begins: a later style click starts a step of its own.
+  FOldPlxLayerText = nullptr;
   HistoryPrepareLater();
   const bool Undo = HistoryManager && HistoryManager->UndoActive() && FEditRunsOpen == 0;
   if (SpeedButtonUndo) SpeedButtonUndo->setEnabled(Undo);

@@ -168,7 +168,7 @@ std::vector<TTopMenu> MenuContent() {
         {"MI_Chromakey", u"Хромакей", &M::MI_ChromakeyClick},
         Separator,
         {"MI_CaptureWeb", u"Запись видео с веб-камеры", &M::MI_CaptureWebClick},
-        {"MI_Grabix", u"Захват видео с экрана", &M::MI_GrabixClick},
+        {"MI_Grabix", u"Захват видео с экрана", &M::MI_GrabixClick, 0, mfHidden},
         {"MI_TextToSpeech", u"Озвучка с помощью нейросети", &M::MI_TextToSpeechClick}}},
       {"MainMenuSettings", u"Настройки", true, nullptr,
        {Submenu("MI_Language", u"Язык",

@@ -69,14 +69,14 @@ const char* const CommandsNotBuilt[] = {
     // Video menu: the music collection (no music library window)
     "MenuItemVideoAudioCollection",
     // Tools menu
-    "MI_VideoCardOld", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
+    "MI_VideoCardOld", "MI_CaptureWeb", "MI_TextToSpeech",
     // Settings and help
     "MenuItemHelpUpdate",  // ShowUpdateWindow
     // The music and voice lanes' pop-up: the music collection
     "ItemMusicCollection",
     // Hidden for good: the layout hides these items and they carry no action. They stay greyed as
     // well, so that none could ever be a click that does nothing.
-    "MenuItemProjectMusic", "MenuItemVideoCut", "MenuItemFilePreview", "PopupMenuTimeLineLanguage",
+    "MenuItemProjectMusic", "MenuItemVideoCut", "MenuItemFilePreview", "MI_Grabix", "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop", "ItemLayerSetGroupToReplace",
     "ItemLayerSetAutoCrop", "ItemVideoLayerSetGroupToReplace", "ItemVideoLayerSetAutoCrop",
 };

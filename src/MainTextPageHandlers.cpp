@@ -140,15 +140,25 @@ void TMainForm::ListBoxCtgTextStyleClick() {
 void TMainForm::BrowserTextStyleClick() {
   TPlxLayerText* layer = ActiveTextLayer();
   if (!layer || !HistoryManager || !BrowserTextStyle) return;
-  // A series of style clicks on one layer is one undo step.
-  if (layer != FOldPlxLayerText) {
+  // A series of style clicks on one layer is one undo step; any other record or an undo or redo
+  // step ends the series (HistoryAfterAddRecord, HistoryStep).
+  const bool opens = layer != FOldPlxLayerText;
+  if (opens) {
     HistoryManager->AddRecord(hssrtOnlyLayers);
     FOldPlxLayerText = layer;
   }
+  bool changed = false;
   RunWithHistoryLocked([&] {
     if (Editor) Editor->TextStyleCurIndex = BrowserTextStyle->SelectedImage();
-    ApplyTextStyle(layer, TextStyleFileOfItem(BrowserTextStyle, BrowserTextStyle->SelectedImage()));
+    changed = ApplyTextStyle(layer, TextStyleFileOfItem(BrowserTextStyle, BrowserTextStyle->SelectedImage()));
   });
+  if (opens && !changed) {
+    // A style the layer already has changes nothing: no step, and the next click opens one.
+    HistoryManager->DelLastRecord();
+    FOldPlxLayerText = nullptr;
+    UndoRedoTestEnable();
+    return;
+  }
   if (Editor) Editor->Modified = true;
 }
 

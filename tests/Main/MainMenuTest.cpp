@@ -73,6 +73,8 @@ TEST(MainMenu, BarHoldsTheContentWithNamesTagsChecksAndKeys) {
       {"MenuItemVideoAddVideoLayer", u"Эффект “Картинка в картинке”", 0, false, true, true, ""},
       {"MenuItemDeinterlacing", u"Убирать полосы при воспроизведении (деинтерлейсинг)", 0, true, true, true, ""},
       {"MenuItemFilePreview", u"Предпросмотр файлов при добавлении в проект", 0, true, false, false, ""},
+      {"MI_CaptureWeb", u"Запись видео с веб-камеры", 0, false, true, false, ""},
+      {"MI_Grabix", u"Захват видео с экрана", 0, false, false, false, ""},
       {"MI_German", u"Немецкий", 0, true, true, true, ""},
       {"MenuItemHelpOnline", u"Онлайн учебник", 2, false, true, false, ""},
       {"MenuItemHelpSite", u"Сайт программы", 1, false, true, false, ""},

@@ -548,6 +548,62 @@ TEST_F(MainTextLayers, StyleTabRestylesInOneStep) {
   EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Serif"));
 }
 
+// A run of style clicks is one undo step only while nothing else is done between them: a style chosen,
+// another edit, another style chosen are three steps, each undone by itself, the chosen style kept
+// by the undo of the edit after it; after an undo a style chosen is a step of its own; a style that
+// changes nothing takes no step.
+TEST_F(MainTextLayers, AStyleChosenAfterAnotherEditIsAStepOfItsOwn) {
+  TWatchdog Dog;
+  Load(true);
+  ASSERT_NO_FATAL_FAILURE(OpenPageOnNewLayer());
+  ASSERT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Serif"));
+  W->HistoryManager->Clear();
+  W->FOldPlxLayerText = nullptr;
+  const auto choose = [&](int Index) {
+    W->ImageButtonTextOptionClick(1);
+    ASSERT_TRUE(W->BrowserTextStyle->isVisible());
+    W->BrowserTextStyle->SetSelectedImage(Index);
+    W->BrowserTextStyleClick();
+  };
+  const auto bold = [&] { return Layer(0)->Text()->Style().testFlag(fsBold); };
+  const auto font = [&] { return Layer(0)->Text()->Font(); };
+  ASSERT_NO_FATAL_FAILURE(choose(1));
+  ASSERT_EQ(font(), QStringLiteral("DejaVu Sans Mono"));
+  W->ImageButtonTextOptionClick(0);
+  QTest::mouseClick(W->ButtonFontStyle1, Qt::LeftButton);
+  ASSERT_TRUE(bold());
+  ASSERT_NO_FATAL_FAILURE(choose(0));
+  EXPECT_EQ(font(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(W->HistoryManager->Count(), 3);
+  W->SpeedButtonUndoClick();
+  EXPECT_EQ(font(), QStringLiteral("DejaVu Sans Mono")) << "the last style undone";
+  EXPECT_TRUE(bold()) << "the edit before it stays";
+  W->SpeedButtonUndoClick();
+  EXPECT_FALSE(bold());
+  EXPECT_EQ(font(), QStringLiteral("DejaVu Sans Mono")) << "the style chosen before the edit stays";
+  EXPECT_TRUE(Layer(0)->Stroke()->Enable());
+  W->SpeedButtonUndoClick();
+  EXPECT_EQ(font(), QStringLiteral("DejaVu Serif")) << "the style before it comes back";
+  EXPECT_FALSE(Layer(0)->Stroke()->Enable());
+
+  // After the undo the same layer chosen again is a step of its own.
+  W->PlxView()->SelectLayer(Layer(0), false);
+  ASSERT_NO_FATAL_FAILURE(choose(1));
+  ASSERT_EQ(font(), QStringLiteral("DejaVu Sans Mono"));
+  W->SpeedButtonUndoClick();
+  EXPECT_EQ(font(), QStringLiteral("DejaVu Serif"));
+
+  // The style the layer already has: no step, and the next style that changes it takes one.
+  W->PlxView()->SelectLayer(Layer(0), false);
+  W->HistoryManager->Clear();
+  ASSERT_NO_FATAL_FAILURE(choose(0));
+  EXPECT_EQ(W->HistoryManager->Count(), 0) << "a style that changes nothing takes no step";
+  ASSERT_NO_FATAL_FAILURE(choose(1));
+  ASSERT_EQ(font(), QStringLiteral("DejaVu Sans Mono"));
+  W->SpeedButtonUndoClick();
+  EXPECT_EQ(font(), QStringLiteral("DejaVu Serif"));
+}
+
 // A style dragged onto a text layer on the canvas restyles that layer in one undo step and adds no
 // layer; the same style dropped again changes nothing and leaves no step.
 TEST_F(MainTextLayers, DroppingAStyleOnATextLayerRestylesIt) {
@@ -600,19 +656,22 @@ TEST_F(MainTextLayers, DroppingAStyleOnATextLayerRestylesIt) {
 TEST_F(MainTextLayers, TextPageScrollsByTheWheelAndKeepsItsRowsNarrow) {
   TWatchdog Dog;
   Load(true);
-  // The seek the load asked for lands first: the clip it lands on changing deselects the overlay
-  // layers, which closes a property page opened before it.
+  // A window low enough for the page to scroll, made so before the page opens: the preview's new
+  // size seeks it again (TimerPlxProjectViewRealign), and that seek, like the one the load asked for,
+  // selects the clip under the cursor, which deselects the overlay layers and closes a property page
+  // opened before it lands.
+  W->resize(W->width(), W->minimumHeight());
+  QApplication::processEvents();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         QTimer* Seek = W->FFPlayers->TimerSeek();
-        return !(Seek && Seek->isActive()) && !W->FFPlayers->Seeking(true);
+        return !W->TimerPlxProjectViewRealign->Enabled() && !(Seek && Seek->isActive()) &&
+               !W->FFPlayers->Seeking(true);
       },
       60000));
   QApplication::processEvents();
   ASSERT_NO_FATAL_FAILURE(OpenPageOnNewLayer());
   QScrollArea* box = W->ScrollBoxPageText;
-  // A window low enough for the page to scroll.
-  W->resize(W->width(), W->minimumHeight());
   QApplication::processEvents();
   QScrollBar* bar = box->verticalScrollBar();
   ASSERT_GT(box->widget()->height(), box->viewport()->height());

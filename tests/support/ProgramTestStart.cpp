@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QVariant>
 #include <utility>
@@ -34,6 +37,19 @@ private:
   std::vector<std::pair<QString, QVariant>> FValues;
 };
 
+// The pointer away from every window: where an earlier test's mouse moves left it, a window shown
+// later would take it as the pointer over it (an enter event at that point), and its pointer-driven
+// state (the last pointer position of the timeline, hovers) would differ from the test's own moves.
+// Only on the offscreen platform, whose pointer is the tests' alone.
+class TPointerAwayForEachTest : public ::testing::EmptyTestEventListener {
+public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) return;
+    QCursor::setPos(-10000, -10000);
+    QCoreApplication::processEvents();
+  }
+};
+
 }  // namespace
 
 void StartTestServices() {
@@ -53,6 +69,7 @@ void StartTestServices() {
       Reg.WriteBool(QString::fromLatin1(Seen), true);
   }
   ::testing::UnitTest::GetInstance()->listeners().Append(new TSettingsForEachTest);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TPointerAwayForEachTest);
 }
 void EndTestServices() { FinalizeFoundation(); }
 // The program's own application object, so that the main window's filter and exception handler run
