@@ -152,7 +152,8 @@ struct TRenderPhotoContext {
 // ---- The frames of a source ----
 
 // The frames a source's decode task hands to the frame composer: a bounded queue of frame-sized
-// pictures taken from a pool (no picture is made per frame once the pool is warm). The hook fills a
+// pictures taken from a pool (no picture is made per frame once the pool is warm; a picture that
+// stands for a decoded frame gives its pixels back until the composer draws on it). The hook fills a
 // picture it acquired and pushes it; the composer pops it, shows it and releases it back. Waits block
 // on condition variables; Stop wakes every waiter at once and makes every later call return at once.
 // Where a video stage's time goes, in nanoseconds of each thread's clock (decode tasks add up across
@@ -289,7 +290,8 @@ public:
   // thread that owns the item for the moment.
   void LoadTransitionMask(int32_t FrameWidth, int32_t FrameHeight);
   void FreeTransitionMask();
-  // Frees BmpOrigPhoto, BmpPhotoPanZoom, BitMap, ManagerStaticEffect and the title document.
+  // Frees BmpOrigPhoto, BmpPhotoPanZoom, BitMap, ManagerStaticEffect and the title document (the
+  // picture is prepared again when next read).
   void FreePictureObjects();
   void FreePhotoBitmaps() { FreePictureObjects(); }
   // The title page at Time (ms) of a clip of Duration (ms) into BmpOrigPhoto (cleared to transparent
@@ -408,6 +410,9 @@ public:
   TBitmap32 PhotoWork;
   // The photo reader's frame index of its first frame (the pan-and-zoom texture loads there).
   bool PhotoTextureLoaded = false;
+  // The photo reader prepared the item's picture (LoadOrigPhoto) for this job: pictures it no longer
+  // reads may have gone since.
+  bool PicturePrepared = false;
 
 private:
   std::atomic<int32_t> FTag{-1};

@@ -108,6 +108,8 @@ TBitmap32* TfrmMain::ComposerSourceFrame(int32_t I) {
 void TfrmMain::ComposerPicture(int32_t I, TBitmap32& Frame) {
   AVFrame* D = VideoList[size_t(I)]->Frames.Decoded(&Frame);
   if (!D || !D->buf[0]) return;
+  // A frame that stands for its decoded picture holds no pixels of its own until now.
+  if (Frame.Empty()) Frame.SetSize(FFrameWidth, FFrameHeight, false);
   if (D->width != Frame.Width() || D->height != Frame.Height())
     throw Exception(QStringLiteral("TfrmMain: a %1x%2 frame of source %3 for a %4x%5 video")
                         .arg(D->width)

@@ -550,6 +550,7 @@ void TfrmMain::StartVideoCreate() {
     V.Held = nullptr;
     V.TaskState = 0;
     V.PhotoTextureLoaded = false;
+    V.PicturePrepared = false;
     if (V.PanZoomInfo.Apply) {
       auto& GL = i % 2 == 0 ? FThreadOpenGLRender1 : FThreadOpenGLRender2;
       if (!GL) GL = std::make_unique<TThreadOpenGLRender>();
