@@ -205,6 +205,9 @@ public:
 
   // Empty again (every picture back in the pool), not stopped, not finished; Depth at least 1.
   void Reset(int32_t Depth);
+  // The queue's depth from now on (at least 1); a hook waiting for room goes on once there is.
+  // Depth() is read on the composer's side, which alone sets it.
+  void SetDepth(int32_t Depth);
   int32_t Depth() const { return FDepth; }
   // Hook side: a free picture of W x H (contents undefined), waiting while Depth pictures are queued;
   // null once the queue was stopped or finished.
@@ -785,7 +788,8 @@ public:
   // ---- The video stage ----
   // Frames a source's decode task may queue ahead of the composer (at least 1). Two keep the
   // composer fed (a decoder outruns the encoder) while the two sources of a transition, each with
-  // its queue, the frame in its hook and the one the composer holds, keep eight 1080p pictures.
+  // its queue, the frame in its hook and the one the composer holds, keep eight 1080p pictures. A
+  // source that decodes ahead of its window queues one frame until the composer first takes from it.
   int32_t FrameQueueDepth = 2;
   // Per source, the layer-canvas size of a placed source (zero when it has none).
   std::vector<TPoint> FPLXSize;

@@ -77,6 +77,8 @@ TBitmap32* TfrmMain::ComposerSourceFrame(int32_t I) {
   if (I < 0 || I >= static_cast<int32_t>(VideoList.size()) || !VideoList[size_t(I)]) return nullptr;
   TVideo& V = *VideoList[size_t(I)];
   if (!StartSourceTask(I) && !V.Frames.Finished()) return nullptr;
+  // Taken from now: the source's queue gets its full depth.
+  if (V.Frames.Depth() < FrameQueueDepth) V.Frames.SetDepth(FrameQueueDepth);
   TBitmap32* Frame = nullptr;
   const int64_t Asked = RenderNowNs();
   const TRenderFrameQueue::TPopResult Popped = V.Frames.Pop(Frame);

@@ -26,6 +26,14 @@ void TRenderFrameQueue::Reset(int32_t Depth) {
   FStopped = false;
 }
 
+void TRenderFrameQueue::SetDepth(int32_t Depth) {
+  {
+    std::lock_guard lock(FLock);
+    FDepth = std::max(1, Depth);
+  }
+  FNotFull.notify_all();
+}
+
 TBitmap32* TRenderFrameQueue::TakeFree(int32_t W, int32_t H) {
   TBitmap32* B = nullptr;
   if (!FFree.empty()) {
