@@ -347,8 +347,18 @@ bool TRenderOpenGL::SetSrcFrameTexture(const TBitmap32& Bitmap, TMipmapMode Mode
       ImageOutBuildLevels(fTexBuf, static_cast<uint32_t>(TexW), static_cast<uint32_t>(TexH), 4,
                           static_cast<uint32_t>(TexW), static_cast<uint32_t>(TexH), true);
     // The rows below the picture (the padding to a power of two, zeros) stay readable as zeros
-    // without being resident: a 4000 x 3000 photo pads 18 MB.
-    RenderCpuReleaseZeros(fTexBuf.data(), static_cast<size_t>(TexH - H) * TexW * 4);
+    // without being resident: a 4000 x 3000 photo pads 18 MB, and its smaller levels 6 MB more.
+    // The glu mode's levels cover the padding too: only its level 0 is given back.
+    size_t Offset = 0;
+    int32_t LW = TexW, LH = TexH, UsedH = H;
+    for (;;) {
+      RenderCpuReleaseZeros(fTexBuf.data() + Offset, static_cast<size_t>(LH - UsedH) * LW * 4);
+      if (Mode != tmmOnMipmap || LW / 2 < 1 || LH / 2 < 1) break;
+      Offset += static_cast<size_t>(LW) * LH * 4;
+      LW /= 2;
+      LH /= 2;
+      UsedH = std::min(std::max(1, UsedH / 2), LH);
+    }
     FSrcFrameTex = 1;
   }
   FSrcFrameWidth = W;

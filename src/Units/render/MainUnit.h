@@ -152,7 +152,8 @@ struct TRenderPhotoContext {
 // ---- The frames of a source ----
 
 // The frames a source's decode task hands to the frame composer: a bounded queue of frame-sized
-// pictures taken from a pool (no picture is made per frame once the pool is warm). The hook fills a
+// pictures taken from a pool (no picture is made per frame once the pool is warm; a picture that
+// stands for a decoded frame gives its pixels back until the composer draws on it). The hook fills a
 // picture it acquired and pushes it; the composer pops it, shows it and releases it back. Waits block
 // on condition variables; Stop wakes every waiter at once and makes every later call return at once.
 // Where a video stage's time goes, in nanoseconds of each thread's clock (decode tasks add up across
@@ -204,6 +205,9 @@ public:
 
   // Empty again (every picture back in the pool), not stopped, not finished; Depth at least 1.
   void Reset(int32_t Depth);
+  // The queue's depth from now on (at least 1); a hook waiting for room goes on once there is.
+  // Depth() is read on the composer's side, which alone sets it.
+  void SetDepth(int32_t Depth);
   int32_t Depth() const { return FDepth; }
   // Hook side: a free picture of W x H (contents undefined), waiting while Depth pictures are queued;
   // null once the queue was stopped or finished.
@@ -289,7 +293,8 @@ public:
   // thread that owns the item for the moment.
   void LoadTransitionMask(int32_t FrameWidth, int32_t FrameHeight);
   void FreeTransitionMask();
-  // Frees BmpOrigPhoto, BmpPhotoPanZoom, BitMap, ManagerStaticEffect and the title document.
+  // Frees BmpOrigPhoto, BmpPhotoPanZoom, BitMap, ManagerStaticEffect and the title document (the
+  // picture is prepared again when next read).
   void FreePictureObjects();
   void FreePhotoBitmaps() { FreePictureObjects(); }
   // The title page at Time (ms) of a clip of Duration (ms) into BmpOrigPhoto (cleared to transparent
@@ -408,6 +413,9 @@ public:
   TBitmap32 PhotoWork;
   // The photo reader's frame index of its first frame (the pan-and-zoom texture loads there).
   bool PhotoTextureLoaded = false;
+  // The photo reader prepared the item's picture (LoadOrigPhoto) for this job: pictures it no longer
+  // reads may have gone since.
+  bool PicturePrepared = false;
 
 private:
   std::atomic<int32_t> FTag{-1};
@@ -780,7 +788,8 @@ public:
   // ---- The video stage ----
   // Frames a source's decode task may queue ahead of the composer (at least 1). Two keep the
   // composer fed (a decoder outruns the encoder) while the two sources of a transition, each with
-  // its queue, the frame in its hook and the one the composer holds, keep eight 1080p pictures.
+  // its queue, the frame in its hook and the one the composer holds, keep eight 1080p pictures. A
+  // source that decodes ahead of its window queues one frame until the composer first takes from it.
   int32_t FrameQueueDepth = 2;
   // Per source, the layer-canvas size of a placed source (zero when it has none).
   std::vector<TPoint> FPLXSize;

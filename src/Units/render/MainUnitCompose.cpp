@@ -77,6 +77,8 @@ TBitmap32* TfrmMain::ComposerSourceFrame(int32_t I) {
   if (I < 0 || I >= static_cast<int32_t>(VideoList.size()) || !VideoList[size_t(I)]) return nullptr;
   TVideo& V = *VideoList[size_t(I)];
   if (!StartSourceTask(I) && !V.Frames.Finished()) return nullptr;
+  // Taken from now: the source's queue gets its full depth.
+  if (V.Frames.Depth() < FrameQueueDepth) V.Frames.SetDepth(FrameQueueDepth);
   TBitmap32* Frame = nullptr;
   const int64_t Asked = RenderNowNs();
   const TRenderFrameQueue::TPopResult Popped = V.Frames.Pop(Frame);
@@ -108,6 +110,8 @@ TBitmap32* TfrmMain::ComposerSourceFrame(int32_t I) {
 void TfrmMain::ComposerPicture(int32_t I, TBitmap32& Frame) {
   AVFrame* D = VideoList[size_t(I)]->Frames.Decoded(&Frame);
   if (!D || !D->buf[0]) return;
+  // A frame that stands for its decoded picture holds no pixels of its own until now.
+  if (Frame.Empty()) Frame.SetSize(FFrameWidth, FFrameHeight, false);
   if (D->width != Frame.Width() || D->height != Frame.Height())
     throw Exception(QStringLiteral("TfrmMain: a %1x%2 frame of source %3 for a %4x%5 video")
                         .arg(D->width)

@@ -26,6 +26,14 @@ void TRenderFrameQueue::Reset(int32_t Depth) {
   FStopped = false;
 }
 
+void TRenderFrameQueue::SetDepth(int32_t Depth) {
+  {
+    std::lock_guard lock(FLock);
+    FDepth = std::max(1, Depth);
+  }
+  FNotFull.notify_all();
+}
+
 TBitmap32* TRenderFrameQueue::TakeFree(int32_t W, int32_t H) {
   TBitmap32* B = nullptr;
   if (!FFree.empty()) {
@@ -288,9 +296,11 @@ void TfrmMain::VideoListVideoHook(TObject* Sender, THookInfo* Info) {
     const AVFrame* D = Info->Bitmap ? nullptr : Info->Frame;
     if (D && V->PassThrough && V->PassFrom <= Info->PTS && Info->PTS < V->PassUntil && D->width == FFrameWidth &&
         D->height == FFrameHeight && D->format == FMainPixelFormat) {
-      // Nothing draws on it: the decoded picture goes on as it is.
+      // Nothing draws on it: the decoded picture goes on as it is. The picture's own pixels are
+      // given back meanwhile; the composer makes them only for a frame it draws on (a transition).
       AVFrame* Slot = V->Frames.Decoded(Frame);
       if (!Slot || av_frame_ref(Slot, D) < 0) throw std::bad_alloc();
+      Frame->SetSize(0, 0);
       V->Frames.Push(Frame);
       V->HookLeftNs = RenderNowNs();
       return;

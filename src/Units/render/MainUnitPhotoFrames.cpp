@@ -41,7 +41,17 @@ int32_t TfrmMain::FIAReadFramePhotoCanvas(TObject* Sender, TBitmap32& Canvas, TI
   const int64_t t = Info.TimeStamp, ms = t / 1000;
   const int32_t FW = FFrameWidth, FH = FFrameHeight;
 
-  if (!V.BmpOrigPhoto || V.BmpOrigPhoto->Width() == 0) V.LoadOrigPhoto(PhotoContext());
+  if (!V.PicturePrepared) {
+    V.LoadOrigPhoto(PhotoContext());
+    V.PicturePrepared = true;
+    // Only an animated title draws its page again: otherwise the frame picture (BitMap) is all the
+    // later frames read, and the page and its document go.
+    if (!V.FAnimated) {
+      if (V.BmpOrigPhoto) V.BmpOrigPhoto->SetSize(0, 0);
+      V.PLX.reset();
+    }
+  }
+  if (!V.BmpOrigPhoto) V.BmpOrigPhoto = std::make_unique<TBitmap32>();
   if (!V.BitMap) V.BitMap = std::make_unique<TBitmap32>();
 
   // An animated title is laid out anew whenever the time leaves its window.
@@ -72,14 +82,20 @@ int32_t TfrmMain::FIAReadFramePhotoCanvas(TObject* Sender, TBitmap32& Canvas, TI
       throw Exception(Error);
     }
     V.PhotoTextureLoaded = true;
-    if (Load) V.BmpPhotoPanZoom.reset();
+    if (Load) {
+      // The texture holds the picture now. Every later frame of this item takes this branch (its
+      // sizes do not change) and draws its frame picture anew before reading it, so the prepared
+      // picture of the frame's size goes too (an animated title draws into it).
+      V.BmpPhotoPanZoom.reset();
+      if (!V.FAnimated) V.BitMap->SetSize(0, 0);
+    }
     if (RenderPhotoChainActive(V.ManagerStaticEffect.get())) V.ManagerStaticEffect->OnOutputPaint(V.PhotoWork, true);
-    if (V.BitMap->Width() != FW || V.BitMap->Height() != FH) V.BitMap->SetSize(FW, FH);
     // A zoomed view narrower or lower than the frame is centred on black, or between blurred copies
     // of its edges when the item asks for blurred margins (as its picture without pan and zoom).
     const int32_t Tp = V.Clip ? V.Clip->PositionInfo.Tp : V.PositionInfo.Tp;  // as the picture was placed
     if (V.FUseBackgroundBlur && Tp == 1 && V.PhotoWork.Width() <= FW && V.PhotoWork.Height() <= FH &&
         (V.PhotoWork.Width() < FW || V.PhotoWork.Height() < FH)) {
+      V.BitMap->SetSize(FW, FH);
       V.BitMap->Clear(0xFF000000u);
       DrawBlurBackground(V.BlurBackground(), V.PhotoWork, *V.BitMap);
     } else if (!RenderPhotoChainActive(V.ManagerEffect()) && Canvas.Width() == FW && Canvas.Height() == FH) {
@@ -87,6 +103,7 @@ int32_t TfrmMain::FIAReadFramePhotoCanvas(TObject* Sender, TBitmap32& Canvas, TI
       RenderPhotoFit(V.PhotoWork, Canvas);
       return 0;
     } else {
+      V.BitMap->SetSize(FW, FH);
       RenderPhotoFit(V.PhotoWork, *V.BitMap);
     }
   }

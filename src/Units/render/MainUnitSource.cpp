@@ -103,6 +103,7 @@ void TVideo::FreePictureObjects() {
   BitMap.reset();
   ManagerStaticEffect.reset();
   PLX.reset();
+  PicturePrepared = false;
 }
 
 void TVideo::DrawTitleAtTime(int64_t Duration, int64_t Time) {

@@ -546,10 +546,13 @@ void TfrmMain::StartVideoCreate() {
   for (int32_t i = 0; i < Count; ++i) {
     if (StopConvert) return;
     TVideo& V = *VideoList[static_cast<size_t>(i)];
-    V.Frames.Reset(FrameQueueDepth);
+    // A source decodes ahead into a single frame: the composer, once it takes from it, deepens its
+    // queue (a source waiting for its window holds no frames it does not need yet).
+    V.Frames.Reset(1);
     V.Held = nullptr;
     V.TaskState = 0;
     V.PhotoTextureLoaded = false;
+    V.PicturePrepared = false;
     if (V.PanZoomInfo.Apply) {
       auto& GL = i % 2 == 0 ? FThreadOpenGLRender1 : FThreadOpenGLRender2;
       if (!GL) GL = std::make_unique<TThreadOpenGLRender>();

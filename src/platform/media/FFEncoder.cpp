@@ -326,6 +326,61 @@ bool CanvasToFrame(const TBitmap32& Canvas, AVBufferPool*& Pool, AVFrame* Frame,
   return true;
 }
 
+// Buffers of one size for converted frames. A buffer given back waits for the next frame while
+// fewer than kKeep wait; any more go back to the system at once, so that a burst of frames in
+// flight (a source's queue of frames passed on as decoded) leaves no idle buffers behind it. The
+// set lives on while any of its buffers is out.
+class TEncoderScalerBuffers : public std::enable_shared_from_this<TEncoderScalerBuffers> {
+public:
+  static constexpr size_t kKeep = 2;
+  explicit TEncoderScalerBuffers(size_t Size) : FSize(Size) {}
+  ~TEncoderScalerBuffers() {
+    for (uint8_t* Data : FIdle) av_free(Data);
+  }
+  TEncoderScalerBuffers(const TEncoderScalerBuffers&) = delete;
+  TEncoderScalerBuffers& operator=(const TEncoderScalerBuffers&) = delete;
+  size_t Size() const { return FSize; }
+
+  AVBufferRef* Get() {
+    uint8_t* Data = nullptr;
+    {
+      std::lock_guard lock(FLock);
+      if (!FIdle.empty()) {
+        Data = FIdle.back();
+        FIdle.pop_back();
+      }
+    }
+    if (!Data) Data = static_cast<uint8_t*>(av_malloc(FSize));
+    if (!Data) return nullptr;
+    auto* Holder = new (std::nothrow) std::shared_ptr<TEncoderScalerBuffers>(shared_from_this());
+    AVBufferRef* Ref = Holder ? av_buffer_create(Data, FSize, &TEncoderScalerBuffers::GiveBack, Holder, 0) : nullptr;
+    if (!Ref) {
+      delete Holder;
+      av_free(Data);
+    }
+    return Ref;
+  }
+
+private:
+  static void GiveBack(void* Opaque, uint8_t* Data) {
+    auto* Holder = static_cast<std::shared_ptr<TEncoderScalerBuffers>*>(Opaque);
+    {
+      TEncoderScalerBuffers& Set = **Holder;
+      std::lock_guard lock(Set.FLock);
+      if (Set.FIdle.size() < kKeep) {
+        Set.FIdle.push_back(Data);
+        Data = nullptr;
+      }
+    }
+    av_free(Data);
+    delete Holder;
+  }
+
+  const size_t FSize;
+  std::mutex FLock;
+  std::vector<uint8_t*> FIdle;
+};
+
 // The conversion of frames into the encoder's pixel format: the scaler the filter chain's "scale"
 // makes (bicubic, the default matrix and ranges), so that a frame converted here equals one the
 // chain converted, but its rows cut into slices on a few threads of the scaler's own, so that a
@@ -365,13 +420,8 @@ public:
   void PooledFrame(const AVFrame* From, AVPixelFormat Format, AVFrame* To) {
     const int size = av_image_get_buffer_size(Format, From->width, From->height, kEncoderScalerAlign);
     if (size < 0) throw std::runtime_error("Cannot convert pictures of this size");
-    if (!FPool || size != FPoolSize) {
-      av_buffer_pool_uninit(&FPool);
-      FPool = av_buffer_pool_init(size_t(size), nullptr);
-      if (!FPool) throw std::bad_alloc();
-      FPoolSize = size;
-    }
-    To->buf[0] = av_buffer_pool_get(FPool);
+    if (!FPool || FPool->Size() != size_t(size)) FPool = std::make_shared<TEncoderScalerBuffers>(size_t(size));
+    To->buf[0] = FPool->Get();
     if (!To->buf[0]) throw std::bad_alloc();
     To->format = Format;
     To->width = From->width;
@@ -393,20 +443,18 @@ public:
   // The pool's buffers and the scaler go back once this scaler is no longer asked (a frame still out
   // keeps its buffer until it is unreferenced); the next conversion makes them again.
   void Release() {
-    av_buffer_pool_uninit(&FPool);
-    FPoolSize = 0;
+    FPool.reset();
     FSws.reset();
   }
 
-  ~TEncoderScaler() { av_buffer_pool_uninit(&FPool); }
+
 
 private:
   static constexpr int kEncoderScalerThreads = 4;
   static constexpr int kEncoderScalerAlign = 64;
   TFFSwsPtr FSws;
   int FKey[6] = {0, 0, -1, 0, 0, -1};
-  AVBufferPool* FPool = nullptr;
-  int FPoolSize = 0;
+  std::shared_ptr<TEncoderScalerBuffers> FPool;
 };
 
 // The CPU time the calling thread took since it began, nanoseconds.

@@ -230,6 +230,32 @@ TEST(RenderComposer, WaitsBlockAndStopsEndThem) {
   EXPECT_TRUE(Acquired);
 }
 
+// A source decoding ahead of its window holds a single frame; once the composer takes from it, its
+// queue is as deep as the composer's setting.
+TEST(RenderComposer, ASourceAheadHoldsOneFrameUntilTaken) {
+  TWatchdog Watchdog(60);
+  TComposeForm F;
+  F.FrameQueueDepth = 3;
+  TVideo& V = F.AddSource(kComposeRed, -1, 0, 1);
+  F.FinishConvert = 2000000;
+  TComposeForm::Give(V, kComposeRed);
+  std::atomic<int32_t> Given{0};
+  std::thread Producer([&] {
+    for (int32_t i = 0; i < 3; ++i) {
+      TComposeForm::Give(V, kComposeRed);
+      ++Given;
+    }
+  });
+  WaitFor([] { return false; }, 0.3);
+  EXPECT_EQ(Given, 0);
+  TBitmap32 Canvas;
+  EXPECT_EQ(F.Frame(0, Canvas), 0);
+  EXPECT_TRUE(WaitFor([&] { return Given == 3; }, 30));
+  EXPECT_EQ(V.Frames.Queued(), 3);
+  F.ButtonStopClick();
+  Producer.join();
+}
+
 // ---- The arithmetic of the video stage ----
 
 TEST(RenderGeometry, RatesAspectsOffsetsAndTransitionSteps) {
