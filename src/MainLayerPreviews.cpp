@@ -241,13 +241,13 @@ void TMainForm::UppadePreviewVideoLayer(TPlxLayer* PlxLayer, TLayerTrack* LayerT
 }
 
 // After a load or an undo rebuilt the lanes: every picture track's preview from its first layer,
-// the video-layer lane's too when VideoLayerUpdate (a video only once its frame is there). Text
-// layers and videos without a frame keep theirs.
+// the videos' too when VideoLayerUpdate (a video only once its frame is there). Text layers and
+// videos without a frame keep theirs. Without VideoLayerUpdate (an undo or redo) a video track
+// keeps the preview it was read back with, or had: its layer holds the frame at the playhead,
+// not the one the preview was made of.
 void TMainForm::InitTimeLineLayersPreview(bool VideoLayerUpdate) {
   if (!TimeLine) return;
-  std::vector<TlayersList*> Lanes{&TimeLine->LayerLayers()};
-  if (VideoLayerUpdate) Lanes.push_back(&TimeLine->LayerVideoLayers());
-  for (TlayersList* Lane : Lanes) {
+  for (TlayersList* Lane : {&TimeLine->LayerLayers(), &TimeLine->LayerVideoLayers()}) {
     for (int32_t i = 0; i < Lane->Count(); ++i) {
       TLayerTrack* Track = Lane->GetLayer(i);
       if (!Track || Track->PlxCount() == 0) continue;
@@ -255,6 +255,7 @@ void TMainForm::InitTimeLineLayersPreview(bool VideoLayerUpdate) {
       if (!Picture || !Picture->Image()) continue;
       TPlxImage* Image = Picture->Image();
       const bool Video = Image->IsVideo();
+      if (Video && !VideoLayerUpdate) continue;
       if (Video && (!Image->Bitmap() || Image->Bitmap()->Width() == 0 || Image->Bitmap()->Height() == 0)) continue;
       std::unique_ptr<TBitmap32> Work = PreviewsWorkBitmap(Picture);
       if (Video) {

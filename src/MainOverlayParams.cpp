@@ -2,6 +2,7 @@
 // written with each template save and read back by undo and redo, which update, create, order and
 // free canvas layers by ID.
 #include <set>
+#include <unordered_map>
 
 #include "Main.h"
 #include "Units/project/CheckedReaders.h"
@@ -70,13 +71,15 @@ TColor32 ParamsReadColor(TDataXML& Doc, TElementDocXML* E, const QString& Name, 
   return TColor32(ReadCheckedInteger(Doc, E, Name, int64_t(Default), 0, int64_t(UINT32_MAX)));
 }
 
-void ParamsWriteLayer(TDataXML& Doc, TElementDocXML* E, TPlxLayer* L) {
+// Rest: the layer's own transparency, as its track entry holds it (the canvas shows it faded or
+// hidden at the playhead); nullptr writes what the canvas shows.
+void ParamsWriteLayer(TDataXML& Doc, TElementDocXML* E, TPlxLayer* L, const double* Rest = nullptr) {
   auto* Bitmap = dynamic_cast<TPlxLayerBitmap*>(L);
   auto* Text = dynamic_cast<TPlxLayerText*>(L);
   auto* Picture = dynamic_cast<TPlxLayerPicture*>(L);
   TPlxImage* Image = Picture ? Picture->Image() : nullptr;
   Doc.WriteInteger(E, QStringLiteral("ID"), L->ID());
-  Doc.WriteDouble(E, QStringLiteral("Transparent"), L->Transparent());
+  Doc.WriteDouble(E, QStringLiteral("Transparent"), Rest ? float(*Rest) : L->Transparent());
   Doc.WriteDouble(E, QStringLiteral("Angle"), L->Angle());
   if (Text) Doc.WriteInteger(E, QStringLiteral("LayerType"), 1);
   if (Picture) Doc.WriteInteger(E, QStringLiteral("LayerType"), Image && Image->IsVideo() ? 3 : 2);
@@ -146,7 +149,8 @@ void ParamsWriteLayer(TDataXML& Doc, TElementDocXML* E, TPlxLayer* L) {
     Doc.WriteInteger(E, QStringLiteral("MetaAngle"), Image->MetaAngle);
     Doc.WriteInteger(E, QStringLiteral("AudioStreamCount"), Image->AudioStreamCount);
     Doc.WriteInteger(E, QStringLiteral("VideoDuration"), Image->VideoDuration());
-    Doc.WriteInteger(E, QStringLiteral("VideoCurrentTime"), Image->VideoCurrentTime());
+    // The frame shown follows the playhead: no part of the document (a layer read back keeps its
+    // own, one made anew starts at its cut).
     Doc.WriteInteger(E, QStringLiteral("VideoCutBgn"), Image->VideoCutBgn());
     Doc.WriteInteger(E, QStringLiteral("VideoCutEnd"), Image->VideoCutEnd());
   }
@@ -254,6 +258,18 @@ void ParamsReadLayer(TDataXML& Doc, TElementDocXML* E, TPlxLayer* L) {
   }
 }
 
+// The transparency each layer of both lanes' track entries holds, by layer ID (read before the
+// entries are bound to their layers again).
+std::unordered_map<int64_t, double> ParamsRestTransparency(IStoryboard& Board) {
+  std::unordered_map<int64_t, double> Rest;
+  for (TlayersList* Lane : {&Board.LayerLayers(), &Board.LayerVideoLayers()})
+    for (int32_t i = 0; i < Lane->Count(); ++i)
+      if (TLayerTrack* Track = Lane->GetLayer(i))
+        for (const TPlxRec& Rec : Track->FArrPlxData)
+          Rest.emplace(Rec.PlxID, Rec.Transparent);
+  return Rest;
+}
+
 // Whether two elements hold the same values: names (in any case), texts and children in order.
 bool ParamsSameElement(const TElementDocXML* A, const TElementDocXML* B) {
   if (A->Text() != B->Text() || A->Elements().size() != B->Elements().size()) return false;
@@ -291,6 +307,9 @@ QString TMainForm::GetPLXParamsLayers() {
   TDataXML Doc;
   TElementDocXML* Root = Doc.AddElementXML(QStringLiteral("PLXParamsLayersData"));
   TPlxView* View = PlxProjectView->View();
+  // The layers' own transparency from their track entries: the playhead's fades are no part of the
+  // document, so the canvas writes the same text wherever the playhead stands.
+  const std::unordered_map<int64_t, double> Rest = ParamsRestTransparency(*TimeLine);
   int64_t n = 0;
   for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
     auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
@@ -299,7 +318,9 @@ QString TMainForm::GetPLXParamsLayers() {
       auto* L = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i));
       if (!L) continue;
       ++n;
-      ParamsWriteLayer(Doc, Doc.AddElementXML(QStringLiteral("PlxLayer_") + QString::number(n), Root), L);
+      const auto It = Rest.find(L->ID());
+      ParamsWriteLayer(Doc, Doc.AddElementXML(QStringLiteral("PlxLayer_") + QString::number(n), Root), L,
+                       It != Rest.end() ? &It->second : nullptr);
     }
   }
   Doc.WriteInteger(Root, QStringLiteral("LayersCount"), n);
@@ -320,6 +341,10 @@ void TMainForm::LoadPlxParamsLayersFromString(const QString& PLXParamsLayers) {
     if (!Same && !PLXParamsLayers.isEmpty()) Doc.SimploXML()->LoadFromString(PLXParamsLayers);
     TElementDocXML* Root = Same ? nullptr : Doc.GetRoot();
     const int64_t Count = Root ? Doc.ReadInteger(Root, QStringLiteral("LayersCount"), 0) : 0;
+    // The lanes' entries as they stand now (bound again below): a layer that differs from its
+    // element only by the playhead's fade is left alone too.
+    const std::unordered_map<int64_t, double> Rest =
+        Root && Count > 0 && TimeLine ? ParamsRestTransparency(*TimeLine) : std::unordered_map<int64_t, double>();
     if (Root && Count > 0) {
       View->UnSelectLayer(false);
       if (TElementDocXML* V = ParamsFind(Root, QStringLiteral("View"))) {
@@ -365,7 +390,8 @@ void TMainForm::LoadPlxParamsLayersFromString(const QString& PLXParamsLayers) {
           // drawing are reused.
           TDataXML Current;
           TElementDocXML* Now = Current.AddElementXML(QStringLiteral("PlxLayer"));
-          ParamsWriteLayer(Current, Now, L);
+          const auto It = Rest.find(L->ID());
+          ParamsWriteLayer(Current, Now, L, It != Rest.end() ? &It->second : nullptr);
           if (ParamsSameElement(Now, E)) continue;
         }
         auto* Picture = dynamic_cast<TPlxLayerPicture*>(L);
@@ -383,6 +409,9 @@ void TMainForm::LoadPlxParamsLayersFromString(const QString& PLXParamsLayers) {
           if (Bitmap && Moves) Bitmap->SetProp(false);
           ParamsReadLayer(Doc, E, L);
           if (Bitmap && Bitmap->Prop() != Prop) Bitmap->SetProp(Prop);
+          if (Created && Picture && Picture->Image()->IsVideo() &&
+              !ParamsFind(E, QStringLiteral("VideoCurrentTime")))
+            Picture->Image()->SetVideoCurrentTime(Picture->Image()->VideoCutBgn());
           if (Created && Picture && Picture->Image()->IsVideo() && !OverlayPlaying()) {
             if (auto* VT = dynamic_cast<TVideoLayerTrack*>(FindLayerTrackByID(TimeLine, ID))) {
               // Decoded first; only the hand-over to the layer holds the painting lock.

@@ -392,6 +392,53 @@ TEST(MainOverlayParams, ReadingTheCanvasOwnDocumentKeepsItsLayersAndBindsTheEntr
   EXPECT_EQ(W.Main.GetPLXParamsLayers(), Text);
 }
 
+// The parameters document holds what the layers are, not what the playhead makes of them: a layer
+// hidden or faded at the playhead writes its own transparency, and a video layer's frame shown is
+// left out, so the document reads the same wherever the playhead stands (an undo or redo that
+// writes it again after its seek gives the text the history holds). Read back where the layer is
+// hidden, the layer stays hidden; a video layer made anew starts at its cut.
+TEST(MainOverlayParams, TheDocumentIsTheSameWhereverThePlayheadStands) {
+  TOverlayWindow W;
+  TPlxLayerText* A = W.AddText(1, QStringLiteral("a"));
+  A->SetTransparent(0.25f);
+  TPlxLayerPicture* V = W.AddPicture(2, MediaFixture(QStringLiteral("gray.mp4")), true);
+  V->Image()->SetVideoDuration(2000000);
+  V->Image()->SetVideoCutBgn(500000);
+  V->Image()->SetVideoCutEnd(1500000);
+  W.AddTrack(false, 10, {A}, 2000, 4000)->FArrPlxData.back().Transparent = 0.25;
+  W.AddTrack(true, 11, {V}, 0, 1000);
+  W.Main.PlxUpdateVisibleLayer(3000, false);
+  V->Image()->SetVideoCurrentTime(700000);
+  ASSERT_FLOAT_EQ(A->Transparent(), 0.25f);
+  const QString Shown = W.Main.GetPLXParamsLayers();
+  ASSERT_FALSE(Shown.isEmpty());
+  W.Main.PlxUpdateVisibleLayer(8000, false);
+  V->Image()->SetVideoCurrentTime(900000);
+  ASSERT_FLOAT_EQ(A->Transparent(), 1.0f);  // hidden at the playhead
+  EXPECT_EQ(W.Main.GetPLXParamsLayers(), Shown);
+  // Read back there: the same layers, hidden as the playhead wants; shown again where it is shown.
+  W.Main.LoadPlxParamsLayersFromString(Shown);
+  ASSERT_EQ(W.LayerCount(), 2);
+  EXPECT_EQ(W.LayerAt(0), A);
+  EXPECT_FLOAT_EQ(A->Transparent(), 1.0f);
+  EXPECT_EQ(V->Image()->VideoCurrentTime(), 900000);
+  W.Main.PlxUpdateVisibleLayer(3000, false);
+  EXPECT_FLOAT_EQ(A->Transparent(), 0.25f);
+  // The layer's own transparency changed is a change of the document.
+  W.B.Board.LayerLayers().GetLayer(0)->FArrPlxData.back().Transparent = 0.5;
+  A->SetTransparent(0.5f);
+  EXPECT_NE(W.Main.GetPLXParamsLayers(), Shown);
+  // A video layer the canvas lacks is made from the document at its cut.
+  V->Free();
+  ASSERT_EQ(W.LayerCount(), 1);
+  W.Main.LoadPlxParamsLayersFromString(Shown);
+  ASSERT_EQ(W.LayerCount(), 2);
+  auto* Made = dynamic_cast<TPlxLayerPicture*>(FindLayerByID(W.View(), 2));
+  ASSERT_NE(Made, nullptr);
+  EXPECT_EQ(Made->Image()->VideoCurrentTime(), 500000);
+  EXPECT_TRUE(W.EntriesBound());
+}
+
 // ---- The pass on the window ----
 
 TEST(MainOverlayPass, StillCanvasAndIntervals) {

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
 #include "platform/widgets/Shape.h"
 #include "support/MediaFixtures.h"
 #include "MainOverlaySupport.h"
@@ -222,6 +223,50 @@ TEST(MainOverlayPreviews, VideoTracksTakeTheirLayersState) {
   W.Main.UppadePreviewVideoLayer(V, Track);
   ASSERT_TRUE(Track->BitmapPreview);
   EXPECT_EQ(Track->BitmapPreview->Height(), 34);
+}
+
+// After an undo or redo the video tracks keep the previews they were read back with: their layers
+// hold the frame at the playhead, not the one a preview shows. A picture track's preview is made
+// again from its layer, and a load (true) makes the video tracks' previews again too.
+TEST(MainOverlayPreviews, AnUndoLeavesTheVideoTracksPreviewsAsReadBack) {
+  TOverlayWindow W;
+  TPlxLayerPicture* V = W.AddPicture(1, MediaFixture(QStringLiteral("gray.mp4")), true);
+  V->Image()->SetVideoDuration(2000000);
+  V->Image()->SetVideoCutEnd(2000000);
+  TPlxLayerPicture* P = W.AddPicture(2, PreviewPicture(QStringLiteral("undo-preview.png"), 64, 48, 0xFF3080C0u));
+  auto* VideoTrack = static_cast<TVideoLayerTrack*>(W.AddTrack(true, 10, {V}));
+  TLayerTrack* PictureTrack = W.AddTrack(false, 11, {P});
+  W.Main.UpdateVideoLayers();
+  ASSERT_FALSE(V->Image()->Bitmap()->Empty());
+  // The preview as the lane's text gave it back: not the frame the layer holds.
+  TBitmap32 Stored(20, 12);
+  Stored.Clear(0xFF10E010u);
+  VideoTrack->BitmapPreview->Assign(Stored);
+  PictureTrack->BitmapPreview->SetSize(0, 0);
+  const auto Same = [](const TBitmap32& A, const TBitmap32& B) { return A.ToImage() == B.ToImage(); };
+  // An edit that moves the video track, undone: the track comes back as the record holds it.
+  ASSERT_EQ(W.Main.SaveTemplate(), QString());
+  THistorySPManager H;
+  H.SetSPContainer(&W.B.Project);
+  H.SetOwnerForm(&W.Main);
+  H.AddRecord(thssrtStandard);
+  H.Lock();
+  VideoTrack->CutBegin += 100;
+  VideoTrack->CutEnd += 100;
+  H.Unlock();
+  H.Undo();
+  ASSERT_EQ(W.B.Board.LayerVideoLayers().Count(), 1);
+  VideoTrack = static_cast<TVideoLayerTrack*>(W.B.Board.LayerVideoLayers().GetLayer(0));
+  EXPECT_EQ(VideoTrack->CutBegin, 0);
+  EXPECT_TRUE(Same(*VideoTrack->BitmapPreview, Stored));
+  PictureTrack = W.B.Board.LayerLayers().GetLayer(0);
+  PictureTrack->BitmapPreview->SetSize(0, 0);
+  W.Main.InitTimeLineLayersPreview(false);
+  EXPECT_TRUE(Same(*VideoTrack->BitmapPreview, Stored));
+  EXPECT_FALSE(PictureTrack->BitmapPreview->Empty());
+  W.Main.InitTimeLineLayersPreview(true);
+  EXPECT_FALSE(Same(*VideoTrack->BitmapPreview, Stored));
+  EXPECT_FALSE(VideoTrack->BitmapPreview->Empty());
 }
 
 }  // namespace

@@ -497,7 +497,7 @@ static void PasteLayersRecordFrom(const THistorySource& Stream, TProjectSplicer*
                           Project->PastePartParamsLayersData(PS, Layers, Params);
                           HistoryPasteTemplate(PS, Layers, Project);
                           Form->LoadPlxParamsLayersFromString(Params);
-                          Form->InitTimeLineLayersPreview(true);
+                          Form->InitTimeLineLayersPreview(false);
                         });
 }
 
@@ -542,7 +542,7 @@ static void PasteLayersFromProjectFrom(const THistorySource& Stream, TProjectSpl
                           Project->PastePartParamsLayersData(PS, Layers, Project->PlxParamsLayers);
                           HistoryPasteTemplate(PS, Layers, Project);
                           Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
-                          Form->InitTimeLineLayersPreview(true);
+                          Form->InitTimeLineLayersPreview(false);
                           Project->StoryBoard->DeselectLayers(-1);
                         });
 }
@@ -759,7 +759,7 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
   if (Root && !LayersKept) {
     try {
       Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
-      Form->InitTimeLineLayersPreview(true);
+      Form->InitTimeLineLayersPreview(false);
     } catch (...) {
       LayersFailure = std::current_exception();
     }

@@ -98,6 +98,8 @@ public:
   // Rebuilds the overlay view from the project's layer template (CorrectPath relocates pictures).
   virtual void LoadTemplate(const QString& /*CorrectPath*/, bool /*Forced*/) {}
   virtual void UpdateVideoLayers() {}
+  // The layer tracks' previews made again from their layers; the video tracks' too with true (a
+  // load), while false (an undo or redo) leaves them as the lanes were read back.
   virtual void InitTimeLineLayersPreview(bool) {}
   // Saves the overlay document and its layer parameters into the project; the error key ("" or
   // "MSG_ERR_TEMPLATE_WRITE_3").
