@@ -54,6 +54,7 @@ void TVideoItem::MarkEdited() {
 
 TVideoItem::~TVideoItem() {
   if (TProjectLoadCache* C = CurrentProjectLoadCache()) C->ForgetComposed(this);
+  if (TProjectClipFiles* F = CurrentProjectClipFiles()) F->Forget(this);
 }
 
 void TVideoItem::CreateCensors() {
@@ -330,6 +331,15 @@ void TVideoItem::InitTemplateWorkFolder() {
   FPlxTempDir = ClaimTemplateWorkFolder(TemplateWorkRoot());
   ProjectPLX = FPlxTempDir + QStringLiteral("ClearTemplate.acdt");
   const QString Blank = GetProgramDir() + QStringLiteral("Data/ClearTemplate.acdt");
+  // A clip a load reads has its copy written on a worker while the load reads on.
+  if (TProjectClipFiles* Files = CurrentProjectClipFiles(); Files && Files->Accepting() && !FPlxTempDir.isEmpty()) {
+    TBlankLayerFiles Kept;
+    if (TakeBlankLayerDocument(Blank, Kept)) {
+      LayersData = Kept.LayersData;
+      Files->AddBlank(FPlxTempDir, std::move(Kept));
+      return;
+    }
+  }
   // Every clip starts from the same blank document: unpacked once, copied afterwards.
   if (CopyBlankLayerDocument(Blank, FPlxTempDir, LayersData)) return;
   QString ErrorKey;

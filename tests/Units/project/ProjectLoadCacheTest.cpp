@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
+#include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -322,5 +324,58 @@ TEST(ProjectLoadCache, ANewClipCopiesTheBlankLayerDocumentItWouldUnpack) {
     EXPECT_NE(V->PlxTempDir(), Unpacked->PlxTempDir());
     EXPECT_EQ(V->LayersData, Unpacked->LayersData);
     EXPECT_EQ(Files(*V), Files(*Unpacked));
+  }
+}
+
+// A load that leaves the pictures for later and writes its clips' work-folder files on workers
+// while it reads on gives the model of a load that writes them clip by clip, line by line, and a
+// save after it carries that same project (read back clip by clip); over every kind of clip, lane
+// and layer the generator makes, and over many clips sharing a few files (the workers then write
+// many folders at once). A file names each clip's work folder, which no two loads share, so the
+// saves are compared by what they carry rather than byte by byte.
+TEST(ProjectLoadCache, ClipFilesWrittenOnWorkersGiveTheModelAndTheSaveOfALoadWritingThemInTurn) {
+  struct TClipFilesOn {
+    ~TClipFilesOn() { SetProjectClipFilesOnWorkers(true); }
+  } Restore;
+  TProjectShape Many = TProjectShape::Small();
+  Many.Clips = 40;
+  Many.VideoFiles = 3;
+  Many.PhotoFiles = 2;
+  const struct {
+    const char* Name;
+    TProjectShape Shape;
+  } Rows[] = {{"every kind", TProjectShape::Small()}, {"many clips", Many}};
+  TProjectFolders Folders(QStringLiteral("clipfiles"));
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    const QString Dir = Folders.Dir + QString::fromLatin1(Row.Name).replace(QLatin1Char(' '), QLatin1Char('_')) + QLatin1Char('/');
+    const QString File = GenerateProjectFile(Dir, Row.Shape, QStringLiteral("p.prjnsp"));
+    ASSERT_FALSE(File.isEmpty());
+    const auto Load = [](TLoadCacheTestProject& Into, const QString& From, bool OnWorkers) {
+      SetProjectClipFilesOnWorkers(OnWorkers);
+      Into.P.LoadPicturesLater = true;
+      Into.P.LoadProject(From, nullptr);
+    };
+    QStringList InTurn;
+    {
+      TLoadCacheTestProject A;
+      Load(A, File, false);
+      ASSERT_EQ(int32_t(A.P.List.size()), Row.Shape.Clips);
+      InTurn = ProjectModel(A.P);
+    }
+    // Twice on workers: the first load of a process also unpacks the blank document itself.
+    for (int Run = 0; Run < 2; ++Run) {
+      const QString Saved = Dir + QStringLiteral("workers%1.prjnsp").arg(Run);
+      {
+        TLoadCacheTestProject B;
+        Load(B, File, true);
+        EXPECT_TRUE(SameProject(B.P, InTurn)) << "run " << Run;
+        for (const auto& V : B.P.List) EXPECT_TRUE(QFileInfo(V->ProjectPLX).isFile()) << V->ProjectPLX.toStdString();
+        B.P.SaveProject(Saved, false, true);
+      }
+      TLoadCacheTestProject C;
+      Load(C, Saved, false);
+      EXPECT_TRUE(SameProject(C.P, InTurn)) << "run " << Run;
+    }
   }
 }
