@@ -9,6 +9,7 @@
 #include <QImage>
 #include <memory>
 
+#include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/project/ProjectFolders.h"
@@ -378,4 +379,84 @@ TEST(ProjectLoadCache, ClipFilesWrittenOnWorkersGiveTheModelAndTheSaveOfALoadWri
       EXPECT_TRUE(SameProject(C.P, InTurn)) << "run " << Run;
     }
   }
+}
+
+namespace {
+
+// The threads of this process.
+int32_t LoadCacheTestThreads() {
+  return int32_t(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+}  // namespace
+
+// A media file goes missing while the workers write the clips' files: the load asks as it always
+// did, and the answer is kept. "Ignore" keeps its clips offline in the model a load writing the
+// files in turn gives; "Abort" gives up the project in the middle of the clips, and no worker is
+// left, nor a file written afterwards into what the next load reads.
+TEST(ProjectLoadCache, AMissingFileAskedWhileClipFilesAreWrittenOnWorkersIsAnsweredAsInTurn) {
+  struct TClipFilesOn {
+    ~TClipFilesOn() {
+      SetProjectClipFilesOnWorkers(true);
+      ShowFileNotFoundHook = nullptr;
+    }
+  } Restore;
+  TProjectFolders Folders(QStringLiteral("clipfilesgone"));
+  TProjectShape Shape = TProjectShape::ClipsOnly(24);
+  Shape.VideoFiles = 2;
+  Shape.PhotoFiles = 2;
+  const TGeneratedMedia Media = GenerateProjectMedia(Folders.Dir + QStringLiteral("media/"), Shape);
+  ASSERT_TRUE(Media.Ok);
+  const QString File = Folders.Dir + QStringLiteral("p.prjnsp");
+  {
+    TLoadCacheTestProject A;
+    GenerateProject(A.P, Media, Shape);
+    A.P.SaveProject(File, false, true);
+  }
+  const auto Load = [&](TLoadCacheTestProject& Into, bool OnWorkers, TModalResult Answer, int& Asked) {
+    SetProjectClipFilesOnWorkers(OnWorkers);
+    ShowFileNotFoundHook = [&Asked, Answer](QString&) {
+      ++Asked;
+      return Answer;
+    };
+    Into.P.LoadPicturesLater = true;
+    Into.P.LoadProject(File, nullptr);
+    ShowFileNotFoundHook = nullptr;
+  };
+  QStringList Whole;
+  {
+    int Asked = 0;
+    TLoadCacheTestProject W;
+    Load(W, true, mrIgnore, Asked);
+    EXPECT_EQ(Asked, 0);
+    Whole = ProjectModel(W.P);
+  }
+  // The last photo file goes: its clips come after some that handed their files over.
+  const QString Gone = Media.Photos.back();
+  const QString Kept = Folders.Dir + QStringLiteral("kept.jpg");
+  ASSERT_TRUE(QFile::rename(Gone, Kept));
+  {
+    int AskedInTurn = 0, AskedOnWorkers = 0;
+    TLoadCacheTestProject A, B;
+    Load(A, false, mrIgnore, AskedInTurn);
+    Load(B, true, mrIgnore, AskedOnWorkers);
+    EXPECT_GT(AskedInTurn, 0);
+    EXPECT_EQ(AskedOnWorkers, AskedInTurn);
+    EXPECT_TRUE(SameProject(B.P, ProjectModel(A.P)));
+  }
+  {
+    const int32_t ThreadsBefore = LoadCacheTestThreads();
+    int Asked = 0;
+    TLoadCacheTestProject C;
+    Load(C, true, mrAbort, Asked);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_TRUE(C.P.List.empty());
+    EXPECT_EQ(LoadCacheTestThreads(), ThreadsBefore);
+  }
+  ASSERT_TRUE(QFile::rename(Kept, Gone));
+  int Asked = 0;
+  TLoadCacheTestProject D;
+  Load(D, true, mrIgnore, Asked);
+  EXPECT_EQ(Asked, 0);
+  EXPECT_TRUE(SameProject(D.P, Whole));
 }
