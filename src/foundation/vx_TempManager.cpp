@@ -66,7 +66,9 @@ QString TTempManager::AddFile(const QString& Ext) {
 }
 
 void TTempManager::AddFileToList(const QString& FileName) {
-  if (!FFilesList.contains(FileName)) FFilesList << FileName;
+  if (FFilesSet.contains(FileName)) return;
+  FFilesSet.insert(FileName);
+  FFilesList << FileName;
 }
 
 void TTempManager::ClearFiles() {
@@ -75,5 +77,6 @@ void TTempManager::ClearFiles() {
     if (info.exists() || info.isSymLink()) QFile::remove(name);  // a failure skips to the next
   }
   FFilesList.clear();
+  FFilesSet.clear();
   Counter = 0;
 }

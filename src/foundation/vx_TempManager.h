@@ -8,6 +8,7 @@
 // Used from the user-interface thread; no lock.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,7 @@ private:
   QStringList FFolders;  // every private folder made, without the trailing "/"
   int Counter = 0;
   QStringList FFilesList;
+  QSet<QString> FFilesSet;  // the names of FFilesList, for the look-up of every registration
 };
 
 // The registry of the process; created and freed by InitFoundation/FinalizeFoundation.

@@ -132,3 +132,26 @@ TEST(LoadProgress, ANestedLoaderExtendsTheBar) {
   // The inner loader did not create the window, so it stays.
   EXPECT_EQ(ProgressForm, Shared);
 }
+
+TEST(LoadProgress, PacedStepsLetTheEventsPassAtTheEndsAndAnswerAStopPressedBetween) {
+  TProgressOwner Owner;
+  TLoadProgress P(&Owner.Window, 6, true);
+  ASSERT_TRUE(P.Active());
+  // The first step always lets the events pass; with a pace no run can reach, the middle steps
+  // never do, and the last one does again.
+  EXPECT_FALSE(P.PacedStep(0, 1000000));
+  EXPECT_TRUE(P.Pumped());
+  EXPECT_EQ(ProgressForm->ProgressBar->value(), 0);
+  QTimer::singleShot(0, ProgressForm->CancelBtn, [] { ProgressForm->CancelBtn->click(); });
+  for (int32_t i = 1; i < 5; ++i) {
+    EXPECT_FALSE(P.PacedStep(i, 1000000)) << i;
+    EXPECT_FALSE(P.Pumped()) << i;
+  }
+  EXPECT_EQ(ProgressForm->ProgressBar->value(), 0);
+  // The queued click reaches the button at the last step, which answers it.
+  EXPECT_TRUE(P.PacedStep(5, 1000000));
+  EXPECT_TRUE(P.Pumped());
+  EXPECT_EQ(ProgressForm->ProgressBar->value(), 5);
+  // A stop already pressed is answered by every later step, paced or not.
+  EXPECT_TRUE(P.PacedStep(5, 1000000));
+}

@@ -102,6 +102,7 @@ void TProgressForm::reject() {
 
 TLoadProgress::TLoadProgress(QWidget* Owner, int32_t Count, bool ShowStopButton) {
   const int32_t Steps = std::max(0, Count - 1);
+  FLast = Steps;
   if (!ProgressForm) {
     if (!Owner) return;
     ProgressForm = new TProgressForm(nullptr);
@@ -133,4 +134,15 @@ bool TLoadProgress::Step(int32_t i) {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   // The window may have been freed by an event meanwhile.
   return FForm && FForm->Stop;
+}
+
+bool TLoadProgress::PacedStep(int32_t i, int32_t PaceMs) {
+  FPumpedNow = false;
+  if (!FForm) return false;
+  const auto Now = std::chrono::steady_clock::now();
+  if (FPumped && i != FLast && Now - FPumpedAt < std::chrono::milliseconds(PaceMs)) return FForm->Stop;
+  FPumped = FPumpedNow = true;
+  const bool Stop = Step(i);
+  FPumpedAt = std::chrono::steady_clock::now();
+  return Stop;
 }

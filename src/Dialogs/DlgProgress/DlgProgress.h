@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 
 #include "platform/base/Object.h"
@@ -65,10 +66,20 @@ public:
   // Moves the bar to the start + i, lets pending events through and answers whether the user asked
   // to stop.
   bool Step(int32_t i);
+  // Step for loops of many short steps: the bar moves and the events pass only when PaceMs have
+  // gone by since the last time they did, and at the first and the last step; between those it
+  // answers whether the stop button was pressed before. The button thus answers within PaceMs plus
+  // one step.
+  bool PacedStep(int32_t i, int32_t PaceMs = 10);
+  // Whether the last PacedStep let the events pass.
+  bool Pumped() const { return FPumpedNow; }
   bool Active() const { return FForm != nullptr; }
 
 private:
   QPointer<TProgressForm> FForm;
   bool FCreated = false;
   int32_t FStart = 0;
+  int32_t FLast = 0;  // the last step (Count - 1)
+  bool FPumped = false, FPumpedNow = false;
+  std::chrono::steady_clock::time_point FPumpedAt;
 };

@@ -19,6 +19,8 @@
 #include "foundation/vx_ProjectFile.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/PictureReader.h"
+#include "Units/project/SplicerClassElementsIO.h"
+#include "foundation/VlmLog.h"
 
 namespace {
 
@@ -382,26 +384,36 @@ TPoint LoadCachedPictureSize(const QString& File) {
 
 // ---- The blank layer document ----
 
-bool CopyBlankLayerDocument(const QString& Template, const QString& Folder, QString& LayersData) {
-  if (!LoadCachesOn || Folder.isEmpty()) return false;
+bool TakeBlankLayerDocument(const QString& Template, TBlankLayerFiles& Blank) {
+  if (!LoadCachesOn) return false;
   const TLoadFileStamp S = LoadStampOf(Template);
-  std::vector<std::pair<QString, QByteArray>> Files;
-  {
-    std::lock_guard<std::mutex> G(LoadCacheBlankLock);
-    if (!LoadCacheBlank || LoadCacheBlank->Template != Template || LoadCacheBlank->Stamp.Size != S.Size || LoadCacheBlank->Stamp.Time != S.Time) return false;
-    Files = LoadCacheBlank->Files;
-    LayersData = LoadCacheBlank->LayersData;
-  }
-  for (const auto& [Name, Bytes] : Files) {
+  std::lock_guard<std::mutex> G(LoadCacheBlankLock);
+  if (!LoadCacheBlank || LoadCacheBlank->Template != Template || LoadCacheBlank->Stamp.Size != S.Size || LoadCacheBlank->Stamp.Time != S.Time) return false;
+  Blank.Files = LoadCacheBlank->Files;
+  Blank.LayersData = LoadCacheBlank->LayersData;
+  return true;
+}
+
+bool WriteBlankLayerDocument(const TBlankLayerFiles& Blank, const QString& Folder) {
+  if (Folder.isEmpty()) return false;
+  for (const auto& [Name, Bytes] : Blank.Files) {
     QFile F(Folder + Name);
     if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) || F.write(Bytes) != Bytes.size()) {
       F.close();
-      // Undo the partial copy: the caller unpacks the template as usual.
-      for (const auto& P : Files) QFile::remove(Folder + P.first);
-      LayersData.clear();
+      for (const auto& P : Blank.Files) QFile::remove(Folder + P.first);
       return false;
     }
   }
+  return true;
+}
+
+bool CopyBlankLayerDocument(const QString& Template, const QString& Folder, QString& LayersData) {
+  if (!LoadCachesOn || Folder.isEmpty()) return false;
+  TBlankLayerFiles Blank;
+  if (!TakeBlankLayerDocument(Template, Blank)) return false;
+  // A partial copy is undone: the caller unpacks the template as usual.
+  if (!WriteBlankLayerDocument(Blank, Folder)) return false;
+  LayersData = Blank.LayersData;
   return true;
 }
 
@@ -427,3 +439,128 @@ void KeepBlankLayerDocument(const QString& Template, const QString& Folder, cons
   std::lock_guard<std::mutex> G(LoadCacheBlankLock);
   LoadCacheBlank = std::move(B);
 }
+
+// ---- TProjectClipFiles ----
+
+namespace {
+
+std::atomic<bool> LoadClipFilesOn{true};
+thread_local TProjectClipFiles* LoadClipFilesCurrent = nullptr;
+
+// Target replaced by a file of Bytes (a work-folder file: not flushed to disk).
+bool LoadClipFilesWrite(const QString& Target, const QByteArray& Bytes) {
+  QFile::remove(Target);
+  QFile F(Target);
+  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const bool Whole = F.write(Bytes) == Bytes.size();
+  F.close();
+  return Whole;
+}
+
+}  // namespace
+
+void SetProjectClipFilesOnWorkers(bool On) { LoadClipFilesOn = On; }
+
+bool ProjectClipFilesOnWorkers() { return LoadClipFilesOn; }
+
+TProjectClipFiles::TProjectClipFiles() = default;
+
+TProjectClipFiles::~TProjectClipFiles() {
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    FStop = true;
+    FQueue.clear();
+  }
+  FWake.notify_all();
+  for (std::thread& T : FWorkers) T.join();
+}
+
+void TProjectClipFiles::AddBlank(const QString& Folder, TBlankLayerFiles Blank) {
+  if (FPending && FPending->Folder != Folder) Submit();
+  if (!FPending) {
+    FPending = std::make_unique<TJob>();
+    FPending->Folder = Folder;
+  }
+  FPending->HasBlank = true;
+  FPending->Blank = std::move(Blank);
+}
+
+void TProjectClipFiles::AddRecord(TVideoItem* Item, const QString& Folder, const QString& Target, QByteArray Bytes) {
+  if (FPending && FPending->Folder != Folder) Submit();
+  if (!FPending) {
+    FPending = std::make_unique<TJob>();
+    FPending->Folder = Folder;
+  }
+  FPending->HasRecord = true;
+  FPending->Target = Target;
+  FPending->Bytes = std::move(Bytes);
+  std::lock_guard<std::mutex> G(FLock);
+  FPending->Item = Item;
+}
+
+void TProjectClipFiles::Submit() {
+  if (!FPending) return;
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    if (FWorkers.empty()) {
+      const int32_t Threads = std::max(1, AllowedProcessorCount() - 1);
+      for (int32_t i = 0; i < Threads; ++i) FWorkers.emplace_back([this] { Work(); });
+    }
+    FQueue.push_back(FPending.get());
+    FAll.push_back(std::move(FPending));
+  }
+  FWake.notify_one();
+}
+
+void TProjectClipFiles::Forget(const TVideoItem* Item) {
+  if (!Item) return;
+  std::lock_guard<std::mutex> G(FLock);
+  if (FPending && FPending->Item == Item) FPending->Item = nullptr;
+  for (auto& J : FAll)
+    if (J->Item == Item) J->Item = nullptr;
+}
+
+std::vector<TVideoItem*> TProjectClipFiles::Join() {
+  Submit();
+  std::unique_lock<std::mutex> G(FLock);
+  FDone.wait(G, [this] { return FQueue.empty() && FBusy == 0; });
+  std::vector<TVideoItem*> Unpacked;
+  for (auto& J : FAll)
+    if (J->Unpacked && J->Item) Unpacked.push_back(J->Item);
+  FAll.clear();
+  return Unpacked;
+}
+
+void TProjectClipFiles::Run(TJob& Job) {
+  if (Job.HasBlank && !WriteBlankLayerDocument(Job.Blank, Job.Folder) && AppLog)
+    AppLog->LogW(QStringLiteral("TProjectSplicer.LoadProject: the blank layer document was not written into ") + Job.Folder);
+  if (Job.HasRecord) Job.Unpacked = LoadClipFilesWrite(Job.Target, Job.Bytes) && UnpackClipLayerDocument(Job.Target, Job.Folder);
+}
+
+void TProjectClipFiles::Work() {
+  std::unique_lock<std::mutex> G(FLock);
+  for (;;) {
+    FWake.wait(G, [this] { return FStop || !FQueue.empty(); });
+    if (FQueue.empty()) return;  // stopped
+    TJob* J = FQueue.front();
+    FQueue.pop_front();
+    ++FBusy;
+    G.unlock();
+    try {
+      Run(*J);
+    } catch (...) {
+      J->Unpacked = false;
+    }
+    G.lock();
+    --FBusy;
+    if (FQueue.empty() && FBusy == 0) FDone.notify_all();
+  }
+}
+
+TProjectClipFiles* CurrentProjectClipFiles() { return LoadClipFilesCurrent; }
+
+TProjectClipFilesScope::TProjectClipFilesScope(TProjectClipFiles* Files) : FPrevious(LoadClipFilesCurrent) {
+  LoadClipFilesCurrent = Files;
+}
+
+TProjectClipFilesScope::~TProjectClipFilesScope() { LoadClipFilesCurrent = FPrevious; }

@@ -10,10 +10,13 @@
 // they always did), so a load with caches can be compared with one without.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <cstdint>
 #include <map>
@@ -21,7 +24,9 @@
 #include <mutex>
 #include <optional>
 #include <tuple>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/base/Types.h"
 
@@ -210,3 +215,104 @@ TPoint LoadCachedPictureSize(const QString& File);
 bool CopyBlankLayerDocument(const QString& Template, const QString& Folder, QString& LayersData);
 // Keeps what Template unpacked into the fresh work folder Folder, and the document text it gave.
 void KeepBlankLayerDocument(const QString& Template, const QString& Folder, const QString& LayersData);
+
+// The kept blank layer document: its files (name in the folder, content) and its text.
+struct TBlankLayerFiles {
+  std::vector<std::pair<QString, QByteArray>> Files;
+  QString LayersData;
+};
+// The blank layer document kept for Template as it is now; false as CopyBlankLayerDocument is.
+bool TakeBlankLayerDocument(const QString& Template, TBlankLayerFiles& Blank);
+// Writes Blank's files into Folder (ending with "/"); on a failure removes what it wrote and
+// answers false.
+bool WriteBlankLayerDocument(const TBlankLayerFiles& Blank, const QString& Folder);
+
+// Whether loads write their clips' work-folder files on worker threads (true by default); false
+// writes them on the loading thread as each clip is read. Process-wide.
+void SetProjectClipFilesOnWorkers(bool On);
+bool ProjectClipFilesOnWorkers();
+
+// The work-folder files of the video and photo clips one load reads, written on worker threads
+// (as many as the process may run on, less the loading thread) while the load reads on: each
+// clip's blank layer document and its stored layer record, unpacked into its folder. The workers
+// see only the names and bytes they are handed, never a clip; the clips are touched on the loading
+// thread only, in Join. The load ends its reading of the clips with Join, so that nothing after it
+// finds a folder half written.
+class TProjectClipFiles {
+public:
+  TProjectClipFiles();
+  // Drops the files not started and waits for the workers.
+  ~TProjectClipFiles();
+  TProjectClipFiles(const TProjectClipFiles&) = delete;
+  TProjectClipFiles& operator=(const TProjectClipFiles&) = delete;
+
+  // Whether clips made and read now hand their files over (see TAccept).
+  bool Accepting() const { return FAccepting; }
+  // While it lives, the clips made and read on this thread hand their files to Files.
+  class TAccept {
+  public:
+    explicit TAccept(TProjectClipFiles* Files) : FFiles(Files) {
+      if (FFiles) FFiles->FAccepting = true;
+    }
+    ~TAccept() {
+      if (FFiles) {
+        FFiles->FAccepting = false;
+        FFiles->Submit();
+      }
+    }
+    TAccept(const TAccept&) = delete;
+    TAccept& operator=(const TAccept&) = delete;
+
+  private:
+    TProjectClipFiles* FFiles;
+  };
+
+  // The blank document for a clip's fresh work folder Folder.
+  void AddBlank(const QString& Folder, TBlankLayerFiles Blank);
+  // Item's stored layer record: Bytes written as Target (in Folder), then unpacked into Folder.
+  void AddRecord(TVideoItem* Item, const QString& Folder, const QString& Target, QByteArray Bytes);
+  // Hands the files added since the last Submit to the workers.
+  void Submit();
+  // Item is freed: it is left out of what Join gives.
+  void Forget(const TVideoItem* Item);
+  // Waits until every file handed over is written; the clips (still there) whose record unpacked.
+  std::vector<TVideoItem*> Join();
+
+private:
+  struct TJob {
+    QString Folder;
+    bool HasBlank = false;
+    TBlankLayerFiles Blank;
+    bool HasRecord = false;
+    QString Target;
+    QByteArray Bytes;
+    TVideoItem* Item = nullptr;  // read and written on the loading thread only, under FLock
+    bool Unpacked = false;
+  };
+  static void Run(TJob& Job);
+  void Work();
+
+  bool FAccepting = false;
+  std::unique_ptr<TJob> FPending;  // the loading thread's clip being read
+  std::mutex FLock;                // guards what follows
+  std::condition_variable FWake, FDone;
+  std::deque<TJob*> FQueue;
+  std::vector<std::unique_ptr<TJob>> FAll;
+  int32_t FBusy = 0;
+  bool FStop = false;
+  std::vector<std::thread> FWorkers;
+};
+
+// The clip files of the load running on this thread, or nullptr.
+TProjectClipFiles* CurrentProjectClipFiles();
+// Installs Files for the current thread while it lives.
+class TProjectClipFilesScope {
+public:
+  explicit TProjectClipFilesScope(TProjectClipFiles* Files);
+  ~TProjectClipFilesScope();
+  TProjectClipFilesScope(const TProjectClipFilesScope&) = delete;
+  TProjectClipFilesScope& operator=(const TProjectClipFilesScope&) = delete;
+
+private:
+  TProjectClipFiles* FPrevious;
+};

@@ -15,6 +15,7 @@
 
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElementsIO.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "foundation/MemoryDataFileClass.h"
 #include "foundation/Utils.h"
 #include "foundation/vx_ProjectFile.h"
@@ -430,6 +431,32 @@ float ElementsReadSingle(TDoc& Doc, TElementDocXML* E, const QString& Tag, float
 
 }  // namespace
 
+// The largest layer record a load hands to its workers in memory; a larger one is extracted here.
+constexpr int64_t kClipRecordHandedOver = int64_t(256) << 20;
+
+// A load's clip hands its stored layer record (the bytes, read here) to the load's workers, which
+// write it as its ProjectPLX and unpack it; the load points the layers at the unpacked pictures
+// once they are written (TProjectClipFiles::Join). False when the record stays here: no load
+// taking records, a stream, or a record the container does not hold itself.
+template <class TDoc>
+bool ClipHandRecordOver(TVideoItem& V, TDoc& Doc, TElementDocXML* Item) {
+  if constexpr (!std::is_same_v<TDoc, TProjectFile>) {
+    return false;
+  } else {
+    TProjectClipFiles* Files = CurrentProjectClipFiles();
+    if (!Files || !Files->Accepting() || V.PlxTempDir().isEmpty() || V.ProjectPLX.isEmpty()) return false;
+    const int64_t Size = Doc.FileRecordSize(Item, QStringLiteral("VideoItem"));
+    if (Size < 0 || Size > kClipRecordHandedOver) return false;
+    // An empty record is not extracted: nothing to write or unpack.
+    if (Size == 0) return true;
+    QString Text, Name;
+    QByteArray Bytes;
+    if (!Doc.ReadFileRecord(Item, QStringLiteral("VideoItem"), Text, Name, Bytes, kClipRecordHandedOver)) return true;
+    Files->AddRecord(&V, QString(V.PlxTempDir()), QString(V.ProjectPLX), std::move(Bytes));
+    return true;
+  }
+}
+
 template <class TDoc>
 void ReadClipBase(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, const TClipReadContext& Ctx) {
   if (!Item) return;
@@ -438,7 +465,7 @@ void ReadClipBase(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, const TClipRea
   // (the packed document itself is never read: the stream's text replaces it).
   V.DropLayerPackCache();
   bool Unpacked = false;
-  if (Doc.TagExists(Item, QStringLiteral("VideoItem"))) {
+  if (Doc.TagExists(Item, QStringLiteral("VideoItem")) && !ClipHandRecordOver(V, Doc, Item)) {
     const QString Packed = ClipExtractedFile(Doc.ReadFile(Item, QStringLiteral("VideoItem"), QString()));
     Unpacked = ClipReplaceFile(Packed, V.ProjectPLX) && V.UnpackPlxTemplateFiles(V.ProjectPLX);
     ClipDropExtracted(Packed);

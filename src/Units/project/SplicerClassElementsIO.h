@@ -70,3 +70,8 @@ bool RebuildClipPicture(TVideoItem& V, const QString& PictureFile, bool FromStre
 // file is gone (a document naming an earlier session's work folder) at the picture the packed
 // copy holds for the same layer. LayersData stays as it is while its pictures are all there.
 void RepointClipLayerPictures(TVideoItem& V);
+
+// Unpacks the packed layer document File into the work folder Folder (what
+// TVideoItem::UnpackPlxTemplateFiles does for a clip's own); touches no clip, so any thread may
+// call it. False when File is missing or does not unpack.
+bool UnpackClipLayerDocument(const QString& File, const QString& Folder);

@@ -54,6 +54,7 @@ void TVideoItem::MarkEdited() {
 
 TVideoItem::~TVideoItem() {
   if (TProjectLoadCache* C = CurrentProjectLoadCache()) C->ForgetComposed(this);
+  if (TProjectClipFiles* F = CurrentProjectClipFiles()) F->Forget(this);
 }
 
 void TVideoItem::CreateCensors() {
@@ -84,9 +85,28 @@ void SplicerItemReadFlips(const TVideoEffectsManager& M, bool& HFlip, bool& VFli
 
 }  // namespace
 
+namespace {
+
+// The turn of the pictures by effects text: it depends on the text alone, and the storyboard's
+// copies of a project's clips ask it for every clip, whose texts are mostly a few repeated ones.
+// Kept for the process, forgotten whole once it holds SplicerAngleMemoSize texts.
+constexpr size_t SplicerAngleMemoSize = 256;
+std::mutex SplicerAngleMemoLock;  // guards SplicerAngleMemo
+std::map<QString, int32_t> SplicerAngleMemo;
+
+}  // namespace
+
 int32_t TVideoItem::GetAngleRotate() const {
   if (EffectsData.isEmpty()) return 0;
-  return SplicerItemChain(EffectsData, true)->AngleRotate();
+  {
+    std::lock_guard<std::mutex> G(SplicerAngleMemoLock);
+    if (auto It = SplicerAngleMemo.find(EffectsData); It != SplicerAngleMemo.end()) return It->second;
+  }
+  const int32_t Angle = SplicerItemChain(EffectsData, true)->AngleRotate();
+  std::lock_guard<std::mutex> G(SplicerAngleMemoLock);
+  if (SplicerAngleMemo.size() >= SplicerAngleMemoSize) SplicerAngleMemo.clear();
+  SplicerAngleMemo.emplace(EffectsData, Angle);
+  return Angle;
 }
 
 int32_t TVideoItem::GetAngleRotate(bool& HFlip, bool& VFlip) const {
@@ -311,6 +331,15 @@ void TVideoItem::InitTemplateWorkFolder() {
   FPlxTempDir = ClaimTemplateWorkFolder(TemplateWorkRoot());
   ProjectPLX = FPlxTempDir + QStringLiteral("ClearTemplate.acdt");
   const QString Blank = GetProgramDir() + QStringLiteral("Data/ClearTemplate.acdt");
+  // A clip a load reads has its copy written on a worker while the load reads on.
+  if (TProjectClipFiles* Files = CurrentProjectClipFiles(); Files && Files->Accepting() && !FPlxTempDir.isEmpty()) {
+    TBlankLayerFiles Kept;
+    if (TakeBlankLayerDocument(Blank, Kept)) {
+      LayersData = Kept.LayersData;
+      Files->AddBlank(FPlxTempDir, std::move(Kept));
+      return;
+    }
+  }
   // Every clip starts from the same blank document: unpacked once, copied afterwards.
   if (CopyBlankLayerDocument(Blank, FPlxTempDir, LayersData)) return;
   QString ErrorKey;

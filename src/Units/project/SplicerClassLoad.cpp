@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
@@ -20,6 +21,7 @@
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElements.h"
+#include "Units/project/SplicerClassElementsIO.h"
 #include "Units/project/SplicerClassLayers.h"
 #include "Units/project/SplicerClassRecent.h"
 #include "Units/project/SplicerClassTracks.h"
@@ -146,7 +148,17 @@ private:
   TPlxView* TemplateView = nullptr;
   QStringList NotUnpacked;       // titles and slides kept offline, for the message
   QString LayersText, VideoLayersText;
+  // The video and photo clips' work-folder files, written on workers while the clips are read (a
+  // project file's load only); nullptr writes them here.
+  std::unique_ptr<TProjectClipFiles> ClipFiles;
+  // Waits for the clips' files and points the layers of the clips whose record unpacked at their pictures.
+  void JoinClipFiles();
 };
+
+void TProjectLoader::JoinClipFiles() {
+  if (!ClipFiles) return;
+  for (TVideoItem* V : ClipFiles->Join()) RepointClipLayerPictures(*V);
+}
 
 void TProjectLoader::AddSubfolders() {
   if (Paths.size() != 1) return;
@@ -395,18 +407,29 @@ void TProjectLoader::ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton)
   const auto LayOut = [&] {
     if (P.StoryBoard) P.StoryBoard->Resize();
   };
+  const TProjectClipFilesScope FilesScope(ClipFiles.get());
   {
     const TStoryboardLayoutHold Hold(P.StoryBoard);
     try {
       for (int32_t i = 0; i < Count && !Refused; ++i) {
-        ProjectLoadEventStep();
-        if (Progress.Step(i)) {
+        // The events pass every few milliseconds rather than after every element: a step costs
+        // about as much as reading a clip.
+        const bool Stop = Progress.PacedStep(i);
+        if (!Progress.Active() || Progress.Pumped()) ProjectLoadEventStep();
+        if (Stop) {
           Stopped = true;
           break;
         }
         if (TElementDocXML* C = Children[i]) ReadChild(PF, C, C->Name());
       }
+      JoinClipFiles();
     } catch (...) {
+      // Nothing is written into the clips' folders once the load has failed.
+      try {
+        if (ClipFiles) (void)ClipFiles->Join();
+      } catch (...) {
+        // The load's own failure is the one passed on.
+      }
       try {
         LayOut();
       } catch (...) {
@@ -464,6 +487,9 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
   const bool First = SB->FrameList().Count() == 0;
   // A template's placeholders stay without their files; its fixed parts are looked for in its folders.
   const bool Placeholder = Template && ReadCheckedInteger(PF, E, QStringLiteral("NumberToReplace"), 0, 0, 65535) > 0;
+  // A video or photo clip hands its work-folder files to the load's workers while it is made and read.
+  std::optional<TProjectClipFiles::TAccept> Handing;
+  if (Type == tiVideo || Type == tiPhoto) Handing.emplace(ClipFiles.get());
   if (Type == tiVideo) {
     auto V = std::make_unique<TVideoItemFile>();
     V->VideoFile = PF.ReadString(E, QStringLiteral("FileName"), QString());
@@ -478,6 +504,7 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     } else {
       V->LoadFromFile(E, PF, &Paths);
     }
+    Handing.reset();
     if (V->CutBegin > V->CutEnd) std::swap(V->CutBegin, V->CutEnd);
     const int64_t Cut = V->CutEnd - V->CutBegin;
     if (V->Transition.Duration > Cut / 2.0) V->Transition.Duration = int32_t(Cut / 2);
@@ -545,6 +572,7 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     } else {
       V->LoadFromFile(E, PF, &Paths);
     }
+    Handing.reset();
     if (V->PhotoFile.isEmpty() && !Placeholder) return;
     const bool Missing = !Placeholder && !QFileInfo::exists(V->PhotoFile);
     TPoint Picture = V->PhotoSize;
@@ -800,6 +828,9 @@ void TProjectLoader::RunFile(const QString& FileName) {
         TProjectLoadPhase Phase(&TProjectLoadTimes::Parse);
         PF.OpenFile(true, 0, false);
       }
+      // Only a load that leaves the pictures for later: one that composes them as it adds each clip
+      // needs that clip's files written first.
+      if (ProjectClipFilesOnWorkers() && P.LoadPicturesLater) ClipFiles = std::make_unique<TProjectClipFiles>();
       ReadTree(PF, P.FHost ? P.FHost->DialogOwner() : nullptr, true);
       AfterLoop();
       FileNames(FileName);

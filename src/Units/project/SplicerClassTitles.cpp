@@ -342,11 +342,13 @@ void TVideoItem::LoadPlxTemplateFromFile(QString& ErrorKey, const QString& FileN
   LayersData = Text;
 }
 
-bool TVideoItem::UnpackPlxTemplateFiles(const QString& FileName) {
-  if (!TitlesExists(FileName) || FPlxTempDir.isEmpty()) return false;
+bool UnpackClipLayerDocument(const QString& File, const QString& Folder) {
+  if (!TitlesExists(File) || Folder.isEmpty()) return false;
   TTitlesPack Pack = TitlesNewPack();
-  return Pack->UnPack(FileName, FPlxTempDir);
+  return Pack->UnPack(File, Folder);
 }
+
+bool TVideoItem::UnpackPlxTemplateFiles(const QString& FileName) { return UnpackClipLayerDocument(FileName, FPlxTempDir); }
 
 bool TVideoItem::SavePlxTemplateToFile(const QString& FileName, TFileDurability Durability) const {
   try {

@@ -5,9 +5,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <memory>
 
+#include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/project/ProjectFolders.h"
@@ -22,6 +24,7 @@
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
+#include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -365,4 +368,137 @@ TEST(ProjectLoadCache, ANewClipCopiesTheBlankLayerDocumentItWouldUnpack) {
     EXPECT_EQ(V->LayersData, Unpacked->LayersData);
     EXPECT_EQ(Files(*V), Files(*Unpacked));
   }
+}
+
+// A load that leaves the pictures for later and writes its clips' work-folder files on workers
+// while it reads on gives the model of a load that writes them clip by clip, line by line, and a
+// save after it carries that same project (read back clip by clip); over every kind of clip, lane
+// and layer the generator makes, and over many clips sharing a few files (the workers then write
+// many folders at once). A file names each clip's work folder, which no two loads share, so the
+// saves are compared by what they carry rather than byte by byte.
+TEST(ProjectLoadCache, ClipFilesWrittenOnWorkersGiveTheModelAndTheSaveOfALoadWritingThemInTurn) {
+  struct TClipFilesOn {
+    ~TClipFilesOn() { SetProjectClipFilesOnWorkers(true); }
+  } Restore;
+  TProjectShape Many = TProjectShape::Small();
+  Many.Clips = 40;
+  Many.VideoFiles = 3;
+  Many.PhotoFiles = 2;
+  const struct {
+    const char* Name;
+    TProjectShape Shape;
+  } Rows[] = {{"every kind", TProjectShape::Small()}, {"many clips", Many}};
+  TProjectFolders Folders(QStringLiteral("clipfiles"));
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    const QString Dir = Folders.Dir + QString::fromLatin1(Row.Name).replace(QLatin1Char(' '), QLatin1Char('_')) + QLatin1Char('/');
+    const QString File = GenerateProjectFile(Dir, Row.Shape, QStringLiteral("p.prjnsp"));
+    ASSERT_FALSE(File.isEmpty());
+    const auto Load = [](TLoadCacheTestProject& Into, const QString& From, bool OnWorkers) {
+      SetProjectClipFilesOnWorkers(OnWorkers);
+      Into.P.LoadPicturesLater = true;
+      Into.P.LoadProject(From, nullptr);
+    };
+    QStringList InTurn;
+    {
+      TLoadCacheTestProject A;
+      Load(A, File, false);
+      ASSERT_EQ(int32_t(A.P.List.size()), Row.Shape.Clips);
+      InTurn = ProjectModel(A.P);
+    }
+    // Twice on workers: the first load of a process also unpacks the blank document itself.
+    for (int Run = 0; Run < 2; ++Run) {
+      const QString Saved = Dir + QStringLiteral("workers%1.prjnsp").arg(Run);
+      {
+        TLoadCacheTestProject B;
+        Load(B, File, true);
+        EXPECT_TRUE(SameProject(B.P, InTurn)) << "run " << Run;
+        for (const auto& V : B.P.List) EXPECT_TRUE(QFileInfo(V->ProjectPLX).isFile()) << V->ProjectPLX.toStdString();
+        B.P.SaveProject(Saved, false, true);
+      }
+      TLoadCacheTestProject C;
+      Load(C, Saved, false);
+      EXPECT_TRUE(SameProject(C.P, InTurn)) << "run " << Run;
+    }
+  }
+}
+
+namespace {
+
+// The threads of this process.
+int32_t LoadCacheTestThreads() {
+  return int32_t(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+}  // namespace
+
+// A media file goes missing while the workers write the clips' files: the load asks as it always
+// did, and the answer is kept. "Ignore" keeps its clips offline in the model a load writing the
+// files in turn gives; "Abort" gives up the project in the middle of the clips, and no worker is
+// left, nor a file written afterwards into what the next load reads.
+TEST(ProjectLoadCache, AMissingFileAskedWhileClipFilesAreWrittenOnWorkersIsAnsweredAsInTurn) {
+  struct TClipFilesOn {
+    ~TClipFilesOn() {
+      SetProjectClipFilesOnWorkers(true);
+      ShowFileNotFoundHook = nullptr;
+    }
+  } Restore;
+  TProjectFolders Folders(QStringLiteral("clipfilesgone"));
+  TProjectShape Shape = TProjectShape::ClipsOnly(24);
+  Shape.VideoFiles = 2;
+  Shape.PhotoFiles = 2;
+  const TGeneratedMedia Media = GenerateProjectMedia(Folders.Dir + QStringLiteral("media/"), Shape);
+  ASSERT_TRUE(Media.Ok);
+  const QString File = Folders.Dir + QStringLiteral("p.prjnsp");
+  {
+    TLoadCacheTestProject A;
+    GenerateProject(A.P, Media, Shape);
+    A.P.SaveProject(File, false, true);
+  }
+  const auto Load = [&](TLoadCacheTestProject& Into, bool OnWorkers, TModalResult Answer, int& Asked) {
+    SetProjectClipFilesOnWorkers(OnWorkers);
+    ShowFileNotFoundHook = [&Asked, Answer](QString&) {
+      ++Asked;
+      return Answer;
+    };
+    Into.P.LoadPicturesLater = true;
+    Into.P.LoadProject(File, nullptr);
+    ShowFileNotFoundHook = nullptr;
+  };
+  QStringList Whole;
+  {
+    int Asked = 0;
+    TLoadCacheTestProject W;
+    Load(W, true, mrIgnore, Asked);
+    EXPECT_EQ(Asked, 0);
+    Whole = ProjectModel(W.P);
+  }
+  // The last photo file goes: its clips come after some that handed their files over.
+  const QString Gone = Media.Photos.back();
+  const QString Kept = Folders.Dir + QStringLiteral("kept.jpg");
+  ASSERT_TRUE(QFile::rename(Gone, Kept));
+  {
+    int AskedInTurn = 0, AskedOnWorkers = 0;
+    TLoadCacheTestProject A, B;
+    Load(A, false, mrIgnore, AskedInTurn);
+    Load(B, true, mrIgnore, AskedOnWorkers);
+    EXPECT_GT(AskedInTurn, 0);
+    EXPECT_EQ(AskedOnWorkers, AskedInTurn);
+    EXPECT_TRUE(SameProject(B.P, ProjectModel(A.P)));
+  }
+  {
+    const int32_t ThreadsBefore = LoadCacheTestThreads();
+    int Asked = 0;
+    TLoadCacheTestProject C;
+    Load(C, true, mrAbort, Asked);
+    EXPECT_EQ(Asked, 1);
+    EXPECT_TRUE(C.P.List.empty());
+    EXPECT_EQ(LoadCacheTestThreads(), ThreadsBefore);
+  }
+  ASSERT_TRUE(QFile::rename(Kept, Gone));
+  int Asked = 0;
+  TLoadCacheTestProject D;
+  Load(D, true, mrIgnore, Asked);
+  EXPECT_EQ(Asked, 0);
+  EXPECT_TRUE(SameProject(D.P, Whole));
 }
