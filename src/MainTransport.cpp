@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QEventLoop>
 #include <QShortcut>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -451,6 +452,11 @@ void TMainForm::OnAfterSeek() {
       if (ButtonPlay) ButtonPlay->Tag = 0;
       PlxUpdateVisibleLayer(ProgressBarPosition(), true);
       FUpdatePosition = true;
+      // The still picture at the new position is drawn at the next turn of the event loop, not at
+      // the view timer's next tick up to 100 ms on.
+      QTimer::singleShot(0, this, [this] {
+        if (!ProgramClosing && FUpdatePosition && FFPlayers && !FFPlayers->Playing()) TimerViewTimer();
+      });
     }
     if (const TVideoItem* Sel = PreviewItemAt(TimeLine, TimeLine ? TimeLine->FrameIndex() : -1)) {
       if (Sel->TypeItem == tiPhoto && Sel->PanZoomInfo.Apply) FUpdatePosition = false;

@@ -18,6 +18,8 @@
 // and the phases of the window's load of the 1,000 clips (TProjectLoadTimes) in the open's note.
 // Medians of --runs runs (default 3). Writes the rows as JSON with --json <file>. --cores all runs on
 // every core the process may use (default: two); --opens-only leaves out the edits, undos and redos;
+// --thirty-only times the 30-clip open alone; --trace writes what the window does in each 30-clip
+// open, timed, to stderr (its log lines and the paints of the timeline and the preview);
 // --edits-only leaves out the timed opens, trims and the model's references (only the commands).
 #include <QAction>
 #include <QDir>
@@ -43,6 +45,7 @@
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "WindowBench.h"
+#include "foundation/VlmLog.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
 #include "controls/VxSpinEdit.h"
@@ -54,6 +57,16 @@
 #include "support/TestSupport.h"
 
 namespace {
+
+// --trace: the window's log lines and the paints of the timeline and the preview during each 30-clip
+// open, to stderr, each with its ms from the open's start and its thread.
+bool TraceAsked = false, Tracing = false;
+QElapsedTimer TraceClock;
+void TraceLine(const QString& Line) {
+  if (Tracing)
+    std::fprintf(stderr, "%9.2f [%p] %s\n", TraceClock.nsecsElapsed() / 1e6, static_cast<void*>(QThread::currentThread()),
+                 qPrintable(Line));
+}
 
 
 // Whether the player view's page holds a picture (a load clears it to 0).
@@ -95,6 +108,9 @@ struct TRun {
   TPaintCounter Paints;
   QElapsedTimer Clock;
   double TimeLinePaintedAt = -1, PicturePaintedAt = -1;
+  // The first paint of the timeline since TimeLinePaintedAt was last reset (the latest one can come
+  // after the window was long interactive).
+  double TimeLineFirstPaintedAt = -1;
   double LastComplete = -1;  // ms from the last open's start until every clip's picture was made
   // The window thread's longest stall in the last open from the command's return until complete,
   // ms, and the processor time the thread spent in it.
@@ -106,8 +122,15 @@ struct TRun {
     Paints.Watch(Main.PlxProjectView);
     Paints.OnPaint = [this](QWidget* W) {
       const double Now = Clock.nsecsElapsed() / 1e6;
-      if (W == Main.TimeLineEx) TimeLinePaintedAt = Now;
+      if (W == Main.TimeLineEx) {
+        if (TimeLinePaintedAt < 0) TimeLineFirstPaintedAt = Now;
+        TimeLinePaintedAt = Now;
+      }
       if (W == Main.PlxProjectView && PicturePaintedAt < 0 && PagePictureShown(Main)) PicturePaintedAt = Now;
+      if (Tracing)
+        TraceLine(QStringLiteral("paint of the %1%2")
+                      .arg(W == Main.TimeLineEx ? QStringLiteral("timeline") : QStringLiteral("preview"))
+                      .arg(PagePictureShown(Main) ? QStringLiteral(", a picture on the page") : QString()));
     };
   }
   double Now() const { return Clock.nsecsElapsed() / 1e6; }
@@ -137,18 +160,24 @@ struct TRun {
                      [&] {
                        TimeLinePaintedAt = PicturePaintedAt = -1;
                        Start = Now();
+                       Tracing = TraceAsked && Clips == 30;
+                       TraceClock.start();
+                       TraceLine(QStringLiteral("the open starts"));
                      },
                      [&] { Action->trigger(); });
     // The load ran inside the command; the paints from here on show the loaded project (the
     // the pictures the view painted while the load ran events were not the project's first.
     const double Returned = Now();
+    TraceLine(QStringLiteral("the open command returned"));
     // The window thread's stalls from here on: what is left of the open once the command returned.
     TBenchStallMeter Stalls;
     TimeLinePaintedAt = PicturePaintedAt = -1;
     const bool Ok = WaitEvents(
         [&] { return Main.Editor->Count() == Clips && TimeLinePaintedAt >= 0 && PicturePaintedAt >= 0; }, 300);
+    TraceLine(QStringLiteral("interactive"));
+    Tracing = false;
     if (!Ok) return -1;
-    const double TimeLineAt = TimeLinePaintedAt - Start, PictureAt = PicturePaintedAt - Start;
+    const double TimeLineAt = TimeLineFirstPaintedAt - Start, PictureAt = PicturePaintedAt - Start;
     // Complete: every clip's storyboard picture made and shown.
     WaitEvents([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }, 300);
     LastComplete = Now() - Start;
@@ -391,9 +420,11 @@ double ModelUndo(const QString& File, int32_t Clip) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool AllCores = false, OpensOnly = false;
+  bool AllCores = false, OpensOnly = false, ThirtyOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (QLatin1String(argv[i]) == QLatin1String("--opens-only")) OpensOnly = true;
+    if (QLatin1String(argv[i]) == QLatin1String("--thirty-only")) OpensOnly = ThirtyOnly = true;
+    if (QLatin1String(argv[i]) == QLatin1String("--trace")) TraceAsked = true;
     if (i + 1 < argc && QLatin1String(argv[i]) == QLatin1String("--cores"))
       AllCores = QLatin1String(argv[i + 1]) == QLatin1String("all");
   }
@@ -417,6 +448,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("VLM Software"));
     QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
     TMainForm* Main = ProgramStart();
+    if (TraceAsked) TAppLog::SetLineSink([](const QString& Line) { TraceLine(Line); });
     if (!Main) {
       std::fprintf(stderr, "mainroad_project: the main window was not created\n");
       return 1;
@@ -453,6 +485,7 @@ int main(int argc, char** argv) {
       Opens30.push_back(Open30);
       int32_t Count30 = 0;
       Loads30.push_back(ModelLoad(ThirtyFile, Count30));
+      if (ThirtyOnly) continue;
       Whole = Run.Open(SmallFile, Small.Clips) >= 0;
       if (Whole) Stalls100.push_back(Run.LastStall);
       int32_t Clip = -1;

@@ -546,6 +546,85 @@ TEST_F(MainProject, TheOpenEndsWithTheFirstClipSelectedAndShown) {
   EXPECT_EQ(Script.Texts, QStringList());
 }
 
+// What the preview paints once an open is under way: the first picture that is not blank is the
+// opened project's first clip at the cursor (the clip's cut start, not the file's first frame), in
+// either timeline mode, also right after the other project's picture was on screen; no picture of
+// the project that went is painted again, and the picture stays the right one after the open's
+// seeks and the view's later ticks.
+TEST_F(MainProject, TheFirstPictureAfterAnOpenIsTheFirstClipsFrameAtTheCursor) {
+  TWatchdog Watchdog;
+  const QString Red = MediaFixture(QStringLiteral("red.mp4"));
+  ASSERT_FALSE(Red.isEmpty());
+  const QString Before = Folder + QStringLiteral("before.prjnsp");
+  const QString Opened = Folder + QStringLiteral("opened.prjnsp");
+  {
+    auto Maker = MakeWindow();
+    AddVideoClip(*Maker, Red);
+    Maker->Editor->SaveProject(Before, false, false);
+  }
+  {
+    // Two grey clips, the first cut to start at its picture 25 (1 s).
+    auto Maker = MakeWindow();
+    AddVideoClip(*Maker, Video);
+    AddVideoClip(*Maker, Video);
+    auto* First = dynamic_cast<TVideoItemFile*>(Maker->Editor->List.front().get());
+    ASSERT_NE(First, nullptr);
+    First->CutBegin = 1000;
+    Maker->Editor->UpdateFromTimeLine();
+    Maker->Editor->SaveProject(Opened, false, false);
+  }
+  // A window's end marks the program closing; the next window starts afresh.
+  ProgramClosing = false;
+  auto W = MakeWindow();
+  W->show();
+  TModalScript Script({});
+  // The page's picture at each paint of the preview: its centre, or no colour when the page is blank.
+  struct TPaints : QObject {
+    TMainForm* Main = nullptr;
+    std::vector<QColor> Centres;
+    bool eventFilter(QObject* O, QEvent* E) override {
+      if (E->type() == QEvent::Paint && O == Main->PlxProjectView) {
+        TPlxView* View = Main->PlxProjectView->View();
+        auto* Page = View && View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
+        const TBitmap32* B = Page ? Page->Bitmap() : nullptr;
+        const TColor32 C = B && B->Width() > 0 && B->Height() > 0 ? B->Pixel(B->Width() / 2, B->Height() / 2) : 0;
+        Centres.push_back(C == 0 ? QColor() : QColor::fromRgba(C));
+      }
+      return false;
+    }
+  } Paints;
+  Paints.Main = W.get();
+  W->PlxProjectView->installEventFilter(&Paints);
+  const auto IsRed = [](const QColor& C) { return C.isValid() && C.red() > 150 && C.green() < 100; };
+  const auto GrayNumber = [](const QColor& C) { return C.isValid() ? int(std::lround(C.green() * 219.0 / 255.0 / 4.0)) : -1; };
+  const auto FirstPicture = [&]() -> QColor {
+    for (const QColor& C : Paints.Centres)
+      if (C.isValid()) return C;
+    return QColor();
+  };
+  for (const TTimeLineMode Mode : {tlmTimeLine, tlmStoryBoard}) {
+    SCOPED_TRACE(Mode == tlmTimeLine ? "timeline" : "storyboard");
+    W->TimeLineEx->SetMode(Mode);
+    W->ProjectOpen(Before);
+    RunUntil([&] { return !Paints.Centres.empty() && IsRed(Paints.Centres.back()); });
+    Paints.Centres.clear();
+    W->ProjectOpen(Opened);
+    ASSERT_EQ(W->Editor->Count(), 2);
+    RunUntil([&] { return FirstPicture().isValid(); });
+    EXPECT_EQ(GrayNumber(FirstPicture()), 25);
+    // The open's remaining steps and a few of the view's ticks.
+    PumpEventsFor(400);
+    for (const QColor& C : Paints.Centres) {
+      EXPECT_FALSE(IsRed(C));
+      if (C.isValid()) {
+        EXPECT_EQ(GrayNumber(C), 25);
+      }
+    }
+  }
+  W->PlxProjectView->removeEventFilter(&Paints);
+  EXPECT_EQ(Script.Texts, QStringList());
+}
+
 // The video layers' frames are read several at a time (an open reads them so): each layer takes the
 // frame of its own file at its own cut start, as a read of that layer alone gives, past the first
 // batch of reads too.

@@ -56,7 +56,7 @@ TPlayers::TPlayers(QWidget* Parent, IStoryboard* TimeLine) : FParent(Parent), FT
     }
   }
   FTimerSeek = new QTimer(FPostContext.get());
-  FTimerSeek->setInterval(100);
+  FTimerSeek->setInterval(SeekGatherMs);
   QObject::connect(FTimerSeek, &QTimer::timeout, FPostContext.get(), [this] { TimerSeekTimer(); });
   FTimerPlay = new QTimer(FPostContext.get());
   FTimerPlay->setInterval(50);
