@@ -504,14 +504,17 @@ void TMainForm::TimeLineEnter(TObject*) {
 void TMainForm::TimeLineVertScrollBarOnChange(TObject*) {
   if (!TimeLineEx || !TimeLineEx->TimeLineBlock) return;
   const TTimeLineBlock& B = *TimeLineEx->TimeLineBlock;
-  const auto Pair = [](const TTimeLineLayer* Lane, TImageButton* On, TImageButton* Link) {
+  // The lanes scroll under the ruler: a switch of a lane scrolled up that far is not shown over it.
+  const int32_t RulerBottom = B.LayerTime ? B.LayerTime->Top + B.LayerTime->Height() : 0;
+  const auto Pair = [RulerBottom](const TTimeLineLayer* Lane, TImageButton* On, TImageButton* Link,
+                                  bool UnderRuler = false) {
     if (!Lane) return;
-    // A lane too low for its two switches (folded, nothing on it) shows none.
-    for (TImageButton* B : {On, Link})
-      if (B) B->setVisible(Lane->Height() >= 2 * B->height() + 4);
     const int32_t Mid = Lane->Top + Lane->Height() / 2;
     if (On) On->move(On->x(), Mid - On->height() - 2);
     if (Link) Link->move(Link->x(), Mid + 2);
+    // A lane too low for its two switches (folded, nothing on it) shows none.
+    for (TImageButton* B : {On, Link})
+      if (B) B->setVisible(Lane->Height() >= 2 * B->height() + 4 && (!UnderRuler || B->y() >= RulerBottom));
   };
   const auto Track = [&](const TTimeLineLayer* Lane, TImageButton* On, TImageButton* Link) {
     if (!Lane) return;
@@ -520,8 +523,8 @@ void TMainForm::TimeLineVertScrollBarOnChange(TObject*) {
     else if (On)
       On->move(On->x(), Lane->Top + (Lane->Height() - On->height()) / 2);
   };
-  Pair(B.LayerLayers.get(), ButtonLayersOn, ButtonLayersLink);
-  Pair(B.LayerVideoLayers.get(), ButtonVideoLayersOn, ButtonVideoLayersLink);
+  Pair(B.LayerLayers.get(), ButtonLayersOn, ButtonLayersLink, true);
+  Pair(B.LayerVideoLayers.get(), ButtonVideoLayersOn, ButtonVideoLayersLink, true);
   Track(B.LayerMusic.get(), ButtonMusicOn, ButtonMusicLink);
   Track(B.LayerRecords.get(), ButtonRecordsOn, ButtonRecordsLink);
 }

@@ -636,6 +636,53 @@ TEST_F(MainTimeLineSplit, HintsAndHeaderButtons) {
   W->ButtonMusicLink = nullptr;
 }
 
+// The overlay lanes' switches follow their lanes as the lanes scroll and are not shown over the ruler
+// once their lane has scrolled up under it; they come back with the lane.
+TEST_F(MainTimeLineSplit, LaneSwitchesStayOffTheRuler) {
+  TWatchdog Watchdog;
+  const TTimeLineBlock& B = *TL->TimeLineBlock;
+  TImageScrollBar* Bar = TL->VertScrollBar;
+  ASSERT_NE(Bar, nullptr);
+  // A timeline lower than its lanes, so that they scroll.
+  TL->resize(TL->width(), B.LayerTime->Height() + B.LayerLayers->Height() + B.LayerVideoLayers->Height() + 40);
+  TL->UpdateVertScrollBar();
+  ASSERT_GT(Bar->Max(), Bar->PageSize());
+  const int32_t RulerBottom = B.LayerTime->Top + B.LayerTime->Height();
+  struct TSwitches {
+    const char* Name;
+    const TTimeLineLayer* Lane;
+    TImageButton* On;
+    TImageButton* Link;
+  };
+  const TSwitches Lanes[] = {{"overlay", B.LayerLayers.get(), W->ButtonLayersOn, W->ButtonLayersLink},
+                             {"video", B.LayerVideoLayers.get(), W->ButtonVideoLayersOn, W->ButtonVideoLayersLink}};
+  const auto Check = [&](const char* Where) {
+    for (const TSwitches& L : Lanes) {
+      SCOPED_TRACE(std::string(Where) + " " + L.Name);
+      ASSERT_TRUE(L.On && L.Link);
+      const int32_t Mid = L.Lane->Top + L.Lane->Height() / 2;
+      const bool Tall = L.Lane->Height() >= 2 * L.On->height() + 4;
+      EXPECT_EQ(L.On->y(), Mid - L.On->height() - 2);
+      EXPECT_EQ(L.Link->y(), Mid + 2);
+      EXPECT_EQ(L.On->isVisibleTo(W.get()), Tall && L.On->y() >= RulerBottom);
+      EXPECT_EQ(L.Link->isVisibleTo(W.get()), Tall && L.Link->y() >= RulerBottom);
+    }
+  };
+  Bar->SetPosition(0);
+  W->TimeLineVertScrollBarOnChange(nullptr);
+  Check("top");
+  // The overlay lane scrolled up under the ruler, the video lane still below it.
+  Bar->SetPosition(B.LayerVideoLayers->Top - RulerBottom);
+  W->TimeLineVertScrollBarOnChange(nullptr);
+  ASSERT_LT(B.LayerLayers->Top + B.LayerLayers->Height(), RulerBottom + 2);
+  Check("scrolled");
+  EXPECT_FALSE(W->ButtonLayersOn->isVisibleTo(W.get()));
+  EXPECT_FALSE(W->ButtonLayersLink->isVisibleTo(W.get()));
+  Bar->SetPosition(0);
+  W->TimeLineVertScrollBarOnChange(nullptr);
+  Check("back");
+}
+
 // An overlay video bound to a picture layer that shows a video: refused positions leave project and
 // history alone; an offered one cuts the track and its video at the cursor in one overlay step,
 // the exit animation moving to the second half, and undo and redo restore both sides.

@@ -1709,6 +1709,10 @@ int main(int argc, char** argv) {
           if (window->TimeLineAbilityDragDropToTrackVideoLayers() && tl->OnMoveSlideToVideoLayers)
             tl->OnMoveSlideToVideoLayers(tl->TimeLineBlock->LayerSlides.get(), tl->TimePosition());
           window->TimeLineVertScrollBarOnChange(tl);
+          // The lane the clip went to scrolled to the top of the lanes, as a user dropping it there sees it.
+          if (const TTimeLineBlock& b = *tl->TimeLineBlock; tl->VertScrollBar && b.LayerVideoLayers)
+            tl->VertScrollBar->SetPosition(tl->VertScrollBar->Position() + b.LayerVideoLayers->Top -
+                                           (b.LayerTime->Top + b.LayerTime->Height() + 1));
           if (tl->LayerVideoLayers().Count() > 0) {
             const TTimeLineLayer& lane = *tl->TimeLineBlock->LayerVideoLayers;
             const QPoint at(200, lane.Top + lane.Height() / 2);
