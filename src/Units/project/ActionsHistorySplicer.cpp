@@ -1321,15 +1321,14 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
     try {
       // The layers and the lanes are read back whatever they hold, as the whole restore does
       // (reading gives their tracks new IDs), unless the project holds that very head already.
-      std::unique_ptr<QIODevice> Device;
-      TProjectStream PS;
+      TProjectStream NoHead;
+      TProjectStream* PS = &NoHead;
       TElementDocXML* Root = nullptr;
       if (!Record.Parts->Head || !PresentHeadIs(*Record.Parts->Head)) {
-        const THistorySource Head{nullptr, Record.Parts->Head.get(), &FStore};
-        Root = HistoryOpen(PS, Head, Device);
+        Root = OpenHeadDocument(Record.Parts->Head, PS);
         if (!Root) throw Exception(QStringLiteral("The snapshot holds no project"));
         for (TElementDocXML* E : Root->Elements())
-          if (E->Name() == QStringLiteral("TextStyle")) HistoryReadTextStyle(PS, E, Project);
+          if (E->Name() == QStringLiteral("TextStyle")) HistoryReadTextStyle(*PS, E, Project);
       }
       THistoryClipWalk Walk(Project, Form);
       Walk.KeepQueued();
@@ -1375,7 +1374,7 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
       // entry whose layer the template lacks) is logged as the whole restore logs it, and leaves
       // the known clip records alone; only the head is read back by the next restore.
       try {
-        HistoryRestoreRest(&PS, Root, Project, Form, &Record, ATracks, false, true);
+        HistoryRestoreRest(PS, Root, Project, Form, &Record, ATracks, false, true);
       } catch (const std::exception& E) {
         HistoryLogError(QStringLiteral("PasteRecordToSPContainer"), E);
         Whole = false;
@@ -1391,6 +1390,34 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
     HistoryLog(QStringLiteral("PasteRecordToSPContainer end"));
   });
   return Whole;
+}
+
+struct THistorySPManager::THeadDocument {
+  std::shared_ptr<const THistoryPackedSnapshot> Head;
+  std::unique_ptr<QIODevice> Device;  // reads Head where it lies, for PS's records
+  TProjectStream PS;
+  TElementDocXML* Root = nullptr;
+};
+
+TElementDocXML* THistorySPManager::OpenHeadDocument(const std::shared_ptr<const THistoryPackedSnapshot>& Head,
+                                                    TProjectStream*& PS) {
+  if (!Head) return nullptr;
+  // A head no record holds any more is never read back again.
+  std::erase_if(FHeadDocuments, [](const std::unique_ptr<THeadDocument>& D) { return D->Head.use_count() <= 1; });
+  for (const std::unique_ptr<THeadDocument>& D : FHeadDocuments)
+    if (D->Head == Head) {
+      PS = &D->PS;
+      return D->Root;
+    }
+  auto D = std::make_unique<THeadDocument>();
+  D->Head = Head;
+  D->Root = HistoryOpen(D->PS, THistorySource{nullptr, Head.get(), &FStore}, D->Device);
+  if (!D->Root) return nullptr;
+  PS = &D->PS;
+  TElementDocXML* Root = D->Root;
+  if (FHeadDocuments.size() >= HeadDocumentsKept) FHeadDocuments.erase(FHeadDocuments.begin());
+  FHeadDocuments.push_back(std::move(D));
+  return Root;
 }
 
 void THistorySPManager::SetPresentHead(std::shared_ptr<const THistoryPackedSnapshot> Head) {
@@ -1419,6 +1446,7 @@ void THistorySPManager::Clear() {
   FLockCounter = 0;
   FHistoryIndex = -1;
   FLastRedoFound = false;
+  FHeadDocuments.clear();
   FList.clear();
   FKnown.clear();
   FLastHead.reset();

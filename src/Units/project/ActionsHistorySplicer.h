@@ -44,6 +44,7 @@
 class IProjectHost;
 class IStoryboard;
 class TElementDocXML;
+class TProjectStream;
 class TFrame;
 class TProjectSplicer;
 class TTrackList;
@@ -257,6 +258,14 @@ private:
   };
   std::vector<TKnownHead> FKnownHeads;  // the newest last
   static constexpr size_t KnownHeadsKept = 8;
+  // The documents of the heads read back last (an undo and its redo read two heads in turn), each
+  // parsed once while a record still holds its head; the newest last.
+  struct THeadDocument;
+  std::vector<std::unique_ptr<THeadDocument>> FHeadDocuments;
+  static constexpr size_t HeadDocumentsKept = 2;
+  // The root of Head's document, parsed or kept, with the stream it is read through in PS; nullptr
+  // when the head holds no project.
+  TElementDocXML* OpenHeadDocument(const std::shared_ptr<const THistoryPackedSnapshot>& Head, TProjectStream*& PS);
   static void ShowHint(IProjectHost* Form);
 
   THistoryRecordStore FStore;

@@ -829,7 +829,8 @@ TEST(HistoryManager, PartialRestoresGiveBackTheProjectForEachOneClipCommand) {
       E.H.Unlock();
       const QString After = HistorySnapshotText(E.T.P);
       ASSERT_NE(Before, After) << Name;
-      for (const bool Back : {true, false}) {
+      // Twice: the second undo and redo read the heads the first ones read.
+      for (const bool Back : {true, false, true, false}) {
         E.T.Host.Calls.clear();
         const int32_t Layouts = E.T.Board.ResizeCalls;
         Back ? E.H.Undo() : E.H.Redo();
