@@ -140,14 +140,20 @@ void TProjectLoadCache::Prefetch(const QStringList& Videos, const QStringList& P
     V.removeIf([&](const QString& F) { return FProbes.count(KeyOf(F)) > 0; });
     P.removeIf([&](const QString& F) { return FSizes.count(KeyOf(F)) > 0; });
   }
-  const int32_t NV = int32_t(V.size());
-  // One thread for now: probes run side by side on several threads have been seen to answer a file
-  // with sound as one without now and then, and the clip then played and exported silent.
-  RunOnWorkers(NV + int32_t(P.size()), 1, [&](int32_t i) {
-    if (i < NV)
-      (void)Probe(V[i]);
+  // The names go to the workers in a vector of their own: a QStringList still shared with the
+  // caller would be detached by every worker's non-const index at once, and a worker could then
+  // read a name from a copy another worker had just freed.
+  std::vector<QString> Work;
+  Work.reserve(size_t(V.size() + P.size()));
+  for (const QString& F : std::as_const(V)) Work.push_back(F);
+  for (const QString& F : std::as_const(P)) Work.push_back(F);
+  const size_t NV = size_t(V.size());
+  RunOnWorkers(int32_t(Work.size()), AllowedProcessorCount(), [&](int32_t i) {
+    const QString& File = Work[size_t(i)];
+    if (size_t(i) < NV)
+      (void)Probe(File);
     else
-      (void)PictureSize(P[i - NV]);
+      (void)PictureSize(File);
   });
 }
 

@@ -301,6 +301,48 @@ TEST(ProjectLoadCache, AnswersWorkedOutAheadOnWorkersAreTheRoutinesOnesEachOnce)
   EXPECT_EQ(C.Misses().Sizes, 2);
 }
 
+// The lists an open hands over are its own and stay shared with it while the workers run: every
+// file, none repeated, must still be probed under its own name (a worker once read another's name
+// from a copy freed beside it, and a clip with sound was kept as one without).
+TEST(ProjectLoadCache, FilesProbedSideBySideFromListsTheCallerHoldsKeepTheirOwnAnswers) {
+  const QString Dir = MakeTestDir(QStringLiteral("loadcacheshared"));
+  const QString Gray = MediaFixture(QStringLiteral("gray.mp4"));
+  const QString Sar = MediaFixture(QStringLiteral("sar64x45.mp4"));
+  ASSERT_FALSE(Gray.isEmpty());
+  ASSERT_FALSE(Sar.isEmpty());
+  const TProjectProbe WithSound = ProbeProjectVideo(Gray), Other = ProbeProjectVideo(Sar);
+  ASSERT_GT(WithSound.AudioStreamCount, 0);
+  QImage Wide(40, 30, QImage::Format_RGB32);
+  Wide.fill(qRgb(20, 90, 200));
+  QStringList Videos, Pictures;
+  for (int i = 0; i < 24; ++i) {
+    const QString V = Dir + QStringLiteral("v%1.mp4").arg(i);
+    ASSERT_TRUE(QFile::copy(i % 3 == 2 ? Sar : Gray, V));
+    Videos << V;
+    const QString P = Dir + QStringLiteral("p%1.png").arg(i);
+    ASSERT_TRUE(WriteTestFile(P, EncodedPicture(Wide, "png")));
+    Pictures << P;
+  }
+  for (int Round = 0; Round < 8; ++Round) {
+    SCOPED_TRACE(Round);
+    TProjectLoadCache C;
+    const QStringList HeldVideos = Videos, HeldPictures = Pictures;  // shared, as the open's lists are
+    C.Prefetch(HeldVideos, HeldPictures);
+    EXPECT_EQ(C.Misses().Probes, Videos.size());
+    EXPECT_EQ(C.Misses().Sizes, Pictures.size());
+    for (int i = 0; i < Videos.size(); ++i) {
+      const TProjectProbe& Own = i % 3 == 2 ? Other : WithSound;
+      const TProjectProbe Kept = C.Probe(Videos[i]);
+      EXPECT_TRUE(Kept.Opened) << i;
+      EXPECT_EQ(Kept.AudioStreamCount, Own.AudioStreamCount) << i;
+      EXPECT_EQ(Kept.VideoSize, Own.VideoSize) << i;
+      EXPECT_EQ(Kept.DAR, Own.DAR) << i;
+      EXPECT_EQ(C.PictureSize(Pictures[i]), TPoint(40, 30)) << i;
+    }
+    EXPECT_EQ(C.Misses().Probes, Videos.size()) << "a file was probed under another name";
+  }
+}
+
 TEST(ProjectLoadCache, ANewClipCopiesTheBlankLayerDocumentItWouldUnpack) {
   std::unique_ptr<TVideoItem> Unpacked;
   {
