@@ -1406,7 +1406,11 @@ void TSynchrPreviewThread::Deliver(int32_t Index, const TThumbnailClipCopy& Clip
                                    const TThumbnailIcons& Icons, uint32_t Gen) {
   const int32_t id = Clip.ID;
   QObject* Context = FContext;
-  std::function<void()> call = [Index, id, Paint, Icons, Gen, Context] {
+  // The picture is fitted to the storyboard's frame here, on the renderer's thread; the window
+  // fits it again only when the frame's size changed since the clip was queued.
+  const TPoint Fitted = ThumbShownKnown(Clip) ? Clip.Shown : TPoint(0, 0);
+  if (Fitted.X > 0) FitPictureInto(*Paint, Fitted.X, Fitted.Y);
+  std::function<void()> call = [Index, id, Paint, Icons, Gen, Context, Fitted] {
     try {
       TSynchrPreviewThread* t = ThumbnailThread;
       if (!t || t->Generation.load() != Gen || !t->Project()) return;
@@ -1442,7 +1446,8 @@ void TSynchrPreviewThread::Deliver(int32_t Index, const TThumbnailClipCopy& Clip
       frame->SetTextIconVisible(Icons.Text);
       frame->SetMuteIconVisible(Icons.Mute);
       frame->SetPanZoomIconVisible(Icons.PanZoom);
-      FitPictureInto(*Paint, board->GetFrameWidth(), board->GetFrameHeight());
+      if (Fitted.X != board->GetFrameWidth() || Fitted.Y != board->GetFrameHeight())
+        FitPictureInto(*Paint, board->GetFrameWidth(), board->GetFrameHeight());
       if (!frame->Bitmap32) frame->Bitmap32 = std::make_unique<TBitmap32>();
       frame->Bitmap32->SetSize(Paint->Width(), Paint->Height());
       frame->Bitmap32->Clear(0);
