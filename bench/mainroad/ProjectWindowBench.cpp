@@ -111,6 +111,8 @@ struct TRun {
   // The first paint of the timeline since TimeLinePaintedAt was last reset (the latest one can come
   // after the window was long interactive).
   double TimeLineFirstPaintedAt = -1;
+  // During an open: the paints that count are those of the opened project (this many clips in).
+  int32_t OpenedClips = -1;
   double LastComplete = -1;  // ms from the last open's start until every clip's picture was made
   // The window thread's longest stall in the last open from the command's return until complete,
   // ms, and the processor time the thread spent in it.
@@ -122,6 +124,7 @@ struct TRun {
     Paints.Watch(Main.PlxProjectView);
     Paints.OnPaint = [this](QWidget* W) {
       const double Now = Clock.nsecsElapsed() / 1e6;
+      if (OpenedClips >= 0 && Main.Editor->Count() != OpenedClips) return;
       if (W == Main.TimeLineEx) {
         if (TimeLinePaintedAt < 0) TimeLineFirstPaintedAt = Now;
         TimeLinePaintedAt = Now;
@@ -159,23 +162,25 @@ struct TRun {
     AnswerFileDialog("OpenPrjDialog", File,
                      [&] {
                        TimeLinePaintedAt = PicturePaintedAt = -1;
+                       OpenedClips = Clips;
                        Start = Now();
                        Tracing = TraceAsked && Clips == 30;
                        TraceClock.start();
                        TraceLine(QStringLiteral("the open starts"));
                      },
                      [&] { Action->trigger(); });
-    // The load ran inside the command; the paints from here on show the loaded project (the
-    // the pictures the view painted while the load ran events were not the project's first.
+    // The load ran inside the command, and the end of the command may already paint the loaded
+    // project (the load's own progress events paint nothing of it: the timeline is frozen and the
+    // preview's page blank until then).
     const double Returned = Now();
     TraceLine(QStringLiteral("the open command returned"));
     // The window thread's stalls from here on: what is left of the open once the command returned.
     TBenchStallMeter Stalls;
-    TimeLinePaintedAt = PicturePaintedAt = -1;
     const bool Ok = WaitEvents(
         [&] { return Main.Editor->Count() == Clips && TimeLinePaintedAt >= 0 && PicturePaintedAt >= 0; }, 300);
     TraceLine(QStringLiteral("interactive"));
     Tracing = false;
+    OpenedClips = -1;
     if (!Ok) return -1;
     const double TimeLineAt = TimeLineFirstPaintedAt - Start, PictureAt = PicturePaintedAt - Start;
     // Complete: every clip's storyboard picture made and shown.

@@ -603,11 +603,8 @@ public:
 
   // ---- Seeking ----
   // Seeks to project time APTS (microseconds): at once with AWaitForSeekEnd (returns when done), else
-  // 100 ms after the last request (SeekGatherMs: a scrub's many requests make one run). While the
-  // main slot's player is stopped (the preview shows no clip yet: after an open, a new project) the
-  // run comes at the next turn of the event loop instead. On another thread only the target is
-  // recorded (with SeekLock: the timer is switched off).
-  static constexpr int32_t SeekGatherMs = 100;
+  // 100 ms after the last request. On another thread only the target is recorded (with SeekLock: the
+  // timer is switched off).
   void Seek(int64_t APTS, bool AWaitForSeekEnd = false, bool APrepareNextPlayer = true);
   void SeekAbort(bool AWait = true);
   bool Seeking(bool ATimerTag = false);

@@ -1,6 +1,5 @@
 // TPlayers: seeking. A request records the target and restarts the 100 ms seek timer (or runs the
-// seek at once when the caller waits for it; the first one of a stopped preview at the next turn of
-// the event loop); the timer's run finds the item, opens it in the main
+// seek at once when the caller waits for it); the timer's run finds the item, opens it in the main
 // slot when that holds another, seeks the player, reports the position and prepares the next slot.
 // Requests of other threads only record the target; the seek thread hands its requests to the
 // user-interface thread by posting them.
@@ -88,11 +87,6 @@ void TPlayers::Seek(int64_t APTS, bool AWaitForSeekEnd, bool APrepareNextPlayer)
     RaiseChangeFilePlayIndex(Index);
   }
   FSeekDisablePending = false;
-  // Nothing shown yet, nothing to gather: the first picture is not kept waiting. The run's own
-  // restarts and the requests after it wait the whole interval again.
-  const TPlayerContext* MainSlot = MainPlayerContext();
-  TPlayerCustom* Shown = MainSlot ? MainSlot->FPlayer() : nullptr;
-  FTimerSeek->setInterval(!Shown || Shown->PlayState() == psStop ? 0 : SeekGatherMs);
   FTimerSeek->start();
 }
 
@@ -163,7 +157,6 @@ struct TPlayers::TSeekRun {
 };
 
 void TPlayers::TimerSeekTimer() {
-  FTimerSeek->setInterval(SeekGatherMs);
   try {
     if (FSeekDisablePending.exchange(false)) {
       FTimerSeek->stop();

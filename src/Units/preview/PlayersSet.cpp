@@ -56,7 +56,7 @@ TPlayers::TPlayers(QWidget* Parent, IStoryboard* TimeLine) : FParent(Parent), FT
     }
   }
   FTimerSeek = new QTimer(FPostContext.get());
-  FTimerSeek->setInterval(SeekGatherMs);
+  FTimerSeek->setInterval(100);
   QObject::connect(FTimerSeek, &QTimer::timeout, FPostContext.get(), [this] { TimerSeekTimer(); });
   FTimerPlay = new QTimer(FPostContext.get());
   FTimerPlay->setInterval(50);
