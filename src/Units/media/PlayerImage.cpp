@@ -42,6 +42,17 @@ void PlayerImageScaleToHeight(TBitmap32& B, int32_t h, int32_t SrcW, int32_t Src
   PlxResizeBitmap32(&B, w, h, true);
 }
 bool PlayerImageUsable(const std::unique_ptr<TBitmap32>& B) { return B && B->Width() >= 1 && B->Height() >= 1; }
+// What a stream that is not there reports.
+TVideoStreamInfo PlayerImageNoStreamInfo() {
+  TVideoStreamInfo I;
+  I.StartTime = I.StartTimeScaled = I.Duration = I.DurationScaled = -1;
+  I.BitRate = I.Height = I.Width = -1;
+  I.SampleAspectRatio = I.DisplayAspectRatio = -1.0f;
+  I.SAR = I.DAR = AVRational{0, 1};
+  I.FrameRate = AVRational{0, 1};
+  I.PixFmt = static_cast<AVPixelFormat>(-1);
+  return I;
+}
 
 }  // namespace
 
@@ -86,15 +97,49 @@ void TPlayerImage::StopDetached() {
 bool TPlayerImage::Direct() const { return !FTriggerEventInMainThread.load() || IsMainThread(); }
 
 void TPlayerImage::FirePosition() {
-  if (!FPositionEvent) return;
+  {
+    std::lock_guard<std::mutex> L(FPositionLock);
+    if (!FPositionEvent) return;
+  }
   const int64_t P = FPTS.load();
   if (Direct()) {
-    FPositionEvent(this, P);
+    CallPosition(P);
     return;
   }
-  auto Handler = FPositionEvent;
-  PostEvent([this, Handler, P]() {
-    Handler(this, P);
+  // A posted report calls the handler of the moment it runs: one cleared meanwhile is not called.
+  PostEvent([this, P]() { CallPosition(P); });
+}
+
+void TPlayerImage::CallPosition(int64_t P) {
+  TPositionEvent Handler;
+  const std::thread::id Me = std::this_thread::get_id();
+  {
+    std::lock_guard<std::mutex> L(FPositionLock);
+    if (!FPositionEvent) return;
+    Handler = FPositionEvent;
+    FPositionCallers.push_back(Me);
+  }
+  struct TCallEnd {
+    TPlayerImage& Self;
+    std::thread::id Me;
+    ~TCallEnd() {
+      std::lock_guard<std::mutex> L(Self.FPositionLock);
+      Self.FPositionCallers.erase(std::find(Self.FPositionCallers.begin(), Self.FPositionCallers.end(), Me));
+      Self.FPositionIdle.notify_all();
+    }
+  } End{*this, Me};
+  Handler(this, P);
+}
+
+void TPlayerImage::SetOnPosition(TPositionEvent Handler) {
+  TPositionEvent Old;  // released after the lock
+  std::unique_lock<std::mutex> L(FPositionLock);
+  Old = std::move(FPositionEvent);
+  FPositionEvent = std::move(Handler);
+  // Calls in progress on other threads end first; one on this thread is the caller itself.
+  const std::thread::id Me = std::this_thread::get_id();
+  FPositionIdle.wait(L, [&] {
+    return std::all_of(FPositionCallers.begin(), FPositionCallers.end(), [&](std::thread::id T) { return T == Me; });
   });
 }
 
@@ -174,17 +219,26 @@ int32_t TPlayerImage::GetFrameHeight() {
   return FBitmap.height();
 }
 
+QString TPlayerImage::GetFileName() {
+  std::lock_guard<std::mutex> L(FNameLock);
+  return FFileName;
+}
+QString TPlayerImage::LastErrMsg() {
+  std::lock_guard<std::mutex> L(FNameLock);
+  return FLastErrMsg;
+}
+void TPlayerImage::SetFileName(const QString& Value) {
+  std::lock_guard<std::mutex> L(FNameLock);
+  FFileName = Value;
+}
+void TPlayerImage::SetLastErrMsg(const QString& Value) {
+  std::lock_guard<std::mutex> L(FNameLock);
+  FLastErrMsg = Value;
+}
+
 TVideoStreamInfo TPlayerImage::FirstVideoStreamInfo() {
+  if (GetFileName().isEmpty()) return PlayerImageNoStreamInfo();
   TVideoStreamInfo I;
-  if (FFileName.isEmpty()) {
-    I.StartTime = I.StartTimeScaled = I.Duration = I.DurationScaled = -1;
-    I.BitRate = I.Height = I.Width = -1;
-    I.SampleAspectRatio = I.DisplayAspectRatio = -1.0f;
-    I.SAR = I.DAR = AVRational{0, 1};
-    I.FrameRate = AVRational{0, 1};
-    I.PixFmt = static_cast<AVPixelFormat>(-1);
-    return I;
-  }
   const int32_t W = GetFrameWidth(), H = GetFrameHeight();
   I.FrameRate = FFrameRate;
   I.StartTime = I.StartTimeScaled = 0;
@@ -199,12 +253,8 @@ TVideoStreamInfo TPlayerImage::FirstVideoStreamInfo() {
 }
 
 TVideoStreamInfo TPlayerImage::VideoStreamInfo(int32_t Index) {
-  if (Index == 0) return FirstVideoStreamInfo();
-  const QString Keep = FFileName;
-  FFileName.clear();
-  TVideoStreamInfo I = FirstVideoStreamInfo();
-  FFileName = Keep;
-  return I;
+  // A picture has one stream only.
+  return Index == 0 ? FirstVideoStreamInfo() : PlayerImageNoStreamInfo();
 }
 
 QImage TPlayerImage::CurrentFrame() {
@@ -260,7 +310,7 @@ void TPlayerImage::Pause() {
 }
 
 void TPlayerImage::Resume() {
-  if (FPlayState.load() != psPause || FFileName.isEmpty() || !FThreadPlayerImage) return;
+  if (FPlayState.load() != psPause || GetFileName().isEmpty() || !FThreadPlayerImage) return;
   FThreadPlayerImage->FPause.store(false);
   FOldPTS.store(FPTS.load());
   FPlayState.store(psResume);
@@ -286,8 +336,8 @@ void TPlayerImage::TogglePause() {
 void TPlayerImage::Stop(bool) {
   Pause();
   FToken->Generation.fetch_add(1);  // events posted before the stop are dropped
-  FFileName.clear();
-  FLastErrMsg.clear();
+  SetFileName(QString());
+  SetLastErrMsg(QString());
   FPTS.store(PlayerImageNoPTS);
   FOldPTS.store(PlayerImageNoPTS);
   if (FPlayState.load() != psStop) {
@@ -300,7 +350,7 @@ void TPlayerImage::Stop(bool) {
 void TPlayerImage::Seek(int64_t APTS, TSeekFlags, bool) {
   PlayerImageLogW("TPlayerImage.Seek bgn");
   try {
-    FLastErrMsg.clear();
+    SetLastErrMsg(QString());
     FPTS.store(std::clamp<int64_t>(APTS, 0, std::max<int64_t>(0, FDuration.load())));
     FOldPTS.store(PlayerImageNoPTS);
     PlayerImageLogW("TPlayerImage.Seek [1]");
@@ -358,8 +408,8 @@ bool TPlayerImage::Open(const QString& AFileName, void* AVideoItem, TRenderTarge
     FScreenHandle = AScreen;
     FScreenHandlePZ = AScreenPanZoom;
   }
-  FLastErrMsg.clear();
-  FFileName.clear();
+  SetLastErrMsg(QString());
+  SetFileName(QString());
   bool Result = false;
   FPlayState.store(psStop);
   const TVideoItem* V = Item();
@@ -372,17 +422,17 @@ bool TPlayerImage::Open(const QString& AFileName, void* AVideoItem, TRenderTarge
     FIsTitle = QFileInfo(AFileName).suffix().toLower() == QStringLiteral("acdt") && AFileName.contains('.');
     if (FIsTitle) FScreenHandlePZ = nullptr;
   }
-  if (!FIsTitle && !QFileInfo::exists(AFileName)) FLastErrMsg = QStringLiteral("Open file error: file not exists");
+  if (!FIsTitle && !QFileInfo::exists(AFileName)) SetLastErrMsg(QStringLiteral("Open file error: file not exists"));
 
-  if (FLastErrMsg.isEmpty()) {
+  if (LastErrMsg().isEmpty()) {
     if (!FThreadPlayerImage) FThreadPlayerImage = std::make_unique<TThreadPlayerImage>(this);
     if (!FIsTitle) {
       std::lock_guard<std::recursive_mutex> L(CS);
       std::lock_guard<std::recursive_mutex> LH(CS_Hook);
       FBitmapOrig.SetSize(0, 0);
       const bool Limit = DesiredMaxWidthOpen >= 1 && DesiredMaxHeightOpen >= 1;
-      FLastErrMsg = LoadPictureToBitmap32(&FBitmapOrig, AFileName, Limit ? DesiredMaxWidthOpen : 3840,
-                                          Limit ? DesiredMaxHeightOpen : 2160);
+      SetLastErrMsg(LoadPictureToBitmap32(&FBitmapOrig, AFileName, Limit ? DesiredMaxWidthOpen : 3840,
+                                          Limit ? DesiredMaxHeightOpen : 2160));
     } else {
       {
         std::lock_guard<std::recursive_mutex> L(CS);
@@ -399,11 +449,11 @@ bool TPlayerImage::Open(const QString& AFileName, void* AVideoItem, TRenderTarge
     PlayerImageLogI("TPlayerImage.Open [2]");
   }
 
-  if (FLastErrMsg.isEmpty()) {
+  if (LastErrMsg().isEmpty()) {
     PlayerImageLogI("TPlayerImage.Open [3.1]");
     FastResetBitmap();
     PlayerImageLogI("TPlayerImage.Open [3.2]");
-    FFileName = AFileName;
+    SetFileName(AFileName);
     FPlayState.store(psPause);
     FPTS.store(0);
     FireFileOpen();
@@ -423,7 +473,7 @@ bool TPlayerImage::Open(const QString& AFileName, void* AVideoItem, TRenderTarge
       PlayerImageLogI("TPlayerImage.Open [8]");
     }
   }
-  if (!FLastErrMsg.isEmpty()) FireOpenFailed();
+  if (!LastErrMsg().isEmpty()) FireOpenFailed();
   PlayerImageLogI("TPlayerImage.Open end");
   return Result;
 }
@@ -602,7 +652,7 @@ void TPlayerImage::SetFilterHeight(int32_t Value) {
   Value = std::clamp(Value, 0, PlayerImageMaxLines);
   if (Value == FFilterHeight.load()) return;
   FFilterHeight.store(Value);
-  if (FFileName.isEmpty()) return;
+  if (GetFileName().isEmpty()) return;
   bool Pages = false;
   try {
     // The pan-and-zoom output: the new height, the width of RectBgn at that height.

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/base/Object.h"
 #include "platform/base/Types.h"
@@ -567,18 +568,20 @@ public:
   QImage CurrentFramePTS(int64_t& APTS) override;
   int32_t GetSubtitleStreamIndex() override { return -1; }
   void SetSubtitleStreamIndex(int32_t) override {}
-  void SetOnPosition(TPositionEvent Handler) override { FPositionEvent = std::move(Handler); }
+  // Once it returns (nullptr included), no call of the handler it replaced runs or is still running,
+  // unless the call is on this very thread (a handler replacing itself).
+  void SetOnPosition(TPositionEvent Handler) override;
   TVideoStreamInfo VideoStreamInfo(int32_t Index) override;
   TVideoStreamInfo FirstVideoStreamInfo() override;
   int32_t FirstSubtitleStreamIndex() override { return -1; }
-  QString LastErrMsg() override { return FLastErrMsg; }
+  QString LastErrMsg() override;
   void StepToNextFrame() override { StepFrame(+1); }
   void StepToPreviousFrame() override { StepFrame(-1); }
   void SetAspectRatio(float Value) override { FAspectRatio = Value; }
   float GetAspectRatio() override { return FAspectRatio; }
   bool GetSeeking() override { return false; }
   TDecoderCustom* GetDecoder() override { return nullptr; }
-  QString GetFileName() override { return FFileName; }
+  QString GetFileName() override;
   int64_t GetFrameDuration() override { return static_cast<int64_t>(FDurFrame.load()); }
   TColor GetBackColor() override { return 0; }
   void SetBackColor(TColor) override {}
@@ -646,6 +649,10 @@ private:
   // Events by the event rule: direct on the main thread or when TriggerEventInMainThread is off,
   // else posted with the values of this moment.
   void FirePosition();
+  // Calls the position handler of this moment, counted among the calls in progress.
+  void CallPosition(int64_t P);
+  void SetFileName(const QString& Value);
+  void SetLastErrMsg(const QString& Value);
   void FireState();
   void FireVideoHook();
   void FireFileOpen();
@@ -689,6 +696,12 @@ private:
   std::atomic<int32_t> FFilterHeight{0};
   std::recursive_mutex CS;
   std::recursive_mutex CS_Hook;
+  // Guards the position handler and the threads calling it now; FPositionIdle is told when one ends.
+  std::mutex FPositionLock;
+  std::condition_variable FPositionIdle;
+  std::vector<std::thread::id> FPositionCallers;
+  // Guards FFileName and FLastErrMsg, which the frame and clock threads read too.
+  mutable std::mutex FNameLock;
   // Held by the frame thread for each pass and by Open while it changes the clip item, the screens
   // and the title flag, so a pass never sees them half changed. Taken before CS and CS_Hook.
   std::mutex FOpenLock;

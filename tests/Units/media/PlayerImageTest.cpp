@@ -526,6 +526,101 @@ TEST(PlayerImageLife, PlaybackWorkerSeeksAndDestruction) {
   QCoreApplication::processEvents();
 }
 
+// Clearing the position handler: no call of the old handler runs once SetOnPosition(nullptr) has
+// returned, whether the clock thread calls it directly or a report was posted before the clear.
+TEST(PlayerImageEvents, NoPositionCallAfterItsHandlerIsCleared) {
+  TWatchdog Dog;
+  QTemporaryDir Dir;
+  const QString Path = PlayerImageTestPicture(Dir, 32, 32);
+  TVideoItemPhoto Item;
+  Item.Duration = 600000;
+  TPlayerImage P;
+  ASSERT_TRUE(P.Open(Path, &Item, nullptr, nullptr, true, 0, 0));
+  std::atomic<int> Cleared{0};  // the last round whose handler was cleared
+  std::atomic<int> Calls{0};
+  std::atomic<bool> Late{false};
+  // Each round's handler: a call that starts, or is still running, after its round was cleared is late.
+  auto Handler = [&](int Round) {
+    return [&, Round](TObject*, int64_t) {
+      if (Cleared.load() >= Round) Late = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (Cleared.load() >= Round) Late = true;
+      ++Calls;
+    };
+  };
+  // The clock thread calls the handler itself.
+  P.SetTriggerEventInMainThread(false);
+  P.Resume();
+  for (int Round = 1; Round <= 12; ++Round) {
+    const int Before = Calls.load();
+    P.SetOnPosition(Handler(Round));
+    while (Calls.load() == Before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    P.SetOnPosition(nullptr);
+    Cleared = Round;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(Late.load());
+  // Reports posted to the main thread before the clear are dropped with the handler.
+  P.Pause();
+  P.SetTriggerEventInMainThread(true);
+  P.SetOnPosition(Handler(100));
+  const int Before = Calls.load();
+  std::thread Other([&] {
+    int64_t At = 80000;
+    P.CurrentFramePTS(At);
+  });
+  Other.join();
+  P.SetOnPosition(nullptr);
+  Cleared = 100;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Calls.load(), Before);
+  EXPECT_FALSE(Late.load());
+  // A handler may clear itself from within its own call.
+  int Own = 0;
+  P.SetOnPosition([&](TObject*, int64_t) {
+    ++Own;
+    P.SetOnPosition(nullptr);
+  });
+  int64_t At = 120000;
+  P.CurrentFramePTS(At);
+  At = 160000;
+  P.CurrentFramePTS(At);
+  EXPECT_EQ(Own, 1);
+}
+
+// The file name and the last error are read on other threads while the player opens, stops and
+// answers stream questions: a question about a stream that is not there leaves the name alone.
+TEST(PlayerImageEvents, NameAndErrorReadAcrossThreads) {
+  TWatchdog Dog;
+  QTemporaryDir Dir;
+  const QString Path = PlayerImageTestPicture(Dir, 32, 32);
+  TVideoItemPhoto Item;
+  TPlayerImage P;
+  ASSERT_TRUE(P.Open(Path, &Item, nullptr, nullptr, true, 0, 0));
+  std::atomic<bool> Done{false};
+  std::atomic<bool> Lost{false};
+  std::thread Asker([&] {
+    while (!Done.load()) {
+      if (P.VideoStreamInfo(1).Width != -1) Lost = true;
+      (void)P.LastErrMsg();
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    if (P.GetFileName() != Path || P.VideoStreamInfo(0).Width != 32) Lost = true;
+  }
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FALSE(P.Open(Dir.filePath(QStringLiteral("missing.png")), &Item, nullptr, nullptr, true, 0, 0));
+    EXPECT_EQ(P.LastErrMsg(), QStringLiteral("Open file error: file not exists"));
+    EXPECT_TRUE(P.GetFileName().isEmpty());
+    ASSERT_TRUE(P.Open(Path, &Item, nullptr, nullptr, true, 0, 0));
+    EXPECT_TRUE(P.LastErrMsg().isEmpty());
+  }
+  Done = true;
+  Asker.join();
+  EXPECT_FALSE(Lost.load());
+  EXPECT_EQ(P.GetFileName(), Path);
+}
+
 class PlayerImagePanZoom : public ::testing::TestWithParam<bool> {
 protected:
   void SetUp() override { TRenderOpenGL::SetOpenGLForbidden(!GetParam()); }
