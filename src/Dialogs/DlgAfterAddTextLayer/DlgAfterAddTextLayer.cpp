@@ -441,9 +441,11 @@ void TFormAfterAddTextLayer::TimerPLXUpdateTimer() {
 
 void TFormAfterAddTextLayer::done(int Result) {
   AfterAddHandler("done", [this] {
-    // A duration typed but not yet left is taken as it stands.
+    // A duration typed but not yet left is taken as it stands. The dialog's focus field counts even
+    // while the window is not the active one (hasFocus() then answers false).
     for (TsVxDecimalSpinEdit* E : {DecimalSpinEditTextAnimTimeIn, DecimalSpinEditTextAnimTimeOut})
-      if (E->hasFocus()) DecimalSpinEditTextAnimTimeInChange(E);
+      if (E->hasFocus() || (focusWidget() && (focusWidget() == E || E->isAncestorOf(focusWidget()))))
+        DecimalSpinEditTextAnimTimeInChange(E);
     if (TimerPLXUpdate->isActive()) TimerPLXUpdateTimer();
   });
   QDialog::done(Result);
