@@ -123,9 +123,6 @@ void TMainForm::PlxProjectViewRealign() {
                                          FVideoWidth, FVideoHeigth);
   // A panel without a size (hidden, or laid out to nothing) leaves everything as it was.
   if (P.Width <= 0 || P.Height <= 0) return;
-  // This realign does what a pending one of a resize would: that one would only abort the seek
-  // this one asks for and ask for it again a whole seek interval later.
-  if (TimerPlxProjectViewRealign) TimerPlxProjectViewRealign->SetEnabled(false);
   if (TPlayerCustom* Player = FFPlayers ? FFPlayers->MainPlayer() : nullptr)
     if (Player->Seeking()) Player->SeekAbort();
   TPlacementFreeze Freeze(this);
