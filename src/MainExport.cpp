@@ -277,11 +277,17 @@ void TMainForm::HoldPreviewForExport() {
   }
   FFPlayers->TimerSeekDisable();
   FFPlayers->SeekAbort(true);
+  // The view keeps the picture it shows (its ticks wait meanwhile): the slots' processed frames
+  // leave their memory to the export.
+  FFPlayers->ReleaseProcessedFrames();
+  for (auto* B : {&FSource, &FDestination})
+    if (*B) (*B)->SetSize(0, 0);
 }
 
 void TMainForm::ReleasePreviewAfterExport() {
   const TExportPreviewHold Hold = FExportPreviewHold;
   FExportPreviewHold = TExportPreviewHold{};
+  if (FFPlayers && !ProgramClosing) FFPlayers->RemakeReleasedFrames();
   if (Hold.SeekPending && !ProgramClosing) FFPlayersSeek(Hold.SeekPTS, false, Hold.PrepareNextPlayer);
 }
 

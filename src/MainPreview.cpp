@@ -253,6 +253,8 @@ void TMainForm::TimerViewTimer() {
     TimerView->SetEnabled(true);
   };
   if (!FFPlayers || !Page || File < 0 || Count == 0) return Skip();
+  // While a video is saved the page keeps its picture (the slots' processed frames are released).
+  if (FExportPreviewHold.Held) return Skip();
   TPlayers& P = *FFPlayers;
   const bool Playing = P.Playing();
   const bool Mark = ProgramOptions.MarkPlayerBlackArea;

@@ -34,6 +34,9 @@
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/render/MainUnit.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxView.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_localization.h"
 #include "support/MediaFixtures.h"
@@ -488,6 +491,55 @@ TEST(MainExportRun, ThePreviewStandsStillWhileAVideoIsSaved) {
   // The latest position is sought once the dialog has closed.
   EXPECT_EQ(P.SeekPosition(), 1500000);
   EXPECT_TRUE(WaitFor([&] { return P.SeekRuns() > Seeks; }, 60));
+}
+
+// The preview's processed frames give their memory to the export and come back after it: the page
+// shows the same picture before, during and after the save, also when a view tick is due meanwhile.
+TEST(MainExportRun, ThePreviewKeepsItsPictureThroughASave) {
+  TWatchdog Watchdog(600);
+  TExportProject T(QStringLiteral("export-preview-picture"));
+  TMainForm& F = *T.Form;
+  ASSERT_NE(F.FFPlayers, nullptr);
+  TPlayers& P = *F.FFPlayers;
+  TPlxView* View = F.PlxProjectView ? F.PlxProjectView->View() : nullptr;
+  ASSERT_NE(View, nullptr);
+  ASSERT_GT(View->Pages()->Count(), 0);
+  auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
+  ASSERT_TRUE(Page && Page->Bitmap());
+  const auto Shown = [&] {
+    F.FUpdatePosition = true;
+    F.TimerViewTimer();
+    return Page->Bitmap()->ToImage();
+  };
+  const auto PlayFrameEmpty = [&P] {
+    TPlayerContext* Slot = P.MainPlayerContext();
+    TFrameRec& R = Slot->Frame(Slot->IdxFramePlay());
+    TFrameLock Lock(R, "test");
+    return R.BmpEff.Empty();
+  };
+  F.FFPlayersSeek(1000000, true, true);
+  Page->Bitmap()->Clear(0xFF123456u);
+  const QImage Before = Shown();
+  ASSERT_FALSE(Before.isNull());
+  ASSERT_NE(Before.pixel(Before.width() / 2, Before.height() / 2), 0xFF123456u);
+  ASSERT_FALSE(PlayFrameEmpty());
+  TExportScript S;
+  S.Target = T.Folder + QStringLiteral("picture.mp4");
+  S.Choose = [](TFormCreateVideo* D) { TypeFrameSize(D, QStringLiteral("320x240")); };
+  bool Looked = false;
+  S.OnRun = [&](TFormCreateVideo*) {
+    if (Looked) return;
+    Looked = true;
+    EXPECT_TRUE(PlayFrameEmpty());  // released for the export
+    EXPECT_EQ(Shown(), Before);
+    EXPECT_TRUE(PlayFrameEmpty());  // and a due view tick takes no memory back
+  };
+  S.Run([&] { F.MenuItemFileCreateHDClick(); });
+  ASSERT_TRUE(Looked);
+  EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
+  EXPECT_FALSE(PlayFrameEmpty());
+  EXPECT_EQ(Page->Bitmap()->ToImage(), Before);
+  EXPECT_EQ(Shown(), Before);
 }
 
 }  // namespace main_export_run_test

@@ -326,6 +326,11 @@ public:
   // Recomposes every frame at once without effects (aspect, crop, fit), for feedback after a setting
   // changed; the effects follow at the frame's next composition.
   void ResetProcessedFrames();
+  // Gives the processed pictures' memory back while a video is saved: every frame's BmpEff is
+  // emptied under its lock (processed cleared; BmpOrig stays). RemakeReleasedFrames composes them
+  // again from BmpOrig as ResetProcessedFrames does, when a release emptied one.
+  void ReleaseProcessedFrames();
+  void RemakeReleasedFrames();
   // Copies the serving player's current picture into the play frame.
   void InitCurrFrame();
   // The display side: moves the play index towards the frame due at APTS, emptying the frames it
@@ -464,6 +469,7 @@ private:
   std::atomic<uint64_t> FRingGeneration{1};
   std::atomic<bool> FWrittenSinceOpen{false};
   TFrames FFrames;
+  bool FProcessedReleased = false;  // the UI thread's: a release emptied a processed frame
   std::atomic<int64_t> FPassedOver{0};
   std::atomic<int64_t> FRingOverflow{0};
 
@@ -596,6 +602,9 @@ public:
   // Lets every slot whose player neither seeks nor opens recompose its frames.
   void ResetProcessedFrames();
   void InvalidateFrameSize() { ResetProcessedFrames(); }
+  // Every slot's processed frames released while a video is saved, and remade after it.
+  void ReleaseProcessedFrames();
+  void RemakeReleasedFrames();
   // Each slot's filter size from the frame size and its item, then its filters again.
   void UpdateVideoFilters();
   // Set while SwitchPlayer runs: a view tick leaves the ring alone meanwhile.

@@ -409,6 +409,14 @@ void TPlayers::ResetProcessedFrames() {
   }
 }
 
+void TPlayers::ReleaseProcessedFrames() {
+  for (auto& Slot : _FFPlayers) Slot->ReleaseProcessedFrames();
+}
+
+void TPlayers::RemakeReleasedFrames() {
+  for (auto& Slot : _FFPlayers) Slot->RemakeReleasedFrames();
+}
+
 void TPlayers::UpdateVideoFilters() {
   const int32_t FW = FFrameWidth.load(), FH = FFrameHeight.load();
   for (auto& SlotPtr : _FFPlayers) {

@@ -323,6 +323,21 @@ void TPlayerContext::ResetProcessedFrames() {
   WakeEffectThread();
 }
 
+void TPlayerContext::ReleaseProcessedFrames() {
+  for (TFrameRec& F : FFrames) {
+    TFrameLock L(F, "ReleaseProcessedFrames");
+    if (!F.BmpEff.Empty()) FProcessedReleased = true;
+    F.BmpEff.SetSize(0, 0);
+    F.processed = false;
+  }
+}
+
+void TPlayerContext::RemakeReleasedFrames() {
+  if (!FProcessedReleased) return;
+  FProcessedReleased = false;
+  ResetProcessedFrames();
+}
+
 void TPlayerContext::InitCurrFrame() {
   const int32_t Play = IdxFramePlay();
   TPlayerCustom* P = FPlayer();
