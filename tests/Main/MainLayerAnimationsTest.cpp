@@ -67,6 +67,9 @@ protected:
     W = ShownMainWindow();
     OpenSharedProject(*W, ProjectFile());
     W->TimeLineEx->SetTimePosition(0);
+    // The open's seek lands before the layer is added: landing later, on the first clip while the
+    // open left the last one current, it would choose that clip and drop the layer's track selection.
+    ASSERT_TRUE(WaitPreviewSettled(*W));
     auto* Page = dynamic_cast<TPlxPage*>(W->PlxView()->Pages()->Item(0));
     ASSERT_TRUE(Page);
     auto* T = TPlxLayerText::Create(Page);

@@ -67,6 +67,8 @@ public:
     W = ShownMainWindow();
     OpenSharedProject(*W, File);
     ASSERT_GT(W->Editor->Count(), 0);
+    // The open's seek and the shown panel's realign land before the cases pick layers on the canvas.
+    ASSERT_TRUE(WaitPreviewSettled(*W));
     TPlxPage* Page = dynamic_cast<TPlxPage*>(W->PlxView()->Pages()->Item(0));
     ASSERT_TRUE(Page);
     W->TimeLineEx->SetTimePosition(0);
@@ -86,6 +88,7 @@ public:
     W->SaveTemplate();
     W->PlxProjectViewRealign();
     W->PlxProjectView->show();
+    ASSERT_TRUE(WaitPreviewSettled(*W));
     W->PlxView()->UnSelectLayer(false);
     W->HistoryManager->Clear();
     W->UndoRedoTestEnable();

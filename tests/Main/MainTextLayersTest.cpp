@@ -662,14 +662,7 @@ TEST_F(MainTextLayers, TextPageScrollsByTheWheelAndKeepsItsRowsNarrow) {
   // opened before it lands.
   W->resize(W->width(), W->minimumHeight());
   QApplication::processEvents();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        QTimer* Seek = W->FFPlayers->TimerSeek();
-        return !W->TimerPlxProjectViewRealign->Enabled() && !(Seek && Seek->isActive()) &&
-               !W->FFPlayers->Seeking(true);
-      },
-      60000));
-  QApplication::processEvents();
+  ASSERT_TRUE(WaitPreviewSettled(*W));
   ASSERT_NO_FATAL_FAILURE(OpenPageOnNewLayer());
   QScrollArea* box = W->ScrollBoxPageText;
   QApplication::processEvents();

@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "Main.h"
+#include "Units/preview/Players.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/timeline/TimeLineClasses.h"
@@ -33,6 +36,21 @@ inline void OpenSharedProject(TMainForm& W, const QString& File) {
   QFile::remove(TProjectSplicer::BackupNameFor(File));
   W.ProjectOpen(File);
   W.SetAutosaveEnabled(false);
+}
+
+// Waits until the preview has no seek pending or running and no realign of a new panel size is due:
+// such a seek, landing late on a loaded machine, selects the clip under the cursor, which deselects
+// the overlay layers and closes a property page opened before it, and a realign moves the canvas.
+inline bool WaitPreviewSettled(TMainForm& W) {
+  const bool Settled = QTest::qWaitFor(
+      [&] {
+        QTimer* Seek = W.FFPlayers ? W.FFPlayers->TimerSeek() : nullptr;
+        return !W.TimerPlxProjectViewRealign->Enabled() && !(Seek && Seek->isActive()) &&
+               !(W.FFPlayers && W.FFPlayers->Seeking(true));
+      },
+      60000);
+  QApplication::processEvents();
+  return Settled;
 }
 
 // The same, with every message box the open shows (a missing file, a project made by a newer
