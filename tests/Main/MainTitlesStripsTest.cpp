@@ -42,7 +42,13 @@ protected:
   }
   // The titles page on the title templates (Kind 2) or the text styles (Kind 1).
   static void OpenTitles(TMainForm& W, int32_t Kind) {
+    // The page's tutorial hints count as shown: one due 100 ms after the page opens would come up, on
+    // a loaded machine, in the middle of a case, as a modal box that nothing here closes.
     W.ButtonTitlesClick();
+    for (TTimer* Hint : {W.TimerTitlesHint, W.TimerTextTitlesHint}) {
+      ASSERT_TRUE(Hint);
+      Hint->Tag = 1;
+    }
     W.ButtonsTitleClick(Kind);
     QApplication::processEvents();
   }
