@@ -90,6 +90,15 @@ void TPlayers::Seek(int64_t APTS, bool AWaitForSeekEnd, bool APrepareNextPlayer)
   FTimerSeek->start();
 }
 
+bool TPlayers::RunPendingSeek() {
+  if (!IsMainThread() || !FTimerSeek->isActive() || FSeekDisablePending.load() || SeekLock.load() ||
+      StoryboardCount() == 0)
+    return false;
+  FTimerSeek->stop();
+  TimerSeekTimer();
+  return true;
+}
+
 void TPlayers::SeekAbort(bool AWait) {
   if (FSeekAbortFlag.exchange(true)) return;
   try {
