@@ -1902,6 +1902,7 @@ public:
   void PrepareProjectLoad();
   void AfterProjectLoaded();
   void FinishProjectLoad();
+  void ShowOpenedProject();
   // The usage event of the project being left.
   void SendProjectUsageEvent();
   // The wizards that make a project: the window asks WizardFactory for one of a kind; none (the

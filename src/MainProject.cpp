@@ -15,6 +15,7 @@
 #include <QIODevice>
 #include <QMenu>
 #include <QTimer>
+#include <exception>
 
 #include "MainProgram.h"
 #include "Libs/Tracking/TrackingSDK.h"
@@ -317,6 +318,23 @@ void TMainForm::FinishProjectLoad() {
     FUpdatePosition = true;
     if (TimerView) TimerView->SetEnabled(true);
   }
+  ShowOpenedProject();
+}
+
+// The open's first picture: the seek the open asked for runs before the open returns, not a timer's
+// interval later, where it would land inside whatever the user or the program does next (a dialog
+// included). The storyboard's load of the selected clip, when it is waiting, is that seek.
+void TMainForm::ShowOpenedProject() {
+  // An open that fails on its way out leaves the seek to its timer.
+  if (ProgramClosing || !FFPlayers || ClipCount() == 0 || std::uncaught_exceptions() > 0) return;
+  // Every player was stopped for the load, so the seek opens the first clip at the frame size of
+  // now: a seek forced by the new size would only decode that clip's first picture a second time.
+  if (TPlayerCustom* Main = FFPlayers->MainPlayer(); !Main || Main->PlayState() == psStop)
+    FFPlayers->ForcedSeek = false;
+  if (TimerLoadVideo && TimerLoadVideo->Enabled())
+    TimerLoadVideoTimer();
+  else
+    FFPlayers->RunPendingSeek();
 }
 
 void TMainForm::ProjectOpen(const QString& FileName) {

@@ -24,6 +24,7 @@
 
 #include "Dialogs/DlgProgress/DlgProgress.h"
 #include "Main.h"
+#include "Units/media/PlayVideoLayers.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SP_Lib.h"
@@ -215,7 +216,9 @@ TEST_F(MainClipboard, CommandsRoundTripThroughOneUndoStep) {
        }, [](MainClipboard& T) { T.W->MenuItemEditDoubleClick(nullptr); }, 3},
       {"the clip list cleared", [](MainClipboard& T) {
          // The generated video layers show layers of a kind the layer parameters cannot make again.
+         // Their players let them go first, as the window's own removals of layers have them do.
          TlayersList& Videos = T.TL().LayerVideoLayers();
+         T.W->fPlayerVideoLayers->ReleaseLayers();
          for (int32_t i = 0; i < Videos.Count(); ++i)
            for (int64_t j = 0; j < Videos.GetLayer(i)->PlxCount(); ++j)
              if (TPlxLayer* L = Videos.GetLayer(i)->GetPlxLayerFromIndex(j)) L->Free();

@@ -150,7 +150,8 @@ public:
 // cells of different presets differ, and each cell is the preset's own rendering of the source frame.
 TEST_F(MainEffects, PageShowsTheCatalogueAndRendersEveryCell) {
   TWatchdog Watchdog;
-  SelectClip(1);
+  // The video clip: a picture with the detail in which every preset shows its own work.
+  SelectClip(0);
   W->MenuItemVideoEffectClick(nullptr);
   EXPECT_EQ(W->ActivePageIndex(), 4);
   ASSERT_NE(W->PanelEffects, nullptr);

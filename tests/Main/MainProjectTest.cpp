@@ -625,6 +625,74 @@ TEST_F(MainProject, TheFirstPictureAfterAnOpenIsTheFirstClipsFrameAtTheCursor) {
   EXPECT_EQ(Script.Texts, QStringList());
 }
 
+// The open shows its first clip before the command returns, in either timeline mode: the preview's
+// main slot holds the first clip at its start, no seek or clip load is left waiting to land inside
+// whatever comes next (a dialog), and the clip, opened at the frame size of now, is not sought again
+// to the start it already shows.
+TEST_F(MainProject, TheOpenShowsItsFirstClipBeforeItReturns) {
+  TWatchdog Watchdog;
+  const QString File =
+      GenerateProjectFile(Folder + QStringLiteral("shown/"), TProjectShape::ClipsOnly(3), QStringLiteral("shown.prjnsp"));
+  ASSERT_FALSE(File.isEmpty());
+  auto W = MakeWindow();
+  W->show();
+  TModalScript Script({});
+  for (const TTimeLineMode Mode : {tlmTimeLine, tlmStoryBoard}) {
+    SCOPED_TRACE(Mode == tlmTimeLine ? "timeline" : "storyboard");
+    W->TimeLineEx->SetMode(Mode);
+    TPlayers& P = *W->FFPlayers;
+    const int32_t Seeks = P.SeekRuns();
+    W->ProjectOpen(File);
+    ASSERT_EQ(W->Editor->Count(), 3);
+    EXPECT_FALSE(P.TimerSeekEnabled());
+    EXPECT_FALSE(W->TimerLoadVideo->Enabled());
+    EXPECT_FALSE(P.ForcedSeek.load());
+    EXPECT_EQ(P.FilePlayIndex(), 0);
+    ASSERT_NE(P.MainPlayerContext(), nullptr);
+    EXPECT_EQ(P.MainPlayerContext()->IndexVideo(), 0);
+    ASSERT_NE(P.MainPlayer(), nullptr);
+    EXPECT_NE(P.MainPlayer()->PlayState(), psStop);
+    EXPECT_EQ(P.MainPlayer()->CurrentPTS(), 0);
+    EXPECT_EQ(P.SeekRuns(), Seeks);
+    EXPECT_EQ(W->TimeLineEx->FrameIndex(), 0);
+  }
+  EXPECT_EQ(Script.Texts, QStringList());
+}
+
+// An overlay layer the user chose stays chosen through a re-layout of the preview (a resize, the
+// window's own realign), whose seek lands inside the clip shown; a seek into another clip selects
+// that clip.
+TEST_F(MainProject, ARelayoutKeepsTheChosenOverlayLayer) {
+  TWatchdog Watchdog;
+  const TProjectShape Shape = TProjectShape::Small();
+  const QString File = GenerateProjectFile(Folder + QStringLiteral("chosen/"), Shape, QStringLiteral("chosen.prjnsp"));
+  ASSERT_FALSE(File.isEmpty());
+  auto W = MakeWindow();
+  W->show();
+  TModalScript Script({});
+  W->ProjectOpen(File);
+  TTimeLineEx& TL = *W->TimeLineEx;
+  TPlayers& P = *W->FFPlayers;
+  ASSERT_EQ(P.FilePlayIndex(), 0);
+  ASSERT_GE(TL.LayerLayers().Count(), 1);
+  TL.DeselectAll(-1);
+  TL.LayerLayers().GetLayer(0)->SetSelect(true);
+  TL.LayerLayers().SetLastSelectIndex(0);
+  const auto Settled = [&] { return !P.TimerSeekEnabled() && P.TimerSeekTag() == 0; };
+  W->PlxProjectViewRealign();
+  RunUntil(Settled);
+  EXPECT_EQ(TL.LayerIndex(), 0);
+  EXPECT_EQ(TL.FrameIndex(), -1);
+  EXPECT_EQ(P.FilePlayIndex(), 0);
+  // Into the middle of the third clip: that clip is selected and shown.
+  const TVideoItem* Third = TL.FrameList().GetFrame(2)->DataPointer;
+  W->FFPlayersSeek(Third->time_offset_us + int64_t(Third->Duration) * 500, false, true);
+  RunUntil(Settled);
+  EXPECT_EQ(TL.FrameIndex(), 2);
+  EXPECT_EQ(P.FilePlayIndex(), 2);
+  EXPECT_EQ(Script.Texts, QStringList());
+}
+
 // The video layers' frames are read several at a time (an open reads them so): each layer takes the
 // frame of its own file at its own cut start, as a read of that layer alone gives, past the first
 // batch of reads too.

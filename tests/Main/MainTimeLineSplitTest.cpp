@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Main.h"
+#include "Units/media/PlayVideoLayers.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
@@ -56,7 +57,9 @@ protected:
     ASSERT_EQ(W->Editor->Count(), TProjectShape::Small().Clips);
     TL = W->TimeLineEx;
     // The generated overlay videos are bound to bitmap layers, which carry no video: without them the
-    // tracks keep their own source in every snapshot.
+    // tracks keep their own source in every snapshot. The overlay-video players let their layers go
+    // first, as the window's own removals of layers have them do.
+    W->fPlayerVideoLayers->ReleaseLayers();
     for (int32_t i = 0; i < TL->LayerVideoLayers().Count(); ++i) {
       TLayerTrack* T = TL->LayerVideoLayers().GetLayer(i);
       TPlxLayer* L = T->GetPlxLayerFromIndex(0);

@@ -616,6 +616,9 @@ public:
   // timer is switched off).
   void Seek(int64_t APTS, bool AWaitForSeekEnd = false, bool APrepareNextPlayer = true);
   void SeekAbort(bool AWait = true);
+  // The seek waiting on the timer, if one is, runs now on the user-interface thread and returns when
+  // done (its target and its prepare-next flag as asked); False when none was waiting.
+  bool RunPendingSeek();
   bool Seeking(bool ATimerTag = false);
   // Positions the main player on the frame holding APTS (its source time, microseconds).
   void MainPlayerSeek(int64_t APTS);

@@ -81,13 +81,26 @@ void TPlayers::Seek(int64_t APTS, bool AWaitForSeekEnd, bool APrepareNextPlayer)
   }
   FTimerSeek->stop();
   const int32_t Index = GetFrameIndexFromPTS(APTS);
-  if (Index != -1 && FTimeLine && Index != FTimeLine->FrameIndex()) {
+  // A seek inside the clip shown (a new frame size, the cursor moved within it) leaves a chosen
+  // overlay layer chosen; a seek into another clip selects that clip.
+  const bool LayerChosen =
+      FTimeLine && (FTimeLine->LayerLayers().LastSelectIndex() >= 0 || FTimeLine->LayerVideoLayers().LastSelectIndex() >= 0);
+  if (Index != -1 && FTimeLine && Index != FTimeLine->FrameIndex() && !(LayerChosen && Index == FFilePlayIndex.load())) {
     FTimeLine->SelectFrame(Index, false, true);
     FFilePlayIndex = Index;
     RaiseChangeFilePlayIndex(Index);
   }
   FSeekDisablePending = false;
   FTimerSeek->start();
+}
+
+bool TPlayers::RunPendingSeek() {
+  if (!IsMainThread() || !FTimerSeek->isActive() || FSeekDisablePending.load() || SeekLock.load() ||
+      StoryboardCount() == 0)
+    return false;
+  FTimerSeek->stop();
+  TimerSeekTimer();
+  return true;
 }
 
 void TPlayers::SeekAbort(bool AWait) {

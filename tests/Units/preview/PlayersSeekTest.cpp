@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Units/preview/Players.h"
+#include "Units/timeline/TimeLineClasses.h"
 #include "platform/media/FFPlayer.h"
 #include "support/MediaFixtures.h"
 #include "support/PreviewFixtures.h"
@@ -99,6 +100,55 @@ TEST(PlayersSeek, RequestsThatChangeNothingOrOnlyTheTimer) {
     EXPECT_EQ(Indexes.empty(), R.FileAfter < 0);
     T.P->SeekLock = false;
     T.P->TimerSeekDisable();
+  }
+}
+
+// A seek request inside the clip the preview shows (a new frame size, the cursor moved within the
+// clip) while the user has an overlay or video layer chosen leaves the choice as it is: no clip is
+// selected and no item change is raised. Without a chosen layer it selects that clip, and a request
+// into another clip selects the other clip whatever is chosen.
+TEST(PlayersSeek, ASeekInsideTheShownClipLeavesAChosenLayerChosen) {
+  enum TChosen { cNone, cOverlay, cVideo };
+  for (const TChosen Chosen : {cNone, cOverlay, cVideo}) {
+    SCOPED_TRACE(int(Chosen));
+    TPreviewThreeClips T;
+    ASSERT_TRUE(T.MakeThreeClips());
+    TPlayers& P = *T.P;
+    TStoryboardModel& Board = T.B.Board;
+    P.Seek(200000, true);
+    ASSERT_EQ(P.FilePlayIndex(), 0);
+    Board.SelectFrame(-1, false, false);
+    TlayersList& Lane = Chosen == cVideo ? Board.LayerVideoLayers() : Board.LayerLayers();
+    if (Chosen != cNone) {
+      auto Track = Chosen == cVideo ? std::unique_ptr<TLayerTrack>(std::make_unique<TVideoLayerTrack>(&Lane))
+                                    : std::make_unique<TLayerTrack>(&Lane);
+      Track->CutEnd = 5000;
+      Track->SetSelect(true);
+      Lane.AppendLayer(std::move(Track));
+      Lane.SetLastSelectIndex(0);
+    }
+    std::vector<int32_t> Raised;
+    P.OnChangeFilePlayIndex = [&](int32_t I) { Raised.push_back(I); };
+    P.Seek(600000, false);
+    ASSERT_TRUE(SeekSettled(P));
+    EXPECT_EQ(P.MainPlayer()->CurrentPTS(), 600000);
+    EXPECT_EQ(P.FilePlayIndex(), 0);
+    if (Chosen == cNone) {
+      EXPECT_EQ(Board.FrameIndex(), 0);
+      EXPECT_EQ(Raised, std::vector<int32_t>{0});
+    } else {
+      EXPECT_EQ(Board.FrameIndex(), -1);
+      EXPECT_TRUE(Raised.empty());
+      EXPECT_EQ(Lane.LastSelectIndex(), 0);
+      EXPECT_TRUE(Lane.GetLayer(0)->Select());
+    }
+    // Into the second clip: that clip is selected and shown.
+    Raised.clear();
+    P.Seek(2200000, false);
+    ASSERT_TRUE(SeekSettled(P));
+    EXPECT_EQ(Board.FrameIndex(), 1);
+    EXPECT_EQ(P.FilePlayIndex(), 1);
+    EXPECT_EQ(Raised, std::vector<int32_t>{1});
   }
 }
 
