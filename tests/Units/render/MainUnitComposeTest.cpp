@@ -256,6 +256,67 @@ TEST(RenderComposer, ASourceAheadHoldsOneFrameUntilTaken) {
   Producer.join();
 }
 
+// A queue whose depth drops gives back its idle pictures at once and those in use as they come back;
+// a frame popped in place of the one shown hands that one to the hook, so that a single-frame queue
+// goes round two pictures; the frames keep their order throughout.
+TEST(RenderFrameQueue, ALowerDepthGivesPicturesBackAndTheShownOneGoesRound) {
+  TRenderFrameQueue Q;
+  Q.Reset(3);
+  int32_t Given = 0, Taken = 0;
+  const auto Give = [&] {
+    TBitmap32* B = Q.Acquire(kComposeW, kComposeH);
+    ASSERT_NE(B, nullptr);
+    B->Clear(0xFF000000u | TColor32(++Given));
+    Q.Push(B);
+  };
+  TBitmap32* Shown = nullptr;
+  const auto Take = [&] {
+    TBitmap32* Next = nullptr;
+    ASSERT_EQ(Q.Pop(Next, Shown), TRenderFrameQueue::prFrame);
+    EXPECT_EQ(Next->Pixel(0, 0), 0xFF000000u | TColor32(++Taken));
+    Shown = Next;
+  };
+  for (int32_t i = 0; i < 3; ++i) Give();
+  Take();
+  Give();
+  // Three queued and one shown: as many as a queue of depth 3 holds.
+  EXPECT_EQ(Q.Pictures(), 4);
+  // None is idle: they go as the composer hands them back, down to one queued and one shown.
+  Q.SetDepth(1);
+  EXPECT_EQ(Q.Pictures(), 4);
+  Take();
+  EXPECT_EQ(Q.Pictures(), 3);
+  Take();
+  EXPECT_EQ(Q.Pictures(), 2);
+  Take();
+  EXPECT_EQ(Q.Queued(), 0);
+  // The picture the composer gave back is the hook's next one: no new one is made.
+  for (int32_t i = 0; i < 5; ++i) {
+    TBitmap32* Before = Shown;
+    Give();
+    Take();
+    EXPECT_EQ(Q.Pictures(), 2);
+    TBitmap32* Again = Q.Acquire(kComposeW, kComposeH);
+    EXPECT_EQ(Again, Before);
+    Q.Recycle(Again);
+  }
+  // Deeper again, then shallow while the extra pictures are idle: they go at once.
+  Q.SetDepth(3);
+  for (int32_t i = 0; i < 3; ++i) Give();
+  EXPECT_EQ(Q.Pictures(), 4);
+  for (int32_t i = 0; i < 3; ++i) Take();
+  EXPECT_EQ(Q.Pictures(), 4);
+  Q.SetDepth(1);
+  EXPECT_EQ(Q.Pictures(), 2);
+  // At the end of the frames the shown one stays the composer's.
+  Q.Finish();
+  TBitmap32* Next = nullptr;
+  EXPECT_EQ(Q.Pop(Next, Shown), TRenderFrameQueue::prEnded);
+  EXPECT_EQ(Shown->Pixel(0, 0), 0xFF000000u | TColor32(Taken));
+  EXPECT_EQ(Q.Pictures(), 2);
+  Q.Release(Shown);
+}
+
 // ---- The arithmetic of the video stage ----
 
 TEST(RenderGeometry, RatesAspectsOffsetsAndTransitionSteps) {
