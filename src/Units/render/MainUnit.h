@@ -451,9 +451,11 @@ public:
   void RequestStop();
   // Draws Rect (fractions of Picture) over an OW x OH output into Out. LoadTexture uploads Picture
   // first (else the texture of the last upload is drawn). False when stopped, when there is no
-  // texture or an empty picture, or when the renderer raised (Error then says why).
+  // texture or an empty picture, or when the renderer raised (Error then says why). Reach, with an
+  // upload, is what the texture will be drawn for until the next one (see TTextureReach); without it
+  // the texture serves any rectangle.
   bool Render(const TBitmap32* Picture, bool LoadTexture, const TFloatRect& Rect, int32_t OW, int32_t OH,
-              TFilterMode Filter, TBitmap32& Out, QString& Error);
+              TFilterMode Filter, TBitmap32& Out, QString& Error, const TTextureReach* Reach = nullptr);
   // True once the thread's renderer works through OpenGL (False in CPU mode or before the first
   // request).
   bool UsesOpenGL() const { return FUsesGL; }
@@ -482,6 +484,7 @@ private:
   int32_t mWidth = 0;
   int32_t mHeight = 0;
   TFilterMode mFilterMode = fmOff;
+  std::optional<TTextureReach> mReach;
   bool FResult = false;
   QString FError;
   std::atomic<bool> FUsesGL{false};
