@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+#include "support/PixelTestSupport.h"
+
 namespace {
 
 // A smooth picture: red grows to the right, green downwards, blue diagonally.
@@ -264,13 +266,8 @@ TEST(RenderOpenGLCpu, TheCopiedFrameEqualsTheReadBackOne) {
 // read), panning across and with every kind of level choice. A noisy picture makes any texel read
 // from the wrong place show.
 TEST(RenderOpenGLCpu, ATextureToldItsReachDrawsAsTheWholeOne) {
-  TBitmap32 Frame(1000, 700);
-  uint32_t Seed = 88;
-  for (int32_t y = 0; y < Frame.Height(); ++y)
-    for (int32_t x = 0; x < Frame.Width(); ++x) {
-      Seed = Seed * 1664525u + 1013904223u;
-      Frame.SetPixel(x, y, 0xFF000000u | (Seed >> 8));
-    }
+  TBitmap32 Frame;
+  FillRandom(Frame, 1000, 700, 88);
   struct {
     TMipmapMode Mode;
     uint32_t Filter;

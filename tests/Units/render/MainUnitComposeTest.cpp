@@ -2,10 +2,10 @@
 
 #include <QImage>
 #include <atomic>
-#include <thread>
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <unistd.h>
 
 #include "RenderTestSupport.h"
 #include "Units/media/RenderOpenGL.h"
