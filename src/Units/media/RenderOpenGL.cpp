@@ -219,6 +219,8 @@ void TRenderOpenGL::ReleaseRenderContext(bool AForced) {
   FCpuOut.clear();
   FCpuWhiteFrom = 0;
   fTexBuf.clear();
+  FLevel0Buf.clear();
+  FLevel0Apart = false;
   FOutW = FOutH = 0;
   FHdc = 0;
   FThreadID = 0;
@@ -240,6 +242,8 @@ void TRenderOpenGL::DelFrameTexture() {
   FSrcFrameTex = 0;
   // The pixels go back to the system: a photo's texture is tens of megabytes.
   if (!FUsesGL) std::vector<uint8_t>().swap(fTexBuf);
+  std::vector<uint8_t>().swap(FLevel0Buf);
+  FLevel0Apart = false;
 }
 
 namespace {
@@ -256,7 +260,125 @@ void RenderCpuReleaseZeros(uint8_t* Base, size_t Bytes) {
 
 }  // namespace
 
-bool TRenderOpenGL::SetSrcFrameTexture(const TBitmap32& Bitmap, TMipmapMode Mode) {
+namespace {
+
+// The texels of a level of TexW x TexH whose first W x H are the picture (rows as stored, bottom-up)
+// that a draw of R reads, with Margin more on every side; cut to the level.
+TRect RenderCpuTexelsOf(double L, double T, double R, double B, int32_t W, int32_t H, int32_t TexW, int32_t TexH,
+                        int32_t Margin) {
+  const double X0 = std::min(L, R) * W - 0.5, X1 = std::max(L, R) * W - 0.5;
+  const double Y0 = TexH - std::max(T, B) * H - 0.5, Y1 = TexH - std::min(T, B) * H - 0.5;
+  const auto Cut = [](double V, int32_t N) { return int32_t(std::clamp(V, 0.0, double(N))); };
+  return TRect(Cut(std::floor(X0) - Margin, TexW), Cut(std::floor(Y0) - Margin, TexH),
+               Cut(std::floor(X1) + 2 + Margin, TexW), Cut(std::floor(Y1) + 2 + Margin, TexH));
+}
+
+// The part of [0, 1] where |F0 + (F1 - F0) t| <= Limit, as [From, To]; false when empty.
+bool RenderCpuWithin(double F0, double F1, double Limit, double& From, double& To) {
+  const double D = F1 - F0;
+  if (D == 0) {
+    From = 0;
+    To = 1;
+    return std::fabs(F0) <= Limit;
+  }
+  const double A = (-Limit - F0) / D, B = (Limit - F0) / D;
+  From = std::max(0.0, std::min(A, B));
+  To = std::min(1.0, std::max(A, B));
+  return From <= To;
+}
+
+}  // namespace
+
+bool TRenderOpenGL::CpuUploadReach(const TBitmap32& Src, int32_t W, int32_t H, int32_t TexW, int32_t TexH,
+                                   TMipmapMode Mode, const TTextureReach& Reach) {
+  if (Reach.Width < 1 || Reach.Height < 1 || Mode == tmmGluMipmap || TexW < 2 || TexH < 2) return false;
+  const TFloatRect& A = Reach.From;
+  const TFloatRect& B = Reach.To;
+  for (const float V : {A.Left, A.Top, A.Right, A.Bottom, B.Left, B.Top, B.Right, B.Bottom})
+    if (!std::isfinite(V)) return false;
+  const uint32_t Filter = Mode == tmmOffMipmap ? GL_LINEAR : MinFilter;
+  // The full-size level is read while the level of detail (log2 of the texels an output pixel
+  // spans) stays below: 0.5 for the nearest level, 1 between two levels; always without a chain.
+  double Limit = INFINITY;
+  if (Mode == tmmOnMipmap && Filter == GL_LINEAR_MIPMAP_NEAREST_FILTER) Limit = std::sqrt(2.0);
+  if (Mode == tmmOnMipmap && Filter == GL_LINEAR_MIPMAP_LINEAR_FILTER) Limit = 2.0;
+  Limit *= 1.001;
+  // The texels an output pixel spans along each side move linearly between the two rectangles.
+  const double SX = double(W) / Reach.Width, SY = double(H) / Reach.Height;
+  double F1 = 0, T1 = 1, F2 = 0, T2 = 1;
+  const bool Read = RenderCpuWithin((double(A.Right) - A.Left) * SX, (double(B.Right) - B.Left) * SX, Limit, F1, T1) &&
+                    RenderCpuWithin((double(A.Bottom) - A.Top) * SY, (double(B.Bottom) - B.Top) * SY, Limit, F2, T2) &&
+                    std::max(F1, F2) <= std::min(T1, T2);
+  TRect Held(0, 0, 0, 0);
+  if (Read) {
+    // Each side moves linearly: the rectangles between the ends of that part lie within theirs.
+    const double From = std::max(0.0, std::max(F1, F2) - 1e-4), To = std::min(1.0, std::min(T1, T2) + 1e-4);
+    const auto At = [&](double t, float TFloatRect::*Side) { return double(A.*Side) + (double(B.*Side) - A.*Side) * t; };
+    const TRect R0 = RenderCpuTexelsOf(At(From, &TFloatRect::Left), At(From, &TFloatRect::Top),
+                                       At(From, &TFloatRect::Right), At(From, &TFloatRect::Bottom), W, H, TexW, TexH, 2);
+    const TRect R1 = RenderCpuTexelsOf(At(To, &TFloatRect::Left), At(To, &TFloatRect::Top), At(To, &TFloatRect::Right),
+                                       At(To, &TFloatRect::Bottom), W, H, TexW, TexH, 2);
+    Held = TRect(std::min(R0.Left, R1.Left), std::min(R0.Top, R1.Top), std::max(R0.Right, R1.Right),
+                 std::max(R0.Bottom, R1.Bottom));
+    if (Held.Right <= Held.Left || Held.Bottom <= Held.Top) Held = TRect(0, 0, 0, 0);
+  }
+  std::vector<uint8_t>().swap(fTexBuf);
+  std::vector<uint8_t>().swap(FLevel0Buf);
+  // The full-size level's texels read: the picture's, zeros in the padding.
+  const int32_t HW = Held.Width(), HH = Held.Height();
+  FLevel0Buf.assign(static_cast<size_t>(HW) * HH * 4, 0);
+  for (int32_t r = Held.Top; r < Held.Bottom; ++r) {
+    const int32_t y = TexH - 1 - r;
+    const int32_t X1 = std::min(Held.Right, W);
+    if (y >= H || X1 <= Held.Left) continue;
+    std::memcpy(FLevel0Buf.data() + static_cast<size_t>(r - Held.Top) * HW * 4,
+                reinterpret_cast<const uint8_t*>(Src.ScanLine(y)) + static_cast<size_t>(Held.Left) * 4,
+                static_cast<size_t>(X1 - Held.Left) * 4);
+  }
+  if (Mode == tmmOnMipmap) {
+    // The next level straight from the picture, as the chain builds it from the full-size level (each
+    // texel the mean of four, zeros past the picture), and the smaller ones from it.
+    const int32_t LW = TexW / 2, LH = TexH / 2;
+    const int32_t UW = std::min(std::max(1, W / 2), LW), UH = std::min(std::max(1, H / 2), LH);
+    fTexBuf.reserve(ImageOutLevelChainBytes(static_cast<uint32_t>(LW), static_cast<uint32_t>(LH), 4));
+    fTexBuf.assign(static_cast<size_t>(LW) * LH * 4, 0);
+    const auto Byte = [&](int32_t X, int32_t Y, int32_t c) -> uint32_t {
+      return X < W && Y < H ? reinterpret_cast<const uint8_t*>(Src.ScanLine(Y))[static_cast<size_t>(X) * 4 + c] : 0u;
+    };
+    for (int32_t y = 0; y < UH; ++y) {
+      uint8_t* Out = fTexBuf.data() + static_cast<size_t>(LH - 1 - y) * LW * 4;
+      for (int32_t x = 0; x < UW; ++x)
+        for (int32_t c = 0; c < 4; ++c)
+          Out[x * 4 + c] = static_cast<uint8_t>((Byte(2 * x, 2 * y, c) + Byte(2 * x + 1, 2 * y, c) +
+                                                 Byte(2 * x, 2 * y + 1, c) + Byte(2 * x + 1, 2 * y + 1, c)) >>
+                                                2);
+    }
+    ImageOutBuildLevels(fTexBuf, static_cast<uint32_t>(LW), static_cast<uint32_t>(LH), 4, static_cast<uint32_t>(UW),
+                        static_cast<uint32_t>(UH), true);
+    size_t Offset = 0;
+    int32_t CW = LW, CH = LH, UsedH = UH;
+    for (;;) {
+      RenderCpuReleaseZeros(fTexBuf.data() + Offset, static_cast<size_t>(CH - UsedH) * CW * 4);
+      if (CW / 2 < 1 || CH / 2 < 1) break;
+      Offset += static_cast<size_t>(CW) * CH * 4;
+      CW /= 2;
+      CH /= 2;
+      UsedH = std::min(std::max(1, UsedH / 2), CH);
+    }
+  }
+  FLevel0Apart = true;
+  FLevel0 = Held;
+  FTexWidth = TexW;
+  FTexHeight = TexH;
+  FMode = Mode;
+  FTexMinFilter = Mode == tmmOffMipmap ? GL_LINEAR : MinFilter;
+  FSrcFrameTex = 1;
+  FSrcFrameWidth = W;
+  FSrcFrameHeight = H;
+  return true;
+}
+
+bool TRenderOpenGL::SetSrcFrameTexture(const TBitmap32& Bitmap, TMipmapMode Mode, const TTextureReach* Reach) {
   if (!OnOwnerThread() || Bitmap.Empty()) return false;
   DelFrameTexture();
   int32_t W = Bitmap.Width(), H = Bitmap.Height();
@@ -288,6 +410,7 @@ bool TRenderOpenGL::SetSrcFrameTexture(const TBitmap32& Bitmap, TMipmapMode Mode
     W = SW;
     H = SH;
   }
+  if (!FUsesGL && Reach && CpuUploadReach(*Src, W, H, TexW, TexH, Mode, *Reach)) return true;
   // The buffer is made once at its final size: the level chain, where this mode builds one in it.
   const bool Chain = FUsesGL ? Mode == tmmOnMipmap : Mode == tmmOnMipmap || Mode == tmmGluMipmap;
   const size_t Level0 = static_cast<size_t>(TexW) * TexH * 4;
@@ -412,10 +535,12 @@ void TRenderOpenGL::ResizeGL(const TRect& ARect) {
 
 namespace {
 
-// One level of the CPU texture.
+// One level of the CPU texture, W x H; the texels held: Held (all of them for a level held whole),
+// Bytes its first; none when Bytes is null.
 struct TRenderCpuLevel {
   const uint8_t* Bytes;
   int32_t W, H;
+  TRect Held;
 };
 
 // The two texels and the weight of the second of a bilinear sample at coordinate c (0..1) along a
@@ -442,21 +567,28 @@ struct TRenderCpuTaps {
     const int32_t VW = Viewport.Width(), VH = Viewport.Height();
     Cols.resize(static_cast<size_t>(std::max(0, X1 - X0)));
     Rows.resize(static_cast<size_t>(std::max(0, Y1 - Y0)));
+    // Taps as offsets into the held texels (beyond them, the nearest held ones).
+    const auto Into = [](TRenderCpuTap T, int32_t From, int32_t To) {
+      T.A = std::clamp(T.A, From, To - 1) - From;
+      T.B = std::clamp(T.B, From, To - 1) - From;
+      return T;
+    };
     for (int32_t px = X0; px < X1; ++px) {
       const double s = (px + 0.5 - Viewport.Left) / VW;
-      Cols[static_cast<size_t>(px - X0)] = RenderCpuTapAt(uL + s * (uR - uL), L.W);
+      Cols[static_cast<size_t>(px - X0)] = Into(RenderCpuTapAt(uL + s * (uR - uL), L.W), L.Held.Left, L.Held.Right);
     }
     for (int32_t py = Y0; py < Y1; ++py) {
       const double t = (py + 0.5 - Viewport.Top) / VH;
-      Rows[static_cast<size_t>(py - Y0)] = RenderCpuTapAt(vB + t * (vT - vB), L.H);
+      Rows[static_cast<size_t>(py - Y0)] = Into(RenderCpuTapAt(vB + t * (vT - vB), L.H), L.Held.Top, L.Held.Bottom);
     }
   }
 };
 
 // Bilinear sample of level L at the taps X (columns) and Y (rows).
 inline void RenderCpuBilinear(const TRenderCpuLevel& L, const TRenderCpuTap& X, const TRenderCpuTap& Y, float Out[4]) {
-  const uint8_t* Row0 = L.Bytes + static_cast<size_t>(Y.A) * L.W * 4;
-  const uint8_t* Row1 = L.Bytes + static_cast<size_t>(Y.B) * L.W * 4;
+  const size_t Stride = static_cast<size_t>(L.Held.Width()) * 4;
+  const uint8_t* Row0 = L.Bytes + static_cast<size_t>(Y.A) * Stride;
+  const uint8_t* Row1 = L.Bytes + static_cast<size_t>(Y.B) * Stride;
   const uint8_t* p00 = Row0 + static_cast<size_t>(X.A) * 4;
   const uint8_t* p10 = Row0 + static_cast<size_t>(X.B) * 4;
   const uint8_t* p01 = Row1 + static_cast<size_t>(X.A) * 4;
@@ -478,7 +610,7 @@ void TRenderOpenGL::CpuDraw(double uL, double uR, double vB, double vT) {
   // White where nothing is drawn: the whole block, or only what lies outside the viewport's pixels
   // (each of those is written below). The rows below the viewport (the block's padding, which only
   // a read-back of the whole block sees) are white without being written.
-  const bool Draws = FSrcFrameTex != 0 && VW > 0 && VH > 0 && !fTexBuf.empty();
+  const bool Draws = FSrcFrameTex != 0 && VW > 0 && VH > 0 && (!fTexBuf.empty() || FLevel0Apart);
   if (!Draws) return CpuWhiteFrom(0);
   CpuWhiteFrom(Y1);
   const size_t RowBytes = static_cast<size_t>(FOutW) * 4;
@@ -496,9 +628,14 @@ void TRenderOpenGL::CpuDraw(double uL, double uR, double vB, double vT) {
     int32_t LW = FTexWidth, LH = FTexHeight;
     size_t Offset = 0;
     const bool Chain = FMode != tmmOffMipmap;
-    for (;;) {
+    if (FLevel0Apart) {
+      Levels.push_back({FLevel0Buf.empty() ? nullptr : FLevel0Buf.data(), LW, LH, FLevel0});
+      LW /= 2;
+      LH /= 2;
+    }
+    for (; !FLevel0Apart || Chain;) {
       if (Offset + static_cast<size_t>(LW) * LH * 4 > fTexBuf.size()) break;
-      Levels.push_back({fTexBuf.data() + Offset, LW, LH});
+      Levels.push_back({fTexBuf.data() + Offset, LW, LH, TRect(0, 0, LW, LH)});
       Offset += static_cast<size_t>(LW) * LH * 4;
       if (!Chain || LW / 2 < 1 || LH / 2 < 1) break;
       LW /= 2;
@@ -519,6 +656,11 @@ void TRenderOpenGL::CpuDraw(double uL, double uR, double vB, double vT) {
     L2 = std::min(MaxLevel, L1 + 1);
     Mix = L1 == L2 ? 0.f : static_cast<float>(Lambda - std::floor(Lambda));
   }
+  // A level none of whose texels are held (a draw beyond the reach told at the upload): the next one.
+  while (L1 < MaxLevel && !Levels[size_t(L1)].Bytes) ++L1;
+  L2 = std::max(L1, L2);
+  if (!Levels[size_t(L1)].Bytes) return CpuWhiteFrom(0);
+  if (L2 == L1) Mix = 0;
   TRenderCpuTaps T1, T2;
   T1.Make(Levels[L1], X0, X1, Y0, Y1, FViewport, uL, uR, vB, vT);
   if (Mix > 0) T2.Make(Levels[L2], X0, X1, Y0, Y1, FViewport, uL, uR, vB, vT);

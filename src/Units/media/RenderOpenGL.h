@@ -32,6 +32,15 @@ constexpr uint32_t GL_LINEAR_MIPMAP_LINEAR_FILTER = 9987;
 
 struct TRenderOpenGLState;
 
+// What a texture will be drawn for: every rectangle between From and To (each side moving linearly
+// from one to the other; fractions of the frame, as DrawFrame takes them) over an output of Width x
+// Height. Told at the upload, it lets the CPU mode keep of the full-size level only the texels those
+// draws read (a photo zoomed out reads its smaller levels alone).
+struct TTextureReach {
+  TFloatRect From, To;
+  int32_t Width = 0, Height = 0;
+};
+
 class TRenderOpenGL {
 public:
   TRenderOpenGL();
@@ -64,7 +73,9 @@ public:
   void CreateRenderContext(TRenderTarget* aHwnd, bool aAntialiasing);
   // Unless AForced, only on the owner thread. RenderHwnd keeps its value.
   void ReleaseRenderContext(bool AForced);
-  bool SetSrcFrameTexture(const TBitmap32& Bitmap, TMipmapMode Mode);
+  // Reach, when given, bounds what later DrawFrame calls draw (with the output size and MinFilter of
+  // now); a draw beyond it reads the held texels nearest to those it would read.
+  bool SetSrcFrameTexture(const TBitmap32& Bitmap, TMipmapMode Mode, const TTextureReach* Reach = nullptr);
   void DelFrameTexture();
   void ResizeGL(const TRect& ARect);
   // PanZoomRect: the part of the frame as fractions of its size, top-down; (0, 0, 1, 1) = whole.
@@ -90,6 +101,8 @@ private:
   void ReadBack();
   void EnsureOutputSize(int32_t W, int32_t H);
   void CpuDraw(double uL, double uR, double vB, double vT);
+  bool CpuUploadReach(const TBitmap32& Src, int32_t W, int32_t H, int32_t TexW, int32_t TexH, TMipmapMode Mode,
+                      const TTextureReach& Reach);
   void CpuWhiteFrom(int32_t Row);
   void BecomeCpu(uint32_t Tid);
 
@@ -107,6 +120,11 @@ private:
   TMipmapMode FMode = tmmOffMipmap;
   uint32_t FTexMinFilter = 0;  // minification filter of the current texture
   std::vector<uint8_t> fTexBuf;
+  // CPU mode with a reach: the full-size level's texels read (FLevel0, in the level's rows as stored,
+  // bottom-up), held apart; fTexBuf then holds the chain from the next level on.
+  bool FLevel0Apart = false;
+  TRect FLevel0;
+  std::vector<uint8_t> FLevel0Buf;
   TRect FViewport;
   int32_t FOutW = 0, FOutH = 0;  // size of the drawing buffer (framebuffer or CPU buffer)
   std::vector<uint8_t> FCpuOut;  // CPU mode: the drawn block, bottom-up BGRA rows of FOutW

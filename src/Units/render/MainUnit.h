@@ -198,6 +198,10 @@ TRenderTimes LastRenderTimes();
 // freed): on while any job runs. Held is the caller's share, taken and given back at most once. Any
 // thread.
 void RenderLargeBlocksMapped(bool& Held, bool On);
+// Gives the pages the heaps hold free back to the system, on a worker of its own (a walk of every
+// heap takes tens of milliseconds; the caller does not wait); a request while one runs is served
+// by the next walk. Any thread.
+void RenderHeapsGiveBack();
 
 class TRenderFrameQueue {
 public:
@@ -206,7 +210,9 @@ public:
   // Empty again (every picture back in the pool), not stopped, not finished; Depth at least 1.
   void Reset(int32_t Depth);
   // The queue's depth from now on (at least 1); a hook waiting for room goes on once there is.
-  // Depth() is read on the composer's side, which alone sets it.
+  // Depth() is read on the composer's side, which alone sets it. The pool keeps at most Depth + 1
+  // pictures (Depth queued or in the hook, one the composer holds): a lower depth frees the idle
+  // ones beyond that at once, and those in use as they come back.
   void SetDepth(int32_t Depth);
   int32_t Depth() const { return FDepth; }
   // Hook side: a free picture of W x H (contents undefined), waiting while Depth pictures are queued;
@@ -217,8 +223,11 @@ public:
   void Recycle(TBitmap32* Frame);
   // No more frames come (the task ended); the composer takes what is queued, then prEnded.
   void Finish();
-  // Composer side: the next frame (owned by the caller until Release), waiting for it.
-  TPopResult Pop(TBitmap32*& Frame);
+  // Composer side: the next frame (owned by the caller until Release), waiting for it. Held, when
+  // set, is the frame the caller shows now: it goes back to the pool in the same step as the next
+  // frame comes (so that the hook's next picture may be that one, not a new one); it stays the
+  // caller's when no frame comes (prEnded, prStopped).
+  TPopResult Pop(TBitmap32*& Frame, TBitmap32* Held = nullptr);
   void Release(TBitmap32* Frame);
   void Stop();
   // Stopped, and every pooled picture freed: for a queue whose task has ended and whose frames nobody
@@ -229,6 +238,8 @@ public:
   int32_t Queued() const;
   // How often a waiting thread woke up, whether or not it could go on.
   uint64_t Wakeups() const { return FWakeups; }
+  // Pictures the pool has made and not freed (in use or idle).
+  int32_t Pictures() const;
   // The decoded picture that stands for a pooled frame instead of its pixels (a pass-through frame)
   // when it holds one (buf[0] set); emptied when the frame goes back to the pool. Null for a picture
   // that is not the queue's.
@@ -237,6 +248,10 @@ public:
 private:
   TBitmap32* TakeFree(int32_t W, int32_t H);
   void Unref(TBitmap32* Frame);
+  // Frame, unused, back to the pool, or freed while the pool holds more than the depth needs.
+  void GiveBack(TBitmap32* Frame);
+  // Frees idle pictures while the pool holds more than the depth needs, those with pixels first.
+  void TrimIdle();
 
   mutable std::mutex FLock;  // guards every field below but FWakeups
   std::condition_variable FNotFull;
@@ -440,9 +455,11 @@ public:
   void RequestStop();
   // Draws Rect (fractions of Picture) over an OW x OH output into Out. LoadTexture uploads Picture
   // first (else the texture of the last upload is drawn). False when stopped, when there is no
-  // texture or an empty picture, or when the renderer raised (Error then says why).
+  // texture or an empty picture, or when the renderer raised (Error then says why). Reach, with an
+  // upload, is what the texture will be drawn for until the next one (see TTextureReach); without it
+  // the texture serves any rectangle.
   bool Render(const TBitmap32* Picture, bool LoadTexture, const TFloatRect& Rect, int32_t OW, int32_t OH,
-              TFilterMode Filter, TBitmap32& Out, QString& Error);
+              TFilterMode Filter, TBitmap32& Out, QString& Error, const TTextureReach* Reach = nullptr);
   // True once the thread's renderer works through OpenGL (False in CPU mode or before the first
   // request).
   bool UsesOpenGL() const { return FUsesGL; }
@@ -471,6 +488,7 @@ private:
   int32_t mWidth = 0;
   int32_t mHeight = 0;
   TFilterMode mFilterMode = fmOff;
+  std::optional<TTextureReach> mReach;
   bool FResult = false;
   QString FError;
   std::atomic<bool> FUsesGL{false};
@@ -657,8 +675,10 @@ public:
   // Stops source I's decode task and waits for it; its queued frames go back to its pool.
   void StopSourceTask(int32_t I);
   // The composer's next frame of source I (popped, or the last one held once its task ended, or black
-  // when it gave none); null once the job stops.
-  TBitmap32* ComposerSourceFrame(int32_t I);
+  // when it gave none); null once the job stops. Narrow: the source's queue holds a single frame
+  // (in and near a transition window, where each frame of both sources is a picture drawn on), else
+  // its queue gets the full depth.
+  TBitmap32* ComposerSourceFrame(int32_t I, bool Narrow = false);
   // A popped frame of source I as pixels: a pass-through frame is converted into its picture.
   void ComposerPicture(int32_t I, TBitmap32& Frame);
   // Whether the decode task of V can hand its frames on as decoded (see TVideo::PassThrough).
@@ -787,9 +807,10 @@ public:
 
   // ---- The video stage ----
   // Frames a source's decode task may queue ahead of the composer (at least 1). Two keep the
-  // composer fed (a decoder outruns the encoder) while the two sources of a transition, each with
-  // its queue, the frame in its hook and the one the composer holds, keep eight 1080p pictures. A
-  // source that decodes ahead of its window queues one frame until the composer first takes from it.
+  // composer fed (a decoder outruns the encoder). In and near a transition window, where every frame
+  // of both sources is a whole picture drawn on, each queues one: with the one in its hook or queued
+  // and the one the composer shows, four 1080p pictures in all. A source that decodes ahead of its
+  // window queues one frame until the composer first takes from it.
   int32_t FrameQueueDepth = 2;
   // Per source, the layer-canvas size of a placed source (zero when it has none).
   std::vector<TPoint> FPLXSize;

@@ -73,15 +73,20 @@ TRenderTransitionStep RenderTransitionStep(int32_t Kind, double V) {
   return S;
 }
 
-TBitmap32* TfrmMain::ComposerSourceFrame(int32_t I) {
+TBitmap32* TfrmMain::ComposerSourceFrame(int32_t I, bool Narrow) {
   if (I < 0 || I >= static_cast<int32_t>(VideoList.size()) || !VideoList[size_t(I)]) return nullptr;
   TVideo& V = *VideoList[size_t(I)];
   if (!StartSourceTask(I) && !V.Frames.Finished()) return nullptr;
-  // Taken from now: the source's queue gets its full depth.
-  if (V.Frames.Depth() < FrameQueueDepth) V.Frames.SetDepth(FrameQueueDepth);
+  // Taken from now: the source's queue gets its full depth, but a single frame where its frames are
+  // drawn on (each a whole picture, and two sources' at once).
+  if (Narrow && V.Frames.Depth() > 1)
+    V.Frames.SetDepth(1);
+  else if (!Narrow && V.Frames.Depth() < FrameQueueDepth)
+    V.Frames.SetDepth(FrameQueueDepth);
   TBitmap32* Frame = nullptr;
   const int64_t Asked = RenderNowNs();
-  const TRenderFrameQueue::TPopResult Popped = V.Frames.Pop(Frame);
+  // The frame shown so far goes back as the next one comes: the hook may fill it again at once.
+  const TRenderFrameQueue::TPopResult Popped = V.Frames.Pop(Frame, V.Held);
   const int64_t Waited = RenderNowNs() - Asked;
   FStageFigures.ComposerWaitNs += Waited;
   if (I > 0 && !V.Held && Popped == TRenderFrameQueue::prFrame) {
@@ -92,7 +97,6 @@ TBitmap32* TfrmMain::ComposerSourceFrame(int32_t I) {
   }
   switch (Popped) {
     case TRenderFrameQueue::prFrame:
-      if (V.Held) V.Frames.Release(V.Held);
       V.Held = Frame;
       return Frame;
     case TRenderFrameQueue::prEnded:
@@ -151,6 +155,9 @@ void TfrmMain::RetireSource(int32_t I) {
   }
   V.FreeTransitionMask();
   V.SetTag(-1);
+  // Its decoder's and its pictures' smaller blocks leave free pages in the heaps of the threads that
+  // made them: they go back before the next window draws two sources at once.
+  RenderHeapsGiveBack();
 }
 
 int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) {
@@ -185,7 +192,13 @@ int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInf
   FOverlayDraws = FrameOverlay && FrameOverlay->DrawsAt(t / 1000);
   const bool Mixing = N < Last && N < static_cast<int32_t>(FFadePositions.size()) &&
                       FFadePositions[size_t(N)].StartTime <= t && t <= FFadePositions[size_t(N)].EndTime - 10000;
-  TBitmap32* A = ComposerSourceFrame(N);
+  // The current source's frames are drawn on from two frames before its window (the pass-through
+  // margin): its queue narrows once the frames it makes ahead reach that.
+  const int64_t Ahead = Round(FFrameDuration * 1000 * (FrameQueueDepth + 3));
+  const bool Near = N < Last && N < static_cast<int32_t>(FFadePositions.size()) &&
+                    FFadePositions[size_t(N)].EndTime > FFadePositions[size_t(N)].StartTime &&
+                    t >= FFadePositions[size_t(N)].StartTime - Ahead;
+  TBitmap32* A = ComposerSourceFrame(N, Near);
   if (!A) return FFReadEnd;
   // A frame nothing draws on goes to the encoder as decoded, when the encoder takes it so.
   const auto Pass = [&](int32_t J, TBitmap32* X) {
@@ -215,7 +228,9 @@ int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInf
     if (ComposerHandOn(*A)) return 0;
     RenderComposeCopy(Canvas, *A);
   } else {
-    TBitmap32* B = ComposerSourceFrame(N + 1);
+    // A window's first frame: what the heaps hold free goes back before both sources draw.
+    if (t - FFadePositions[size_t(N)].StartTime < Round(FFrameDuration * 1000)) RenderHeapsGiveBack();
+    TBitmap32* B = ComposerSourceFrame(N + 1, true);
     if (!B) return FFReadEnd;
     const TFade& W = FFadePositions[size_t(N)];
     const int64_t d = W.EndTime - W.StartTime;

@@ -1,6 +1,7 @@
 // The source frame hooks: the queue a decode task hands its frames to the composer through, the output
 // hook that places, corrects, pans and zooms each decoded picture into a frame of the composed size,
 // the censorship input hook, and the geometry they share.
+#include <algorithm>
 #include <cmath>
 
 #include "Units/effects/Censorship.h"
@@ -24,14 +25,35 @@ void TRenderFrameQueue::Reset(int32_t Depth) {
   FDepth = std::max(1, Depth);
   FFinished = false;
   FStopped = false;
+  TrimIdle();
 }
 
 void TRenderFrameQueue::SetDepth(int32_t Depth) {
   {
     std::lock_guard lock(FLock);
     FDepth = std::max(1, Depth);
+    TrimIdle();
   }
   FNotFull.notify_all();
+}
+
+void TRenderFrameQueue::GiveBack(TBitmap32* Frame) {
+  Unref(Frame);
+  FFree.push_back(Frame);
+  TrimIdle();
+}
+
+void TRenderFrameQueue::TrimIdle() {
+  // Depth queued or in the hook, and the one the composer holds.
+  const size_t Needed = static_cast<size_t>(FDepth) + 1;
+  while (FAll.size() > Needed && !FFree.empty()) {
+    auto Idle = std::find_if(FFree.begin(), FFree.end(), [](const TBitmap32* B) { return !B->Empty(); });
+    if (Idle == FFree.end()) Idle = FFree.end() - 1;
+    const TBitmap32* Gone = *Idle;
+    FFree.erase(Idle);
+    FDecoded.erase(Gone);
+    FAll.erase(std::find_if(FAll.begin(), FAll.end(), [Gone](const auto& B) { return B.get() == Gone; }));
+  }
 }
 
 TBitmap32* TRenderFrameQueue::TakeFree(int32_t W, int32_t H) {
@@ -62,8 +84,7 @@ void TRenderFrameQueue::Push(TBitmap32* Frame) {
   {
     std::lock_guard lock(FLock);
     if (FStopped) {
-      Unref(Frame);
-      FFree.push_back(Frame);
+      GiveBack(Frame);
       return;
     }
     FQueue.push_back(Frame);
@@ -74,8 +95,7 @@ void TRenderFrameQueue::Push(TBitmap32* Frame) {
 void TRenderFrameQueue::Recycle(TBitmap32* Frame) {
   if (!Frame) return;
   std::lock_guard lock(FLock);
-  Unref(Frame);
-  FFree.push_back(Frame);
+  GiveBack(Frame);
 }
 
 void TRenderFrameQueue::Unref(TBitmap32* Frame) {
@@ -98,7 +118,7 @@ void TRenderFrameQueue::Finish() {
   FNotFull.notify_all();
 }
 
-TRenderFrameQueue::TPopResult TRenderFrameQueue::Pop(TBitmap32*& Frame) {
+TRenderFrameQueue::TPopResult TRenderFrameQueue::Pop(TBitmap32*& Frame, TBitmap32* Held) {
   Frame = nullptr;
   std::unique_lock lock(FLock);
   while (!FStopped && FQueue.empty() && !FFinished) {
@@ -109,6 +129,7 @@ TRenderFrameQueue::TPopResult TRenderFrameQueue::Pop(TBitmap32*& Frame) {
   if (FQueue.empty()) return prEnded;
   Frame = FQueue.front();
   FQueue.pop_front();
+  if (Held) GiveBack(Held);
   lock.unlock();
   FNotFull.notify_one();
   return prFrame;
@@ -146,6 +167,11 @@ bool TRenderFrameQueue::Stopped() const {
 bool TRenderFrameQueue::Finished() const {
   std::lock_guard lock(FLock);
   return FFinished;
+}
+
+int32_t TRenderFrameQueue::Pictures() const {
+  std::lock_guard lock(FLock);
+  return static_cast<int32_t>(FAll.size());
 }
 
 int32_t TRenderFrameQueue::Queued() const {

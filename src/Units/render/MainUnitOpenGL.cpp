@@ -26,7 +26,8 @@ uint32_t TThreadOpenGLRender::MinFilterOf(TFilterMode Mode) {
 TMipmapMode TThreadOpenGLRender::MipmapOf(TFilterMode Mode) { return Mode == fmOff ? tmmOffMipmap : tmmOnMipmap; }
 
 bool TThreadOpenGLRender::Render(const TBitmap32* Picture, bool LoadTexture, const TFloatRect& Rect, int32_t OW,
-                                 int32_t OH, TFilterMode Filter, TBitmap32& Out, QString& Error) {
+                                 int32_t OH, TFilterMode Filter, TBitmap32& Out, QString& Error,
+                                 const TTextureReach* Reach) {
   std::lock_guard call(FCallLock);
   std::unique_lock lock(FLock);
   if (FStop) {
@@ -40,6 +41,8 @@ bool TThreadOpenGLRender::Render(const TBitmap32* Picture, bool LoadTexture, con
   mWidth = OW;
   mHeight = OH;
   mFilterMode = Filter;
+  mReach.reset();
+  if (Reach) mReach = *Reach;
   FResult = false;
   FError.clear();
   mPaint = true;
@@ -102,6 +105,7 @@ void TThreadOpenGLRender::Execute() {
     const TFloatRect Rect = mCurRectPanZoom;
     const int32_t W = mWidth, H = mHeight;
     const TFilterMode Filter = mFilterMode;
+    const std::optional<TTextureReach> Reach = mReach;
     FBusy = true;
     lock.unlock();
     bool Result = false;
@@ -122,7 +126,7 @@ void TThreadOpenGLRender::Execute() {
       } else {
         Renderer->MinFilter = MinFilterOf(Filter);
         if (Load) {
-          HasTexture = Renderer->SetSrcFrameTexture(*Picture, MipmapOf(Filter));
+          HasTexture = Renderer->SetSrcFrameTexture(*Picture, MipmapOf(Filter), Reach ? &*Reach : nullptr);
           if (!HasTexture) Error = QStringLiteral("TThreadOpenGLRender: the picture cannot be uploaded");
         }
         if (HasTexture) {

@@ -74,10 +74,15 @@ int32_t TfrmMain::FIAReadFramePhotoCanvas(TObject* Sender, TBitmap32& Canvas, TI
     const TFloatRect Rect = RenderPanZoomRect(V.PanZoomInfo, T);
     TThreadOpenGLRender* GL = (I % 2 == 0 ? FThreadOpenGLRender1 : FThreadOpenGLRender2).get();
     if (!GL) throw Exception(QStringLiteral("TfrmMain: no pan-and-zoom renderer for source %1").arg(I));
-    // The texture is uploaded with the item's first frame; later frames only move the rectangle.
+    // The texture is uploaded with the item's first frame; later frames only move the rectangle,
+    // which stays between the item's two (a motion that overshoots them may read any part).
     const bool Load = !V.PhotoTextureLoaded;
+    const TMotionType Motion = V.PanZoomInfo.TpMotion;
+    const bool Between = Motion != mtBounceOut && Motion != mtBounceInOut;
+    const TTextureReach Reach{V.PanZoomInfo.RectBgn, V.PanZoomInfo.RectEnd, OW, OH};
     QString Error;
-    if (!GL->Render(Pan, Load, Rect, OW, OH, V.PanZoomInfo.FilterMode, V.PhotoWork, Error)) {
+    if (!GL->Render(Pan, Load, Rect, OW, OH, V.PanZoomInfo.FilterMode, V.PhotoWork, Error,
+                    Load && Between ? &Reach : nullptr)) {
       if (StopConvert) return FFReadEnd;
       throw Exception(Error);
     }

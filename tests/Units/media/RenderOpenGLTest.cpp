@@ -8,6 +8,8 @@
 #include <memory>
 #include <thread>
 
+#include "support/PixelTestSupport.h"
+
 namespace {
 
 // A smooth picture: red grows to the right, green downwards, blue diagonally.
@@ -257,6 +259,63 @@ TEST(RenderOpenGLCpu, TheCopiedFrameEqualsTheReadBackOne) {
     EXPECT_NE(Copied->Pixel(Row.W / 2, Row.H / 2), 0xFFFFFFFFu) << Row.W;
   }
   R.ReleaseRenderContext(false);
+}
+
+// A texture told the rectangles it will be drawn for gives, for each of them, the picture a texture
+// that serves any rectangle gives: zooming in (the full-size level read only at the end), out (never
+// read), panning across and with every kind of level choice. A noisy picture makes any texel read
+// from the wrong place show.
+TEST(RenderOpenGLCpu, ATextureToldItsReachDrawsAsTheWholeOne) {
+  TBitmap32 Frame;
+  FillRandom(Frame, 1000, 700, 88);
+  struct {
+    TMipmapMode Mode;
+    uint32_t Filter;
+    TFloatRect From, To;
+    int32_t W, H;
+  } const Rows[] = {
+      {tmmOnMipmap, GL_LINEAR_MIPMAP_NEAREST_FILTER, TFloatRect(0, 0, 1, 1), TFloatRect(0.25f, 0.25f, 0.75f, 0.75f), 360, 252},
+      {tmmOnMipmap, GL_LINEAR_MIPMAP_LINEAR_FILTER, TFloatRect(0, 0, 1, 1), TFloatRect(0.25f, 0.25f, 0.75f, 0.75f), 360, 252},
+      {tmmOnMipmap, GL_LINEAR_MIPMAP_LINEAR_FILTER, TFloatRect(0.3f, 0.4f, 0.6f, 0.7f), TFloatRect(0, 0, 1, 1), 257, 131},
+      {tmmOnMipmap, GL_LINEAR_MIPMAP_NEAREST_FILTER, TFloatRect(0, 0.1f, 0.4f, 0.5f), TFloatRect(0.6f, 0.5f, 1, 0.9f), 400, 400},
+      {tmmOnMipmap, GL_LINEAR_MIPMAP_NEAREST_FILTER, TFloatRect(0, 0, 1, 1), TFloatRect(0.1f, 0, 0.9f, 1), 180, 126},
+      {tmmOffMipmap, GL_LINEAR_MIPMAP_LINEAR_FILTER, TFloatRect(0.1f, 0.1f, 0.3f, 0.3f), TFloatRect(0.6f, 0.2f, 0.9f, 0.5f), 200, 200},
+  };
+  TRenderOpenGL Whole, Reached;
+  RenderTestCpuContext(Whole);
+  RenderTestCpuContext(Reached);
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.W);
+    Whole.MinFilter = Reached.MinFilter = Row.Filter;
+    ASSERT_TRUE(Whole.SetSrcFrameTexture(Frame, Row.Mode));
+    const TTextureReach Reach{Row.From, Row.To, Row.W, Row.H};
+    ASSERT_TRUE(Reached.SetSrcFrameTexture(Frame, Row.Mode, &Reach));
+    for (const float T : {0.f, 0.05f, 0.2f, 0.37f, 0.5f, 0.71f, 0.9f, 0.96f, 0.99f, 1.f}) {
+      SCOPED_TRACE(T);
+      const TFloatRect& A = Row.From;
+      const TFloatRect& B = Row.To;
+      const TFloatRect Rect(A.Left + (B.Left - A.Left) * T, A.Top + (B.Top - A.Top) * T,
+                            A.Right + (B.Right - A.Right) * T, A.Bottom + (B.Bottom - A.Bottom) * T);
+      TBitmap32 Expected, Got;
+      for (auto [R, Out] : {std::pair{&Whole, &Expected}, std::pair{&Reached, &Got}}) {
+        R->mWidth = Row.W;
+        R->mHeight = Row.H;
+        R->ResizeGL(TRect(0, 0, Row.W, Row.H));
+        R->DrawFrame(Rect);
+        R->DrawCurrentBitmap(*Out);
+      }
+      ASSERT_EQ(RenderTestCompare(Got, Expected).Max, 0);
+    }
+  }
+  // A rectangle beyond the reach still draws the picture (its nearest texels), never white.
+  Reached.ResizeGL(TRect(0, 0, 64, 64));
+  Reached.mWidth = Reached.mHeight = 64;
+  Reached.DrawFrame(TFloatRect(0, 0, 0.05f, 0.05f));
+  TBitmap32 Beyond;
+  Reached.DrawCurrentBitmap(Beyond);
+  EXPECT_NE(Beyond.Pixel(32, 32), 0xFFFFFFFFu);
+  Whole.ReleaseRenderContext(false);
+  Reached.ReleaseRenderContext(false);
 }
 
 // A view that shrinks within the same block leaves white, not the previous picture, in the rows it

@@ -2,7 +2,10 @@
 
 #include <QImage>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <thread>
+#include <unistd.h>
 
 #include "RenderTestSupport.h"
 #include "Units/media/RenderOpenGL.h"
@@ -254,6 +257,98 @@ TEST(RenderComposer, ASourceAheadHoldsOneFrameUntilTaken) {
   EXPECT_EQ(V.Frames.Queued(), 3);
   F.ButtonStopClick();
   Producer.join();
+}
+
+// A queue whose depth drops gives back its idle pictures at once and those in use as they come back;
+// a frame popped in place of the one shown hands that one to the hook, so that a single-frame queue
+// goes round two pictures; the frames keep their order throughout.
+TEST(RenderFrameQueue, ALowerDepthGivesPicturesBackAndTheShownOneGoesRound) {
+  TRenderFrameQueue Q;
+  Q.Reset(3);
+  int32_t Given = 0, Taken = 0;
+  const auto Give = [&] {
+    TBitmap32* B = Q.Acquire(kComposeW, kComposeH);
+    ASSERT_NE(B, nullptr);
+    B->Clear(0xFF000000u | TColor32(++Given));
+    Q.Push(B);
+  };
+  TBitmap32* Shown = nullptr;
+  const auto Take = [&] {
+    TBitmap32* Next = nullptr;
+    ASSERT_EQ(Q.Pop(Next, Shown), TRenderFrameQueue::prFrame);
+    EXPECT_EQ(Next->Pixel(0, 0), 0xFF000000u | TColor32(++Taken));
+    Shown = Next;
+  };
+  for (int32_t i = 0; i < 3; ++i) Give();
+  Take();
+  Give();
+  // Three queued and one shown: as many as a queue of depth 3 holds.
+  EXPECT_EQ(Q.Pictures(), 4);
+  // None is idle: they go as the composer hands them back, down to one queued and one shown.
+  Q.SetDepth(1);
+  EXPECT_EQ(Q.Pictures(), 4);
+  Take();
+  EXPECT_EQ(Q.Pictures(), 3);
+  Take();
+  EXPECT_EQ(Q.Pictures(), 2);
+  Take();
+  EXPECT_EQ(Q.Queued(), 0);
+  // The picture the composer gave back is the hook's next one: no new one is made.
+  for (int32_t i = 0; i < 5; ++i) {
+    TBitmap32* Before = Shown;
+    Give();
+    Take();
+    EXPECT_EQ(Q.Pictures(), 2);
+    TBitmap32* Again = Q.Acquire(kComposeW, kComposeH);
+    EXPECT_EQ(Again, Before);
+    Q.Recycle(Again);
+  }
+  // Deeper again, then shallow while the extra pictures are idle: they go at once.
+  Q.SetDepth(3);
+  for (int32_t i = 0; i < 3; ++i) Give();
+  EXPECT_EQ(Q.Pictures(), 4);
+  for (int32_t i = 0; i < 3; ++i) Take();
+  EXPECT_EQ(Q.Pictures(), 4);
+  Q.SetDepth(1);
+  EXPECT_EQ(Q.Pictures(), 2);
+  // At the end of the frames the shown one stays the composer's.
+  Q.Finish();
+  TBitmap32* Next = nullptr;
+  EXPECT_EQ(Q.Pop(Next, Shown), TRenderFrameQueue::prEnded);
+  EXPECT_EQ(Shown->Pixel(0, 0), 0xFF000000u | TColor32(Taken));
+  EXPECT_EQ(Q.Pictures(), 2);
+  Q.Release(Shown);
+}
+
+// Pages a finished thread's heap holds free (small blocks, below the size mapped on their own) go
+// back to the system once asked, without the caller waiting for it.
+TEST(RenderHeaps, FreePagesOfAFinishedThreadGoBack) {
+  const auto Resident = [] {
+    long Size = 0, Pages = 0;
+    if (FILE* F = fopen("/proc/self/statm", "r")) {
+      if (fscanf(F, "%ld %ld", &Size, &Pages) != 2) Pages = 0;
+      fclose(F);
+    }
+    return int64_t(Pages) * sysconf(_SC_PAGESIZE);
+  };
+  constexpr int64_t kBlock = 48 << 10, kBlocks = 1024;  // 48 MB in all
+  void* Kept = nullptr;
+  std::thread Worker([&] {
+    std::vector<void*> Blocks;
+    for (int64_t i = 0; i < kBlocks; ++i) {
+      Blocks.push_back(malloc(kBlock));
+      memset(Blocks.back(), 1, kBlock);
+    }
+    // The last block stays: the heap's top is not cut back, its free pages lie below it.
+    Kept = Blocks.back();
+    Blocks.pop_back();
+    for (void* B : Blocks) free(B);
+  });
+  Worker.join();
+  const int64_t Before = Resident();
+  RenderHeapsGiveBack();
+  EXPECT_TRUE(WaitFor([&] { return Resident() < Before - kBlock * kBlocks / 2; }, 60));
+  free(Kept);
 }
 
 // ---- The arithmetic of the video stage ----
