@@ -208,8 +208,7 @@ struct TLayerFrameReads {
   std::atomic<size_t> Next{0};
   std::vector<std::thread> Workers;
   size_t Left = 0;  // jobs not applied yet (window thread only)
-  // A read was applied: its picture may have given the layer its length and proportions, which the
-  // layer template takes (window thread only).
+  // An applied read gave a picture its length, which the layer template takes (window thread only).
   bool TemplateChanged = false;
 
   void Join() {
@@ -376,6 +375,7 @@ void TMainForm::ApplyLayerFrameRead(TLayerFrameReads& Reads, size_t Index) {
     // Only the layer's picture changes, not its place in time: the layers' pass at the cursor stays
     // out of it, as it does while the load applies a frame.
     const bool PassHeld = FPlxUpdateVisibleLayerLock.exchange(true);
+    const int64_t Duration = Image->VideoDuration(), CutEnd = Image->VideoCutEnd();
     try {
       InLayerUpdate(F, [&] { HandLayerFrameRead(F, CS_UpdateLayer); });
       if (VideoTrack->PlxCount() > 0 && VideoTrack->GetPlxLayerFromIndex(0) == Layer)
@@ -390,7 +390,7 @@ void TMainForm::ApplyLayerFrameRead(TLayerFrameReads& Reads, size_t Index) {
       if (AppLog) AppLog->LogE(QStringLiteral("UpdateVideoLayers: the frame of ") + F.File + QStringLiteral(" failed"));
     }
     if (!PassHeld) FPlxUpdateVisibleLayerLock = false;
-    Reads.TemplateChanged = true;
+    if (Image->VideoDuration() != Duration || Image->VideoCutEnd() != CutEnd) Reads.TemplateChanged = true;
     if (TimeLine) TimeLine->InvalidateComponent();
   }
   F.Frame.SetSize(0, 0);
