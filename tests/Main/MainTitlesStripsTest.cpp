@@ -45,11 +45,16 @@ protected:
     // The page's tutorial hints count as shown: one due 100 ms after the page opens would come up, on
     // a loaded machine, in the middle of a case, as a modal box that nothing here closes.
     W.ButtonTitlesClick();
-    for (TTimer* Hint : {W.TimerTitlesHint, W.TimerTextTitlesHint}) {
-      ASSERT_TRUE(Hint);
-      Hint->Tag = 1;
-    }
+    const auto NoHints = [&W] {
+      for (TTimer* Hint : {W.TimerTitlesHint, W.TimerTextTitlesHint})
+        if (Hint) {
+          Hint->Tag = 1;
+          Hint->SetEnabled(false);
+        }
+    };
+    NoHints();
     W.ButtonsTitleClick(Kind);
+    NoHints();
     QApplication::processEvents();
   }
   QString SavedRegistry, Root;
