@@ -197,7 +197,6 @@ void TMainForm::FormClose() {
     FFPlayers->TimerSeekDisable();
   }
   StopVisibleLayerWorker();
-  CancelVideoLayerFrames();
   if (TimerView) TimerView->SetEnabled(false);
   if (TimerLoadVideo) TimerLoadVideo->SetEnabled(false);
   if (FFPlayers) {

@@ -1474,9 +1474,6 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
     FAdded = nullptr;
     return;
   }
-  // A record holds the project as a complete load leaves it: what a read behind the load still
-  // owes it comes in first.
-  if (FOwnerForm) FOwnerForm->WaitVideoLayerFrames();
   const auto Start = std::chrono::steady_clock::now();
   DropRedoTail();
   FLastRedoFound = false;

@@ -263,7 +263,6 @@ void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASavePro
 
 void TProjectSplicer::SaveProject(const QString& FileName, bool fBackup, bool ASaveProjectFiles) {
   WaitBackupWritten();
-  if (FHost) FHost->WaitVideoLayerFrames();
   GetProjectVersion(FPrjMajor, FPrjMinor);
   {
     // The target is replaced only by the flush of a complete container; until then (and when
@@ -289,7 +288,6 @@ void TProjectSplicer::SaveProject(const QString& FileName, bool fBackup, bool AS
 }
 
 QByteArray TProjectSplicer::ProjectFileBytes(bool ASaveProjectFiles) {
-  if (FHost) FHost->WaitVideoLayerFrames();
   GetProjectVersion(FPrjMajor, FPrjMinor);
   QBuffer Buffer;
   Buffer.open(QIODevice::ReadWrite);
