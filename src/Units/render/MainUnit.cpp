@@ -112,56 +112,6 @@ void RenderLargeBlocksMapped(bool& Held, bool On) {
 #endif
 }
 
-namespace {
-
-// The worker of RenderHeapsGiveBack: started at the first request, joined when the process ends.
-class TRenderHeapTrimmer {
-public:
-  TRenderHeapTrimmer() {
-    FThread = std::thread([this] {
-      std::unique_lock lock(FLock);
-      for (;;) {
-        FWake.wait(lock, [this] { return FWanted || FQuit; });
-        if (FQuit) return;
-        FWanted = false;
-        lock.unlock();
-#ifdef __GLIBC__
-        malloc_trim(0);
-#endif
-        lock.lock();
-      }
-    });
-  }
-  ~TRenderHeapTrimmer() {
-    {
-      std::lock_guard lock(FLock);
-      FQuit = true;
-    }
-    FWake.notify_all();
-    FThread.join();
-  }
-  void Ask() {
-    {
-      std::lock_guard lock(FLock);
-      FWanted = true;
-    }
-    FWake.notify_all();
-  }
-
-private:
-  std::mutex FLock;
-  std::condition_variable FWake;
-  bool FWanted = false, FQuit = false;
-  std::thread FThread;
-};
-
-}  // namespace
-
-void RenderHeapsGiveBack() {
-  static TRenderHeapTrimmer Trimmer;
-  Trimmer.Ask();
-}
-
 void TfrmMain::PublishTimeline() {
   RenderLargeBlocksMapped(FLargeBlocksMapped, false);
   std::lock_guard lock(gRenderLastTimesLock);

@@ -198,10 +198,6 @@ TRenderTimes LastRenderTimes();
 // freed): on while any job runs. Held is the caller's share, taken and given back at most once. Any
 // thread.
 void RenderLargeBlocksMapped(bool& Held, bool On);
-// Gives the pages the heaps hold free back to the system, on a worker of its own (a walk of every
-// heap takes tens of milliseconds; the caller does not wait); a request while one runs is served
-// by the next walk. Any thread.
-void RenderHeapsGiveBack();
 
 class TRenderFrameQueue {
 public:

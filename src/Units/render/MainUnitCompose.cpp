@@ -155,9 +155,6 @@ void TfrmMain::RetireSource(int32_t I) {
   }
   V.FreeTransitionMask();
   V.SetTag(-1);
-  // Its decoder's and its pictures' smaller blocks leave free pages in the heaps of the threads that
-  // made them: they go back before the next window draws two sources at once.
-  RenderHeapsGiveBack();
 }
 
 int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) {
@@ -228,8 +225,6 @@ int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInf
     if (ComposerHandOn(*A)) return 0;
     RenderComposeCopy(Canvas, *A);
   } else {
-    // A window's first frame: what the heaps hold free goes back before both sources draw.
-    if (t - FFadePositions[size_t(N)].StartTime < Round(FFrameDuration * 1000)) RenderHeapsGiveBack();
     TBitmap32* B = ComposerSourceFrame(N + 1, true);
     if (!B) return FFReadEnd;
     const TFade& W = FFadePositions[size_t(N)];

@@ -320,37 +320,6 @@ TEST(RenderFrameQueue, ALowerDepthGivesPicturesBackAndTheShownOneGoesRound) {
   Q.Release(Shown);
 }
 
-// Pages a finished thread's heap holds free (small blocks, below the size mapped on their own) go
-// back to the system once asked, without the caller waiting for it.
-TEST(RenderHeaps, FreePagesOfAFinishedThreadGoBack) {
-  const auto Resident = [] {
-    long Size = 0, Pages = 0;
-    if (FILE* F = fopen("/proc/self/statm", "r")) {
-      if (fscanf(F, "%ld %ld", &Size, &Pages) != 2) Pages = 0;
-      fclose(F);
-    }
-    return int64_t(Pages) * sysconf(_SC_PAGESIZE);
-  };
-  constexpr int64_t kBlock = 48 << 10, kBlocks = 1024;  // 48 MB in all
-  void* Kept = nullptr;
-  std::thread Worker([&] {
-    std::vector<void*> Blocks;
-    for (int64_t i = 0; i < kBlocks; ++i) {
-      Blocks.push_back(malloc(kBlock));
-      memset(Blocks.back(), 1, kBlock);
-    }
-    // The last block stays: the heap's top is not cut back, its free pages lie below it.
-    Kept = Blocks.back();
-    Blocks.pop_back();
-    for (void* B : Blocks) free(B);
-  });
-  Worker.join();
-  const int64_t Before = Resident();
-  RenderHeapsGiveBack();
-  EXPECT_TRUE(WaitFor([&] { return Resident() < Before - kBlock * kBlocks / 2; }, 60));
-  free(Kept);
-}
-
 // ---- The arithmetic of the video stage ----
 
 TEST(RenderGeometry, RatesAspectsOffsetsAndTransitionSteps) {
