@@ -10,7 +10,9 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <unordered_set>
 
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/VlmAudioUtils.h"
 #include "platform/base/MainThread.h"
@@ -178,6 +180,65 @@ TItemArea ItemArea(const TBitmap32& B, const TRect& R, int32_t Border, double Pi
 
 using namespace wavepaint;
 
+TWavePeaks::TWavePeaks(const TWavePeaks& Other) noexcept : FBlock(Other.FBlock) {
+  if (FBlock) FBlock->Holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+TWavePeaks& TWavePeaks::operator=(const TWavePeaks& Other) noexcept {
+  if (Other.FBlock != FBlock) {
+    if (Other.FBlock) Other.FBlock->Holders.fetch_add(1, std::memory_order_relaxed);
+    Release();
+    FBlock = Other.FBlock;
+  }
+  return *this;
+}
+
+TWavePeaks& TWavePeaks::operator=(TWavePeaks&& Other) noexcept {
+  if (this != &Other) {
+    Release();
+    FBlock = Other.FBlock;
+    Other.FBlock = nullptr;
+  }
+  return *this;
+}
+
+void TWavePeaks::Release() {
+  // The last holder frees the block, after every other holder's last use of it.
+  if (FBlock && FBlock->Holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete FBlock;
+  FBlock = nullptr;
+}
+
+std::vector<uint8_t>& TWavePeaks::Own() {
+  if (!FBlock) {
+    FBlock = new TBlock;
+  } else if (FBlock->Holders.load(std::memory_order_acquire) != 1) {
+    auto* Copy = new TBlock;
+    Copy->Bytes = FBlock->Bytes;
+    Release();
+    FBlock = Copy;
+  }
+  return FBlock->Bytes;
+}
+
+void TWavePeaks::assign(size_t Count, uint8_t Value) {
+  if (FBlock && FBlock->Holders.load(std::memory_order_acquire) == 1) {
+    FBlock->Bytes.assign(Count, Value);
+    return;
+  }
+  // A shared block is left to its other holders without being copied.
+  Release();
+  FBlock = new TBlock;
+  FBlock->Bytes.assign(Count, Value);
+}
+
+void TWavePeaks::resize(size_t Count, uint8_t Value) {
+  if (Count != size()) Own().resize(Count, Value);
+}
+
+bool TWavePeaks::operator==(const TWavePeaks& Other) const {
+  return FBlock == Other.FBlock || std::equal(begin(), end(), Other.begin(), Other.end());
+}
+
 void TWavePaintData::Clear() {
   StartTime = EndTime = 0;
   PixelsPerSecond = 441;
@@ -222,11 +283,12 @@ void TWavePaintData::ReadWaveData(const uint8_t* Data, int32_t Count, int32_t& V
   const int64_t Size = static_cast<int64_t>(WaveData.size());
   int32_t V = Value, Cnt = CountSamples, Pos = WaveDataPos;
   const int32_t Group = SamplesPerPixels;
+  uint8_t* Out = Size > 0 ? WaveData.data() : nullptr;
   for (int32_t K = 0; K < N;) {
     if (Cnt >= Group) {
       // This value completes the group: it belongs to the stored peak, and the next group starts.
       V = std::max(V, MixKernels::AbsS16Sample(Data + 2 * K++));
-      if (Pos >= 0 && Pos < Size) WaveData[static_cast<size_t>(Pos)] = PeakByte(V);
+      if (Pos >= 0 && Pos < Size) Out[Pos] = PeakByte(V);
       V = 0;
       Cnt = 1;
       if (Pos < std::numeric_limits<int32_t>::max()) ++Pos;
@@ -403,25 +465,25 @@ void GrowFor(TWavePaintData& W, int64_t Values, int32_t CountSamples) {
 
 }  // namespace wavepaint
 
-void ExtractWaveFile(TFFDecoder& Decoder, TWavePaintData& W, const TWaveExtractRequest& Request,
+bool ExtractWaveFile(TFFDecoder& Decoder, TWavePaintData& W, const TWaveExtractRequest& Request,
                      const std::function<bool()>& Abort, const std::function<void()>& HandOver) {
   using namespace wavepaint;
   if (Request.MarkFailures) W.IsErrorOpen = true;
   Decoder.CloseFile();
-  if (!IsRegularFile(Request.FileName)) return;
+  if (!IsRegularFile(Request.FileName)) return false;
   bool Opened;
   {
     std::lock_guard Guard(OpenLock());
     Opened = Decoder.LoadFile(Request.FileName);
   }
-  if (!Opened) return;
+  if (!Opened) return false;
   const int64_t FileDurationUs = Decoder.FileStreamInfo().Duration;
   const bool LongFile = FileDurationUs / 1000000 > 9000;
   const int32_t Stream = Decoder.FirstAudioStreamIndex();
   const TAudioStreamInfo Info = Decoder.FirstAudioStreamInfo();
   if (Stream >= 0 && (Info.Channels < 1 || Info.Channels > 64 || Info.SampleRate < 1 || Info.SampleRate > 768000)) {
     Decoder.CloseFile();
-    return;  // refused: stays failed
+    return false;  // refused: stays failed
   }
   W.IsErrorOpen = false;
   int32_t Channels = 2, Rate = 44100;
@@ -519,6 +581,7 @@ void ExtractWaveFile(TFFDecoder& Decoder, TWavePaintData& W, const TWaveExtractR
     }
   }
   Decoder.CloseFile();
+  return true;
 }
 
 // ---- Private copies ----
@@ -574,12 +637,33 @@ struct TWaveListWorker::TJob {
   TWaveExtractRequest Request;
   TWavePaintData Start;     // the private cache as copied from the item
   std::atomic<bool> Cancel{false};
+  // Set by the worker thread before it posts the last hand-over: whether the file was opened
+  // (ExtractWaveFile's answer), and its stamp as the decode began.
+  bool Opened = false;
+  TProjectFileStamp Stamp;
 };
 
-TWaveListWorker::TWaveListWorker(QWidget* AParentControl, TWaveExtractRequest::TThrottle AThrottle, bool ASeeks)
+// The finished results of a sharing worker, by file name.
+struct TWaveListWorker::TKeptFiles {
+  struct TEntry {
+    TProjectFileStamp Stamp;  // the file as its decode began
+    bool Opened = false;      // false: refused before it was read, the result is the item's own cache, marked
+    TWavePaintData Result;
+  };
+  std::unordered_map<QString, TEntry> Files;
+};
+
+struct TWaveListWorker::TStampsSeen {
+  std::unordered_map<QString, TProjectFileStamp> Files;
+};
+
+TWaveListWorker::TWaveListWorker(QWidget* AParentControl, TWaveExtractRequest::TThrottle AThrottle, bool ASeeks,
+                                 bool ASharesFiles)
     : ParentControl(AParentControl),
       FThrottle(AThrottle),
       FSeeks(ASeeks),
+      FSharesFiles(ASharesFiles),
+      FKept(ASharesFiles ? std::make_unique<TKeptFiles>() : nullptr),
       FFDecoder(std::make_unique<TFFDecoder>()),
       FContext(std::make_unique<QObject>()) {
   if (!TFFDecoder::AVLibLoaded()) TFFDecoder::LoadAVLib(QStringLiteral("LibAV2/"));
@@ -643,7 +727,10 @@ void TWaveListWorker::Execute() {
       FSentPos = 0;
       Busy = true;
       const auto Abort = [this, &Job] { return fStop.load() || Job->Cancel.load(); };
-      ExtractWaveFile(*FFDecoder, W, Job->Request, Abort, [&] { PostHandOver(Job, W, false); });
+      // Read before the decode: a file that changes while it runs is decoded again when next asked for.
+      if (FSharesFiles) Job->Stamp = ProjectFileStampOf(Job->Request.FileName);
+      ++FExtractions;
+      Job->Opened = ExtractWaveFile(*FFDecoder, W, Job->Request, Abort, [&] { PostHandOver(Job, W, false); });
       Busy = false;
       FCancel = nullptr;
       if (!fStop && !Job->Cancel) PostHandOver(Job, W, true);
@@ -716,7 +803,25 @@ void TWaveListWorker::FindNextWork() {
           return false;
         });
       FWaiting = std::move(Still);
-      TObject* Item = EachItem([this](TObject* I) { return NeedsWork(I) && FWaiting.count(ItemSerial(I)) == 0; });
+      // Items of files already decoded take the kept result as the walk meets them. A walk that
+      // finds no work lets go of the results of files no item names.
+      TStampsSeen Stamps;
+      const bool Collect = FKept && !FKept->Files.empty();
+      std::unordered_set<QString> Named;
+      bool Took = false;
+      TObject* Item = EachItem([&](TObject* I) {
+        if (Collect) Named.insert(ItemFile(I));
+        if (!NeedsWork(I) || FWaiting.count(ItemSerial(I)) != 0) return false;
+        if (FKept && TakeKept(I, Stamps)) {
+          Took = true;
+          return false;
+        }
+        return true;
+      });
+      if (!Item && Collect)
+        for (auto It = FKept->Files.begin(); It != FKept->Files.end();)
+          It = Named.count(It->first) ? std::next(It) : FKept->Files.erase(It);
+      if (Took && ParentControl) ParentControl->update();
       if (Item) {
         TakeCopy(Item);
         Job = std::make_shared<TJob>();
@@ -763,6 +868,13 @@ void TWaveListWorker::DeliverWork(const std::shared_ptr<TJob>& Job, const std::s
     FStaging.WaveData.resize(Data->Size, 0);
     if (!Data->Bytes.empty() && Data->From + Data->Bytes.size() <= FStaging.WaveData.size())
       std::copy(Data->Bytes.begin(), Data->Bytes.end(), FStaging.WaveData.begin() + Data->From);
+    if (Data->Final && FKept) {
+      // The whole file's result, for the other items of the file (kept whether or not this item is still there).
+      TKeptFiles::TEntry& Kept = FKept->Files[Job->Request.FileName];
+      Kept.Stamp = Job->Stamp;
+      Kept.Opened = Job->Opened;
+      Kept.Result.Assign(&FStaging);
+    }
     TObject* Item = JobItem(Job);
     if (!Item) return;
     TWavePaintData* Cache = ItemCache(Item);
@@ -773,9 +885,10 @@ void TWaveListWorker::DeliverWork(const std::shared_ptr<TJob>& Job, const std::s
       const bool Ours = FAppliedSerial == Job->Serial && Cache->WaveData.size() == FAppliedSize &&
                         Cache->FileName == FStaging.FileName && Cache->StartTime == FStaging.StartTime &&
                         FAppliedPos <= Upto;
-      if (Ours) {
+      // The last hand-over of a sharing worker gives the item the peaks the kept result holds.
+      if (Ours && !(Data->Final && FKept)) {
         // Only what was added since the last hand-over is copied.
-        std::vector<uint8_t> Peaks = std::move(Cache->WaveData);
+        TWavePeaks Peaks = std::move(Cache->WaveData);
         Peaks.resize(FStaging.WaveData.size(), 0);
         std::copy(FStaging.WaveData.begin() + FAppliedPos, FStaging.WaveData.begin() + Upto, Peaks.begin() + FAppliedPos);
         Cache->EndTime = FStaging.EndTime;
@@ -808,6 +921,32 @@ void TWaveListWorker::DeliverWork(const std::shared_ptr<TJob>& Job, const std::s
   } catch (...) {
     // A failed hand-over leaves the item as it was.
   }
+}
+
+bool TWaveListWorker::TakeKept(TObject* Item, TStampsSeen& Stamps) {
+  const QString File = ItemFile(Item);
+  const auto It = FKept->Files.find(File);
+  if (It == FKept->Files.end()) return false;
+  auto Seen = Stamps.Files.find(File);
+  if (Seen == Stamps.Files.end()) Seen = Stamps.Files.emplace(File, ProjectFileStampOf(File)).first;
+  if (!(Seen->second == It->second.Stamp)) {
+    FKept->Files.erase(It);  // the file changed since: it is decoded again
+    return false;
+  }
+  // What the last hand-over of a decode of this item would do.
+  const TKeptFiles::TEntry& Kept = It->second;
+  TWavePaintData* Cache = ItemCache(Item);
+  if (!Kept.Opened) {
+    Cache->IsErrorOpen = true;
+  } else if (Kept.Result.IsErrorOpen || Covers(Kept.Result, Item)) {
+    Cache->Assign(&Kept.Result);
+  } else {
+    int64_t B, E;
+    bool Full;
+    ItemCuts(Item, B, E, Full);
+    FWaiting[ItemSerial(Item)] = TWaitKey{File, B, E};
+  }
+  return true;
 }
 
 // Tracks.
@@ -862,7 +1001,7 @@ void TThreadExtractWaves::TakeCopy(TObject* Item) {
 // Clips.
 
 TThreadExtractFrameWaves::TThreadExtractFrameWaves(QWidget* ParentControl, TFrameList* AFrameList)
-    : TWaveListWorker(ParentControl, TWaveExtractRequest::thClip, false),
+    : TWaveListWorker(ParentControl, TWaveExtractRequest::thClip, false, true),
       FrameList(AFrameList),
       WorkFrame(std::make_unique<TFrameParams>()) {}
 
@@ -909,7 +1048,7 @@ void TThreadExtractFrameWaves::TakeCopy(TObject* Item) {
 // Overlay videos.
 
 TThreadExtractVideoLayerWaves::TThreadExtractVideoLayerWaves(QWidget* ParentControl, TlayersList* ALayerList)
-    : TWaveListWorker(ParentControl, TWaveExtractRequest::thClip, false),
+    : TWaveListWorker(ParentControl, TWaveExtractRequest::thClip, false, true),
       LayerList(ALayerList),
       WorkLayer(std::make_unique<TVideoLayerParams>()) {}
 

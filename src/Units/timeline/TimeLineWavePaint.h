@@ -32,6 +32,51 @@ class TVolumeMapControl;
 // The longest span a cache is sized for: 24 hours of peaks.
 inline constexpr int64_t WaveMaxCacheMs = 24LL * 3600 * 1000;
 
+// The peaks of a cache, used like a vector of bytes. Copies share one block until one of them is
+// changed; the one changed then takes a block of its own (every non-const access counts as a
+// change), so the clips of one file hold their peaks once. Holders may live on different threads.
+class TWavePeaks {
+public:
+  using value_type = uint8_t;
+  using size_type = size_t;
+  using iterator = uint8_t*;
+  using const_iterator = const uint8_t*;
+
+  TWavePeaks() = default;
+  TWavePeaks(const TWavePeaks& Other) noexcept;
+  TWavePeaks(TWavePeaks&& Other) noexcept : FBlock(Other.FBlock) { Other.FBlock = nullptr; }
+  TWavePeaks& operator=(const TWavePeaks& Other) noexcept;
+  TWavePeaks& operator=(TWavePeaks&& Other) noexcept;
+  ~TWavePeaks() { Release(); }
+
+  size_t size() const { return FBlock ? FBlock->Bytes.size() : 0; }
+  bool empty() const { return size() == 0; }
+  const uint8_t* data() const { return FBlock ? FBlock->Bytes.data() : nullptr; }
+  uint8_t* data() { return FBlock ? Own().data() : nullptr; }
+  const uint8_t& operator[](size_t I) const { return FBlock->Bytes[I]; }
+  uint8_t& operator[](size_t I) { return Own()[I]; }
+  const_iterator begin() const { return data(); }
+  const_iterator end() const { return data() + size(); }
+  iterator begin() { return data(); }
+  iterator end() { return data() + size(); }
+  void assign(size_t Count, uint8_t Value);
+  void resize(size_t Count, uint8_t Value = 0);
+  void clear() { Release(); }
+  bool operator==(const TWavePeaks& Other) const;
+  // Whether both hold one block.
+  bool SharesWith(const TWavePeaks& Other) const { return FBlock && FBlock == Other.FBlock; }
+
+private:
+  struct TBlock {
+    std::atomic<int32_t> Holders{1};
+    std::vector<uint8_t> Bytes;
+  };
+  // The block, made this holder's own first.
+  std::vector<uint8_t>& Own();
+  void Release();
+  TBlock* FBlock = nullptr;
+};
+
 class TWavePaintData {
 public:
   TWavePaintData() { Clear(); }
@@ -43,7 +88,7 @@ public:
   int32_t Channels = 1;
   int32_t SamplaRate = 44100;
   int32_t WaveDataPos = 0;
-  std::vector<uint8_t> WaveData;
+  TWavePeaks WaveData;
   bool IsErrorOpen = false;
   bool EndTimeIsEndDecode = false;
   QString FileName;
@@ -174,7 +219,10 @@ struct TWaveExtractRequest {
 // is 44100, 48000 or 96000 Hz (else at 44100 Hz). Peak 0 lies at W.StartTime; sound missing before
 // the first block is silence. Ends early when Abort answers True; HandOver is called after every
 // 10 seconds of decoded sound. W.IsErrorOpen marks a file that cannot be read (with MarkFailures).
-void ExtractWaveFile(TFFDecoder& Decoder, TWavePaintData& W, const TWaveExtractRequest& Request,
+// True when the file was opened and W sized from it (all of W but the peaks then come from the file
+// alone, when nothing aborted it); false when it was refused before, leaving W as it was but for
+// IsErrorOpen.
+bool ExtractWaveFile(TFFDecoder& Decoder, TWavePaintData& W, const TWaveExtractRequest& Request,
                      const std::function<bool()>& Abort, const std::function<void()>& HandOver);
 
 // A peak update from a worker to the UI thread: the cache's fields and the peaks added since the
@@ -191,6 +239,12 @@ extern std::function<void()> WaveHandOverHook;
 // item by the item's serial, never by its address: the UI thread looks the item up in the lists at
 // each hand-over, and a result for an item that has left them (deleted, replaced by an undo, freed)
 // is dropped and its job cancelled. The worker thread never reads the lists or an item.
+//
+// A worker whose items are always decoded whole from the start (ASharesFiles) decodes each file
+// once: the finished result is kept by file name with the file's size and modification time, and
+// an item of a kept file whose stamp still matches takes a copy of it on the UI thread (its peaks
+// shared), exactly what decoding it would have given. A file whose stamp changed is decoded again;
+// results of files no listed item names any more are let go.
 class TWaveListWorker : public TWaveExtractWorker {
 public:
   ~TWaveListWorker() override;
@@ -201,10 +255,13 @@ public:
   void Wait() override;
   // True while no new item is taken up.
   bool Paused() const { return IsPauseExtract; }
+  // The decodes begun so far.
+  int64_t Extractions() const { return FExtractions.load(); }
 
 protected:
   struct TJob;
-  TWaveListWorker(QWidget* AParentControl, TWaveExtractRequest::TThrottle AThrottle, bool ASeeks);
+  TWaveListWorker(QWidget* AParentControl, TWaveExtractRequest::TThrottle AThrottle, bool ASeeks,
+                  bool ASharesFiles = false);
 
   // UI thread, all of them. Calls Visit with each listed item in list order until it answers True;
   // that item, or null.
@@ -234,9 +291,17 @@ private:
   // UI thread: the job's item while it is listed and still names the job's file; otherwise the job
   // is cancelled and the answer is null.
   TObject* JobItem(const std::shared_ptr<TJob>& Job);
+  // UI thread: gives Item the kept result of its file when there is one for the file as it is now
+  // (Stamps: the stamps read in this round, by file); false when the file must be decoded.
+  struct TKeptFiles;
+  struct TStampsSeen;
+  bool TakeKept(TObject* Item, TStampsSeen& Stamps);
 
   TWaveExtractRequest::TThrottle FThrottle;
   bool FSeeks;
+  const bool FSharesFiles;
+  std::atomic<int64_t> FExtractions{0};
+  std::unique_ptr<TKeptFiles> FKept;  // UI thread only; null unless the worker shares files
   std::unique_ptr<TFFDecoder> FFDecoder;
   std::unique_ptr<QObject> FContext;  // queued steps run only while it lives
   std::thread FThread;

@@ -4,7 +4,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Units/timeline/TimeLineClasses.h"
@@ -130,6 +132,41 @@ TEST(TimeLineWaveData, UpdateLenAndCoverage) {
   EXPECT_EQ(Copy.FileName, W.FileName);
   Copy.Assign(nullptr);
   EXPECT_TRUE(Copy.IsEmpty());
+}
+
+TEST(TimeLineWaveData, CopiesSharePeaksUntilOneChanges) {
+  TWavePaintData W;
+  W.WaveData.assign(5, 7);
+  TWavePaintData A, B;
+  A.Assign(&W);
+  B = A;
+  EXPECT_TRUE(A.WaveData.SharesWith(W.WaveData));
+  EXPECT_TRUE(B.WaveData.SharesWith(W.WaveData));
+  // Each way of changing one copy leaves the others as they were.
+  const std::pair<const char*, std::function<void(TWavePeaks&)>> Changes[] = {
+      {"element", [](TWavePeaks& P) { P[2] = 9; }},
+      {"pointer", [](TWavePeaks& P) { P.data()[0] = 9; }},
+      {"range", [](TWavePeaks& P) { std::fill(P.begin(), P.end(), 9); }},
+      {"resize", [](TWavePeaks& P) { P.resize(8, 9); }},
+      {"assign", [](TWavePeaks& P) { P.assign(3, 9); }},
+      {"clear", [](TWavePeaks& P) { P.clear(); }},
+  };
+  for (const auto& [Name, Change] : Changes) {
+    SCOPED_TRACE(Name);
+    TWavePeaks Copy = W.WaveData;
+    Change(Copy);
+    EXPECT_FALSE(Copy.SharesWith(W.WaveData));
+    EXPECT_FALSE(Copy == W.WaveData);
+    EXPECT_EQ(std::vector<uint8_t>(W.WaveData.begin(), W.WaveData.end()), std::vector<uint8_t>(5, 7));
+    EXPECT_TRUE(A.WaveData == W.WaveData);
+  }
+  // The last holder may change its block in place.
+  A.WaveData.clear();
+  B.WaveData.clear();
+  const uint8_t* Block = static_cast<const TWavePaintData&>(W).WaveData.data();
+  W.WaveData[0] = 1;
+  EXPECT_EQ(static_cast<const TWavePaintData&>(W).WaveData.data(), Block);
+  EXPECT_EQ(W.WaveData[0], 1);
 }
 
 TEST(TimeLineWaveData, PaintColumns) {

@@ -107,6 +107,22 @@ std::unique_ptr<TFrame> TwtClip(const QString& File, int32_t CutRight) {
 
 bool TwtCovered(const TMusicTrack* T) { return T->WavePaintData->EqualsTrack(T); }
 bool TwtCovered(const TFrame* F) { return F->WavePaintData->EqualsTrack(F); }
+bool TwtCovered(const TVideoLayerTrack* L) { return L->WavePaintData->EqualsTrack(L); }
+
+// Every field and every peak of two caches.
+void TwtExpectSameCache(const TWavePaintData& Got, const TWavePaintData& Want) {
+  EXPECT_EQ(Got.FileName, Want.FileName);
+  EXPECT_EQ(Got.StartTime, Want.StartTime);
+  EXPECT_EQ(Got.EndTime, Want.EndTime);
+  EXPECT_EQ(Got.PixelsPerSecond, Want.PixelsPerSecond);
+  EXPECT_EQ(Got.SamplesPerPixels, Want.SamplesPerPixels);
+  EXPECT_EQ(Got.Channels, Want.Channels);
+  EXPECT_EQ(Got.SamplaRate, Want.SamplaRate);
+  EXPECT_EQ(Got.WaveDataPos, Want.WaveDataPos);
+  EXPECT_EQ(Got.IsErrorOpen, Want.IsErrorOpen);
+  EXPECT_EQ(Got.EndTimeIsEndDecode, Want.EndTimeIsEndDecode);
+  EXPECT_TRUE(Got.WaveData == Want.WaveData);
+}
 
 }  // namespace
 
@@ -332,6 +348,142 @@ TEST(WaveWorkers, PauseStopsOnlyNewWork) {
   Worker.ResumeExtract();
   ASSERT_TRUE(TwtPumpUntil([&] { return TwtCovered(Second); }));
   EXPECT_TRUE(TwtCovered(First));
+}
+
+TEST(WaveWorkers, ItemsOfOneFileTakeOneDecode) {
+  const QString Late = TwtLateAudio();
+  const QString Tone = TwtToneWav();
+  // Clips and overlay videos of two files, each cut its own way.
+  struct TCut {
+    QString File;
+    int32_t CutLeft, CutRight;
+  } Cuts[] = {{Late, 0, 4000}, {Tone, 500, 3500}, {Late, 1500, 2500}, {Tone, 0, 4000}, {Late, 3000, 4000}};
+  TFrameList Clips;
+  TlayersList Videos;
+  std::vector<TFrame*> ClipOf;
+  std::vector<TVideoLayerTrack*> VideoOf;
+  for (const TCut& C : Cuts) {
+    auto F = TwtClip(C.File, C.CutRight);
+    F->SetCutLeft(C.CutLeft);
+    ClipOf.push_back(Clips.GetFrame(Clips.AddFrame(std::move(F))));
+    auto V = std::make_unique<TVideoLayerTrack>(&Videos);
+    V->WavePaintData->FileName = C.File;
+    V->VideoCutBgn = int64_t(C.CutLeft) * 1000;
+    V->VideoCutEnd = int64_t(C.CutRight) * 1000;
+    VideoOf.push_back(V.get());
+    Videos.AppendLayer(std::move(V));
+  }
+  TThreadExtractFrameWaves ClipWorker(nullptr, &Clips);
+  TThreadExtractVideoLayerWaves VideoWorker(nullptr, &Videos);
+  ClipWorker.Start();
+  VideoWorker.Start();
+  ASSERT_TRUE(TwtPumpUntil([&] {
+    for (size_t i = 0; i < ClipOf.size(); ++i)
+      if (!TwtCovered(ClipOf[i]) || !ClipOf[i]->WavePaintData->EndTimeIsEndDecode || !TwtCovered(VideoOf[i]) ||
+          !VideoOf[i]->WavePaintData->EndTimeIsEndDecode)
+        return false;
+    return true;
+  }));
+  TwtPumpFor(900);
+  EXPECT_EQ(ClipWorker.Extractions(), 2);
+  EXPECT_EQ(VideoWorker.Extractions(), 2);
+  // Each cache is the one decoding its file alone gives; the items of one file hold one block of peaks.
+  const TWavePaintData Alone[] = {TwtExtract(Late), TwtExtract(Tone)};
+  for (size_t i = 0; i < ClipOf.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TWavePaintData& Want = Alone[Cuts[i].File == Late ? 0 : 1];
+    const TWavePaintData& Clip = *ClipOf[i]->WavePaintData;
+    const TWavePaintData& Video = *VideoOf[i]->WavePaintData;
+    TwtExpectSameCache(Clip, Want);
+    TwtExpectSameCache(Video, Want);
+    const size_t First = Cuts[i].File == Late ? 0 : 1;
+    EXPECT_TRUE(Clip.WaveData.SharesWith(ClipOf[First]->WavePaintData->WaveData));
+    EXPECT_TRUE(Video.WaveData.SharesWith(VideoOf[First]->WavePaintData->WaveData));
+  }
+}
+
+TEST(WaveWorkers, FileChangedOnDiskIsDecodedAgain) {
+  const QString Dir = MakeTestDir(QStringLiteral("wt-changed"));
+  const QString File = Dir + QStringLiteral("sound.wav");
+  ASSERT_TRUE(WriteTestFile(File, ReadTestFile(TwtToneWav())));
+  const QString Shorter = MakeMediaFile(QStringLiteral("wt-tone2s.wav"),
+                                        {"-f", "lavfi", "-i", "sine=f=700:r=44100:d=2", "-ac", "2", "-c:a", "pcm_s16le"});
+  TFrameList Clips;
+  TThreadExtractFrameWaves Worker(nullptr, &Clips);
+  Worker.Start();
+  const auto AddAndSettle = [&](int32_t CutRight) {
+    TFrame* F = Clips.GetFrame(Clips.AddFrame(TwtClip(File, CutRight)));
+    EXPECT_TRUE(TwtPumpUntil([&] { return TwtCovered(F) && F->WavePaintData->EndTimeIsEndDecode; }));
+    return F;
+  };
+  TFrame* First = AddAndSettle(4000);
+  // The unchanged file: a later clip takes the kept result.
+  TFrame* Second = AddAndSettle(3000);
+  EXPECT_EQ(Worker.Extractions(), 1);
+  TwtExpectSameCache(*Second->WavePaintData, *First->WavePaintData);
+  // Rewritten with other sound: the next clip gets the new sound, the clips that had theirs keep it.
+  ASSERT_TRUE(WriteTestFile(File, ReadTestFile(Shorter)));
+  TFrame* Third = AddAndSettle(2000);
+  EXPECT_EQ(Worker.Extractions(), 2);
+  TwtExpectSameCache(*Third->WavePaintData, TwtExtract(File));
+  EXPECT_EQ(First->WavePaintData->EndTime, 4000);
+  // A list without the file lets its result go: a clip of it added later decodes it again.
+  Clips.Clear();
+  TwtPumpFor(1000);
+  AddAndSettle(2000);
+  EXPECT_EQ(Worker.Extractions(), 3);
+}
+
+TEST(WaveWorkers, FailedFileMarksEachOfItsClips) {
+  const QString Dir = MakeTestDir(QStringLiteral("wt-failed"));
+  const QString Text = Dir + QStringLiteral("text.mp3");
+  ASSERT_TRUE(WriteTestFile(Text, QByteArray("this is no sound at all\n").repeated(40)));
+  const QByteArray Mp4 = ReadTestFile(TwtLateAudio());
+  const QString Truncated = Dir + QStringLiteral("truncated.mp4");
+  ASSERT_TRUE(WriteTestFile(Truncated, Mp4.left(Mp4.size() / 2)));
+  const QString Files[] = {Dir + QStringLiteral("missing.wav"), Text, Truncated};
+  TFrameList Clips;
+  std::vector<TFrame*> Failed;
+  for (int32_t Round = 0; Round < 3; ++Round)
+    for (const QString& F : Files) Failed.push_back(Clips.GetFrame(Clips.AddFrame(TwtClip(F, 1000 + 500 * Round))));
+  TFrame* Good = Clips.GetFrame(Clips.AddFrame(TwtClip(TwtToneWav(), 4000)));
+  TThreadExtractFrameWaves Worker(nullptr, &Clips);
+  Worker.Start();
+  ASSERT_TRUE(TwtPumpUntil([&] {
+    for (const TFrame* F : Failed)
+      if (!F->WavePaintData->IsErrorOpen) return false;
+    return TwtCovered(Good);
+  }));
+  TwtPumpFor(900);
+  EXPECT_EQ(Worker.Extractions(), 4);
+  EXPECT_FALSE(Good->WavePaintData->IsErrorOpen);
+}
+
+TEST(WaveWorkers, ClipsLeavingWhileTheirFileDecodes) {
+  const QString Long = TwtLongAac();
+  TFrameList Clips;
+  Clips.AddFrame(TwtClip(Long, 240000));
+  Clips.AddFrame(TwtClip(Long, 120000));
+  Clips.AddFrame(TwtClip(Long, 60000));
+  TThreadExtractFrameWaves Worker(nullptr, &Clips);
+  Worker.Start();
+  // The first clip leaves the list mid-decode (kept alive here), the next one is freed mid-decode.
+  TFrame* Kept = Clips.GetFrame(0);
+  ASSERT_TRUE(TwtPumpUntil([&] { return Kept->WavePaintData->WaveDataPos > 0; }));
+  std::vector<std::unique_ptr<TFrame>> Left = Clips.ClearWithoutFree();
+  const int32_t KeptPos = Kept->WavePaintData->WaveDataPos;
+  Clips.AddFrame(std::move(Left[1]));
+  Clips.AddFrame(std::move(Left[2]));
+  TFrame* Freed = Clips.GetFrame(0);
+  ASSERT_TRUE(TwtPumpUntil([&] { return Freed->WavePaintData->WaveDataPos > 0; }));
+  ASSERT_TRUE(Clips.DelFrame(Freed));
+  TFrame* Last = Clips.GetFrame(0);
+  ASSERT_TRUE(TwtPumpUntil([&] { return TwtCovered(Last) && Last->WavePaintData->EndTimeIsEndDecode; }));
+  TwtPumpFor(600);
+  EXPECT_EQ(Kept->WavePaintData->WaveDataPos, KeptPos);
+  EXPECT_FALSE(Kept->WavePaintData->EndTimeIsEndDecode);
+  EXPECT_EQ(Worker.Extractions(), 3);
+  TwtExpectSameCache(*Last->WavePaintData, TwtExtract(Long));
 }
 
 TEST(WaveWorkers, DestroyingTheControlMidExtractionReturns) {
