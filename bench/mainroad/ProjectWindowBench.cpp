@@ -44,6 +44,7 @@
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
+#include "Units/timeline/TimeLineWavePaint.h"
 #include "WindowBench.h"
 #include "foundation/VlmLog.h"
 #include "controls/ImageButton.h"
@@ -114,6 +115,8 @@ struct TRun {
   // During an open: the paints that count are those of the opened project (this many clips in).
   int32_t OpenedClips = -1;
   double LastComplete = -1;  // ms from the last open's start until every clip's picture was made
+  double LastStart = -1;     // when the last open started, ms on Clock
+  int64_t LastStartDecodes = 0;  // the clip and overlay-video waveform decodes before it
   // The window thread's longest stall in the last open from the command's return until complete,
   // ms, and the processor time the thread spent in it.
   double LastStall = -1, LastStallCpu = -1;
@@ -163,7 +166,8 @@ struct TRun {
                      [&] {
                        TimeLinePaintedAt = PicturePaintedAt = -1;
                        OpenedClips = Clips;
-                       Start = Now();
+                       Start = LastStart = Now();
+                       LastStartDecodes = WaveDecodes();
                        Tracing = TraceAsked && Clips == 30;
                        TraceClock.start();
                        TraceLine(QStringLiteral("the open starts"));
@@ -198,6 +202,62 @@ struct TRun {
                 ThumbnailThread ? ThumbnailThread->Workers() : 0, LastStall, LastStallCpu);
     std::fflush(stdout);
     return std::max(TimeLineAt, PictureAt);
+  }
+
+  // The decodes begun by the clip and overlay-video waveform workers so far.
+  int64_t WaveDecodes() const {
+    int64_t N = 0;
+    for (size_t k = 1; k < Main.TimeLineEx->WaveWorkers.size(); ++k)
+      if (const auto* W = dynamic_cast<const TWaveListWorker*>(Main.TimeLineEx->WaveWorkers[k].get())) N += W->Extractions();
+    return N;
+  }
+
+  // Whether every clip and overlay video with a sound file has its waveform to the end of the file
+  // (or is marked failed).
+  bool WavesSettled() const {
+    const auto Settled = [](const TWavePaintData& W, bool Covers) {
+      return W.FileName.isEmpty() || W.IsErrorOpen || (Covers && W.EndTimeIsEndDecode);
+    };
+    TFrameList& Frames = Main.TimeLineEx->FrameList();
+    for (int32_t i = 0; i < Frames.Count(); ++i)
+      if (const TFrame* F = Frames.GetFrame(i); !Settled(*F->WavePaintData, F->WavePaintData->EqualsTrack(F))) return false;
+    TlayersList& Videos = Main.TimeLineEx->LayerVideoLayers();
+    for (int32_t i = 0; i < Videos.Count(); ++i)
+      if (const TVideoLayerTrack* V = Videos.GetVideoLayer(i); !Settled(*V->WavePaintData, V->WavePaintData->EqualsTrack(V)))
+        return false;
+    return true;
+  }
+
+  // After the last open: ms from its start until every waveform is made (-1: not within the wait),
+  // and the decodes that took.
+  double WavesAfterOpen(int64_t& Decodes) {
+    const bool Ok = WaitEvents([&] { return WavesSettled(); }, 300);
+    Decodes = WaveDecodes() - LastStartDecodes;
+    return Ok ? Now() - LastStart : -1;
+  }
+
+  // Every clip's and overlay video's waveform dropped, as when edits replace the items, with the
+  // results of earlier decodes kept for use (Kept) or not; ms until all are made again and the
+  // decodes that took.
+  double WavesAgain(bool Kept, int64_t& Decodes) {
+    Settle();
+    const auto Drop = [](TWavePaintData& W) {
+      const QString File = W.FileName;
+      W.Clear();
+      W.FileName = File;
+    };
+    SetProjectLoadCachesEnabled(Kept);
+    const int64_t Before = WaveDecodes();
+    const double Start = Now();
+    TFrameList& Frames = Main.TimeLineEx->FrameList();
+    for (int32_t i = 0; i < Frames.Count(); ++i) Drop(*Frames.GetFrame(i)->WavePaintData);
+    TlayersList& Videos = Main.TimeLineEx->LayerVideoLayers();
+    for (int32_t i = 0; i < Videos.Count(); ++i) Drop(*Videos.GetVideoLayer(i)->WavePaintData);
+    const bool Ok = WaitEvents([&] { return WavesSettled(); }, 300);
+    const double Ms = Now() - Start;
+    SetProjectLoadCachesEnabled(true);
+    Decodes = WaveDecodes() - Before;
+    return Ok ? Ms : -1;
   }
 
   // The mouse trim of the right edge of the first clip in view from clip 10 on, 6 pixels to the left;
@@ -479,6 +539,8 @@ int main(int argc, char** argv) {
     TRun Run(*Main);
     std::vector<double> Completes, Opens, Loads, Undos, ModelUndos, Trims100, Trims1000, Redos, SecondOpens;
     std::vector<double> Parses, Probes, Stalls1000, Stalls100, Opens30, Loads30;
+    std::vector<double> WavesOpen, WavesOwn, WavesKept;
+    int64_t DecodesOpen = 0, DecodesOwn = 0, DecodesKept = 0;
     TProjectLoadTimes WindowTimes, SecondTimes;
     bool Whole = true;
     for (int r = 0; r < Runs && Whole; ++r) {
@@ -506,6 +568,16 @@ int main(int argc, char** argv) {
       Completes.push_back(Run.LastComplete);
       Stalls1000.push_back(Run.LastStall);
       WindowTimes = LastProjectLoadTimes();
+      // The clips' waveforms, made behind the open, then made again with and without the results kept.
+      if (const double Ms = Run.WavesAfterOpen(DecodesOpen); Ms >= 0) WavesOpen.push_back(Ms);
+      if (const double Ms = Run.WavesAgain(true, DecodesKept); Ms >= 0) WavesKept.push_back(Ms);
+      if (const double Ms = Run.WavesAgain(false, DecodesOwn); Ms >= 0) WavesOwn.push_back(Ms);
+      std::printf("mainroad_project: the clips' waveforms: made %.0f ms after the open's start (%lld decodes); "
+                  "made again in %.0f ms from kept results (%lld decodes), in %.0f ms each on its own (%lld decodes)\n",
+                  WavesOpen.empty() ? -1.0 : WavesOpen.back(), static_cast<long long>(DecodesOpen),
+                  WavesKept.empty() ? -1.0 : WavesKept.back(), static_cast<long long>(DecodesKept),
+                  WavesOwn.empty() ? -1.0 : WavesOwn.back(), static_cast<long long>(DecodesOwn));
+      std::fflush(stdout);
       Parses.push_back(WindowTimes.Parse * 1000);
       int32_t Count = 0;
       Loads.push_back(ModelLoad(LargeFile, Count));
@@ -575,6 +647,16 @@ int main(int argc, char** argv) {
                         "files' probes (%1 s, each timed once without a cache) / %2 cores; %3")
              .arg(BenchMedian(Probes) / 1000, 0, 'f', 3)
              .arg(Cores)
+             .arg(Of)},
+        {QStringLiteral("1,000 clips: every clip's waveform after the open"), BenchMedian(WavesOpen) / 1000,
+         BenchMedian(WavesOwn) / 1000, QStringLiteral("<= 1 x"), QStringLiteral("s"),
+         QStringLiteral("from the open's start until every clip's and overlay video's waveform is made (%1 decodes); "
+                        "reference: every one of them made again, each decoded on its own (%2 decodes); from the "
+                        "results kept: %3 s (%4 decodes); %5")
+             .arg(DecodesOpen)
+             .arg(DecodesOwn)
+             .arg(BenchMedian(WavesKept) / 1000, 0, 'f', 3)
+             .arg(DecodesKept)
              .arg(Of)},
         {QStringLiteral("1,000 clips: the window's longest stall after the open command"), BenchMedian(Stalls1000),
          BenchMedian(Stalls100), QStringLiteral("<= 50 ms"), QStringLiteral("ms"),

@@ -806,13 +806,15 @@ void TWaveListWorker::FindNextWork() {
       // Items of files already decoded take the kept result as the walk meets them. A walk that
       // finds no work lets go of the results of files no item names.
       TStampsSeen Stamps;
-      const bool Collect = FKept && !FKept->Files.empty();
+      const bool Sharing = FKept && ProjectLoadCachesEnabled();
+      if (FKept && !Sharing) FKept->Files.clear();
+      const bool Collect = Sharing && !FKept->Files.empty();
       std::unordered_set<QString> Named;
       bool Took = false;
       TObject* Item = EachItem([&](TObject* I) {
         if (Collect) Named.insert(ItemFile(I));
         if (!NeedsWork(I) || FWaiting.count(ItemSerial(I)) != 0) return false;
-        if (FKept && TakeKept(I, Stamps)) {
+        if (Sharing && TakeKept(I, Stamps)) {
           Took = true;
           return false;
         }
@@ -868,7 +870,7 @@ void TWaveListWorker::DeliverWork(const std::shared_ptr<TJob>& Job, const std::s
     FStaging.WaveData.resize(Data->Size, 0);
     if (!Data->Bytes.empty() && Data->From + Data->Bytes.size() <= FStaging.WaveData.size())
       std::copy(Data->Bytes.begin(), Data->Bytes.end(), FStaging.WaveData.begin() + Data->From);
-    if (Data->Final && FKept) {
+    if (Data->Final && FKept && ProjectLoadCachesEnabled()) {
       // The whole file's result, for the other items of the file (kept whether or not this item is still there).
       TKeptFiles::TEntry& Kept = FKept->Files[Job->Request.FileName];
       Kept.Stamp = Job->Stamp;

@@ -244,7 +244,8 @@ extern std::function<void()> WaveHandOverHook;
 // once: the finished result is kept by file name with the file's size and modification time, and
 // an item of a kept file whose stamp still matches takes a copy of it on the UI thread (its peaks
 // shared), exactly what decoding it would have given. A file whose stamp changed is decoded again;
-// results of files no listed item names any more are let go.
+// results of files no listed item names any more are let go. Nothing is kept while the load caches
+// are off (SetProjectLoadCachesEnabled): each item is then decoded on its own.
 class TWaveListWorker : public TWaveExtractWorker {
 public:
   ~TWaveListWorker() override;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "Units/timeline/TimeLineWavePaint.h"
@@ -358,47 +359,53 @@ TEST(WaveWorkers, ItemsOfOneFileTakeOneDecode) {
     QString File;
     int32_t CutLeft, CutRight;
   } Cuts[] = {{Late, 0, 4000}, {Tone, 500, 3500}, {Late, 1500, 2500}, {Tone, 0, 4000}, {Late, 3000, 4000}};
-  TFrameList Clips;
-  TlayersList Videos;
-  std::vector<TFrame*> ClipOf;
-  std::vector<TVideoLayerTrack*> VideoOf;
-  for (const TCut& C : Cuts) {
-    auto F = TwtClip(C.File, C.CutRight);
-    F->SetCutLeft(C.CutLeft);
-    ClipOf.push_back(Clips.GetFrame(Clips.AddFrame(std::move(F))));
-    auto V = std::make_unique<TVideoLayerTrack>(&Videos);
-    V->WavePaintData->FileName = C.File;
-    V->VideoCutBgn = int64_t(C.CutLeft) * 1000;
-    V->VideoCutEnd = int64_t(C.CutRight) * 1000;
-    VideoOf.push_back(V.get());
-    Videos.AppendLayer(std::move(V));
-  }
-  TThreadExtractFrameWaves ClipWorker(nullptr, &Clips);
-  TThreadExtractVideoLayerWaves VideoWorker(nullptr, &Videos);
-  ClipWorker.Start();
-  VideoWorker.Start();
-  ASSERT_TRUE(TwtPumpUntil([&] {
-    for (size_t i = 0; i < ClipOf.size(); ++i)
-      if (!TwtCovered(ClipOf[i]) || !ClipOf[i]->WavePaintData->EndTimeIsEndDecode || !TwtCovered(VideoOf[i]) ||
-          !VideoOf[i]->WavePaintData->EndTimeIsEndDecode)
-        return false;
-    return true;
-  }));
-  TwtPumpFor(900);
-  EXPECT_EQ(ClipWorker.Extractions(), 2);
-  EXPECT_EQ(VideoWorker.Extractions(), 2);
-  // Each cache is the one decoding its file alone gives; the items of one file hold one block of peaks.
   const TWavePaintData Alone[] = {TwtExtract(Late), TwtExtract(Tone)};
-  for (size_t i = 0; i < ClipOf.size(); ++i) {
-    SCOPED_TRACE(i);
-    const TWavePaintData& Want = Alone[Cuts[i].File == Late ? 0 : 1];
-    const TWavePaintData& Clip = *ClipOf[i]->WavePaintData;
-    const TWavePaintData& Video = *VideoOf[i]->WavePaintData;
-    TwtExpectSameCache(Clip, Want);
-    TwtExpectSameCache(Video, Want);
-    const size_t First = Cuts[i].File == Late ? 0 : 1;
-    EXPECT_TRUE(Clip.WaveData.SharesWith(ClipOf[First]->WavePaintData->WaveData));
-    EXPECT_TRUE(Video.WaveData.SharesWith(VideoOf[First]->WavePaintData->WaveData));
+  // With the load caches off every item is decoded on its own: the same caches, one decode each.
+  for (const bool Caches : {true, false}) {
+    SCOPED_TRACE(Caches);
+    SetProjectLoadCachesEnabled(Caches);
+    TFrameList Clips;
+    TlayersList Videos;
+    std::vector<TFrame*> ClipOf;
+    std::vector<TVideoLayerTrack*> VideoOf;
+    for (const TCut& C : Cuts) {
+      auto F = TwtClip(C.File, C.CutRight);
+      F->SetCutLeft(C.CutLeft);
+      ClipOf.push_back(Clips.GetFrame(Clips.AddFrame(std::move(F))));
+      auto V = std::make_unique<TVideoLayerTrack>(&Videos);
+      V->WavePaintData->FileName = C.File;
+      V->VideoCutBgn = int64_t(C.CutLeft) * 1000;
+      V->VideoCutEnd = int64_t(C.CutRight) * 1000;
+      VideoOf.push_back(V.get());
+      Videos.AppendLayer(std::move(V));
+    }
+    TThreadExtractFrameWaves ClipWorker(nullptr, &Clips);
+    TThreadExtractVideoLayerWaves VideoWorker(nullptr, &Videos);
+    ClipWorker.Start();
+    VideoWorker.Start();
+    const bool Settled = TwtPumpUntil([&] {
+      for (size_t i = 0; i < ClipOf.size(); ++i)
+        if (!TwtCovered(ClipOf[i]) || !ClipOf[i]->WavePaintData->EndTimeIsEndDecode || !TwtCovered(VideoOf[i]) ||
+            !VideoOf[i]->WavePaintData->EndTimeIsEndDecode)
+          return false;
+      return true;
+    });
+    TwtPumpFor(900);
+    SetProjectLoadCachesEnabled(true);
+    ASSERT_TRUE(Settled);
+    EXPECT_EQ(ClipWorker.Extractions(), Caches ? 2 : 5);
+    EXPECT_EQ(VideoWorker.Extractions(), Caches ? 2 : 5);
+    // Each cache is the one decoding its file alone gives; the items of one file hold one block of peaks.
+    for (size_t i = 0; i < ClipOf.size(); ++i) {
+      SCOPED_TRACE(i);
+      const size_t First = Cuts[i].File == Late ? 0 : 1;
+      const TWavePaintData& Clip = *ClipOf[i]->WavePaintData;
+      const TWavePaintData& Video = *VideoOf[i]->WavePaintData;
+      TwtExpectSameCache(Clip, Alone[First]);
+      TwtExpectSameCache(Video, Alone[First]);
+      EXPECT_EQ(Clip.WaveData.SharesWith(ClipOf[First]->WavePaintData->WaveData), Caches || i == First);
+      EXPECT_EQ(Video.WaveData.SharesWith(VideoOf[First]->WavePaintData->WaveData), Caches || i == First);
+    }
   }
 }
 
