@@ -647,7 +647,7 @@ struct TWaveListWorker::TJob {
 struct TWaveListWorker::TKeptFiles {
   struct TEntry {
     TProjectFileStamp Stamp;  // the file as its decode began
-    bool Opened = false;      // false: refused before it was read, the result is the item's own cache, marked
+    bool Opened = false;      // false: refused before it was read (an item of it is only marked failed)
     TWavePaintData Result;
   };
   std::unordered_map<QString, TEntry> Files;
@@ -875,7 +875,8 @@ void TWaveListWorker::DeliverWork(const std::shared_ptr<TJob>& Job, const std::s
       TKeptFiles::TEntry& Kept = FKept->Files[Job->Request.FileName];
       Kept.Stamp = Job->Stamp;
       Kept.Opened = Job->Opened;
-      Kept.Result.Assign(&FStaging);
+      // A file refused before it was read leaves the item's own cache: nothing of it is kept.
+      Kept.Result.Assign(Job->Opened ? &FStaging : nullptr);
     }
     TObject* Item = JobItem(Job);
     if (!Item) return;
