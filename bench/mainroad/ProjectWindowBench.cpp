@@ -14,6 +14,9 @@
 //    timed once in the run) shared by the cores used;
 //  - the window thread's longest stall from the open command's return until every picture is made,
 //    against the same stall of the 100-clip open;
+//  - the 1,000 clips' and their overlay videos' waveforms, from the open's start until every one is
+//    made, against all of them made again with each item decoded on its own (the load caches off),
+//    with the decodes each took, and made again from the results kept;
 //  - File -> Open of a 30-clip project until the window is interactive, against its model's load;
 // and the phases of the window's load of the 1,000 clips (TProjectLoadTimes) in the open's note.
 // Medians of --runs runs (default 3). Writes the rows as JSON with --json <file>. --cores all runs on
