@@ -1304,8 +1304,11 @@ public:
   // Waits for every frame still being read and applies it (the layers' pictures, sound and facts
   // are then as a synchronous read leaves them).
   void WaitVideoLayerFrames() override;
-  // Reads still owed (applied or not).
-  bool VideoLayerFramesPending() const;
+  // The same for the reads of the layer LayerID only (a layer page, a layer command: nothing else waits).
+  void WaitVideoLayerFrame(int64_t LayerID);
+  void WaitVideoLayerFramesOf(int64_t LayerID);  // -1: every layer
+  // Reads still owed (applied or not); with a LayerID, that layer's read not applied yet.
+  bool VideoLayerFramesPending(int64_t LayerID = -1) const;
   // No video layer of the lanes holds a picture.
   bool VideoLayerPicturesEmpty();
   // The reads stopped and their workers joined; what they still deliver is dropped.

@@ -198,8 +198,9 @@ struct TLayerFrameReads {
     TLayerFrame F;
     bool VideoLane = false;
     int64_t TrackID = -1, LayerID = -1;
-    bool Done = false;     // read (under M)
-    bool Applied = false;  // window thread only
+    std::atomic<bool> Claimed{false};  // a thread reads it
+    bool Done = false;                 // read (under M)
+    bool Applied = false;              // window thread only
   };
   std::vector<std::unique_ptr<TJob>> Jobs;
   std::mutex M;
@@ -207,7 +208,37 @@ struct TLayerFrameReads {
   std::atomic<bool> Cancelled{false};
   std::atomic<size_t> Next{0};
   std::vector<std::thread> Workers;
+  int32_t DecodeThreads = 0;
   size_t Left = 0;  // jobs not applied yet (window thread only)
+
+  // Reads job I's frame unless another thread took it; true when this call read it.
+  bool Read(size_t I) {
+    TJob& Job = *Jobs[I];
+    if (Job.Claimed.exchange(true)) return false;
+    TBitmap32 Frame;
+    TVideoLayerFrameRead Facts;
+    std::exception_ptr Error;
+    try {
+      Facts = ReadVideoLayerFrame(Job.F.File, Job.F.Position, Job.F.Crop, Job.F.Effects, Frame, DecodeThreads);
+    } catch (...) {
+      Error = std::current_exception();
+    }
+    if (VideoLayerFrameReadHook) VideoLayerFrameReadHook(Cancelled);
+    {
+      std::lock_guard<std::mutex> Lock(M);
+      Job.F.Frame.AssignTaking(Frame);
+      Job.F.Facts = Facts;
+      Job.F.Error = Error;
+      Job.Done = true;
+    }
+    Arrived.notify_all();
+    return true;
+  }
+  // Waits until job I is read.
+  void WaitRead(size_t I) {
+    std::unique_lock<std::mutex> Lock(M);
+    Arrived.wait(Lock, [&] { return Jobs[I]->Done; });
+  }
 
   void Join() {
     for (std::thread& T : Workers)
@@ -305,32 +336,16 @@ void TMainForm::UpdateVideoLayersLater() {
   // One processor stays with this thread (the window's first picture is decoded meanwhile).
   const int32_t Cores = AllowedProcessorCount();
   const size_t Count = std::min(Reads->Jobs.size(), size_t(std::max(1, Cores - 1)));
-  const int32_t DecodeThreads = Count > 1 ? 1 : 0;
+  Reads->DecodeThreads = Count > 1 ? 1 : 0;
   const std::weak_ptr<TLayerFrameReads> Weak = Reads;
   TLayerFrameReads* R = Reads.get();
   for (size_t t = 0; t < Count; ++t) {
-    R->Workers.emplace_back([this, R, Weak, DecodeThreads] {
+    R->Workers.emplace_back([this, R, Weak] {
       for (;;) {
         const size_t i = R->Next++;
         if (i >= R->Jobs.size() || R->Cancelled) return;
-        TLayerFrameReads::TJob& Job = *R->Jobs[i];
-        TBitmap32 Frame;
-        TVideoLayerFrameRead Facts;
-        std::exception_ptr Error;
-        try {
-          Facts = ReadVideoLayerFrame(Job.F.File, Job.F.Position, Job.F.Crop, Job.F.Effects, Frame, DecodeThreads);
-        } catch (...) {
-          Error = std::current_exception();
-        }
-        if (VideoLayerFrameReadHook) VideoLayerFrameReadHook(R->Cancelled);
-        {
-          std::lock_guard<std::mutex> Lock(R->M);
-          Job.F.Frame.AssignTaking(Frame);
-          Job.F.Facts = Facts;
-          Job.F.Error = Error;
-          Job.Done = true;
-        }
-        R->Arrived.notify_all();
+        // A job the window thread took while it waited for it is applied there.
+        if (!R->Read(i)) continue;
         // Applied on the window's thread; dropped there when these reads were cancelled meanwhile.
         PostToMainThread(this, [this, Weak, i] {
           const std::shared_ptr<TLayerFrameReads> Alive = Weak.lock();
@@ -408,7 +423,12 @@ void TMainForm::ApplyLayerFrameRead(TLayerFrameReads& Reads, size_t Index) {
   if (FLayerFrameReads.get() == &Reads) FLayerFrameReads.reset();
 }
 
-bool TMainForm::VideoLayerFramesPending() const { return FLayerFrameReads != nullptr; }
+bool TMainForm::VideoLayerFramesPending(int64_t LayerID) const {
+  if (!FLayerFrameReads || LayerID < 0) return FLayerFrameReads != nullptr;
+  for (const auto& Job : FLayerFrameReads->Jobs)
+    if (Job->LayerID == LayerID && !Job->Applied) return true;
+  return false;
+}
 
 bool TMainForm::VideoLayerPicturesEmpty() {
   if (!TimeLine) return true;
@@ -421,23 +441,24 @@ bool TMainForm::VideoLayerPicturesEmpty() {
   return true;
 }
 
-void TMainForm::WaitVideoLayerFrames() {
+void TMainForm::WaitVideoLayerFrames() { WaitVideoLayerFramesOf(-1); }
+
+void TMainForm::WaitVideoLayerFrame(int64_t LayerID) {
+  if (LayerID >= 0) WaitVideoLayerFramesOf(LayerID);
+}
+
+void TMainForm::WaitVideoLayerFramesOf(int64_t LayerID) {
   if (!IsMainThread()) return;
   // Applying the last one lets go of the reads.
   while (const std::shared_ptr<TLayerFrameReads> Reads = FLayerFrameReads) {
-    size_t Ready = SIZE_MAX;
-    {
-      std::unique_lock<std::mutex> Lock(Reads->M);
-      Reads->Arrived.wait(Lock, [&] {
-        for (size_t i = 0; i < Reads->Jobs.size(); ++i)
-          if (!Reads->Jobs[i]->Applied && Reads->Jobs[i]->Done) {
-            Ready = i;
-            return true;
-          }
-        return false;
-      });
-    }
-    ApplyLayerFrameRead(*Reads, Ready);
+    size_t Owed = SIZE_MAX;
+    for (size_t i = 0; i < Reads->Jobs.size() && Owed == SIZE_MAX; ++i)
+      if (!Reads->Jobs[i]->Applied && (LayerID < 0 || Reads->Jobs[i]->LayerID == LayerID)) Owed = i;
+    if (Owed == SIZE_MAX) return;
+    // A read no worker has begun is done here rather than waited for.
+    Reads->Read(Owed);
+    Reads->WaitRead(Owed);
+    ApplyLayerFrameRead(*Reads, Owed);
   }
 }
 

@@ -52,6 +52,7 @@
 #include "mainwindow/LibMainForm.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
+#include "platform/base/MainThread.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -923,6 +924,38 @@ TEST_F(MainProject, ANewOpenOrACloseDuringTheLayerFramesDropsThem) {
   EXPECT_EQ(LayerFrameThreads(), 0);
   W.reset();
   PumpEventsFor(100);
+  VideoLayerFrameReadHook = nullptr;
+  EXPECT_EQ(Script.Texts, QStringList());
+}
+
+// A video-layer track chosen while the open's reads run waits for its own layer's read only: the
+// reads held on the workers stay owed, and the one no worker had begun is done on the spot.
+TEST_F(MainProject, ALayerTrackChosenDuringTheLayerFramesWaitsForItsOwnReadOnly) {
+  TWatchdog Watchdog;
+  TProjectShape Shape = TProjectShape::ClipsOnly(2);
+  Shape.VideoLayerTracks = AllowedProcessorCount() + 1;
+  const QString File = GenerateProjectFile(Folder + QStringLiteral("held/"), Shape, QStringLiteral("held.prjnsp"));
+  ASSERT_FALSE(File.isEmpty());
+  ProgramClosing = false;
+  auto W = MakeWindow();
+  W->show();
+  TModalScript Script({});
+  std::atomic<bool> Hold{true};
+  VideoLayerFrameReadHook = [&](const std::atomic<bool>& Cancelled) {
+    while (!IsMainThread() && Hold && !Cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  W->ProjectOpen(File);
+  TlayersList& Lane = W->TimeLine->LayerVideoLayers();
+  ASSERT_EQ(Lane.Count(), Shape.VideoLayerTracks);
+  const auto LayerID = [&](int32_t i) { return Lane.GetLayer(i)->GetPlxLayerFromIndex(0)->ID(); };
+  const int32_t Last = Lane.Count() - 1;
+  ASSERT_TRUE(W->VideoLayerFramesPending(LayerID(Last)));
+  W->TimeLineEx->SelectVideoLayer(Last);
+  EXPECT_FALSE(W->VideoLayerFramesPending(LayerID(Last)));
+  EXPECT_TRUE(W->VideoLayerFramesPending(LayerID(0)));
+  Hold = false;
+  W->WaitVideoLayerFrames();
+  EXPECT_FALSE(W->VideoLayerFramesPending());
   VideoLayerFrameReadHook = nullptr;
   EXPECT_EQ(Script.Texts, QStringList());
 }
