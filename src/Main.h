@@ -1316,7 +1316,8 @@ public:
   std::shared_ptr<struct TLayerFrameReads> FLayerFrameReads;
   // A picture track's preview from its first layer, as InitTimeLineLayersPreview makes it.
   void InitLayerTrackPreview(TLayerTrack* Track, bool VideoLayerUpdate);
-  void ApplyLayerFrameRead(TLayerFrameReads& Reads, size_t Index);
+  // Applies read Index when it is in and not applied yet; Owners, when given, holds the pages' updates.
+  void ApplyLayerFrameRead(TLayerFrameReads& Reads, size_t Index, struct TLayerOwnersHeld* Owners = nullptr);
   // Reads the frames of Layers (a lane's video layers, in its order) on a pool with this thread as
   // one worker, and applies each to its layer (with the track's preview when AUpdareMimiPreview).
   void ReadLayerFramesNow(std::vector<std::unique_ptr<struct TLayerFrame>>& Layers, bool AUpdareMimiPreview);

@@ -19,6 +19,7 @@
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
+#include "plx/PlxObjectEx.h"
 
 namespace {
 
@@ -190,6 +191,25 @@ void InLayerUpdate(TLayerFrame& F, TApply&& Apply) {
 
 std::function<void(const std::atomic<bool>&)> VideoLayerFrameReadHook;
 
+// The owners (a page) of the layers changed in a batch, brought up to date once when the batch is
+// done instead of once a layer: the page's picture is made again from all its layers each time.
+struct TLayerOwnersHeld {
+  std::vector<TPlxUpdateBracket*> Held;
+  void Hold(TPlxLayer* L) {
+    auto* Owner = L ? dynamic_cast<TPlxUpdateBracket*>(L->Owner()) : nullptr;
+    if (!Owner || std::find(Held.begin(), Held.end(), Owner) != Held.end()) return;
+    Owner->BeginUpdate();
+    Held.push_back(Owner);
+  }
+  ~TLayerOwnersHeld() {
+    for (TPlxUpdateBracket* Owner : Held) try {
+        Owner->EndUpdate(0);
+      } catch (...) {
+        if (AppLog) AppLog->LogE(QStringLiteral("The update of a layer page failed"));
+      }
+  }
+};
+
 // The reads of an open's video-layer frames that go on behind it. The jobs are fixed when the reads
 // start; workers take them in order and fill in their results under the lock; the window thread
 // applies each result once (as it arrives, or when it waits for them).
@@ -304,9 +324,11 @@ void TMainForm::UpdateVideoLayersLater() {
   if (!VideoLayerFramesLater) return UpdateVideoLayers();
   auto Reads = std::make_shared<TLayerFrameReads>();
   const bool ReadFrames = !OverlayPlaying();
+  TLayerOwnersHeld Owners;
   for (TlayersList* Lane : {&TimeLine->LayerLayers(), &TimeLine->LayerVideoLayers()}) {
     std::vector<std::unique_ptr<TLayerFrame>> Layers = CollectLayerFrames(*Lane, 0), Now;
     for (std::unique_ptr<TLayerFrame>& F : Layers) {
+      Owners.Hold(F->Layer);
       PrepareLayerFrameRead(*F, ReadFrames);
       // A video whose length the layer document does not hold takes it from its read, and the
       // template the load saves next holds it: that read is done here, before the save.
@@ -347,10 +369,12 @@ void TMainForm::UpdateVideoLayersLater() {
         // A job the window thread took while it waited for it is applied there.
         if (!R->Read(i)) continue;
         // Applied on the window's thread; dropped there when these reads were cancelled meanwhile.
-        PostToMainThread(this, [this, Weak, i] {
+        PostToMainThread(this, [this, Weak] {
           const std::shared_ptr<TLayerFrameReads> Alive = Weak.lock();
           if (!Alive || Alive != FLayerFrameReads) return;
-          ApplyLayerFrameRead(*Alive, i);
+          // Every read that arrived meanwhile, in one batch (those already applied are passed over).
+          TLayerOwnersHeld Owners;
+          for (size_t k = 0; k < Alive->Jobs.size(); ++k) ApplyLayerFrameRead(*Alive, k, &Owners);
         });
       }
     });
@@ -358,7 +382,7 @@ void TMainForm::UpdateVideoLayersLater() {
   }
 }
 
-void TMainForm::ApplyLayerFrameRead(TLayerFrameReads& Reads, size_t Index) {
+void TMainForm::ApplyLayerFrameRead(TLayerFrameReads& Reads, size_t Index, TLayerOwnersHeld* Owners) {
   TLayerFrameReads::TJob& Job = *Reads.Jobs[Index];
   if (Job.Applied) return;
   {
@@ -399,6 +423,7 @@ void TMainForm::ApplyLayerFrameRead(TLayerFrameReads& Reads, size_t Index) {
     }
     // Only the layer's picture changes, not its place in time: the layers' pass at the cursor stays
     // out of it, as it does while the load applies a frame.
+    if (Owners) Owners->Hold(Layer);
     const bool PassHeld = FPlxUpdateVisibleLayerLock.exchange(true);
     try {
       InLayerUpdate(F, [&] { HandLayerFrameRead(F, CS_UpdateLayer); });
@@ -449,6 +474,7 @@ void TMainForm::WaitVideoLayerFrame(int64_t LayerID) {
 
 void TMainForm::WaitVideoLayerFramesOf(int64_t LayerID) {
   if (!IsMainThread()) return;
+  TLayerOwnersHeld Owners;
   // Applying the last one lets go of the reads.
   while (const std::shared_ptr<TLayerFrameReads> Reads = FLayerFrameReads) {
     size_t Owed = SIZE_MAX;
@@ -458,7 +484,7 @@ void TMainForm::WaitVideoLayerFramesOf(int64_t LayerID) {
     // A read no worker has begun is done here rather than waited for.
     Reads->Read(Owed);
     Reads->WaitRead(Owed);
-    ApplyLayerFrameRead(*Reads, Owed);
+    ApplyLayerFrameRead(*Reads, Owed, &Owners);
   }
 }
 
