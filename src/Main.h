@@ -44,9 +44,10 @@
 #include "platform/base/Types.h"
 #include "platform/widgets/InputTypes.h"
 
-// Called on the worker after each read of a video layer's frame behind an open, before its result is
-// handed on, with the reads' cancel flag (tests hold a read here).
-extern std::function<void(const std::atomic<bool>& Cancelled)> VideoLayerFrameReadHook;
+// Hook, when set, is called on the reading thread after each read of a video layer's frame behind an
+// open, before its result is handed on, with the reads' cancel flag (tests hold a read here). A call
+// under way keeps the hook it began with; nullptr removes it.
+void SetVideoLayerFrameReadHook(std::function<void(const std::atomic<bool>& Cancelled)> Hook);
 
 class QAction;
 class QDialog;

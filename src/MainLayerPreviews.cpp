@@ -189,7 +189,16 @@ void InLayerUpdate(TLayerFrame& F, TApply&& Apply) {
 
 }  // namespace
 
-std::function<void(const std::atomic<bool>&)> VideoLayerFrameReadHook;
+namespace {
+std::mutex LayerFrameReadHookLock;
+std::shared_ptr<const std::function<void(const std::atomic<bool>&)>> LayerFrameReadHook;
+}  // namespace
+
+void SetVideoLayerFrameReadHook(std::function<void(const std::atomic<bool>&)> Hook) {
+  auto Kept = Hook ? std::make_shared<const std::function<void(const std::atomic<bool>&)>>(std::move(Hook)) : nullptr;
+  std::lock_guard<std::mutex> Lock(LayerFrameReadHookLock);
+  LayerFrameReadHook = std::move(Kept);
+}
 
 // The owners (a page) of the layers changed in a batch, brought up to date once when the batch is
 // done instead of once a layer: the page's picture is made again from all its layers each time.
@@ -243,7 +252,12 @@ struct TLayerFrameReads {
     } catch (...) {
       Error = std::current_exception();
     }
-    if (VideoLayerFrameReadHook) VideoLayerFrameReadHook(Cancelled);
+    std::shared_ptr<const std::function<void(const std::atomic<bool>&)>> Hook;
+    {
+      std::lock_guard<std::mutex> Lock(LayerFrameReadHookLock);
+      Hook = LayerFrameReadHook;
+    }
+    if (Hook) (*Hook)(Cancelled);
     {
       std::lock_guard<std::mutex> Lock(M);
       Job.F.Frame.AssignTaking(Frame);

@@ -3,6 +3,8 @@
 // file dialogs answered by a script of modal actions.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -696,21 +698,46 @@ TEST_F(MainProject, ARelayoutKeepsTheChosenOverlayLayer) {
   EXPECT_EQ(Script.Texts, QStringList());
 }
 
+// A project of two clips and Tracks video-layer tracks, made in In (ending with "/").
+QString VideoLayersProjectFile(const QString& In, int32_t Tracks) {
+  TProjectShape Shape = TProjectShape::ClipsOnly(2);
+  Shape.VideoLayerTracks = Tracks;
+  return GenerateProjectFile(In, Shape, QStringLiteral("layers.prjnsp"));
+}
+
+// While it lives, Hook is called after each read of an open's video-layer frames.
+struct TLayerFrameReadHook {
+  explicit TLayerFrameReadHook(std::function<void(const std::atomic<bool>&)> Hook) {
+    SetVideoLayerFrameReadHook(std::move(Hook));
+  }
+  ~TLayerFrameReadHook() { SetVideoLayerFrameReadHook(nullptr); }
+};
+
+// Holds each read of the open's video-layer frames on a worker once it is made (Inside set), until
+// Hold is cleared or the reads are cancelled; the window thread's own reads go on. Inside and Hold
+// outlive the window (its close joins the reads).
+std::function<void(const std::atomic<bool>&)> HoldLayerFrameReads(std::atomic<bool>& Inside, std::atomic<bool>& Hold) {
+  return [&Inside, &Hold](const std::atomic<bool>& Cancelled) {
+    if (IsMainThread()) return;
+    Inside = true;
+    while (Hold && !Cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+}
+
 // The video layers' frames are read several at a time (an open reads them so): each layer takes the
 // frame of its own file at its own cut start, as a read of that layer alone gives, past the first
 // batch of reads too.
 TEST_F(MainProject, EachVideoLayerTakesItsOwnFrame) {
   TWatchdog Watchdog;
-  TProjectShape Shape = TProjectShape::ClipsOnly(2);
-  Shape.VideoLayerTracks = AllowedProcessorCount() + 3;
-  const QString File = GenerateProjectFile(Folder + QStringLiteral("vl/"), Shape, QStringLiteral("vl.prjnsp"));
+  const int32_t Tracks = AllowedProcessorCount() + 3;
+  const QString File = VideoLayersProjectFile(Folder + QStringLiteral("vl/"), Tracks);
   ASSERT_FALSE(File.isEmpty());
   auto W = MakeWindow();
   W->show();
   TModalScript Script({});
   W->ProjectOpen(File);
   TlayersList& Lane = W->TimeLine->LayerVideoLayers();
-  ASSERT_EQ(Lane.Count(), Shape.VideoLayerTracks);
+  ASSERT_EQ(Lane.Count(), Tracks);
   W->UpdateVideoLayers();
   const auto Pixels = [](const TBitmap32& B) {
     return QByteArray(reinterpret_cast<const char*>(B.Bits()), qsizetype(B.Width()) * B.Height() * 4);
@@ -760,7 +787,7 @@ TEST_F(MainProject, AnOpenWhoseLayerFramesComeLaterEndsAsTheOpenThatReadsThemFir
   const TGeneratedMedia Media = GenerateProjectMedia(Folder + QStringLiteral("media/"), Shape);
   ASSERT_TRUE(Media.Ok);
   std::atomic<int32_t> Reads{0};
-  VideoLayerFrameReadHook = [&](const std::atomic<bool>&) { ++Reads; };
+  const TLayerFrameReadHook Counted([&](const std::atomic<bool>&) { ++Reads; });
   struct TAfterOpen {
     const char* Name;
     std::function<void(TMainForm&)> Act;
@@ -847,7 +874,6 @@ TEST_F(MainProject, AnOpenWhoseLayerFramesComeLaterEndsAsTheOpenThatReadsThemFir
     EXPECT_TRUE(Opened[1].Saved == Opened[0].Saved);
     EXPECT_FALSE(Opened[0].Saved.isEmpty());
   }
-  VideoLayerFrameReadHook = nullptr;
 }
 
 // A new open and a close while an open's video-layer frames are still being read: the reads end
@@ -875,20 +901,17 @@ TEST_F(MainProject, ANewOpenOrACloseDuringTheLayerFramesDropsThem) {
     ASSERT_TRUE(QFile::copy(Red, Media.Videos.first()));
   }
   ProgramClosing = false;
+  // Each read of the first project is held after it is made, until the reads are cancelled.
+  std::atomic<bool> Inside{false}, Hold{true};
+  std::optional<TLayerFrameReadHook> Held(std::in_place, HoldLayerFrameReads(Inside, Hold));
   auto W = MakeWindow();
   W->show();
   TModalScript Script({});
-  // Each read of the first project is held after it is made, until the reads are cancelled.
-  std::atomic<bool> Inside{false}, Hold{true};
-  VideoLayerFrameReadHook = [&](const std::atomic<bool>& Cancelled) {
-    Inside = true;
-    while (Hold && !Cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  };
   W->ProjectOpen(First);
   RunUntil([&] { return Inside.load(); });
   ASSERT_TRUE(W->VideoLayerFramesPending());
   Hold = false;
-  VideoLayerFrameReadHook = nullptr;
+  Held.reset();
   W->ProjectOpen(Second);
   RunUntil([&] { return !W->VideoLayerFramesPending(); });
   PumpEventsFor(200);
@@ -912,10 +935,7 @@ TEST_F(MainProject, ANewOpenOrACloseDuringTheLayerFramesDropsThem) {
   // The close while the first project's reads are held.
   Inside = false;
   Hold = true;
-  VideoLayerFrameReadHook = [&](const std::atomic<bool>& Cancelled) {
-    Inside = true;
-    while (Hold && !Cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  };
+  Held.emplace(HoldLayerFrameReads(Inside, Hold));
   W->ProjectOpen(First);
   RunUntil([&] { return Inside.load(); });
   ASSERT_TRUE(W->VideoLayerFramesPending());
@@ -924,7 +944,6 @@ TEST_F(MainProject, ANewOpenOrACloseDuringTheLayerFramesDropsThem) {
   EXPECT_EQ(LayerFrameThreads(), 0);
   W.reset();
   PumpEventsFor(100);
-  VideoLayerFrameReadHook = nullptr;
   EXPECT_EQ(Script.Texts, QStringList());
 }
 
@@ -932,21 +951,18 @@ TEST_F(MainProject, ANewOpenOrACloseDuringTheLayerFramesDropsThem) {
 // reads held on the workers stay owed, and the one no worker had begun is done on the spot.
 TEST_F(MainProject, ALayerTrackChosenDuringTheLayerFramesWaitsForItsOwnReadOnly) {
   TWatchdog Watchdog;
-  TProjectShape Shape = TProjectShape::ClipsOnly(2);
-  Shape.VideoLayerTracks = AllowedProcessorCount() + 1;
-  const QString File = GenerateProjectFile(Folder + QStringLiteral("held/"), Shape, QStringLiteral("held.prjnsp"));
+  const int32_t Tracks = AllowedProcessorCount() + 1;
+  const QString File = VideoLayersProjectFile(Folder + QStringLiteral("held/"), Tracks);
   ASSERT_FALSE(File.isEmpty());
   ProgramClosing = false;
+  std::atomic<bool> Inside{false}, Hold{true};
+  const TLayerFrameReadHook Held(HoldLayerFrameReads(Inside, Hold));
   auto W = MakeWindow();
   W->show();
   TModalScript Script({});
-  std::atomic<bool> Hold{true};
-  VideoLayerFrameReadHook = [&](const std::atomic<bool>& Cancelled) {
-    while (!IsMainThread() && Hold && !Cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  };
   W->ProjectOpen(File);
   TlayersList& Lane = W->TimeLine->LayerVideoLayers();
-  ASSERT_EQ(Lane.Count(), Shape.VideoLayerTracks);
+  ASSERT_EQ(Lane.Count(), Tracks);
   const auto LayerID = [&](int32_t i) { return Lane.GetLayer(i)->GetPlxLayerFromIndex(0)->ID(); };
   const int32_t Last = Lane.Count() - 1;
   ASSERT_TRUE(W->VideoLayerFramesPending(LayerID(Last)));
@@ -956,7 +972,6 @@ TEST_F(MainProject, ALayerTrackChosenDuringTheLayerFramesWaitsForItsOwnReadOnly)
   Hold = false;
   W->WaitVideoLayerFrames();
   EXPECT_FALSE(W->VideoLayerFramesPending());
-  VideoLayerFrameReadHook = nullptr;
   EXPECT_EQ(Script.Texts, QStringList());
 }
 
