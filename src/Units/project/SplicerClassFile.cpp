@@ -443,6 +443,8 @@ void BackupMoveRecordPositions(TElementDocXML& E, int64_t Base) {
 }  // namespace
 
 std::shared_ptr<TProjectSplicer::TBackupSnapshot> TProjectSplicer::TakeBackupSnapshot(bool ASaveProjectFiles) {
+  // The copy is what a save would write: the frames an open still reads come in first.
+  if (FHost) FHost->WaitVideoLayerFrames();
   GetProjectVersion(FPrjMajor, FPrjMinor);
   auto S = std::make_shared<TBackupSnapshot>();
   S->Buffer.open(QIODevice::ReadWrite);
