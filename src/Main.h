@@ -1317,6 +1317,8 @@ public:
   std::shared_ptr<struct TLayerFrameReads> FLayerFrameReads;
   // A picture track's preview from its first layer, as InitTimeLineLayersPreview makes it.
   void InitLayerTrackPreview(TLayerTrack* Track, bool VideoLayerUpdate);
+  // The reads that arrived, applied on this thread a batch at a time (a posted call from the workers).
+  void ApplyArrivedLayerFrames(const std::weak_ptr<TLayerFrameReads>& Weak);
   // Applies read Index when it is in and not applied yet; Owners, when given, holds the pages' updates.
   void ApplyLayerFrameRead(TLayerFrameReads& Reads, size_t Index, struct TLayerOwnersHeld* Owners = nullptr);
   // Reads the frames of Layers (a lane's video layers, in its order) on a pool with this thread as

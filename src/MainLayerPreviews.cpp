@@ -1,6 +1,7 @@
 // The layer tracks' small previews and the frames of overlay videos on the canvas.
 #include <pthread.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -383,16 +384,26 @@ void TMainForm::UpdateVideoLayersLater() {
         // A job the window thread took while it waited for it is applied there.
         if (!R->Read(i)) continue;
         // Applied on the window's thread; dropped there when these reads were cancelled meanwhile.
-        PostToMainThread(this, [this, Weak] {
-          const std::shared_ptr<TLayerFrameReads> Alive = Weak.lock();
-          if (!Alive || Alive != FLayerFrameReads) return;
-          // Every read that arrived meanwhile, in one batch (those already applied are passed over).
-          TLayerOwnersHeld Owners;
-          for (size_t k = 0; k < Alive->Jobs.size(); ++k) ApplyLayerFrameRead(*Alive, k, &Owners);
-        });
+        PostToMainThread(this, [this, Weak] { ApplyArrivedLayerFrames(Weak); });
       }
     });
     pthread_setname_np(R->Workers.back().native_handle(), "LayerFrames");
+  }
+}
+
+void TMainForm::ApplyArrivedLayerFrames(const std::weak_ptr<TLayerFrameReads>& Weak) {
+  const std::shared_ptr<TLayerFrameReads> Alive = Weak.lock();
+  if (!Alive || Alive != FLayerFrameReads) return;
+  // The reads that arrived meanwhile, in one batch (those applied already are passed over); a batch
+  // that has run for a few milliseconds leaves the rest to a later turn, so the window keeps answering.
+  const auto Start = std::chrono::steady_clock::now();
+  TLayerOwnersHeld Owners;
+  for (size_t k = 0; k < Alive->Jobs.size(); ++k) {
+    if (std::chrono::steady_clock::now() - Start >= std::chrono::milliseconds(8)) {
+      PostToMainThread(this, [this, Weak] { ApplyArrivedLayerFrames(Weak); });
+      return;
+    }
+    ApplyLayerFrameRead(*Alive, k, &Owners);
   }
 }
 
