@@ -1,5 +1,8 @@
 // The layer tracks' small previews and the frames of overlay videos on the canvas.
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -378,6 +381,9 @@ void TMainForm::UpdateVideoLayersLater() {
   TLayerFrameReads* R = Reads.get();
   for (size_t t = 0; t < Count; ++t) {
     R->Workers.emplace_back([this, R, Weak] {
+      // Below normal: the window and the players' first picture go first (a wait for a read that no
+      // worker has begun does it on the waiting thread).
+      setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
       for (;;) {
         const size_t i = R->Next++;
         if (i >= R->Jobs.size() || R->Cancelled) return;
