@@ -189,6 +189,9 @@ protected:
     W->Editor->SaveProject(File, false, false);
     return File;
   }
+  // A shown window that opened a project of two clips and Tracks video-layer tracks made in Folder +
+  // Sub; nullptr when the project could not be made.
+  std::unique_ptr<TMainForm> OpenVideoLayersProject(const QString& Sub, int32_t Tracks);
   QString Folder;
   QString Video;
 };
@@ -698,11 +701,15 @@ TEST_F(MainProject, ARelayoutKeepsTheChosenOverlayLayer) {
   EXPECT_EQ(Script.Texts, QStringList());
 }
 
-// A project of two clips and Tracks video-layer tracks, made in In (ending with "/").
-QString VideoLayersProjectFile(const QString& In, int32_t Tracks) {
+std::unique_ptr<TMainForm> MainProject::OpenVideoLayersProject(const QString& Sub, int32_t Tracks) {
   TProjectShape Shape = TProjectShape::ClipsOnly(2);
   Shape.VideoLayerTracks = Tracks;
-  return GenerateProjectFile(In, Shape, QStringLiteral("layers.prjnsp"));
+  const QString File = GenerateProjectFile(Folder + Sub, Shape, QStringLiteral("layers.prjnsp"));
+  if (File.isEmpty()) return nullptr;
+  auto W = MakeWindow();
+  W->show();
+  W->ProjectOpen(File);
+  return W;
 }
 
 // While it lives, Hook is called after each read of an open's video-layer frames.
@@ -730,12 +737,9 @@ std::function<void(const std::atomic<bool>&)> HoldLayerFrameReads(std::atomic<bo
 TEST_F(MainProject, EachVideoLayerTakesItsOwnFrame) {
   TWatchdog Watchdog;
   const int32_t Tracks = AllowedProcessorCount() + 3;
-  const QString File = VideoLayersProjectFile(Folder + QStringLiteral("vl/"), Tracks);
-  ASSERT_FALSE(File.isEmpty());
-  auto W = MakeWindow();
-  W->show();
   TModalScript Script({});
-  W->ProjectOpen(File);
+  const auto W = OpenVideoLayersProject(QStringLiteral("vl/"), Tracks);
+  ASSERT_TRUE(W);
   TlayersList& Lane = W->TimeLine->LayerVideoLayers();
   ASSERT_EQ(Lane.Count(), Tracks);
   W->UpdateVideoLayers();
@@ -952,15 +956,11 @@ TEST_F(MainProject, ANewOpenOrACloseDuringTheLayerFramesDropsThem) {
 TEST_F(MainProject, ALayerTrackChosenDuringTheLayerFramesWaitsForItsOwnReadOnly) {
   TWatchdog Watchdog;
   const int32_t Tracks = AllowedProcessorCount() + 1;
-  const QString File = VideoLayersProjectFile(Folder + QStringLiteral("held/"), Tracks);
-  ASSERT_FALSE(File.isEmpty());
-  ProgramClosing = false;
   std::atomic<bool> Inside{false}, Hold{true};
   const TLayerFrameReadHook Held(HoldLayerFrameReads(Inside, Hold));
-  auto W = MakeWindow();
-  W->show();
   TModalScript Script({});
-  W->ProjectOpen(File);
+  const auto W = OpenVideoLayersProject(QStringLiteral("held/"), Tracks);
+  ASSERT_TRUE(W);
   TlayersList& Lane = W->TimeLine->LayerVideoLayers();
   ASSERT_EQ(Lane.Count(), Tracks);
   const auto LayerID = [&](int32_t i) { return Lane.GetLayer(i)->GetPlxLayerFromIndex(0)->ID(); };
