@@ -240,6 +240,9 @@ struct TLayerFrameReads {
   std::condition_variable Arrived;
   std::atomic<bool> Cancelled{false};
   std::atomic<size_t> Next{0};
+  // A call to apply what arrived is queued for the window thread (one at a time: each applies all
+  // that is in by its turn).
+  std::atomic<bool> Posted{false};
   std::vector<std::thread> Workers;
   int32_t DecodeThreads = 0;
   size_t Left = 0;  // jobs not applied yet (window thread only)
@@ -390,7 +393,7 @@ void TMainForm::UpdateVideoLayersLater() {
         // A job the window thread took while it waited for it is applied there.
         if (!R->Read(i)) continue;
         // Applied on the window's thread; dropped there when these reads were cancelled meanwhile.
-        PostToMainThread(this, [this, Weak] { ApplyArrivedLayerFrames(Weak); });
+        if (!R->Posted.exchange(true)) PostToMainThread(this, [this, Weak] { ApplyArrivedLayerFrames(Weak); });
       }
     });
     pthread_setname_np(R->Workers.back().native_handle(), "LayerFrames");
@@ -400,13 +403,15 @@ void TMainForm::UpdateVideoLayersLater() {
 void TMainForm::ApplyArrivedLayerFrames(const std::weak_ptr<TLayerFrameReads>& Weak) {
   const std::shared_ptr<TLayerFrameReads> Alive = Weak.lock();
   if (!Alive || Alive != FLayerFrameReads) return;
+  // A read that arrives from here on asks for another call.
+  Alive->Posted = false;
   // The reads that arrived meanwhile, in one batch (those applied already are passed over); a batch
   // that has run for a few milliseconds leaves the rest to a later turn, so the window keeps answering.
   const auto Start = std::chrono::steady_clock::now();
   TLayerOwnersHeld Owners;
   for (size_t k = 0; k < Alive->Jobs.size(); ++k) {
     if (std::chrono::steady_clock::now() - Start >= std::chrono::milliseconds(8)) {
-      PostToMainThread(this, [this, Weak] { ApplyArrivedLayerFrames(Weak); });
+      if (!Alive->Posted.exchange(true)) PostToMainThread(this, [this, Weak] { ApplyArrivedLayerFrames(Weak); });
       return;
     }
     ApplyLayerFrameRead(*Alive, k, &Owners);
