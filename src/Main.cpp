@@ -109,6 +109,7 @@ TMainForm::~TMainForm() {
   // The template preview's player reports to the still preview's controls: it goes before them.
   DestroyTitleTemplatePlayer();
   CurPrewUpdaterBreak();
+  CancelVideoLayerFrames();
   RemoveApplicationEvents();
   FormDestroy();
   if (MainWindowReceiver() == this) SetMainWindowReceiver(nullptr);

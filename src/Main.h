@@ -44,6 +44,11 @@
 #include "platform/base/Types.h"
 #include "platform/widgets/InputTypes.h"
 
+// Hook, when set, is called on the reading thread after each read of a video layer's frame behind an
+// open, before its result is handed on, with the reads' cancel flag (tests hold a read here). A call
+// under way keeps the hook it began with; nullptr removes it.
+void SetVideoLayerFrameReadHook(std::function<void(const std::atomic<bool>& Cancelled)> Hook);
+
 class QAction;
 class QDialog;
 class QIODevice;
@@ -1197,7 +1202,12 @@ public:
   // Rebuilds the canvas from the project's template and binds the lanes' entries by ID. Raises
   // "Layers load error" or "Layer not found"; every entry of both lanes is bound (nil when its
   // layer is missing) on every way out.
-  void LoadPlxTemplateFromString(bool Forced, const QString& CorrectPath);
+  // KeepDocument: the view holds the template's document already (only its fit to the current clip
+  // and the layers at the cursor are made again).
+  void LoadPlxTemplateFromString(bool Forced, const QString& CorrectPath, bool KeepDocument = false);
+  // The template text the view's document was last saved to ("" when none, and from the start of an
+  // open): while the project still holds that text, the end of the open keeps the view's document.
+  QString FOverlayTextOfOpen;
   // Replaces the canvas document by a packed template file; a message key or "".
   QString LoadTemplateFromFile(const QString& FileName);
   // The same for a document the caller owns, without the lock.
@@ -1287,6 +1297,33 @@ public:
   // The video-layer track's small preview from the frame at the layer's cut begin, decoded anew unless
   // FrameAtCutBegin says the layer holds that frame already (with the track's crop and effects).
   void UppadePreviewVideoLayer(TPlxLayer* PlxLayer, TLayerTrack* LayerTrack, bool FrameAtCutBegin = false);
+  // An open's video-layer frames, read on workers behind it: each applied on this thread as it
+  // arrives, as UpdateVideoLayers applies it, with the track's preview made from it; a result whose
+  // layer is gone or was edited meanwhile is dropped. False: the open reads them before it returns.
+  bool VideoLayerFramesLater = true;
+  void UpdateVideoLayersLater() override;
+  // Waits for every frame still being read and applies it (the layers' pictures, sound and facts
+  // are then as a synchronous read leaves them).
+  void WaitVideoLayerFrames() override;
+  // The same for the reads of the layer LayerID only (a layer page, a layer command: nothing else waits).
+  void WaitVideoLayerFrame(int64_t LayerID);
+  void WaitVideoLayerFramesOf(int64_t LayerID);  // -1: every layer
+  // Reads still owed (applied or not); with a LayerID, that layer's read not applied yet.
+  bool VideoLayerFramesPending(int64_t LayerID = -1) const;
+  // No video layer of the lanes holds a picture.
+  bool VideoLayerPicturesEmpty();
+  // The reads stopped and their workers joined; what they still deliver is dropped.
+  void CancelVideoLayerFrames();
+  std::shared_ptr<struct TLayerFrameReads> FLayerFrameReads;
+  // A picture track's preview from its first layer, as InitTimeLineLayersPreview makes it.
+  void InitLayerTrackPreview(TLayerTrack* Track, bool VideoLayerUpdate);
+  // The reads that arrived, applied on this thread a batch at a time (a posted call from the workers).
+  void ApplyArrivedLayerFrames(const std::weak_ptr<TLayerFrameReads>& Weak);
+  // Applies read Index when it is in and not applied yet; Owners, when given, holds the pages' updates.
+  void ApplyLayerFrameRead(TLayerFrameReads& Reads, size_t Index, struct TLayerOwnersHeld* Owners = nullptr);
+  // Reads the frames of Layers (a lane's video layers, in its order) on a pool with this thread as
+  // one worker, and applies each to its layer (with the track's preview when AUpdareMimiPreview).
+  void ReadLayerFramesNow(std::vector<std::unique_ptr<struct TLayerFrame>>& Layers, bool AUpdareMimiPreview);
 
   // ==== Layer editing on the canvas (MainOverlayEdit.cpp) ====
   // The canvas's events bound to the handlers below (once, when the canvas is made).

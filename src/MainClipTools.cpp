@@ -353,6 +353,8 @@ void TMainForm::CropActiveLayer(bool Video) {
   auto* Layer = dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer());
   TPlxImage* Image = Layer ? Layer->Image() : nullptr;
   if (!Image || Image->IsVideo() != Video) return;
+  // The dialog turns the frame by the angle the layer's read found.
+  WaitVideoLayerFrame(Layer->ID());
   // The active layer must be the current track's.
   TlayersList& Lane = Video ? TL->LayerVideoLayers() : TL->LayerLayers();
   const int32_t Index = Video ? TL->VideoLayerIndex() : TL->LayerIndex();
@@ -496,6 +498,7 @@ bool TMainForm::CensorActiveLayer(QString& Kind, QString& Action, int32_t& Areas
   auto* Layer = dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer());
   TPlxImage* Image = Layer ? Layer->Image() : nullptr;
   if (!Image) return false;
+  WaitVideoLayerFrame(Layer->ID());
   const bool Video = Image->IsVideo();
   if (Video ? TL->IsVideoLayersSelect() <= 0 : TL->IsLayersSelect() <= 0) return false;
   // The active layer must be the current track's.

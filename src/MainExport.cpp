@@ -240,6 +240,8 @@ void TMainForm::RunExportDialog(TCreateVideoPreset Preset) {
   // own size, which would take memory and cores from the export. The media browser's thumbnails
   // (a decoder a file, each with threads of its own) wait as well.
   ThumbnailThreadPause();
+  // The video layers' sound and pictures as the export reads them: every frame of the open in.
+  WaitVideoLayerFrames();
   const QPointer<TFrameProjectFiles> Files = ProjectFilesFrame();
   const bool FilesHeld = Files && Files->HoldThumbnails();
   // The first clip's file is opened while the user chooses the format and the file: the job's

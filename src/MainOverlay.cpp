@@ -116,8 +116,11 @@ QString TMainForm::SaveTemplate() {
     std::lock_guard<std::recursive_mutex> Lock(LockTemplate);
     SaveTemplateToString();
   } catch (...) {
+    FOverlayTextOfOpen.clear();
     return QStringLiteral("MSG_ERR_TEMPLATE_WRITE_3");
   }
+  // The text the view's document stands for now (an open's load saves the document it loaded).
+  FOverlayTextOfOpen = Editor ? Editor->LayersData() : QString();
   return QString();
 }
 
@@ -160,7 +163,7 @@ int64_t TMainForm::RebindLayerEntries() {
   return Missing;
 }
 
-void TMainForm::LoadPlxTemplateFromString(bool Forced, const QString& CorrectPath) {
+void TMainForm::LoadPlxTemplateFromString(bool Forced, const QString& CorrectPath, bool KeepDocument) {
   OverlayLog(QStringLiteral("LoadPlxTemplateFromString bgn"));
   const int32_t Count = ClipCount();
   const int32_t FIndex = CurrentClipIndex();
@@ -182,13 +185,15 @@ void TMainForm::LoadPlxTemplateFromString(bool Forced, const QString& CorrectPat
       Work = std::make_unique<TBitmap32>();
       if (Page->Bitmap()) Work->Assign(*Page->Bitmap());
     }
-    const QString Text = UnescapeLayersTemplate(Editor ? Editor->LayersData() : QString());
-    // The overlay videos' players hand frames to the layers about to go: they let go first.
-    if (fPlayerVideoLayers) fPlayerVideoLayers->ReleaseLayers();
-    OverlayLog(QStringLiteral("TMainForm.LoadPlxTemplateFromString <LoadImageFromTemplate> bgn"));
-    bool Accepted = false;
-    const bool Loaded = LoadTemplateFromString(View, Text, QString(), CorrectPath, QString(), &Accepted);
-    OverlayLog(QStringLiteral("TMainForm.LoadPlxTemplateFromString <LoadImageFromTemplate> end"));
+    bool Accepted = true, Loaded = true;
+    if (!KeepDocument) {
+      const QString Text = UnescapeLayersTemplate(Editor ? Editor->LayersData() : QString());
+      // The overlay videos' players hand frames to the layers about to go: they let go first.
+      if (fPlayerVideoLayers) fPlayerVideoLayers->ReleaseLayers();
+      OverlayLog(QStringLiteral("TMainForm.LoadPlxTemplateFromString <LoadImageFromTemplate> bgn"));
+      Loaded = LoadTemplateFromString(View, Text, QString(), CorrectPath, QString(), &Accepted);
+      OverlayLog(QStringLiteral("TMainForm.LoadPlxTemplateFromString <LoadImageFromTemplate> end"));
+    }
     if (!Loaded || !Accepted) {
       // The document lost its layers: no entry may keep a pointer to one.
       RebindLayerEntries();

@@ -89,6 +89,7 @@ void TMainForm::PlxProjectViewChangeActiveLayer(TObject*) {
   // themselves, and keep the timeline's selection and the layers' saved state as they set them.
   if (!PlxProjectView->MouseIsDown()) return;
   TPlxLayer* A = PlxProjectView->GetActiveLayer();
+  if (A) WaitVideoLayerFrame(A->ID());
   if (!A) {
     if (TimeLineEx) {
       TimeLineEx->DeselectLayers(-1);

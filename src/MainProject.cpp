@@ -219,6 +219,9 @@ void TMainForm::PrepareProjectLoad() {
   // The project takes the start window's place.
   if (StartWindowVisible() || FStartPanelTag == 1) CloseStartWindow();
   AddMediaCancel();
+  // The frames still read for the project that goes are dropped with it.
+  CancelVideoLayerFrames();
+  FOverlayTextOfOpen.clear();
   // Each clip the load adds is selected in its turn: the window's handlers run once, for the
   // selection the open ends with (AfterProjectLoaded).
   DetachFrameSelectEvents();
@@ -412,7 +415,13 @@ void TMainForm::AfterProjectLoaded() {
   AttachFrameSelectEvents();
   if (TimeLine && Editor->Count() > 0) TimeLine->SelectFrame(0, true, true);
   try {
-    LoadPlxTemplateFromString(true, QString());
+    // The load left the view with the document of the project's template (and saved it back): it is
+    // made again only when the template changed since, or when its video layers hold the pictures
+    // the load read for their previews (a document read from the template has none).
+    const bool Keep =
+        !FOverlayTextOfOpen.isEmpty() && Editor->LayersData() == FOverlayTextOfOpen && VideoLayerPicturesEmpty();
+    FOverlayTextOfOpen.clear();
+    LoadPlxTemplateFromString(true, QString(), Keep);
     // An older project's layers, kept in its clips, come onto the overlay lane.
     if (MoveVideoItemLayersToLayersData()) {
       SaveTemplate();
@@ -556,6 +565,7 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (FFPlayers) FFPlayers->PlayersStop(true, false);
   if (TimerView) TimerView->SetEnabled(false);
   AddMediaCancel();
+  CancelVideoLayerFrames();
   if (HistoryManager) HistoryManager->Clear();
   HistoryPrepareLater();
   UndoRedoTestEnable();

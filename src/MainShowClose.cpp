@@ -197,6 +197,7 @@ void TMainForm::FormClose() {
     FFPlayers->TimerSeekDisable();
   }
   StopVisibleLayerWorker();
+  CancelVideoLayerFrames();
   if (TimerView) TimerView->SetEnabled(false);
   if (TimerLoadVideo) TimerLoadVideo->SetEnabled(false);
   if (FFPlayers) {

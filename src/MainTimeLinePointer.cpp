@@ -309,6 +309,8 @@ void TMainForm::TimeLineSelectLayer(TObject*) {
     } Always{this, !Overlay};
     TLayerTrack* L = List->GetLayer(Index);
     if (!L) return;
+    // The track's page shows what the read of its video's frame learnt (behind an open).
+    for (const TPlxRec& R : L->FArrPlxData) WaitVideoLayerFrame(R.PlxID);
     // The pictures page opens for a track whose layer object is gone while a picture is active.
     const auto* Active = PlxView() ? dynamic_cast<TPlxLayerPicture*>(PlxView()->GetActiveLayer()) : nullptr;
     if (L->PlxCount() > 0 && !L->GetPlxLayerFromIndex(0) && Active && PageControl &&

@@ -94,6 +94,8 @@ void TMainForm::ButtonPlayClick(QObject* Sender) {
     TimerStartPlay->SetEnabled(false);
     TimerStartPlay->SetEnabled(true);
   };
+  // The video layers play with what their reads learnt of their files.
+  if (!P.Playing()) WaitVideoLayerFrames();
   if (P.Playing()) {
     PlayersPause();
     if (ButtonPlay) ButtonPlay->SetDown(false);

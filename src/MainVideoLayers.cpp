@@ -653,6 +653,7 @@ void TMainForm::ItemVideoLayerRotateLeftClick() { VideoLayersTurn(*this, 90); }
 void TMainForm::ItemVideoLayerRotateRightClick() { VideoLayersTurn(*this, -90); }
 
 void TMainForm::ItemVideoLayerEditClick() {
+  if (TPlxLayer* Active = PlxProjectView ? PlxProjectView->GetActiveLayer() : nullptr) WaitVideoLayerFrame(Active->ID());
   SpeedButtonOptionsClick();
   // The settings tab, once the picture page shows the layer.
   if (ImageButtonClipartOption && PanelClipartOptions && PanelClipartOptions->isVisible())

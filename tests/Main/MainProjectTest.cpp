@@ -3,11 +3,15 @@
 // file dialogs answered by a script of modal actions.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -50,6 +54,7 @@
 #include "mainwindow/LibMainForm.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
+#include "platform/base/MainThread.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -184,6 +189,9 @@ protected:
     W->Editor->SaveProject(File, false, false);
     return File;
   }
+  // A shown window that opened a project of two clips and Tracks video-layer tracks made in Folder +
+  // Sub; nullptr when the project could not be made.
+  std::unique_ptr<TMainForm> OpenVideoLayersProject(const QString& Sub, int32_t Tracks);
   QString Folder;
   QString Video;
 };
@@ -693,21 +701,47 @@ TEST_F(MainProject, ARelayoutKeepsTheChosenOverlayLayer) {
   EXPECT_EQ(Script.Texts, QStringList());
 }
 
+std::unique_ptr<TMainForm> MainProject::OpenVideoLayersProject(const QString& Sub, int32_t Tracks) {
+  TProjectShape Shape = TProjectShape::ClipsOnly(2);
+  Shape.VideoLayerTracks = Tracks;
+  const QString File = GenerateProjectFile(Folder + Sub, Shape, QStringLiteral("layers.prjnsp"));
+  if (File.isEmpty()) return nullptr;
+  auto W = MakeWindow();
+  W->show();
+  W->ProjectOpen(File);
+  return W;
+}
+
+// While it lives, Hook is called after each read of an open's video-layer frames.
+struct TLayerFrameReadHook {
+  explicit TLayerFrameReadHook(std::function<void(const std::atomic<bool>&)> Hook) {
+    SetVideoLayerFrameReadHook(std::move(Hook));
+  }
+  ~TLayerFrameReadHook() { SetVideoLayerFrameReadHook(nullptr); }
+};
+
+// Holds each read of the open's video-layer frames on a worker once it is made (Inside set), until
+// Hold is cleared or the reads are cancelled; the window thread's own reads go on. Inside and Hold
+// outlive the window (its close joins the reads).
+std::function<void(const std::atomic<bool>&)> HoldLayerFrameReads(std::atomic<bool>& Inside, std::atomic<bool>& Hold) {
+  return [&Inside, &Hold](const std::atomic<bool>& Cancelled) {
+    if (IsMainThread()) return;
+    Inside = true;
+    while (Hold && !Cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+}
+
 // The video layers' frames are read several at a time (an open reads them so): each layer takes the
 // frame of its own file at its own cut start, as a read of that layer alone gives, past the first
 // batch of reads too.
 TEST_F(MainProject, EachVideoLayerTakesItsOwnFrame) {
   TWatchdog Watchdog;
-  TProjectShape Shape = TProjectShape::ClipsOnly(2);
-  Shape.VideoLayerTracks = AllowedProcessorCount() + 3;
-  const QString File = GenerateProjectFile(Folder + QStringLiteral("vl/"), Shape, QStringLiteral("vl.prjnsp"));
-  ASSERT_FALSE(File.isEmpty());
-  auto W = MakeWindow();
-  W->show();
+  const int32_t Tracks = AllowedProcessorCount() + 3;
   TModalScript Script({});
-  W->ProjectOpen(File);
+  const auto W = OpenVideoLayersProject(QStringLiteral("vl/"), Tracks);
+  ASSERT_TRUE(W);
   TlayersList& Lane = W->TimeLine->LayerVideoLayers();
-  ASSERT_EQ(Lane.Count(), Shape.VideoLayerTracks);
+  ASSERT_EQ(Lane.Count(), Tracks);
   W->UpdateVideoLayers();
   const auto Pixels = [](const TBitmap32& B) {
     return QByteArray(reinterpret_cast<const char*>(B.Bits()), qsizetype(B.Width()) * B.Height() * 4);
@@ -728,6 +762,216 @@ TEST_F(MainProject, EachVideoLayerTakesItsOwnFrame) {
     EXPECT_TRUE(Pixels(Shown) == Pixels(Own));
     EXPECT_EQ(Track->AudioStreamCount, Read.AudioStreamCount);
   }
+  EXPECT_EQ(Script.Texts, QStringList());
+}
+
+// The threads of this process that read an open's video-layer frames.
+int32_t LayerFrameThreads() {
+  int32_t Count = 0;
+  for (QDirIterator It(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot); It.hasNext();) {
+    QFile Name(It.next() + QStringLiteral("/comm"));
+    if (Name.open(QIODevice::ReadOnly) && Name.readAll().trimmed() == "LayerFrames") ++Count;
+  }
+  return Count;
+}
+
+QByteArray BitmapBytes(const TBitmap32* B) {
+  if (!B || B->Empty()) return QByteArray();
+  return QByteArray(reinterpret_cast<const char*>(B->Bits()), qsizetype(B->Width()) * B->Height() * 4);
+}
+
+// The window's open reads its video layers' frames behind it; a save, or an edit and its undo, right
+// after the open waits for them: the model is then the one the open that reads them before it returns
+// leaves (a video whose length the layer template lacks is read by the open itself, as the template it
+// saves holds the length), each track's preview is the same, and the two saves are byte-identical.
+TEST_F(MainProject, AnOpenWhoseLayerFramesComeLaterEndsAsTheOpenThatReadsThemFirst) {
+  TWatchdog Watchdog;
+  TProjectShape Shape = TProjectShape::Small();
+  Shape.VideoLayerTracks = AllowedProcessorCount() + 2;
+  const TGeneratedMedia Media = GenerateProjectMedia(Folder + QStringLiteral("media/"), Shape);
+  ASSERT_TRUE(Media.Ok);
+  std::atomic<int32_t> Reads{0};
+  const TLayerFrameReadHook Counted([&](const std::atomic<bool>&) { ++Reads; });
+  struct TAfterOpen {
+    const char* Name;
+    std::function<void(TMainForm&)> Act;
+  };
+  const TAfterOpen AfterOpen[] = {
+      {"a save", [](TMainForm&) {}},
+      {"an edit and its undo", [](TMainForm& W) {
+         W.TimeLine->SelectFrame(0, false, false);
+         W.SpeedButtonToolsDelClick();
+         W.MenuItemUndoClick(nullptr);
+       }},
+  };
+  for (const auto& [Lengths, After] : {std::pair{true, &AfterOpen[0]}, std::pair{false, &AfterOpen[0]},
+                                       std::pair{true, &AfterOpen[1]}}) {
+    SCOPED_TRACE(Lengths ? "the videos' lengths stored" : "the lengths left to the reads");
+    SCOPED_TRACE(After->Name);
+    const QString Name = (Lengths ? QStringLiteral("stored") : QStringLiteral("unknown")) + QString::number(After - AfterOpen);
+    const QString File = Folder + Name + QStringLiteral(".prjnsp");
+    {
+      TStoryboardModel Board;
+      TProjectSplicer P;
+      P.StoryBoard = &Board;
+      GenerateProject(P, Media, Shape);
+      if (!Lengths) {
+        QString T = P.LayersData();
+        const qsizetype Before = T.size();
+        T.remove(QRegularExpression(QStringLiteral(" Video(Duration|CutEnd)=\"\\d+\"")));
+        ASSERT_LT(T.size(), Before);
+        P.SetLayersData(T);
+      }
+      P.SaveProject(File, false, true);
+    }
+    struct TOpened {
+      QStringList Model;
+      QList<QByteArray> Previews;
+      QByteArray Saved;
+    } Opened[2];
+    for (const bool Later : {false, true}) {
+      SCOPED_TRACE(Later ? "frames read behind the open" : "frames read by the open");
+      ProgramClosing = false;
+      auto W = MakeWindow();
+      W->show();
+      W->VideoLayerFramesLater = Later;
+      TModalScript Script({});
+      Reads = 0;
+      W->ProjectOpen(File);
+      // What comes right after the open, then the save: each waits for the frames still being read.
+      After->Act(*W);
+      const QString Saved = Folder + Name + (Later ? QStringLiteral("-later.prjnsp") : QStringLiteral("-first.prjnsp"));
+      W->Editor->SaveProject(Saved, false, true);
+      EXPECT_FALSE(W->VideoLayerFramesPending());
+      // Only the open behind which they are read passes the reads' hand-over.
+      EXPECT_EQ(Reads.load(), Later && Lengths ? Shape.VideoLayerTracks : 0);
+      TOpened& O = Opened[Later ? 1 : 0];
+      O.Model = ProjectModel(*W->Editor);
+      TlayersList& Lane = W->TimeLine->LayerVideoLayers();
+      ASSERT_EQ(Lane.Count(), Shape.VideoLayerTracks);
+      for (int32_t i = 0; i < Lane.Count(); ++i) {
+        O.Previews << BitmapBytes(Lane.GetLayer(i)->BitmapPreview.get());
+        EXPECT_FALSE(O.Previews.back().isEmpty());
+      }
+      QFile F(Saved);
+      ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+      // The save names the overlay document's entry by a fresh GUID each time: the names are set aside,
+      // and so are the numbers of the clips' work folders (counted through the process) with the
+      // document text's length that they change.
+      static const QRegularExpression Guid(QStringLiteral(
+          "(?:[0-9a-f]\\x00){8}-\\x00(?:[0-9a-f]\\x00){4}-\\x00(?:[0-9a-f]\\x00){4}-\\x00(?:[0-9a-f]\\x00){4}-\\x00"
+          "(?:[0-9a-f]\\x00){12}"));
+      static const QRegularExpression WorkFolder(
+          QStringLiteral("t\\x00e\\x00m\\x00p\\x00l\\x00a\\x00t\\x00e\\x00_\\x00(?:[0-9]\\x00)+"));
+      static const QRegularExpression DocumentLength(QStringLiteral("[\\s\\S]{4}(?=<\\x00\\?\\x00x\\x00m\\x00l\\x00)"));
+      O.Saved = QString::fromLatin1(F.readAll())
+                    .replace(Guid, QStringLiteral("GUID"))
+                    .replace(DocumentLength, QStringLiteral("SIZE"))
+                    .replace(WorkFolder, QStringLiteral("template_N"))
+                    .toLatin1();
+      EXPECT_EQ(Script.Texts, QStringList());
+    }
+    // The models line by line.
+    for (qsizetype i = 0; i < std::max(Opened[0].Model.size(), Opened[1].Model.size()); ++i)
+      ASSERT_EQ(Opened[1].Model.value(i), Opened[0].Model.value(i)) << "line " << i;
+    EXPECT_EQ(Opened[1].Previews, Opened[0].Previews);
+    EXPECT_TRUE(Opened[1].Saved == Opened[0].Saved);
+    EXPECT_FALSE(Opened[0].Saved.isEmpty());
+  }
+}
+
+// A new open and a close while an open's video-layer frames are still being read: the reads end
+// there with no thread of theirs left, and no late frame lands on the project opened after (its
+// layers, with the same IDs, hold their own file's frame).
+TEST_F(MainProject, ANewOpenOrACloseDuringTheLayerFramesDropsThem) {
+  TWatchdog Watchdog;
+  TProjectShape Shape = TProjectShape::ClipsOnly(2);
+  Shape.VideoLayerTracks = 3;
+  const QString First = GenerateProjectFile(Folder + QStringLiteral("first/"), Shape, QStringLiteral("first.prjnsp"));
+  ASSERT_FALSE(First.isEmpty());
+  // The second project: the same layers, each playing the red video.
+  const QString Red = MediaFixture(QStringLiteral("red.mp4"));
+  const QString Second = Folder + QStringLiteral("second.prjnsp");
+  {
+    const TGeneratedMedia Media = GenerateProjectMedia(Folder + QStringLiteral("second/media/"), Shape);
+    ASSERT_TRUE(Media.Ok);
+    TStoryboardModel Board;
+    TProjectSplicer P;
+    P.StoryBoard = &Board;
+    GenerateProject(P, Media, Shape);
+    P.SaveProject(Second, false, true);
+    // Its one video file shows red from here on.
+    ASSERT_TRUE(QFile::remove(Media.Videos.first()));
+    ASSERT_TRUE(QFile::copy(Red, Media.Videos.first()));
+  }
+  ProgramClosing = false;
+  // Each read of the first project is held after it is made, until the reads are cancelled.
+  std::atomic<bool> Inside{false}, Hold{true};
+  std::optional<TLayerFrameReadHook> Held(std::in_place, HoldLayerFrameReads(Inside, Hold));
+  auto W = MakeWindow();
+  W->show();
+  TModalScript Script({});
+  W->ProjectOpen(First);
+  RunUntil([&] { return Inside.load(); });
+  ASSERT_TRUE(W->VideoLayerFramesPending());
+  Hold = false;
+  Held.reset();
+  W->ProjectOpen(Second);
+  RunUntil([&] { return !W->VideoLayerFramesPending(); });
+  PumpEventsFor(200);
+  TlayersList& Lane = W->TimeLine->LayerVideoLayers();
+  ASSERT_EQ(Lane.Count(), Shape.VideoLayerTracks);
+  for (int32_t i = 0; i < Lane.Count(); ++i) {
+    SCOPED_TRACE(i);
+    auto* Track = dynamic_cast<TVideoLayerTrack*>(Lane.GetLayer(i));
+    ASSERT_NE(Track, nullptr);
+    auto* Layer = dynamic_cast<TPlxLayerPicture*>(Track->GetPlxLayerFromIndex(0));
+    ASSERT_TRUE(Layer && Layer->Image());
+    // The track's preview is made of its own file's frame.
+    ASSERT_TRUE(Track->BitmapPreview);
+    const TBitmap32& Shown = *Track->BitmapPreview;
+    ASSERT_FALSE(Shown.Empty());
+    const QColor Middle = QColor::fromRgba(Shown.Pixel(Shown.Width() / 2, Shown.Height() / 2));
+    EXPECT_GT(Middle.red(), 150);
+    EXPECT_LT(Middle.green(), 100);
+  }
+
+  // The close while the first project's reads are held.
+  Inside = false;
+  Hold = true;
+  Held.emplace(HoldLayerFrameReads(Inside, Hold));
+  W->ProjectOpen(First);
+  RunUntil([&] { return Inside.load(); });
+  ASSERT_TRUE(W->VideoLayerFramesPending());
+  W->close();
+  EXPECT_FALSE(W->VideoLayerFramesPending());
+  EXPECT_EQ(LayerFrameThreads(), 0);
+  W.reset();
+  PumpEventsFor(100);
+  EXPECT_EQ(Script.Texts, QStringList());
+}
+
+// A video-layer track chosen while the open's reads run waits for its own layer's read only: the
+// reads held on the workers stay owed, and the one no worker had begun is done on the spot.
+TEST_F(MainProject, ALayerTrackChosenDuringTheLayerFramesWaitsForItsOwnReadOnly) {
+  TWatchdog Watchdog;
+  const int32_t Tracks = AllowedProcessorCount() + 1;
+  std::atomic<bool> Inside{false}, Hold{true};
+  const TLayerFrameReadHook Held(HoldLayerFrameReads(Inside, Hold));
+  TModalScript Script({});
+  const auto W = OpenVideoLayersProject(QStringLiteral("held/"), Tracks);
+  ASSERT_TRUE(W);
+  TlayersList& Lane = W->TimeLine->LayerVideoLayers();
+  ASSERT_EQ(Lane.Count(), Tracks);
+  const auto LayerID = [&](int32_t i) { return Lane.GetLayer(i)->GetPlxLayerFromIndex(0)->ID(); };
+  const int32_t Last = Lane.Count() - 1;
+  ASSERT_TRUE(W->VideoLayerFramesPending(LayerID(Last)));
+  W->TimeLineEx->SelectVideoLayer(Last);
+  EXPECT_FALSE(W->VideoLayerFramesPending(LayerID(Last)));
+  EXPECT_TRUE(W->VideoLayerFramesPending(LayerID(0)));
+  Hold = false;
+  W->WaitVideoLayerFrames();
+  EXPECT_FALSE(W->VideoLayerFramesPending());
   EXPECT_EQ(Script.Texts, QStringList());
 }
 

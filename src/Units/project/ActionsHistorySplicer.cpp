@@ -1474,6 +1474,9 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
     FAdded = nullptr;
     return;
   }
+  // A record holds the project as a complete load leaves it: what a read behind the load still
+  // owes it comes in first.
+  if (FOwnerForm) FOwnerForm->WaitVideoLayerFrames();
   const auto Start = std::chrono::steady_clock::now();
   DropRedoTail();
   FLastRedoFound = false;
@@ -1619,6 +1622,9 @@ void THistorySPManager::Move(bool Back) {
     HistoryLog(Name + QStringLiteral(" end"));
     return;
   }
+  // The state left behind and the one restored are both a complete load's: what a read behind the
+  // load still owes the project comes in first.
+  if (FOwnerForm) FOwnerForm->WaitVideoLayerFrames();
   ThumbnailThreadPause();
   bool Locking = false;
   const auto Finish = [&] {

@@ -98,6 +98,12 @@ public:
   // Rebuilds the overlay view from the project's layer template (CorrectPath relocates pictures).
   virtual void LoadTemplate(const QString& /*CorrectPath*/, bool /*Forced*/) {}
   virtual void UpdateVideoLayers() {}
+  // The same for a load whose window is interactive before the frames are in: the host may read
+  // them behind the load and apply each as it arrives.
+  virtual void UpdateVideoLayersLater() { UpdateVideoLayers(); }
+  // What a read behind the load still owes the project, applied now: called before the project is
+  // recorded for the history, saved or exported (a no-op off the window's thread).
+  virtual void WaitVideoLayerFrames() {}
   // The layer tracks' previews made again from their layers; the video tracks' too with true (a
   // load), while false (an undo or redo) leaves them as the lanes were read back.
   virtual void InitTimeLineLayersPreview(bool) {}

@@ -263,6 +263,7 @@ void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASavePro
 
 void TProjectSplicer::SaveProject(const QString& FileName, bool fBackup, bool ASaveProjectFiles) {
   WaitBackupWritten();
+  if (FHost) FHost->WaitVideoLayerFrames();
   GetProjectVersion(FPrjMajor, FPrjMinor);
   {
     // The target is replaced only by the flush of a complete container; until then (and when
@@ -288,6 +289,7 @@ void TProjectSplicer::SaveProject(const QString& FileName, bool fBackup, bool AS
 }
 
 QByteArray TProjectSplicer::ProjectFileBytes(bool ASaveProjectFiles) {
+  if (FHost) FHost->WaitVideoLayerFrames();
   GetProjectVersion(FPrjMajor, FPrjMinor);
   QBuffer Buffer;
   Buffer.open(QIODevice::ReadWrite);
@@ -441,6 +443,8 @@ void BackupMoveRecordPositions(TElementDocXML& E, int64_t Base) {
 }  // namespace
 
 std::shared_ptr<TProjectSplicer::TBackupSnapshot> TProjectSplicer::TakeBackupSnapshot(bool ASaveProjectFiles) {
+  // The copy is what a save would write: the frames an open still reads come in first.
+  if (FHost) FHost->WaitVideoLayerFrames();
   GetProjectVersion(FPrjMajor, FPrjMinor);
   auto S = std::make_shared<TBackupSnapshot>();
   S->Buffer.open(QIODevice::ReadWrite);

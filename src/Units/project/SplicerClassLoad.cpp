@@ -716,7 +716,11 @@ void TProjectLoader::AfterLoop() {
   if (AppLog) AppLog->LogI(QStringLiteral("TProjectSplicer.LoadProject -> LoadTemplate"));
   if (IProjectHost* H = Template ? nullptr : P.FHost) {
     H->LoadTemplate(FromStream ? QStringLiteral("Image/Layers/") : ProjectFolder + QStringLiteral("Image/Layers/"), true);
-    H->UpdateVideoLayers();
+    // The window's open reads the video layers' frames behind it; other loads read them here.
+    if (P.LoadPicturesLater)
+      H->UpdateVideoLayersLater();
+    else
+      H->UpdateVideoLayers();
     H->InitTimeLineLayersPreview(true);
     H->SaveTemplate();
   }
