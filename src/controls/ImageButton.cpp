@@ -35,9 +35,21 @@ QString WithLineFeeds(const QString& Text) {
   return s;
 }
 
+std::vector<TImageButton*>& ImageButtonsMade() {
+  static std::vector<TImageButton*> Made;
+  return Made;
+}
+
 }  // namespace
 
-TImageButton::TImageButton(QWidget* Parent) : TPaintBox(Parent) { resize(32, 32); }
+TImageButton::TImageButton(QWidget* Parent) : TPaintBox(Parent) {
+  resize(32, 32);
+  ImageButtonsMade().push_back(this);
+}
+
+TImageButton::~TImageButton() { std::erase(ImageButtonsMade(), this); }
+
+const std::vector<TImageButton*>& TImageButton::Existing() { return ImageButtonsMade(); }
 
 void TImageButton::SetText(const QString& Value) {
   if (Value == FText) return;

@@ -403,13 +403,15 @@ bool HistoryLayersUnchanged(TProjectStream& PS, TElementDocXML* Layers, TProject
   IStoryboard* SB = Project->StoryBoard;
   if (!SB || PS.TagExists(Layers, QStringLiteral("LayersDataInfo"))) return false;
   const QString Params = ReadTextStream(PS, Layers, QStringLiteral("PLXParamsLayers"));
-  if (Params != Project->PlxParamsLayers || Params != Form->GetPLXParamsLayers()) return false;
+  if (Params != Project->PlxParamsLayers) return false;
   if (ReadTextStream(PS, Layers, QStringLiteral("StreamLayersData")) != Project->LayersData()) return false;
   Now.Lane = SaveLayersToString(SB->LayerLayers(), false);
   Now.VideoLane = SaveLayersToString(SB->LayerVideoLayers(), true);
   Now.Known = true;
+  // The canvas is written out last: of the parts compared it costs the most.
   return ReadTextStream(PS, Layers, QStringLiteral("StreamLayersDataInfo")) == Now.Lane &&
-         ReadTextStream(PS, Layers, QStringLiteral("StreamVideoLayersDataInfo")) == Now.VideoLane;
+         ReadTextStream(PS, Layers, QStringLiteral("StreamVideoLayersDataInfo")) == Now.VideoLane &&
+         Params == Form->GetPLXParamsLayers();
 }
 
 // The layer parameters and both layer lanes of a snapshot's "Layers" element, as
@@ -613,9 +615,17 @@ struct THistoryClipWalk {
     } else {
       std::unique_ptr<TVideoItem> V = HistoryNewClip(PS, E);
       const bool Generate = V->ID() < 0;
-      const int32_t Index = Project->AddItem(std::move(V), false, Generate, 0, true, nullptr);
+      // A clip recorded with its small preview gets that one back, and its storyboard picture from
+      // its group (or from the thumbnail renderer, as every position this walk changes): nothing
+      // is composed here only to be replaced.
+      TBitmap32 Mini;
+      TProjectSplicer::TComposedPicture Later;
+      if (!V->PreviewMini().Empty()) Mini.Assign(V->PreviewMini());
+      TVideoItem* Clip = V.get();
+      const int32_t Index = Project->AddItem(std::move(V), false, Generate, 0, true, nullptr, Mini.Empty() ? nullptr : &Later);
       F = Frames.GetFrame(Index);
       if (!F) return nullptr;
+      if (!Mini.Empty() && F->DataPointer == Clip) Clip->PreviewMini().Assign(Mini);
       Keep(F);
       if (F->DataPointer) ByID.insert(F->DataPointer->ID(), F);
       Changed.push_back(int32_t(Kept.size()) - 1);
