@@ -590,7 +590,8 @@ struct THistoryClipWalk {
 
   // One "Item" element: its frame kept (the clip reloaded when its element differs) or created;
   // nullptr when the element is skipped (no ID, or the same clip twice: the first stands).
-  TFrame* Apply(TProjectStream& PS, TElementDocXML* E) {
+  // PictureStored: the element's storyboard group holds the frame's picture (read by Group).
+  TFrame* Apply(TProjectStream& PS, TElementDocXML* E, bool PictureStored) {
     const int64_t ID = PS.ReadInteger(E, QStringLiteral("Id"), -1);
     if (ID == -1 || ID < INT32_MIN || ID > INT32_MAX) return nullptr;
     TFrame* F = ByID.value(int32_t(ID), nullptr);
@@ -615,17 +616,19 @@ struct THistoryClipWalk {
     } else {
       std::unique_ptr<TVideoItem> V = HistoryNewClip(PS, E);
       const bool Generate = V->ID() < 0;
-      // A clip recorded with its small preview gets that one back, and its storyboard picture from
-      // its group (or from the thumbnail renderer, as every position this walk changes): nothing
-      // is composed here only to be replaced.
+      // A clip whose record holds its storyboard picture gets that one (Group) and the small
+      // preview it was recorded with (empty too: one made later stays to be made later), as every
+      // position this walk changes the thumbnail renderer makes its pictures again: nothing is
+      // composed here only to be replaced.
       TBitmap32 Mini;
       TProjectSplicer::TComposedPicture Later;
-      if (!V->PreviewMini().Empty()) Mini.Assign(V->PreviewMini());
+      if (PictureStored) Mini.Assign(V->PreviewMini());
       TVideoItem* Clip = V.get();
-      const int32_t Index = Project->AddItem(std::move(V), false, Generate, 0, true, nullptr, Mini.Empty() ? nullptr : &Later);
+      const int32_t Index =
+          Project->AddItem(std::move(V), false, Generate, 0, true, nullptr, PictureStored ? &Later : nullptr);
       F = Frames.GetFrame(Index);
       if (!F) return nullptr;
-      if (!Mini.Empty() && F->DataPointer == Clip) Clip->PreviewMini().Assign(Mini);
+      if (PictureStored && F->DataPointer == Clip) Clip->PreviewMini().Assign(Mini);
       Keep(F);
       if (F->DataPointer) ByID.insert(F->DataPointer->ID(), F);
       Changed.push_back(int32_t(Kept.size()) - 1);
@@ -824,15 +827,18 @@ static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectS
       if (!Root) throw Exception(QStringLiteral("The snapshot holds no project"));
       THistoryClipWalk Walk(Project, Form);
       QHash<QString, TElementDocXML*> TimeLine;
-      // 1. Clips kept, reloaded or created, in the snapshot's order.
+      for (TElementDocXML* E : Root->Elements())
+        if (E->Name().startsWith(QStringLiteral("TimeLine_"))) TimeLine.insert(E->Name(), E);
+      // 1. Clips kept, reloaded or created, in the snapshot's order (the storyboard group of each
+      // is the one of the place it takes).
       for (TElementDocXML* E : Root->Elements()) {
         const QString& Name = E->Name();
-        if (Name.startsWith(QStringLiteral("TimeLine_")))
-          TimeLine.insert(Name, E);
-        else if (Name == QStringLiteral("TextStyle"))
+        if (Name == QStringLiteral("TextStyle")) {
           HistoryReadTextStyle(PS, E, Project);
-        else if (Name == QStringLiteral("Item"))
-          Walk.Apply(PS, E);
+        } else if (Name == QStringLiteral("Item")) {
+          TElementDocXML* G = TimeLine.value(QStringLiteral("TimeLine_") + QString::number(Walk.Kept.size()), nullptr);
+          Walk.Apply(PS, E, G && PS.GetElementXML(QStringLiteral("Preview"), G));
+        }
       }
       // 2. Frames the snapshot lacks go; the kept ones are put back in its order.
       Walk.Finish(OldIndex);
@@ -1367,7 +1373,7 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
           if (!G && X->Name().startsWith(QStringLiteral("TimeLine_"))) G = X;
         }
         if (!E) continue;
-        TFrame* Made = Walk.Apply(ClipPS, E);
+        TFrame* Made = Walk.Apply(ClipPS, E, G && ClipPS.GetElementXML(QStringLiteral("Preview"), G));
         if (!Made) continue;
         if (G) Walk.Group(ClipPS, Clip, G, Made, int32_t(Walk.Kept.size()) - 1);
         if (Made->DataPointer) {
