@@ -389,10 +389,13 @@ bool HistoryLaneReadsBackAsIs(const TTrackList& Lane) {
   return true;
 }
 
-// What both layer lanes write now, once written for a comparison with a snapshot.
+// What both layer lanes write now, once written for a comparison with a snapshot, and what the
+// snapshot stores of them, once read.
 struct THistoryLanesNow {
   bool Known = false;
   QString Lane, VideoLane;
+  bool StoredKnown = false;
+  QString Stored, StoredVideo;
 };
 
 // Whether the layer part of a snapshot ("Layers": the overlay parameters, the template and both
@@ -408,10 +411,11 @@ bool HistoryLayersUnchanged(TProjectStream& PS, TElementDocXML* Layers, TProject
   Now.Lane = SaveLayersToString(SB->LayerLayers(), false);
   Now.VideoLane = SaveLayersToString(SB->LayerVideoLayers(), true);
   Now.Known = true;
+  Now.Stored = ReadTextStream(PS, Layers, QStringLiteral("StreamLayersDataInfo"));
+  Now.StoredVideo = ReadTextStream(PS, Layers, QStringLiteral("StreamVideoLayersDataInfo"));
+  Now.StoredKnown = true;
   // The canvas is written out last: of the parts compared it costs the most.
-  return ReadTextStream(PS, Layers, QStringLiteral("StreamLayersDataInfo")) == Now.Lane &&
-         ReadTextStream(PS, Layers, QStringLiteral("StreamVideoLayersDataInfo")) == Now.VideoLane &&
-         Params == Form->GetPLXParamsLayers();
+  return Now.Stored == Now.Lane && Now.StoredVideo == Now.VideoLane && Params == Form->GetPLXParamsLayers();
 }
 
 // The layer parameters and both layer lanes of a snapshot's "Layers" element, as
@@ -428,8 +432,9 @@ void HistoryPasteLayerLanes(TProjectStream& PS, TElementDocXML* Layers, TProject
   Project->PlxParamsLayers = ReadTextStream(PS, Layers, QStringLiteral("PLXParamsLayers"));
   for (const bool Video : {false, true}) {
     TlayersList& Lane = Video ? SB->LayerVideoLayers() : SB->LayerLayers();
-    const QString Text =
-        ReadTextStream(PS, Layers, Video ? QStringLiteral("StreamVideoLayersDataInfo") : QStringLiteral("StreamLayersDataInfo"));
+    const QString Text = Now.StoredKnown ? (Video ? Now.StoredVideo : Now.Stored)
+                                         : ReadTextStream(PS, Layers, Video ? QStringLiteral("StreamVideoLayersDataInfo")
+                                                                            : QStringLiteral("StreamLayersDataInfo"));
     const QString Present = !Now.Known ? SaveLayersToString(Lane, Video) : Video ? Now.VideoLane : Now.Lane;
     if (!LoadChangedLayersFromString(Text, Present, Lane, Video)) LoadLayersFromString(Text, Lane, Video, nullptr);
   }
