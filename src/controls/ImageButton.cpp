@@ -35,9 +35,10 @@ QString WithLineFeeds(const QString& Text) {
   return s;
 }
 
+// Never freed: a button that outlives the program's statics still takes itself off.
 std::vector<TImageButton*>& ImageButtonsMade() {
-  static std::vector<TImageButton*> Made;
-  return Made;
+  static auto* Made = new std::vector<TImageButton*>;
+  return *Made;
 }
 
 }  // namespace

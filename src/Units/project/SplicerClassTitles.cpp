@@ -139,10 +139,12 @@ std::optional<QStringList> TitlesRecentPictures(const QString& Text,
     std::optional<QStringList> Names;
   };
   constexpr size_t Kept = 16;
-  static std::mutex Lock;
-  static std::vector<TEntry> Recent;  // the newest last
+  // Never freed: a worker may still ask while the program's statics go.
+  static auto* Lock = new std::mutex;
+  static auto* Entries = new std::vector<TEntry>;
+  std::vector<TEntry>& Recent = *Entries;  // the newest last
   {
-    std::lock_guard<std::mutex> G(Lock);
+    std::lock_guard<std::mutex> G(*Lock);
     for (size_t i = Recent.size(); i-- > 0;)
       if (Recent[i].Text == Text) {
         std::optional<QStringList> Names = Recent[i].Names;
@@ -151,7 +153,7 @@ std::optional<QStringList> TitlesRecentPictures(const QString& Text,
       }
   }
   std::optional<QStringList> Names = Read();
-  std::lock_guard<std::mutex> G(Lock);
+  std::lock_guard<std::mutex> G(*Lock);
   if (Recent.size() >= Kept) Recent.erase(Recent.begin());
   Recent.push_back({Text, Names});
   return Names;
