@@ -138,8 +138,16 @@ void TMainForm::ApplyCommandAvailability(QMenu* Menu) {
 }
 
 void TMainForm::ApplyCommandAvailability() {
-  for (TImageButton* B : findChildren<TImageButton*>())
-    if (!CommandWindowAvailable(B->objectName())) B->setEnabled(false);
+  // The window's own buttons, at any depth (as findChildren finds them), from the buttons that exist.
+  const auto Own = [this](const QObject* B) {
+    for (const QObject* O = B->parent(); O; O = O->parent())
+      if (O == this) return true;
+    return false;
+  };
+  // Read where it stands: a button that a disabled one's code frees is never met afterwards.
+  const std::vector<TImageButton*>& Buttons = TImageButton::Existing();
+  for (size_t i = 0; i < Buttons.size(); ++i)
+    if (TImageButton* B = Buttons[i]; !CommandWindowAvailable(B->objectName()) && Own(B)) B->setEnabled(false);
 }
 
 void TMainForm::InstallCommandAvailability() {

@@ -297,18 +297,21 @@ struct TRun {
   }
 
   // The undo (or redo) button; ms until the timeline has repainted (-1: the button was disabled).
-  double UndoButton(bool Redo = false) {
+  // Profile: the profiler counts the timed part alone (not the settling before it).
+  double UndoButton(bool Redo = false, bool Profile = false) {
     Settle();
     TImageButton* Button = Redo ? Main.SpeedButtonRedo : Main.SpeedButtonUndo;
     if (!Button->isEnabled()) {
       std::fprintf(stderr, "mainroad_project: the %s button is disabled\n", Redo ? "redo" : "undo");
       return -1;
     }
+    if (Profile) BenchProfile(true);
     const double Start = Now();
     TimeLinePaintedAt = -1;
     ClickWidget(Button);
-    if (!WaitEvents([&] { return TimeLinePaintedAt >= 0; }, 60)) return -1;
-    return TimeLinePaintedAt - Start;
+    const bool Painted = WaitEvents([&] { return TimeLinePaintedAt >= 0; }, 60);
+    if (Profile) BenchProfile(false);
+    return Painted ? TimeLinePaintedAt - Start : -1;
   }
 };
 
@@ -348,9 +351,11 @@ double RunCommand(TMainForm& Main, TCommand Kind, int32_t I, bool ProfileRecord)
     case cmMove: {
       const int32_t To = std::min(I + 5, Frames.Count() - 1);
       C.OnStartMoveFrames(&C);
+      if (ProfileRecord) BenchProfile(true);
       T.start();
       C.OnBeforeMoveFrames(&C, To);
       Record = T.nsecsElapsed() / 1e6;
+      if (ProfileRecord) BenchProfile(false);
       C.DeselectAll(-1);
       C.SelectFrame(I, false, false);
       C.MoveSelection(I, To);
@@ -388,7 +393,7 @@ double RunCommand(TMainForm& Main, TCommand Kind, int32_t I, bool ProfileRecord)
 // Steps rounds of Kind at 1,000 or 100 clips in the open project: the command, its undo and its
 // redo through the buttons (each until the timeline has repainted), then an untimed undo so that
 // the project keeps its size. Profile: the profiler counts the undos and redos, or with
-// TM_PROFILE_RECORD set the records of the trims instead.
+// TM_PROFILE_RECORD set the records of the trims and the moves instead.
 bool TimeCommand(TRun& Run, TCommand Kind, int32_t Steps, bool Profile, TCommandTimes& Out) {
   TMainForm& Main = Run.Main;
   // One round first: the first edit after an open writes what the history does not know yet.
@@ -402,10 +407,9 @@ bool TimeCommand(TRun& Run, TCommand Kind, int32_t Steps, bool Profile, TCommand
       std::fprintf(stderr, "mainroad_project: the %s left no undo step\n", CommandNames[Kind]);
       return false;
     }
-    if (Profile && s >= 0 && !Records) BenchProfile(true);
-    const double Undo = Run.UndoButton();
-    const double Redo = Undo >= 0 ? Run.UndoButton(true) : -1;
-    if (Profile && s >= 0 && !Records) BenchProfile(false);
+    const bool Counted = Profile && s >= 0 && !Records;
+    const double Undo = Run.UndoButton(false, Counted);
+    const double Redo = Undo >= 0 ? Run.UndoButton(true, Counted) : -1;
     if (Undo < 0 || Redo < 0 || Run.UndoButton() < 0) return false;
     // The undo button is also enabled for what came before; the history runs idle between rounds
     // as it does between a user's commands.

@@ -35,9 +35,22 @@ QString WithLineFeeds(const QString& Text) {
   return s;
 }
 
+// Never freed: a button that outlives the program's statics still takes itself off.
+std::vector<TImageButton*>& ImageButtonsMade() {
+  static auto* Made = new std::vector<TImageButton*>;
+  return *Made;
+}
+
 }  // namespace
 
-TImageButton::TImageButton(QWidget* Parent) : TPaintBox(Parent) { resize(32, 32); }
+TImageButton::TImageButton(QWidget* Parent) : TPaintBox(Parent) {
+  resize(32, 32);
+  ImageButtonsMade().push_back(this);
+}
+
+TImageButton::~TImageButton() { std::erase(ImageButtonsMade(), this); }
+
+const std::vector<TImageButton*>& TImageButton::Existing() { return ImageButtonsMade(); }
 
 void TImageButton::SetText(const QString& Value) {
   if (Value == FText) return;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/Picture.h"
@@ -19,6 +20,10 @@ class TImageButton : public TPaintBox {
 public:
   // 32 by 32 pixels.
   explicit TImageButton(QWidget* Parent = nullptr);
+  ~TImageButton() override;
+  // Every image button that exists now, in the order they were made (a window looks at its own
+  // buttons without walking all of its widgets). The user-interface thread's.
+  static const std::vector<TImageButton*>& Existing();
 
   // Horizontal placement of the state picture and of the caption. Plain store.
   TAlignment AlignImages() const { return FAlignImages; }

@@ -206,3 +206,28 @@ TEST(MainCommands, EveryEnabledCommandDoesSomethingTheOthersAreGreyed) {
   W.reset();
   ProgramClosing = false;
 }
+
+// The greying reaches every button of the window whose command is not built, at any depth and
+// however late it was made, a button freed before leaves no trace, and another window's button of
+// the same name is left alone.
+TEST(MainCommands, AButtonWhoseCommandIsNotBuiltIsGreyedWhereverInTheWindowItWasMade) {
+  ProgramClosing = false;
+  auto W = ShownMainWindow();
+  const QString NotBuilt = QStringLiteral("MenuItemFileCreateDVD");
+  auto* Holder = new QWidget(W->TimeLineEx);
+  auto* Deep = new QWidget(Holder);
+  delete new TImageButton(Deep);
+  auto* Late = new TImageButton(Deep);
+  Late->setObjectName(NotBuilt);
+  auto* Built = new TImageButton(Deep);
+  Built->setObjectName(QStringLiteral("SpeedButtonToolsDel"));
+  TImageButton Elsewhere;
+  Elsewhere.setObjectName(NotBuilt);
+  ASSERT_TRUE(Late->isEnabled());
+  W->ApplyCommandAvailability();
+  EXPECT_FALSE(Late->isEnabled());
+  EXPECT_TRUE(Built->isEnabled());
+  EXPECT_TRUE(Elsewhere.isEnabled());
+  W.reset();
+  ProgramClosing = false;
+}

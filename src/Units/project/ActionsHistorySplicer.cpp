@@ -389,10 +389,13 @@ bool HistoryLaneReadsBackAsIs(const TTrackList& Lane) {
   return true;
 }
 
-// What both layer lanes write now, once written for a comparison with a snapshot.
+// What both layer lanes write now, once written for a comparison with a snapshot, and what the
+// snapshot stores of them, once read.
 struct THistoryLanesNow {
   bool Known = false;
   QString Lane, VideoLane;
+  bool StoredKnown = false;
+  QString Stored, StoredVideo;
 };
 
 // Whether the layer part of a snapshot ("Layers": the overlay parameters, the template and both
@@ -403,13 +406,16 @@ bool HistoryLayersUnchanged(TProjectStream& PS, TElementDocXML* Layers, TProject
   IStoryboard* SB = Project->StoryBoard;
   if (!SB || PS.TagExists(Layers, QStringLiteral("LayersDataInfo"))) return false;
   const QString Params = ReadTextStream(PS, Layers, QStringLiteral("PLXParamsLayers"));
-  if (Params != Project->PlxParamsLayers || Params != Form->GetPLXParamsLayers()) return false;
+  if (Params != Project->PlxParamsLayers) return false;
   if (ReadTextStream(PS, Layers, QStringLiteral("StreamLayersData")) != Project->LayersData()) return false;
   Now.Lane = SaveLayersToString(SB->LayerLayers(), false);
   Now.VideoLane = SaveLayersToString(SB->LayerVideoLayers(), true);
   Now.Known = true;
-  return ReadTextStream(PS, Layers, QStringLiteral("StreamLayersDataInfo")) == Now.Lane &&
-         ReadTextStream(PS, Layers, QStringLiteral("StreamVideoLayersDataInfo")) == Now.VideoLane;
+  Now.Stored = ReadTextStream(PS, Layers, QStringLiteral("StreamLayersDataInfo"));
+  Now.StoredVideo = ReadTextStream(PS, Layers, QStringLiteral("StreamVideoLayersDataInfo"));
+  Now.StoredKnown = true;
+  // The canvas is written out last: of the parts compared it costs the most.
+  return Now.Stored == Now.Lane && Now.StoredVideo == Now.VideoLane && Params == Form->GetPLXParamsLayers();
 }
 
 // The layer parameters and both layer lanes of a snapshot's "Layers" element, as
@@ -426,8 +432,9 @@ void HistoryPasteLayerLanes(TProjectStream& PS, TElementDocXML* Layers, TProject
   Project->PlxParamsLayers = ReadTextStream(PS, Layers, QStringLiteral("PLXParamsLayers"));
   for (const bool Video : {false, true}) {
     TlayersList& Lane = Video ? SB->LayerVideoLayers() : SB->LayerLayers();
-    const QString Text =
-        ReadTextStream(PS, Layers, Video ? QStringLiteral("StreamVideoLayersDataInfo") : QStringLiteral("StreamLayersDataInfo"));
+    const QString Text = Now.StoredKnown ? (Video ? Now.StoredVideo : Now.Stored)
+                                         : ReadTextStream(PS, Layers, Video ? QStringLiteral("StreamVideoLayersDataInfo")
+                                                                            : QStringLiteral("StreamLayersDataInfo"));
     const QString Present = !Now.Known ? SaveLayersToString(Lane, Video) : Video ? Now.VideoLane : Now.Lane;
     if (!LoadChangedLayersFromString(Text, Present, Lane, Video)) LoadLayersFromString(Text, Lane, Video, nullptr);
   }
@@ -588,7 +595,8 @@ struct THistoryClipWalk {
 
   // One "Item" element: its frame kept (the clip reloaded when its element differs) or created;
   // nullptr when the element is skipped (no ID, or the same clip twice: the first stands).
-  TFrame* Apply(TProjectStream& PS, TElementDocXML* E) {
+  // PictureStored: the element's storyboard group holds the frame's picture (read by Group).
+  TFrame* Apply(TProjectStream& PS, TElementDocXML* E, bool PictureStored) {
     const int64_t ID = PS.ReadInteger(E, QStringLiteral("Id"), -1);
     if (ID == -1 || ID < INT32_MIN || ID > INT32_MAX) return nullptr;
     TFrame* F = ByID.value(int32_t(ID), nullptr);
@@ -613,9 +621,19 @@ struct THistoryClipWalk {
     } else {
       std::unique_ptr<TVideoItem> V = HistoryNewClip(PS, E);
       const bool Generate = V->ID() < 0;
-      const int32_t Index = Project->AddItem(std::move(V), false, Generate, 0, true, nullptr);
+      // A clip whose record holds its storyboard picture gets that one (Group) and the small
+      // preview it was recorded with (empty too: one made later stays to be made later), as every
+      // position this walk changes the thumbnail renderer makes its pictures again: nothing is
+      // composed here only to be replaced.
+      TBitmap32 Mini;
+      TProjectSplicer::TComposedPicture Later;
+      if (PictureStored) Mini.Assign(V->PreviewMini());
+      TVideoItem* Clip = V.get();
+      const int32_t Index =
+          Project->AddItem(std::move(V), false, Generate, 0, true, nullptr, PictureStored ? &Later : nullptr);
       F = Frames.GetFrame(Index);
       if (!F) return nullptr;
+      if (PictureStored && F->DataPointer == Clip) Clip->PreviewMini().Assign(Mini);
       Keep(F);
       if (F->DataPointer) ByID.insert(F->DataPointer->ID(), F);
       Changed.push_back(int32_t(Kept.size()) - 1);
@@ -814,15 +832,18 @@ static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectS
       if (!Root) throw Exception(QStringLiteral("The snapshot holds no project"));
       THistoryClipWalk Walk(Project, Form);
       QHash<QString, TElementDocXML*> TimeLine;
-      // 1. Clips kept, reloaded or created, in the snapshot's order.
+      for (TElementDocXML* E : Root->Elements())
+        if (E->Name().startsWith(QStringLiteral("TimeLine_"))) TimeLine.insert(E->Name(), E);
+      // 1. Clips kept, reloaded or created, in the snapshot's order (the storyboard group of each
+      // is the one of the place it takes).
       for (TElementDocXML* E : Root->Elements()) {
         const QString& Name = E->Name();
-        if (Name.startsWith(QStringLiteral("TimeLine_")))
-          TimeLine.insert(Name, E);
-        else if (Name == QStringLiteral("TextStyle"))
+        if (Name == QStringLiteral("TextStyle")) {
           HistoryReadTextStyle(PS, E, Project);
-        else if (Name == QStringLiteral("Item"))
-          Walk.Apply(PS, E);
+        } else if (Name == QStringLiteral("Item")) {
+          TElementDocXML* G = TimeLine.value(QStringLiteral("TimeLine_") + QString::number(Walk.Kept.size()), nullptr);
+          Walk.Apply(PS, E, G && PS.GetElementXML(QStringLiteral("Preview"), G));
+        }
       }
       // 2. Frames the snapshot lacks go; the kept ones are put back in its order.
       Walk.Finish(OldIndex);
@@ -1357,7 +1378,7 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
           if (!G && X->Name().startsWith(QStringLiteral("TimeLine_"))) G = X;
         }
         if (!E) continue;
-        TFrame* Made = Walk.Apply(ClipPS, E);
+        TFrame* Made = Walk.Apply(ClipPS, E, G && ClipPS.GetElementXML(QStringLiteral("Preview"), G));
         if (!Made) continue;
         if (G) Walk.Group(ClipPS, Clip, G, Made, int32_t(Walk.Kept.size()) - 1);
         if (Made->DataPointer) {

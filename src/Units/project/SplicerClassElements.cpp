@@ -65,10 +65,25 @@ QString ClipConfinedPath(const QString& Path, const QString& ExtraFolder) {
   return QString();
 }
 
+// Whether the files A and B (of equal size) hold the same bytes.
+static bool ClipSameFileBytes(const QString& A, const QString& B) {
+  QFile X(A), Y(B);
+  if (!X.open(QIODevice::ReadOnly) || !Y.open(QIODevice::ReadOnly) || X.size() != Y.size()) return false;
+  constexpr qint64 Chunk = 1 << 16;
+  for (;;) {
+    const QByteArray P = X.read(Chunk), Q = Y.read(Chunk);
+    if (P != Q) return false;
+    if (P.isEmpty()) return X.atEnd() && Y.atEnd();
+  }
+}
+
 bool ClipReplaceFile(const QString& Source, const QString& Target) {
   if (Source.isEmpty() || Target.isEmpty() || !QFileInfo(Source).isFile()) return false;
   const QFileInfo S(Source), T(Target);
   if (T.exists() && S.canonicalFilePath() == T.canonicalFilePath()) return true;
+  // A target that holds these very bytes (a clip read back from the record it was written to)
+  // stays as it is.
+  if (T.isFile() && T.size() == S.size() && ClipSameFileBytes(Source, Target)) return true;
   QFile::remove(Target);
   // Targets are work-folder files: replaced, not flushed to disk (see ProjectPLX).
   return ReplaceFileWithCopy(Source, Target, TFileDurability::Replaced);

@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "Units/project/ProjectLoadCache.h"
@@ -125,6 +129,36 @@ void TitlesRenameLayerPicture(TPlxLayerPicture* Layer, const QString& FileName) 
   Layer->EndUpdate(0);
 }
 
+// The picture names of the last few layer documents looked at outside a load (an undo or redo
+// reads back the documents of the clips it touched, most of them met before), by their text.
+std::optional<QStringList> TitlesRecentPictures(const QString& Text,
+                                                const std::function<std::optional<QStringList>()>& Read) {
+  if (!ProjectLoadCachesEnabled()) return Read();
+  struct TEntry {
+    QString Text;
+    std::optional<QStringList> Names;
+  };
+  constexpr size_t Kept = 16;
+  // Never freed: a worker may still ask while the program's statics go.
+  static auto* Lock = new std::mutex;
+  static auto* Entries = new std::vector<TEntry>;
+  std::vector<TEntry>& Recent = *Entries;  // the newest last
+  {
+    std::lock_guard<std::mutex> G(*Lock);
+    for (size_t i = Recent.size(); i-- > 0;)
+      if (Recent[i].Text == Text) {
+        std::optional<QStringList> Names = Recent[i].Names;
+        std::rotate(Recent.begin() + ptrdiff_t(i), Recent.begin() + ptrdiff_t(i) + 1, Recent.end());
+        return Names;
+      }
+  }
+  std::optional<QStringList> Names = Read();
+  std::lock_guard<std::mutex> G(*Lock);
+  if (Recent.size() >= Kept) Recent.erase(Recent.begin());
+  Recent.push_back({Text, Names});
+  return Names;
+}
+
 // Whether a layer document loads and every picture it names (picture layers and page
 // backgrounds) is a file that exists.
 bool TitlesPicturesPresent(const QString& Text) {
@@ -136,7 +170,7 @@ bool TitlesPicturesPresent(const QString& Text) {
     return LayerDocumentPictures(View.get());
   };
   TProjectLoadCache* Cache = CurrentProjectLoadCache();
-  const std::optional<QStringList> Names = Cache ? Cache->LayerPictures(Text, Read) : Read();
+  const std::optional<QStringList> Names = Cache ? Cache->LayerPictures(Text, Read) : TitlesRecentPictures(Text, Read);
   if (!Names) return false;
   for (const QString& Name : *Names)
     if (!Name.isEmpty() && !TitlesExists(Name)) return false;

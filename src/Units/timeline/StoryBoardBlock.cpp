@@ -258,7 +258,26 @@ TPoint TStoryBoardBlock::GetPreviewFrameSize() const {
 
 // ---- Composites ----
 
+std::vector<uint64_t> TStoryBoardBlock::ComposedKey() const {
+  const TStoryBoardGeometry g = Geometry();
+  std::vector<uint64_t> Key = {uint64_t(uint32_t(g.PW)), uint64_t(uint32_t(g.TH)), uint64_t(uint32_t(g.OB)),
+                               uint64_t(uint32_t(g.PH)), uint64_t(uint32_t(g.E))};
+  for (const TBitmap32* B : {&FFrameL, &FFrameC, &FFrameR, &FFrameSelL, &FFrameSelC, &FFrameSelR, &FFrameMoveL,
+                             &FFrameMoveC, &FFrameMoveR, &FFramePanL, &FFramePanC, &FFramePanR, &FEffectL, &FEffectC,
+                             &FEffectR, &FEffectSelL, &FEffectSelC, &FEffectSelR, &FEffectMoveL, &FEffectMoveC,
+                             &FEffectMoveR, &FEffectPanL, &FEffectPanC, &FEffectPanR})
+    Key.push_back(B->ContentGeneration());
+  for (const TBitmap32* B : {&FrameNormal, &FrameSelect, &FrameMove, &FramePanel, &EffectNormal, &EffectSelect,
+                             &EffectMove, &EffectPanel}) {
+    Key.push_back(B->ContentGeneration());
+    Key.push_back(uint64_t(B->DrawMode()) << 32 | uint64_t(B->CombineMode()));
+  }
+  return Key;
+}
+
 void TStoryBoardBlock::Resize() {
+  // The composites depend on the sizes and the pieces alone: the same ones again are left as they are.
+  if (!FComposedFrom.empty() && FComposedFrom == ComposedKey()) return;
   const TStoryBoardGeometry g = Geometry();
   SbbComposeThree(FrameNormal, g.PW + 2 * g.OB, g.TH + 2 * g.OB, FFrameL, FFrameC, FFrameR);
   SbbComposeThree(FrameSelect, g.PW + 2 * g.OB, g.TH + 2 * g.OB, FFrameSelL, FFrameSelC, FFrameSelR);
@@ -268,6 +287,7 @@ void TStoryBoardBlock::Resize() {
   SbbComposeThree(EffectSelect, g.E + g.OB + 1, FEffectC.Height(), FEffectSelL, FEffectSelC, FEffectSelR);
   SbbComposeThree(EffectMove, g.E + 3 * g.OB + 1, FEffectMoveC.Height(), FEffectMoveL, FEffectMoveC, FEffectMoveR);
   SbbComposeThree(EffectPanel, g.E, FEffectPanL.Height(), FEffectPanL, FEffectPanC, FEffectPanR);
+  FComposedFrom = ComposedKey();
 }
 
 // ---- Painting ----

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Units/timeline/TimeLineClasses.h"
 #include "platform/raster/Bitmap32.h"
@@ -193,6 +194,10 @@ private:
 #undef TM_STORYBOARD_PICTURE
   TBitmap32 FHintBitmap;
   TBitmap32 FBackgroundScaled;  // Background at the size of the last paint
+  // What the composites of the last Resize were made of (the sizes and every piece's content) and
+  // what they held after it: a Resize that would make them again as they stand leaves them.
+  std::vector<uint64_t> FComposedFrom;
+  std::vector<uint64_t> ComposedKey() const;
   TBitmap32 FIcons[IconCount];  // the control's icons, made afresh for each paint
   float FEffectSize = 0.22f;
   bool FMusicBarVisible = true;

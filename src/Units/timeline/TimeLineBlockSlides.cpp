@@ -135,9 +135,10 @@ void TTimeLineLayerSlides::MarkersOf(int32_t Index, const TFrame& Frame, const T
                            : static_cast<double>(Frame.CutRight()) - Frame.CutLeft();
   const double width = keep ? FBeginCutWidthSlide : static_cast<double>(Area.Right) - Area.Left;
   const double level = SlidesRound32((Area.Bottom - Area.Top) / 100.0 * 80) - 4;
-  out.reserve(static_cast<size_t>(map->Count()));
-  for (int32_t k = 0; k < map->Count(); ++k) {
-    const TVolumePoint p = map->GetPoint(k);
+  const std::vector<TVolumePoint>& points = map->Points();
+  out.reserve(points.size());
+  for (int32_t k = 0; k < static_cast<int32_t>(points.size()); ++k) {
+    const TVolumePoint& p = points[static_cast<size_t>(k)];
     TSoundMarkerInfo m;
     m.IndexTrack = Index;
     m.IndexMarker = k;

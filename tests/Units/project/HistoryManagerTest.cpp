@@ -849,6 +849,52 @@ TEST(HistoryManager, PartialRestoresGiveBackTheProjectForEachOneClipCommand) {
     }
 }
 
+// A clip that an undo or redo makes again (a delete undone, a split redone) comes back with the small
+// preview and the storyboard picture it was recorded with, whichever way the record is kept: the
+// thumbnail renderer made them from the clip's effects, and composing the clip afresh would give
+// other pixels; a small preview left to be made later (a loaded photo's) stays so.
+TEST(HistoryManager, AClipMadeAgainKeepsTheSmallPreviewAndPictureItWasRecordedWith) {
+  for (const bool Incremental : {true, false}) {
+    SCOPED_TRACE(Incremental ? "kept by parts" : "whole snapshots");
+    THistoryEditor E(Incremental ? QStringLiteral("histminiparts") : QStringLiteral("histminiwhole"));
+    E.H.SetIncremental(Incremental);
+    for (int i = 0; i < 4; ++i) E.AddPhoto(1000 + 10 * i);
+    const auto Mini = [](int i) { return 0xFF000000u | uint32_t(0x0A0B0C * (i + 1)); };
+    const auto Tile = [](int i) { return 0xFF000000u | uint32_t(0x0C0B0A * (i + 1)); };
+    for (int i = 0; i < 4; ++i) {
+      E.T.Clip(i)->PreviewMini().SetSize(24, 18);
+      E.T.Clip(i)->PreviewMini().Clear(Mini(i));
+      E.T.Frame(i)->Bitmap32->SetSize(12, 8);
+      E.T.Frame(i)->Bitmap32->Clear(Tile(i));
+    }
+    E.T.Clip(1)->PreviewMini().Assign(TBitmap32());
+    const QString Before = HistorySnapshotText(E.T.P);
+    const int32_t Gone = E.T.Clip(2)->ID();
+    E.H.AddRecord(thssrtStandard);
+    E.H.TrustClipMarks();
+    E.H.Lock();
+    E.T.P.Delete(2);
+    E.T.P.Delete(1);
+    E.H.Unlock();
+    const QString After = HistorySnapshotText(E.T.P);
+    for (const bool Back : {true, false, true}) {
+      Back ? E.H.Undo() : E.H.Redo();
+      ASSERT_EQ(HistorySnapshotText(E.T.P), Back ? Before : After) << (Back ? "undo" : "redo");
+      ASSERT_TRUE(E.T.ListMirrorsFrames());
+    }
+    ASSERT_EQ(E.T.Clip(2)->ID(), Gone);
+    EXPECT_TRUE(E.T.Clip(1)->PreviewMini().Empty());
+    const TBitmap32& Small = E.T.Clip(2)->PreviewMini();
+    ASSERT_EQ(Small.Width(), 24);
+    ASSERT_EQ(Small.Height(), 18);
+    EXPECT_EQ(Small.ScanLine(9)[12], Mini(2));
+    const TBitmap32& Picture = *E.T.Frame(2)->Bitmap32;
+    ASSERT_EQ(Picture.Width(), 12);
+    EXPECT_EQ(Picture.ScanLine(4)[6], Tile(2));
+    ThumbnailQueueClear();
+  }
+}
+
 // A record kept by parts reuses a head written before only while the project would write that very
 // head again: after each change of what the head holds (a lane's field changed where it stands, the
 // template, a long parameters text changed at one character, in place, or given back as it was

@@ -1,17 +1,20 @@
 // Clips in project containers: every kind through both writers and the three readers, the child
 // order, the censorship group, the layer document's text and pack, and crafted elements.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QThread>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "Units/project/SplicerClass.h"
@@ -999,4 +1002,39 @@ TEST(ClipElements, MissingSlidePicturesByContainer) {
   ElemRead(File, Opened, TElemReader::Paths);
   EXPECT_EQ(Opened.SlideFile, QString());
   EXPECT_FALSE(QFileInfo::exists(Opened.PlxTempDir() + QStringLiteral("fill.png")));
+}
+
+// A clip's packed file put in place: a target that holds the very bytes already is left as it is (the
+// same file, its time unchanged); any other target, or none, gets the source's bytes.
+TEST(SplicerClassElements, APackedFilePutInPlaceLeavesATargetWithTheSameBytes) {
+  const QString Dir = MakeTestDir(QStringLiteral("clipreplace"));
+  const QString Source = Dir + QStringLiteral("source.bin"), Target = Dir + QStringLiteral("target.bin");
+  const QByteArray Bytes = QByteArray(100000, 'a') + QByteArray("tail");
+  struct TCase {
+    const char* Name;
+    std::optional<QByteArray> Before;  // the target's bytes, none for no target
+    bool Kept;
+  };
+  QByteArray OneByteOff = Bytes;
+  OneByteOff[70000] = 'b';
+  for (const TCase& C : {TCase{"same bytes", Bytes, true}, TCase{"one byte differs", OneByteOff, false},
+                         TCase{"shorter", Bytes.left(10), false}, TCase{"no target", std::nullopt, false}}) {
+    QFile::remove(Target);
+    ASSERT_TRUE(WriteTestFile(Source, Bytes));
+    if (C.Before) {
+      ASSERT_TRUE(WriteTestFile(Target, *C.Before));
+    }
+    const auto Identity = [&] {
+      struct stat S{};
+      return stat(QFile::encodeName(Target).constData(), &S) == 0 ? std::make_pair(S.st_ino, S.st_mtim.tv_nsec + S.st_mtim.tv_sec * 1000000000LL)
+                                                                   : std::make_pair(ino_t(0), 0LL);
+    };
+    const auto Before = Identity();
+    QThread::msleep(5);
+    ASSERT_TRUE(ClipReplaceFile(Source, Target)) << C.Name;
+    QFile F(Target);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly)) << C.Name;
+    EXPECT_EQ(F.readAll(), Bytes) << C.Name;
+    EXPECT_EQ(Identity() == Before, C.Kept) << C.Name;
+  }
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -203,6 +204,45 @@ TEST(StoryBoardBlock, GeometryFollowsTheHeightTheMusicBarAndTheSettings) {
   EXPECT_EQ(r.S().GetEmptySlotCount(), 1);
   EXPECT_EQ(r.S().GetWidth(), 239 * 7);
   EXPECT_EQ(r.S().GetPreviewFrameSize(), TPoint(183, 140));
+}
+
+// The composites are made again whenever what they are made of changed (a piece of the skin, the
+// tile's size, a composite drawn over) and then hold what a fresh block composes; a layout that
+// changes none of it leaves them as they stand.
+TEST(StoryBoardBlock, CompositesFollowTheirPiecesAndSizesAndStayOtherwise) {
+  const auto Pixels = [](const TBitmap32& B) {
+    std::vector<TColor32> P;
+    for (int32_t y = 0; y < B.Height(); ++y) P.insert(P.end(), B.ScanLine(y), B.ScanLine(y) + B.Width());
+    return std::make_pair(TPoint(B.Width(), B.Height()), P);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TSbtRig&)> Change;
+    bool Input;  // a change of what the composites are made of (a fresh block is given it too)
+  };
+  for (const TCase& c : {
+           TCase{"nothing", [](TSbtRig&) {}, true},
+           TCase{"a piece", [](TSbtRig& r) { SbtSkin(*r.C, &TTimeLineEx::SetStoryBoardFrameSelC, 1, 1, 0xFF123456u); },
+                 true},
+           TCase{"the height", [](TSbtRig& r) { r.C->resize(800, 260); }, true},
+           TCase{"the ratio", [](TSbtRig& r) { r.C->SetStoryBoardRatioX(16); }, true},
+           TCase{"a composite drawn over", [](TSbtRig& r) { r.S().FrameSelect.Clear(0xFF00FF00u); }, false},
+       }) {
+    TSbtRig r(2);
+    r.S().Resize();
+    const uint64_t Kept = r.S().FrameNormal.ContentGeneration();
+    c.Change(r);
+    r.S().Resize();
+    TSbtRig Fresh(2);
+    if (c.Input) c.Change(Fresh);
+    Fresh.S().Resize();
+    EXPECT_EQ(Pixels(r.S().FrameNormal), Pixels(Fresh.S().FrameNormal)) << c.Name;
+    EXPECT_EQ(Pixels(r.S().FrameSelect), Pixels(Fresh.S().FrameSelect)) << c.Name;
+    EXPECT_EQ(Pixels(r.S().EffectPanel), Pixels(Fresh.S().EffectPanel)) << c.Name;
+    if (std::string(c.Name) == "nothing") {
+      EXPECT_EQ(r.S().FrameNormal.ContentGeneration(), Kept);
+    }
+  }
 }
 
 // ---- Painting ----
