@@ -23,7 +23,8 @@
 // every core the process may use (default: two); --opens-only leaves out the edits, undos and redos;
 // --thirty-only times the 30-clip open alone; --trace writes what the window does in each 30-clip
 // open, timed, to stderr (its log lines and the paints of the timeline and the preview);
-// --edits-only leaves out the timed opens, trims and the model's references (only the commands).
+// --edits-only leaves out the timed opens, trims and the model's references (only the commands); --steps
+// writes each timed undo and redo with the window thread's processor time spent in it.
 #include <QAction>
 #include <QDir>
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "BenchProject.h"
 #include "BenchStallMeter.h"
@@ -65,6 +67,15 @@ namespace {
 // --trace: the window's log lines and the paints of the timeline and the preview during each 30-clip
 // open, to stderr, each with its ms from the open's start and its thread.
 bool TraceAsked = false, Tracing = false;
+// --steps: each timed undo and redo is written with the window thread's processor time in it.
+bool StepsAsked = false;
+
+// The calling thread's processor time, ms.
+double ThreadCpuMs() {
+  timespec T{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+  return T.tv_sec * 1e3 + T.tv_nsec / 1e6;
+}
 QElapsedTimer TraceClock;
 void TraceLine(const QString& Line) {
   if (Tracing)
@@ -308,9 +319,17 @@ struct TRun {
     if (Profile) BenchProfile(true);
     const double Start = Now();
     TimeLinePaintedAt = -1;
+    const double Cpu = ThreadCpuMs();
     ClickWidget(Button);
+    const double Returned = Now(), ReturnedCpu = ThreadCpuMs();
     const bool Painted = WaitEvents([&] { return TimeLinePaintedAt >= 0; }, 60);
     if (Profile) BenchProfile(false);
+    if (StepsAsked && Painted)
+      std::fprintf(stderr,
+                   "mainroad_project: %s: the click returned after %.1f ms (%.1f ms of the window thread's "
+                   "processor time), the timeline painted after %.1f ms (%.1f ms)\n",
+                   Redo ? "redo" : "undo", Returned - Start, ReturnedCpu - Cpu, TimeLinePaintedAt - Start,
+                   ThreadCpuMs() - Cpu);
     return Painted ? TimeLinePaintedAt - Start : -1;
   }
 };
@@ -497,6 +516,7 @@ int main(int argc, char** argv) {
     if (QLatin1String(argv[i]) == QLatin1String("--opens-only")) OpensOnly = true;
     if (QLatin1String(argv[i]) == QLatin1String("--thirty-only")) OpensOnly = ThirtyOnly = true;
     if (QLatin1String(argv[i]) == QLatin1String("--trace")) TraceAsked = true;
+    if (QLatin1String(argv[i]) == QLatin1String("--steps")) StepsAsked = true;
     if (i + 1 < argc && QLatin1String(argv[i]) == QLatin1String("--cores"))
       AllCores = QLatin1String(argv[i + 1]) == QLatin1String("all");
   }
