@@ -112,7 +112,9 @@ void LoadVideoLayerFrame(TPlxObject* Image, const QString& FileName, int64_t Tim
   AudioStreamCount = 0;
   auto* Picture = dynamic_cast<TPlxImage*>(Image);
   if (Picture && !Picture->IsVideo()) return;
-  const TVideoLayerFrameRead Read = ReadVideoLayerFrame(FileName, Time, Crop, EffectsData, Bitmap);
+  // One frame is wanted: a frame-threaded decoder would start its threads, decode frames ahead of
+  // it for nothing and join them all again on the window thread.
+  const TVideoLayerFrameRead Read = ReadVideoLayerFrame(FileName, Time, Crop, EffectsData, Bitmap, 1);
   AudioStreamCount = Read.AudioStreamCount;
   if (Read.Opened) Rotation = Read.Rotation;
   ApplyVideoLayerFrameFacts(Image, Read);
