@@ -441,11 +441,8 @@ void TMainForm::ApplyLayerFrameRead(TLayerFrameReads& Reads, size_t Index, TLaye
       if (Rec.PlxLayer && Rec.PlxLayer->ID() == Job.LayerID) Layer = dynamic_cast<TPlxLayerPicture*>(Rec.PlxLayer);
   TPlxImage* Image = PreviewsVideoImage(Layer);
   const TVLCropInfo& C = VideoTrack ? VideoTrack->CropInfo : F.Crop;
-  const bool SameCrop = C.FApply == F.Crop.FApply && C.SrcSize == F.Crop.SrcSize && C.AngleRotate == F.Crop.AngleRotate &&
-                        C.X == F.Crop.X && C.Y == F.Crop.Y && C.W == F.Crop.W && C.H == F.Crop.H &&
-                        C.ProportionsIndex == F.Crop.ProportionsIndex;
   const bool Current = Image && Image->FileName() == F.File && Image->VideoCutBgn() == F.Position &&
-                       VideoTrack->EffectsData == F.Effects && SameCrop;
+                       VideoTrack->EffectsData == F.Effects && C == F.Crop;
   if (Current) {
     F.Track = VideoTrack;
     F.Layer = Layer;

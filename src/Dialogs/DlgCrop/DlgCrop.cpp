@@ -70,15 +70,6 @@ void CropInfoToVLCropInfo(TVLCropInfo& Dst, const TCropInfo& Src) {
 
 void VLCropInfoToCropInfo(TCropInfo& Dst, const TVLCropInfo& Src) { CropInfoToVLCropInfo(Dst, Src); }
 
-namespace {
-
-bool SameCrop(const TCropInfo& A, const TCropInfo& B) {
-  return A.FApply == B.FApply && A.SrcSize == B.SrcSize && A.AngleRotate == B.AngleRotate && A.X == B.X &&
-         A.Y == B.Y && A.W == B.W && A.H == B.H && A.ProportionsIndex == B.ProportionsIndex;
-}
-
-}  // namespace
-
 void CropSourceToDisplay(TCropInfo& C, TPoint S, int32_t R) {
   const int32_t X = C.X, Y = C.Y, W = C.W, H = C.H;
   switch (R) {
@@ -726,7 +717,7 @@ bool TFormCrop::SaveCrop(THistorySPManager* History) {
   const TCropInfo& Stored = Item.CropInfo;
   const bool StoredCuts = Stored.FApply && !(Stored.X < 1 && Stored.Y < 1 && Stored.W >= FFrameSize.X &&
                                              Stored.H >= FFrameSize.Y);
-  if ((!New.FApply && !StoredCuts) || SameCrop(New, Stored)) return false;
+  if ((!New.FApply && !StoredCuts) || New == Stored) return false;
 
   const bool Snapshot = History != nullptr;
   if (Snapshot) {
@@ -771,7 +762,7 @@ bool TFormCrop::SaveLayerCrop(THistorySPManager* History) {
   CropDisplayToSource(New, FFrameSize, RotateItemIndex);
   const bool StoredCuts = Stored.FApply && !(Stored.X < 1 && Stored.Y < 1 && Stored.W >= FFrameSize.X &&
                                              Stored.H >= FFrameSize.Y);
-  if ((!New.FApply && !StoredCuts) || SameCrop(New, Stored)) return false;
+  if ((!New.FApply && !StoredCuts) || New == Stored) return false;
   if (History) {
     History->AddRecord(hssrtOnlyLayers);
     History->Lock();

@@ -30,6 +30,7 @@ struct TCropInfo {
   int32_t W = 0;
   int32_t H = 0;
   int32_t ProportionsIndex = 0;
+  bool operator==(const TCropInfo&) const = default;
 };
 
 // One input file of a conversion.
