@@ -605,6 +605,9 @@ void TMainForm::HistoryStep(bool Back) {
     TImageButton* Button;
     ~TRestore() { Button->Tag = 0; }
   } Restore{Button};
+  // The overlay canvas shows the restored layers at its next paint, which renders the document
+  // anyway: the restore's own updates of the canvas do not render it in between.
+  const TPlxProjectView::TDeferredFrames Deferred(PlxProjectView);
   try {
     if (Back) {
       // A history left locked once is opened, so that the undo stores the current state first.

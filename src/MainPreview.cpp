@@ -266,6 +266,9 @@ void TMainForm::TimerViewTimer() {
   try {
     TViewTickEnd End{this};
     std::lock_guard<std::recursive_mutex> View(P.CS_TimerView());
+    // The canvas renders the tick's picture in its paint, which follows and renders the document
+    // anyway: rendering it here as well would draw every previewed frame twice.
+    const TPlxProjectView::TDeferredFrames Deferred(PlxProjectView);
     ViewTickWork(*Page);
   } catch (...) {
     PreviewLogW(QStringLiteral("TimerViewTimer Except"));

@@ -181,11 +181,7 @@ void TMainForm::MemoTextChange(QObject* Sender) {
   TextPageStep(Sender, usage, [&] {
     // The canvas shows the change at its next paint, which renders the document anyway: the keystroke
     // does not render it a second time.
-    PlxProjectView->BeginDeferFrames();
-    struct TDeferEnd {
-      TPlxProjectView* View;
-      ~TDeferEnd() { View->EndDeferFrames(); }
-    } deferEnd{PlxProjectView};
+    const TPlxProjectView::TDeferredFrames Deferred(PlxProjectView);
     if (Sender == MemoText)
       SettingsPanelToText(false);
     else

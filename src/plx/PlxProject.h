@@ -79,6 +79,21 @@ public:
   // Deferred frames nest; the paint event that follows renders the frame owed.
   void BeginDeferFrames() { ++mDeferFrames; }
   void EndDeferFrames() { mDeferFrames = std::max(mDeferFrames - 1, 0); }
+  // Frames deferred for the life of the object (no view: nothing deferred).
+  class TDeferredFrames {
+  public:
+    explicit TDeferredFrames(TPlxProjectView* View) : mView(View) {
+      if (mView) mView->BeginDeferFrames();
+    }
+    ~TDeferredFrames() {
+      if (mView) mView->EndDeferFrames();
+    }
+    TDeferredFrames(const TDeferredFrames&) = delete;
+    TDeferredFrames& operator=(const TDeferredFrames&) = delete;
+
+  private:
+    TPlxProjectView* mView;
+  };
 
 protected:
   void Paint(QPainter& Canvas) override;

@@ -305,6 +305,52 @@ TEST_F(MainOverlayEdit, ADragDrawsWhatAFullRedrawDrawsAndChangingLayersStillShow
   EXPECT_NEAR(Top->Position().Left, TopBefore.Left, 0.01);
 }
 
+// The undo button and the preview's tick leave the canvas's frame to its paint, which draws what a
+// full redraw draws; a copy of the document's picture taken before that paint shows the document as
+// it is, not the frame before the step.
+TEST_F(MainOverlayEdit, AnUndoAndAPreviewTickLeaveTheFrameToThePaintAndACopyIsCurrent) {
+  const auto Same = [](const TBitmap32& A, const TBitmap32& B) {
+    if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
+    for (int32_t y = 0; y < A.Height(); ++y)
+      if (!std::equal(A.ScanLine(y), A.ScanLine(y) + A.Width(), B.ScanLine(y))) return false;
+    return true;
+  };
+  TPlxProjectView& Canvas = *W->PlxProjectView;
+  TBitmap32 Start;
+  ASSERT_TRUE(CopyDocumentBuffer(W->PlxView(), Start));
+  const std::vector<TLayerState> Before = States({Single->ID()});
+  Drag(Single, 5, QPoint(40, 24));
+  if (HasFatalFailure()) return;
+  QApplication::processEvents();
+  TBitmap32 Dragged;
+  ASSERT_TRUE(CopyDocumentBuffer(W->PlxView(), Dragged));
+  ASSERT_FALSE(Same(Dragged, Start)) << "the drag moved the layer on the document's picture";
+  W->UndoRedoTestEnable();
+  ASSERT_TRUE(W->SpeedButtonUndo->isEnabled());
+  W->SpeedButtonUndoClick();
+  ExpectSame(States({Single->ID()}), Before, "undo");
+  EXPECT_TRUE(W->PlxView()->FramePending()) << "the undo renders the canvas in its paint, not in the step";
+  TBitmap32 Undone;
+  ASSERT_TRUE(CopyDocumentBuffer(W->PlxView(), Undone));
+  EXPECT_FALSE(W->PlxView()->FramePending());
+  EXPECT_FALSE(Same(Undone, Dragged)) << "the copy shows the layer where the undo put it";
+  const QImage Shown = CanvasPicture(Canvas);
+  EXPECT_EQ(Shown, FullRedraw(*W));
+  TBitmap32 Redrawn;
+  ASSERT_TRUE(CopyDocumentBuffer(W->PlxView(), Redrawn));
+  EXPECT_TRUE(Same(Undone, Redrawn));
+  // A tick of the still preview puts the player's picture on the page and leaves its rendering to
+  // the paint as well.
+  ASSERT_TRUE(WaitPreviewSettled(*W));
+  (void)CanvasPicture(Canvas);
+  ASSERT_FALSE(W->PlxView()->FramePending());
+  W->SetUpdatePosition();
+  W->TimerViewTimer();
+  EXPECT_TRUE(W->PlxView()->FramePending());
+  EXPECT_EQ(CanvasPicture(Canvas), FullRedraw(*W));
+  EXPECT_FALSE(W->PlxView()->FramePending());
+}
+
 TEST_F(MainOverlayEdit, ALayerDroppedOffThePageStaysWithinReach) {
   const TFloatPoint Format = W->PlxView()->Format()->Size();
   const TFloatPoint Scale = W->PlxProjectView->ViewScale();
