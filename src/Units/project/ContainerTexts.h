@@ -14,7 +14,7 @@ class TElementDocXML;
 template <class TDoc>
 void WriteTextStream(TDoc& Doc, TElementDocXML* Parent, const QString& Tag, const QString& Text) {
   QByteArray Bytes(Text.size() * 2, Qt::Uninitialized);
-  for (qsizetype i = 0; i < Text.size(); ++i) qToLittleEndian<uint16_t>(Text.at(i).unicode(), Bytes.data() + 2 * i);
+  qToLittleEndian<uint16_t>(Text.utf16(), Text.size(), Bytes.data());
   QBuffer Source(&Bytes);
   Source.open(QIODevice::ReadOnly);
   Doc.WriteStream(Parent, Tag, &Source);
@@ -29,6 +29,6 @@ QString ReadTextStream(TDoc& Doc, TElementDocXML* Parent, const QString& Tag) {
   if (Doc.ReadStream(Parent, Tag, &Target) <= 0) return QString();
   const QByteArray& Bytes = Target.data();
   QString Text(Bytes.size() / 2, Qt::Uninitialized);
-  for (qsizetype i = 0; i < Text.size(); ++i) Text[i] = QChar(qFromLittleEndian<uint16_t>(Bytes.constData() + 2 * i));
+  qFromLittleEndian<uint16_t>(Bytes.constData(), Text.size(), Text.data());
   return Text;
 }

@@ -219,6 +219,8 @@ std::vector<TLayerTrack*> LayersReadSection(const QString& Text, TlayersList& La
 }  // namespace
 
 bool LoadChangedLayersFromString(const QString& Text, const QString& Present, TlayersList& Lane, bool LaneIsVideo) {
+  // The lane writes that very text: every track stands as the text has it.
+  if (Text == Present) return true;
   std::vector<int64_t> LaneIds, Order;
   for (int32_t i = 0; i < Lane.Count(); ++i) LaneIds.push_back(Lane.GetLayer(i)->ID);
   QString Changed;

@@ -34,6 +34,50 @@ TDecimal ExactDecimal(double value) {
   return d;
 }
 
+// Whether the exact decimal expansion of a finite, non-zero double has at most Count significant
+// digits (an estimate from above: false may also be said of a few that have exactly Count).
+bool ShortExpansion(double value, int Count) {
+  int exponent = 0;
+  const double m = std::frexp(std::fabs(value), &exponent);
+  auto mantissa = static_cast<uint64_t>(std::ldexp(m, 53));
+  int e = exponent - 53;
+  while ((mantissa & 1) == 0) {
+    mantissa >>= 1;
+    ++e;
+  }
+  const double bits = std::log2(static_cast<double>(mantissa)) + 1;
+  // value = mantissa x 2^e: an integer of (bits + e) binary digits, or mantissa x 5^-e / 10^-e.
+  const double digits = e >= 0 ? (bits + e) * 0.30103 : bits * 0.30103 + (-e) * 0.69898;
+  return digits + 1 <= Count;
+}
+
+// The leading significant digits of a finite double, exact up to the 20th: every rounding here keeps
+// at most 18 digits and reads the next. Beyond the 20th, Digits may stop early, with a digit other
+// than zero where the exact expansion goes on. A rendering to 40 digits gives them: it is the exact
+// expansion when that is short, and elsewhere its first 20 digits are exact wherever a later one is
+// not zero (its rounding carried no further); only else is the exact expansion written out.
+TDecimal LeadingDecimal(double value) {
+  constexpr int Rendered = 40, Exact = 20;
+  if (value == 0) return ExactDecimal(value);
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, Rendered - 1);
+  if (res.ec != std::errc()) return ExactDecimal(value);
+  const char* e = std::find(buf, res.ptr, 'e');
+  if (e == res.ptr || e - buf != Rendered + 1) return ExactDecimal(value);
+  TDecimal d;
+  d.Negative = std::signbit(value);
+  d.Digits.reserve(Rendered);
+  d.Digits += buf[0];
+  d.Digits.append(buf + 2, static_cast<size_t>(e - (buf + 2)));
+  int exponent = 0;
+  if (std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), res.ptr, exponent).ec != std::errc()) return ExactDecimal(value);
+  d.Point = exponent + 1;
+  const bool later = d.Digits.find_first_not_of('0', Exact) != std::string::npos;
+  if (!later && !ShortExpansion(value, Rendered)) return ExactDecimal(value);
+  while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+  return d;
+}
+
 // Keeps `keep` significant digits, rounding half away from zero.
 void RoundDigits(TDecimal& d, int keep) {
   if (keep >= static_cast<int>(d.Digits.size())) return;
@@ -88,7 +132,7 @@ QString Scientific(const TDecimal& d, QChar separator) {
 
 QString General(double value, int precision, QChar separator) {
   if (!std::isfinite(value)) return NonFinite(value);
-  TDecimal d = ExactDecimal(value);
+  TDecimal d = LeadingDecimal(value);
   RoundDigits(d, std::clamp(precision, 1, 18));
   if (d.Digits.empty()) return QStringLiteral("0");
   if (d.Point < -4 || d.Point > precision) return Scientific(d, separator);
@@ -113,7 +157,7 @@ QString Fixed(double value, int precision, int digits, QChar separator) {
   if (!std::isfinite(value)) return NonFinite(value);
   precision = std::clamp(precision, 1, 18);
   digits = std::clamp(digits, 0, 18);
-  TDecimal d = ExactDecimal(value);
+  TDecimal d = LeadingDecimal(value);
   RoundDigits(d, std::min(precision, d.Point + digits));
   if (!d.Digits.empty() && d.Point > precision) return Scientific(d, separator);
   QString s;
@@ -190,7 +234,7 @@ QString ApplyPicture(const QString& pattern, double value, const TFormatSettings
   if (pattern.isEmpty()) return FloatToStr(value, settings);
   if (!std::isfinite(value)) return NonFinite(value);
   const TPicture p = ParsePicture(pattern);
-  TDecimal d = ExactDecimal(value);
+  TDecimal d = LeadingDecimal(value);
   RoundDigits(d, std::min(15, d.Point + p.FracPlaceholders));
 
   QString integer = QString::fromStdString(IntegerDigits(d));

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -272,4 +276,67 @@ TEST(NumberTexts, DateAndTimeFollowThePatterns) {
   EXPECT_EQ(DateToStr(t), QStringLiteral("5.3.2024"));
   EXPECT_EQ(TimeToStr(t), QStringLiteral("09:07:00"));
   EXPECT_EQ(DateToStr(std::nan("")), QString());
+}
+
+namespace {
+
+// The significant digits of a number text ("-1.25E-7" gives "125"), trailing zeros dropped.
+std::string TextDigits(const QString& Text) {
+  std::string d;
+  for (const QChar c : Text) {
+    if (c == QLatin1Char('E')) break;
+    if (c.isDigit()) d += char(c.unicode());
+  }
+  d.erase(0, std::min(d.find_first_not_of('0'), d.size()));
+  while (!d.empty() && d.back() == '0') d.pop_back();
+  return d;
+}
+
+// The first Keep significant digits of v's exact decimal expansion, rounded half away from zero.
+std::string ExactRounded(double v, int Keep) {
+  char buf[800];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 766);
+  std::string d(1, buf[0]);
+  d.append(buf + 2, static_cast<size_t>(std::find(buf, r.ptr, 'e') - (buf + 2)));
+  const bool up = d[size_t(Keep)] >= '5';
+  d.resize(size_t(Keep));
+  if (up) {
+    int i = Keep - 1;
+    while (i >= 0 && d[size_t(i)] == '9') d[size_t(i--)] = '0';
+    if (i >= 0)
+      ++d[size_t(i)];
+    else
+      d.insert(d.begin(), '1');
+  }
+  while (!d.empty() && d.back() == '0') d.pop_back();
+  return d;
+}
+
+}  // namespace
+
+// Numbers are written with the digits of their exact value, rounded half away from zero: at 15
+// digits (FloatToStr) and at 18, the most a format keeps. Over every exponent, with values whose
+// expansion is short (integers, halves), long, or rounds across a run of nines.
+TEST(FloatTexts, DigitsAreThoseOfTheExactValueRoundedHalfAwayFromZero) {
+  std::vector<double> Values = {0.1, 0.3, 2.0 / 3, 1e23, 5e-324, 1.7976931348623157e308, 1000000000000005.0,
+                                123456789012345.5, 0.29999999999999999, 9.9999999999999995e-5, 0.5, 0.125,
+                                4503599627370497.0, 1.0000000000000002, 999999999999999.9};
+  uint64_t Bits = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    Bits ^= Bits << 13;
+    Bits ^= Bits >> 7;
+    Bits ^= Bits << 17;
+    double v = 0;
+    std::memcpy(&v, &Bits, sizeof v);
+    if (!std::isfinite(v) || v == 0) continue;
+    Values.push_back(v);
+    // Short expansions: a few binary digits at the same scale, and integers.
+    int Exponent = 0;
+    Values.push_back(std::ldexp(std::round(std::ldexp(std::frexp(v, &Exponent), 12)), Exponent - 12));
+    Values.push_back(double(Bits >> 20));
+  }
+  for (const double v : Values) {
+    ASSERT_EQ(TextDigits(FloatToStr(v)), ExactRounded(v, 15)) << std::hexfloat << v;
+    ASSERT_EQ(TextDigits(FloatToStrF(v, ffGeneral, 18, 0)), ExactRounded(v, 18)) << std::hexfloat << v;
+  }
 }
