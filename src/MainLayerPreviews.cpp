@@ -178,19 +178,6 @@ void HandLayerFrameRead(TLayerFrame& F, std::recursive_mutex& PaintLock) {
   }
 }
 
-// Runs Apply on F inside the layer's update bracket.
-template <class TApply>
-void InLayerUpdate(TLayerFrame& F, TApply&& Apply) {
-  F.Layer->BeginUpdate();
-  try {
-    Apply();
-  } catch (...) {
-    F.Layer->EndUpdate(2);
-    throw;
-  }
-  F.Layer->EndUpdate(2);
-}
-
 }  // namespace
 
 namespace {
@@ -332,7 +319,7 @@ void TMainForm::ReadLayerFramesNow(std::vector<std::unique_ptr<TLayerFrame>>& La
         PreviewsToVideoHeight(*Work);
         F.Track->BitmapPreview = std::move(Work);
       } else {
-        InLayerUpdate(F, Apply);
+        F.Layer->Bracketed(2, Apply);
       }
       F.Frame.SetSize(0, 0);
     }
@@ -358,7 +345,7 @@ void TMainForm::UpdateVideoLayersLater() {
         continue;
       }
       // The track learns its source at once; only the frame waits for its read.
-      InLayerUpdate(*F, [&] { ApplyLayerFrameSource(*F, CS_UpdateLayer); });
+      F->Layer->Bracketed(2, [&] { ApplyLayerFrameSource(*F, CS_UpdateLayer); });
       if (!F->Read) continue;
       auto Job = std::make_unique<TLayerFrameReads::TJob>();
       Job->VideoLane = Lane == &TimeLine->LayerVideoLayers();
@@ -459,10 +446,10 @@ void TMainForm::ApplyLayerFrameRead(TLayerFrameReads& Reads, size_t Index, TLaye
     if (Owners) Owners->Hold(Layer);
     const bool PassHeld = FPlxUpdateVisibleLayerLock.exchange(true);
     try {
-      InLayerUpdate(F, [&] { HandLayerFrameRead(F, CS_UpdateLayer); });
+      F.Layer->Bracketed(2, [&] { HandLayerFrameRead(F, CS_UpdateLayer); });
       if (VideoTrack->PlxCount() > 0 && VideoTrack->GetPlxLayerFromIndex(0) == Layer)
         InitLayerTrackPreview(VideoTrack, true);
-      InLayerUpdate(F, [&] {
+      F.Layer->Bracketed(2, [&] {
         std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
         Image->VideoFrameChange(Kept);
       });

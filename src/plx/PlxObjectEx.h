@@ -38,6 +38,18 @@ public:
   // The highest level given to EndUpdate since the last notification.
   int32_t UpdateLevel() const { return mUpdateLevel; }
   void SetUpdateLevel(int32_t Value) { mUpdateLevel = Value; }
+  // Runs Body inside a bracket closed with Level, also when Body throws.
+  template <class F>
+  void Bracketed(int32_t Level, F&& Body) {
+    BeginUpdate();
+    try {
+      Body();
+    } catch (...) {
+      EndUpdate(Level);
+      throw;
+    }
+    EndUpdate(Level);
+  }
   bool Updating() const { return mUpdating; }
 
 protected:
@@ -55,19 +67,6 @@ protected:
   // that the owner rebuilds its picture. Called by such a member's AfterUpdate before the inherited
   // step notifies the owner.
   void RaiseOwnerUpdateLevel();
-
-  // Runs Body inside a bracket closed with Level, also when Body throws.
-  template <class F>
-  void Bracketed(int32_t Level, F&& Body) {
-    BeginUpdate();
-    try {
-      Body();
-    } catch (...) {
-      EndUpdate(Level);
-      throw;
-    }
-    EndUpdate(Level);
-  }
 
 private:
   bool mUpdating = false;

@@ -328,6 +328,10 @@ void TPlxView::AfterUpdate() {
   if (failure) std::rethrow_exception(failure);
 }
 
+void TPlxView::RenderPendingFrame() {
+  if (mFramePending) Paint(mBuffer.get(), pf_Bitmap);
+}
+
 void TPlxView::Resize(int32_t Width, int32_t Height) {
   // The update that closes the bracket paints the whole buffer over its background colour, so a new
   // buffer is not zeroed first; during an update of its own no further update follows, and it is.

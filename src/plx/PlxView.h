@@ -173,6 +173,8 @@ public:
   void Flush();
   // An update ran while the canvas deferred its frame and no frame was rendered since.
   bool FramePending() const { return mFramePending; }
+  // The frame owed, rendered into the buffer now (nothing when none is owed).
+  void RenderPendingFrame();
   // With pf_Bitmap: Buffer cleared to Color, the pages, then Flush. With pf_Corner: the handles.
   void Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) override;
   TPlxViewCorner* GetCorner(int32_t Index) const override;

@@ -38,6 +38,7 @@
 #include "foundation/VlmMessageDialog.h"
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
+#include "support/PixelTestSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 
@@ -309,12 +310,6 @@ TEST_F(MainOverlayEdit, ADragDrawsWhatAFullRedrawDrawsAndChangingLayersStillShow
 // full redraw draws; a copy of the document's picture taken before that paint shows the document as
 // it is, not the frame before the step.
 TEST_F(MainOverlayEdit, AnUndoAndAPreviewTickLeaveTheFrameToThePaintAndACopyIsCurrent) {
-  const auto Same = [](const TBitmap32& A, const TBitmap32& B) {
-    if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
-    for (int32_t y = 0; y < A.Height(); ++y)
-      if (!std::equal(A.ScanLine(y), A.ScanLine(y) + A.Width(), B.ScanLine(y))) return false;
-    return true;
-  };
   TPlxProjectView& Canvas = *W->PlxProjectView;
   TBitmap32 Start;
   ASSERT_TRUE(CopyDocumentBuffer(W->PlxView(), Start));
@@ -324,7 +319,7 @@ TEST_F(MainOverlayEdit, AnUndoAndAPreviewTickLeaveTheFrameToThePaintAndACopyIsCu
   QApplication::processEvents();
   TBitmap32 Dragged;
   ASSERT_TRUE(CopyDocumentBuffer(W->PlxView(), Dragged));
-  ASSERT_FALSE(Same(Dragged, Start)) << "the drag moved the layer on the document's picture";
+  ASSERT_FALSE(SamePixels(Dragged, Start)) << "the drag moved the layer on the document's picture";
   W->UndoRedoTestEnable();
   ASSERT_TRUE(W->SpeedButtonUndo->isEnabled());
   W->SpeedButtonUndoClick();
@@ -333,12 +328,12 @@ TEST_F(MainOverlayEdit, AnUndoAndAPreviewTickLeaveTheFrameToThePaintAndACopyIsCu
   TBitmap32 Undone;
   ASSERT_TRUE(CopyDocumentBuffer(W->PlxView(), Undone));
   EXPECT_FALSE(W->PlxView()->FramePending());
-  EXPECT_FALSE(Same(Undone, Dragged)) << "the copy shows the layer where the undo put it";
+  EXPECT_FALSE(SamePixels(Undone, Dragged)) << "the copy shows the layer where the undo put it";
   const QImage Shown = CanvasPicture(Canvas);
   EXPECT_EQ(Shown, FullRedraw(*W));
   TBitmap32 Redrawn;
   ASSERT_TRUE(CopyDocumentBuffer(W->PlxView(), Redrawn));
-  EXPECT_TRUE(Same(Undone, Redrawn));
+  EXPECT_TRUE(SamePixels(Undone, Redrawn));
   // A tick of the still preview puts the player's picture on the page and leaves its rendering to
   // the paint as well.
   ASSERT_TRUE(WaitPreviewSettled(*W));

@@ -4,6 +4,7 @@
 #include "mainwindow/LibMainFormFrames.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/ImageTransitions.h"
+#include "support/PixelTestSupport.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ struct TTransitionPair {
       }
   }
 };
-
-bool SamePixels(const TBitmap32& A, const TBitmap32& B) {
-  if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
-  for (int32_t y = 0; y < A.Height(); ++y)
-    for (int32_t x = 0; x < A.Width(); ++x)
-      if (A.Pixel(x, y) != B.Pixel(x, y)) return false;
-  return true;
-}
 
 // A moment of a transition draws the effect with the extent of its progress scale: 100, or 200 for
 // the dual fades, measured along the longer side; unknown numbers draw effect 51.

@@ -17,6 +17,7 @@
 #include "plx/PlxStroke.h"
 #include "plx/PlxText.h"
 #include "plx/PlxXml.h"
+#include "support/PixelTestSupport.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ size_t PolygonTestPointCount(const TPolygon32& Polygon) {
   size_t n = 0;
   for (const auto& contour : Polygon.Points()) n += contour.size();
   return n;
-}
-
-bool PolygonTestSamePixels(const TBitmap32& A, const TBitmap32& B) {
-  if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
-  for (int32_t y = 0; y < A.Height(); ++y)
-    for (int32_t x = 0; x < A.Width(); ++x)
-      if (A.Pixel(x, y) != B.Pixel(x, y)) return false;
-  return true;
 }
 
 }  // namespace
@@ -108,9 +101,9 @@ TEST_F(PlxLayerPolygonTest, APrintLeavesTheLayersOwnPictureWithOrWithoutAStroke)
     second.Clear(0);
     shape->Print(&first);
     shape->Print(&second);
-    EXPECT_TRUE(PolygonTestSamePixels(first, second));
-    EXPECT_TRUE(PolygonTestSamePixels(*shape->Bitmap(), picture));
-    EXPECT_TRUE(PolygonTestSamePixels(*shape->Buffer(), buffer));
+    EXPECT_TRUE(SamePixels(first, second));
+    EXPECT_TRUE(SamePixels(*shape->Bitmap(), picture));
+    EXPECT_TRUE(SamePixels(*shape->Buffer(), buffer));
     shape->Free();
   }
 }
@@ -421,13 +414,13 @@ TEST_F(PlxLayerShapeTest, EveryKindRoundTripsAndDrawsTheSameOnAWorkerThread) {
     auto* loaded = dynamic_cast<TPlxLayerBitmap*>(info->Create(Page));
     // Loading closes with a level-2 update, which draws.
     ASSERT_TRUE(loaded->LoadFromString(text)) << name.toStdString();
-    EXPECT_TRUE(PolygonTestSamePixels(before, *loaded->Buffer())) << name.toStdString();
+    EXPECT_TRUE(SamePixels(before, *loaded->Buffer())) << name.toStdString();
     auto* other = dynamic_cast<TPlxLayerBitmap*>(info->Create(Page));
     TBitmap32 worker;
     std::thread([&] {
       if (other->LoadFromString(text)) worker.Assign(*other->Buffer());
     }).join();
-    EXPECT_TRUE(PolygonTestSamePixels(before, worker)) << name.toStdString();
+    EXPECT_TRUE(SamePixels(before, worker)) << name.toStdString();
     bool drawn = false;
     for (int32_t y = 0; y < before.Height() && !drawn; ++y)
       for (int32_t x = 0; x < before.Width() && !drawn; ++x) drawn = (before.Pixel(x, y) >> 24) != 0;

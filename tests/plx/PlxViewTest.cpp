@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "platform/raster/Bitmap32.h"
@@ -17,6 +16,7 @@
 #include "plx/PlxTestClasses.h"
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
+#include "support/PixelTestSupport.h"
 
 namespace {
 
@@ -30,11 +30,6 @@ public:
   int Frames = 0;
   TBitmap32 Last;
 };
-
-bool ViewTestSamePixels(const TBitmap32& A, const TBitmap32& B) {
-  return A.Width() == B.Width() && A.Height() == B.Height() &&
-         std::memcmp(A.Bits(), B.Bits(), size_t(A.Width()) * size_t(A.Height()) * 4) == 0;
-}
 
 class PlxViewTest : public PlxTest {
 protected:
@@ -273,7 +268,7 @@ TEST_F(PlxViewTest, PaintsWithoutACanvasAndFlushesWithOne) {
   View->Resize(600, 300);
   TBitmap32 painted(600, 300);
   View->Paint(&painted, pf_Bitmap);
-  EXPECT_TRUE(ViewTestSamePixels(painted, *View->Buffer()));
+  EXPECT_TRUE(SamePixels(painted, *View->Buffer()));
   EXPECT_EQ(painted.Pixel(20, 150), 0xFF000000u);  // the background colour beside the page
   EXPECT_NE(painted.Pixel(300, 150), 0xFF000000u);
   TTestViewCanvas canvas;

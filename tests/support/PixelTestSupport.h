@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,12 @@ inline std::vector<TColor32> Pixels(const TBitmap32& Bitmap) {
   for (int y = 0; y < Bitmap.Height(); ++y)
     for (int x = 0; x < Bitmap.Width(); ++x) v.push_back(Bitmap.Pixel(x, y));
   return v;
+}
+
+// Both of one size and every pixel the same.
+inline bool SamePixels(const TBitmap32& A, const TBitmap32& B) {
+  const size_t N = size_t(std::max(A.Width(), 0)) * size_t(std::max(A.Height(), 0));
+  return A.Width() == B.Width() && A.Height() == B.Height() && std::equal(A.Bits(), A.Bits() + N, B.Bits());
 }
 
 // Every byte of every pixel varies; the same picture for the same seed.

@@ -285,7 +285,7 @@ void ReadTemplateDurationAndEffects(const QString& Description, int64_t& Duratio
 bool CopyDocumentBuffer(TPlxView* View, TBitmap32& Out) {
   if (!View || !View->Buffer() || View->Buffer()->Empty()) return false;
   // A frame its canvas left to the next paint is rendered now: the copy shows the document as it is.
-  if (View->FramePending()) View->Paint(View->Buffer(), pf_Bitmap);
+  View->RenderPendingFrame();
   Out.Assign(*View->Buffer());
   return true;
 }

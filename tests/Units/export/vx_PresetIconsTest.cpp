@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace preset_icons_test {
@@ -15,14 +16,6 @@ void PaintIcon(TBitmap32& Icon, int32_t W, int32_t H, int32_t Index) {
     for (int32_t x = 0; x < W; ++x)
       Icon.SetPixel(x, y, 0xFF000000u | (static_cast<uint32_t>(Index & 0xFF) << 16) | (static_cast<uint32_t>(x) << 8) |
                               static_cast<uint32_t>(y));
-}
-
-bool SamePixels(const TBitmap32& A, const TBitmap32& B) {
-  if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
-  for (int32_t y = 0; y < A.Height(); ++y)
-    for (int32_t x = 0; x < A.Width(); ++x)
-      if (A.Pixel(x, y) != B.Pixel(x, y)) return false;
-  return true;
 }
 
 }  // namespace preset_icons_test
