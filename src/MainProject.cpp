@@ -247,7 +247,8 @@ void TMainForm::PrepareProjectLoad() {
     FFPlayers->SeekAbort(true);
     FFPlayers->SeekLock = false;
     FFPlayers->PlayersStop(true, false);
-    FFPlayers->ResetProcessedFrames();
+    // The going project's pictures are not composed again at each size the load passes through.
+    FFPlayers->DropFramePictures();
   }
   if (fPlayerVideoLayers) {
     fPlayerVideoLayers->PlayersStop(true);

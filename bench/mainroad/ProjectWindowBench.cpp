@@ -176,6 +176,8 @@ struct TRun {
     if (!Action) return -1;
     double Start = 0;
     const int64_t ReusedBefore = ThumbnailPicturesReused();
+    // TM_PROFILE_OPEN set: the profiler counts the 1,000-clip opens until the window is interactive.
+    const bool ProfileOpen = Clips == 1000 && getenv("TM_PROFILE_OPEN") != nullptr;
     AnswerFileDialog("OpenPrjDialog", File,
                      [&] {
                        TimeLinePaintedAt = PicturePaintedAt = -1;
@@ -185,6 +187,7 @@ struct TRun {
                        Tracing = TraceAsked && Clips == 30;
                        TraceClock.start();
                        TraceLine(QStringLiteral("the open starts"));
+                       if (ProfileOpen) BenchProfile(true);
                      },
                      [&] { Action->trigger(); });
     // The load ran inside the command, and the end of the command may already paint the loaded
@@ -197,6 +200,7 @@ struct TRun {
     const bool Ok = WaitEvents(
         [&] { return Main.Editor->Count() == Clips && TimeLinePaintedAt >= 0 && PicturePaintedAt >= 0; }, 300);
     TraceLine(QStringLiteral("interactive"));
+    if (ProfileOpen) BenchProfile(false);
     Tracing = false;
     OpenedClips = -1;
     if (!Ok) return -1;

@@ -62,31 +62,34 @@ void SetViewFormatSize(TPlxView* View, const TFloatPoint& Size, int32_t ControlW
       auto* Image = dynamic_cast<TPlxLayerImage*>(L);
       const bool KeepsProp = Image || dynamic_cast<TPlxLayerText*>(L);
       const bool Prop = Bitmap && Bitmap->Prop();
-      if (KeepsProp && Bitmap) Bitmap->SetProp(false);
-      TFloatPoint S = L->LocationSize();
-      TPlxImage* Src = Image ? Image->Image() : nullptr;
-      const TBitmap32* Frame = Src ? Src->Bitmap() : nullptr;
-      if (Src && Src->IsVideo()) {
-        if (Frame && !Frame->Empty())
-          S.Y = OverlayHeightFor(S.X, S.Y, Frame->Width(), Frame->Height());
-        else if (SizeChanged)
-          S.Y = OverlayHeightFor(S.X, S.Y, Was.X, Was.Y);
-      } else if (Src && Src->AnimatedGIF()) {
-        if (Frame && !Frame->Empty()) {
-          S.Y = OverlayHeightFor(S.X, S.Y, Frame->Width(), Frame->Height());
-        } else {
-          TBitmap32 First;
-          if (Src->GetFirstGifBitmap(First) && !First.Empty()) {
-            const TFloatRect C = Src->Crop();
-            S.Y = OverlayHeightFor(S.X, S.Y, double(First.Width()) * (double(C.Right) - C.Left),
-                                       double(First.Height()) * (double(C.Bottom) - C.Top));
+      // The layer draws its picture once, at its new size, when the bracket closes.
+      L->Bracketed(0, [&] {
+        if (KeepsProp && Bitmap) Bitmap->SetProp(false);
+        TFloatPoint S = L->LocationSize();
+        TPlxImage* Src = Image ? Image->Image() : nullptr;
+        const TBitmap32* Frame = Src ? Src->Bitmap() : nullptr;
+        if (Src && Src->IsVideo()) {
+          if (Frame && !Frame->Empty())
+            S.Y = OverlayHeightFor(S.X, S.Y, Frame->Width(), Frame->Height());
+          else if (SizeChanged)
+            S.Y = OverlayHeightFor(S.X, S.Y, Was.X, Was.Y);
+        } else if (Src && Src->AnimatedGIF()) {
+          if (Frame && !Frame->Empty()) {
+            S.Y = OverlayHeightFor(S.X, S.Y, Frame->Width(), Frame->Height());
+          } else {
+            TBitmap32 First;
+            if (Src->GetFirstGifBitmap(First) && !First.Empty()) {
+              const TFloatRect C = Src->Crop();
+              S.Y = OverlayHeightFor(S.X, S.Y, double(First.Width()) * (double(C.Right) - C.Left),
+                                         double(First.Height()) * (double(C.Bottom) - C.Top));
+            }
           }
+        } else if (SizeChanged) {
+          S.Y = OverlayHeightFor(S.X, S.Y, Was.X, Was.Y);
         }
-      } else if (SizeChanged) {
-        S.Y = OverlayHeightFor(S.X, S.Y, Was.X, Was.Y);
-      }
-      L->SetLocationSize(S);
-      if (KeepsProp && Bitmap) Bitmap->SetProp(Prop);
+        L->SetLocationSize(S);
+        if (KeepsProp && Bitmap) Bitmap->SetProp(Prop);
+      });
     });
   } catch (...) {
     View->EndUpdate(0);

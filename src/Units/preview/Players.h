@@ -331,6 +331,9 @@ public:
   // again from BmpOrig as ResetProcessedFrames does, when a release emptied one.
   void ReleaseProcessedFrames();
   void RemakeReleasedFrames();
+  // Forgets the pictures the ring holds (both bitmaps of every frame emptied under its lock,
+  // processed cleared): nothing of them is shown or recomposed again.
+  void DropFramePictures();
   // Copies the serving player's current picture into the play frame.
   void InitCurrFrame();
   // The display side: moves the play index towards the frame due at APTS, emptying the frames it
@@ -605,6 +608,9 @@ public:
   // Every slot's processed frames released while a video is saved, and remade after it.
   void ReleaseProcessedFrames();
   void RemakeReleasedFrames();
+  // Every slot's ring forgets its pictures: those of a project that goes, which no later size
+  // change must recompose.
+  void DropFramePictures();
   // Each slot's filter size from the frame size and its item, then its filters again.
   void UpdateVideoFilters();
   // Set while SwitchPlayer runs: a view tick leaves the ring alone meanwhile.

@@ -413,6 +413,10 @@ void TPlayers::ReleaseProcessedFrames() {
   for (auto& Slot : _FFPlayers) Slot->ReleaseProcessedFrames();
 }
 
+void TPlayers::DropFramePictures() {
+  for (auto& Slot : _FFPlayers) Slot->DropFramePictures();
+}
+
 void TPlayers::RemakeReleasedFrames() {
   for (auto& Slot : _FFPlayers) Slot->RemakeReleasedFrames();
 }

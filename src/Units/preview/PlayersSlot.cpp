@@ -332,6 +332,16 @@ void TPlayerContext::ReleaseProcessedFrames() {
   }
 }
 
+void TPlayerContext::DropFramePictures() {
+  for (TFrameRec& F : FFrames) {
+    TFrameLock L(F, "DropFramePictures");
+    F.BmpOrig.SetSize(0, 0);
+    F.BmpEff.SetSize(0, 0);
+    F.processed = false;
+  }
+  FProcessedReleased = false;
+}
+
 void TPlayerContext::RemakeReleasedFrames() {
   if (!FProcessedReleased) return;
   FProcessedReleased = false;

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <atomic>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -466,6 +467,7 @@ bool ProjectClipFilesOnWorkers() { return LoadClipFilesOn; }
 TProjectClipFiles::TProjectClipFiles() = default;
 
 TProjectClipFiles::~TProjectClipFiles() {
+  EndReserve();
   {
     std::lock_guard<std::mutex> G(FLock);
     FStop = true;
@@ -520,7 +522,43 @@ void TProjectClipFiles::Forget(const TVideoItem* Item) {
     if (J->Item == Item) J->Item = nullptr;
 }
 
+void TProjectClipFiles::ReserveFolders(std::function<QString()> Claim, int32_t Count) {
+  if (FReserve.joinable() || Count <= 0 || !Claim) return;
+  FReserve = std::thread([this, Claim = std::move(Claim), Count] {
+    for (int32_t i = 0; i < Count; ++i) {
+      {
+        std::lock_guard<std::mutex> G(FFolderLock);
+        if (FReserveStop) return;
+      }
+      QString Folder = Claim();
+      if (Folder.isEmpty()) return;
+      std::lock_guard<std::mutex> G(FFolderLock);
+      FFolders.push_back(std::move(Folder));
+    }
+  });
+}
+
+QString TProjectClipFiles::TakeFolder() {
+  std::lock_guard<std::mutex> G(FFolderLock);
+  if (FFolders.empty()) return QString();
+  QString Folder = std::move(FFolders.front());
+  FFolders.pop_front();
+  return Folder;
+}
+
+void TProjectClipFiles::EndReserve() {
+  {
+    std::lock_guard<std::mutex> G(FFolderLock);
+    FReserveStop = true;
+  }
+  if (FReserve.joinable()) FReserve.join();
+  // Nothing was written into them: they go as they came.
+  for (const QString& Folder : FFolders) (void)::rmdir(QFile::encodeName(Folder).constData());
+  FFolders.clear();
+}
+
 std::vector<TVideoItem*> TProjectClipFiles::Join() {
+  EndReserve();
   Submit();
   std::unique_lock<std::mutex> G(FLock);
   FDone.wait(G, [this] { return FQueue.empty() && FBusy == 0; });

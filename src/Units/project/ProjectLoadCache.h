@@ -276,7 +276,14 @@ public:
   // Item is freed: it is left out of what Join gives.
   void Forget(const TVideoItem* Item);
   // Waits until every file handed over is written; the clips (still there) whose record unpacked.
+  // The folders claimed ahead and not taken are removed.
   std::vector<TVideoItem*> Join();
+
+  // Claims up to Count work folders ahead on a thread of its own, one Claim each (a folder name with
+  // its trailing "/", empty when none could be made), while the load reads its clips.
+  void ReserveFolders(std::function<QString()> Claim, int32_t Count);
+  // A folder claimed ahead, or empty when none is ready (the caller claims one itself then).
+  QString TakeFolder();
 
 private:
   struct TJob {
@@ -301,6 +308,13 @@ private:
   int32_t FBusy = 0;
   bool FStop = false;
   std::vector<std::thread> FWorkers;
+
+  // Stops the claims ahead and removes the folders claimed and not taken.
+  void EndReserve();
+  std::mutex FFolderLock;  // guards FFolders and FReserveStop
+  std::deque<QString> FFolders;
+  bool FReserveStop = false;
+  std::thread FReserve;
 };
 
 // The clip files of the load running on this thread, or nullptr.

@@ -502,6 +502,8 @@ QString TemplateWorkRoot();
 // folder below the process's temporary folder. Never Root itself. With a trailing "/"; "" only
 // when not even the temporary folder can hold one.
 QString ClaimTemplateWorkFolder(const QString& Root);
+// The same claim below Root only: "" when no folder can be made there. Any thread.
+QString ClaimWorkFolderBelow(const QString& Root);
 // A fresh template work folder below TemplateWorkRoot(), added to the layer engine's base folders.
 QString CreateTemplateWorkFolder();
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <cstdio>
 #include <list>
 #include <mutex>
 #include <type_traits>
@@ -87,6 +88,17 @@ bool ClipReplaceFile(const QString& Source, const QString& Target) {
   QFile::remove(Target);
   // Targets are work-folder files: replaced, not flushed to disk (see ProjectPLX).
   return ReplaceFileWithCopy(Source, Target, TFileDurability::Replaced);
+}
+
+bool ClipPlaceFile(const QString& Source, const QString& Target) {
+  const QString Temp = TempManager ? TempManager->TempPath() : QString();
+  const bool Extracted = !Temp.isEmpty() && Source.startsWith(Temp);
+  if (Extracted && !Target.isEmpty() && Source != Target && QFileInfo(Source).isFile() &&
+      ::rename(QFile::encodeName(Source).constData(), QFile::encodeName(Target).constData()) == 0)
+    return true;
+  if (!ClipReplaceFile(Source, Target)) return false;
+  if (Source != Target) ClipDropExtracted(Source);
+  return true;
 }
 
 void EncodeCensorKeyPoint(const TCensorKeyPoint& Point, char* Record) {
@@ -482,7 +494,7 @@ void ReadClipBase(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, const TClipRea
   bool Unpacked = false;
   if (Doc.TagExists(Item, QStringLiteral("VideoItem")) && !ClipHandRecordOver(V, Doc, Item)) {
     const QString Packed = ClipExtractedFile(Doc.ReadFile(Item, QStringLiteral("VideoItem"), QString()));
-    Unpacked = ClipReplaceFile(Packed, V.ProjectPLX) && V.UnpackPlxTemplateFiles(V.ProjectPLX);
+    Unpacked = ClipPlaceFile(Packed, V.ProjectPLX) && V.UnpackPlxTemplateFiles(V.ProjectPLX);
     ClipDropExtracted(Packed);
   }
   V.LayersData.clear();

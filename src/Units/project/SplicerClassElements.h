@@ -36,6 +36,10 @@ QString ClipConfinedPath(const QString& Path, const QString& ExtraFolder);
 // Replaces Target with a copy of Source; nothing when either is empty, Source is no file or both
 // are the same file. Targets are work-folder files: the copy is not flushed to disk.
 bool ClipReplaceFile(const QString& Source, const QString& Target);
+// Replaces Target with Source as ClipReplaceFile does, and then removes Source when a container's
+// reader extracted it into the temporary folder: such a file is moved (renamed, or copied where the
+// two folders lie on different file systems). False, with Source left, when nothing was placed.
+bool ClipPlaceFile(const QString& Source, const QString& Target);
 
 // The first 25 bytes of a key point, little-endian.
 void EncodeCensorKeyPoint(const TCensorKeyPoint& Point, char* Record);

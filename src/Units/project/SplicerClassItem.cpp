@@ -285,6 +285,11 @@ QString SplicerWorkFolderInTemp() {
 }  // namespace
 
 QString ClaimTemplateWorkFolder(const QString& Root) {
+  const QString Folder = ClaimWorkFolderBelow(Root);
+  return Folder.isEmpty() ? SplicerWorkFolderInTemp() : Folder;
+}
+
+QString ClaimWorkFolderBelow(const QString& Root) {
   if (!Root.isEmpty()) {
     const QString R = Root.endsWith(QLatin1Char('/')) ? Root : Root + QLatin1Char('/');
     // mkdir fails when the folder exists, so a number another thread or process took is passed
@@ -318,7 +323,7 @@ QString ClaimTemplateWorkFolder(const QString& Root) {
       ++i;
     }
   }
-  return SplicerWorkFolderInTemp();
+  return QString();
 }
 
 QString CreateTemplateWorkFolder() {
@@ -328,11 +333,14 @@ QString CreateTemplateWorkFolder() {
 }
 
 void TVideoItem::InitTemplateWorkFolder() {
-  FPlxTempDir = ClaimTemplateWorkFolder(TemplateWorkRoot());
+  // A clip a load reads takes a folder the load claimed ahead, when one is ready.
+  TProjectClipFiles* Files = CurrentProjectClipFiles();
+  FPlxTempDir = Files ? Files->TakeFolder() : QString();
+  if (FPlxTempDir.isEmpty()) FPlxTempDir = ClaimTemplateWorkFolder(TemplateWorkRoot());
   ProjectPLX = FPlxTempDir + QStringLiteral("ClearTemplate.acdt");
   const QString Blank = GetProgramDir() + QStringLiteral("Data/ClearTemplate.acdt");
   // A clip a load reads has its copy written on a worker while the load reads on.
-  if (TProjectClipFiles* Files = CurrentProjectClipFiles(); Files && Files->Accepting() && !FPlxTempDir.isEmpty()) {
+  if (Files && Files->Accepting() && !FPlxTempDir.isEmpty()) {
     TBlankLayerFiles Kept;
     if (TakeBlankLayerDocument(Blank, Kept)) {
       LayersData = Kept.LayersData;

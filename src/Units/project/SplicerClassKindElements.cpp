@@ -168,8 +168,7 @@ void KindPlacePicture(TDoc& Doc, TElementDocXML* E, TVideoItem& V, QString& Path
   NameImage = ClipFilePart(Doc.ReadString(E, QStringLiteral("NameImage"), NameImage));
   if (NameImage.isEmpty() || V.FPlxTempDir.isEmpty()) return;
   const QString Placed = V.FPlxTempDir + NameImage;
-  if (!ClipReplaceFile(PathImage, Placed)) return;
-  if (PathImage != Placed) ClipDropExtracted(PathImage);
+  if (!ClipPlaceFile(PathImage, Placed)) return;
   PathImage = Placed;
 }
 
@@ -181,8 +180,7 @@ QString KindPageIntoWorkFolder(const TVideoItem& V, const QString& Extracted) {
       !Extracted.startsWith(TempManager->TempPath()))
     return Extracted;
   const QString Placed = V.FPlxTempDir + QStringLiteral("ClearTemplate.") + QFileInfo(Extracted).suffix();
-  if (!ClipReplaceFile(Extracted, Placed)) return Extracted;
-  ClipDropExtracted(Extracted);
+  if (!ClipPlaceFile(Extracted, Placed)) return Extracted;
   return Placed;
 }
 

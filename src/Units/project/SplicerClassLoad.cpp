@@ -402,6 +402,8 @@ void TProjectLoader::ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton)
     ReadRootFlags(PF, Root);
   }
   PrefetchMedia(PF, Children, Count);
+  // Each clip read makes a work folder of its own: they are made ahead, beside the reading.
+  if (ClipFiles) ClipFiles->ReserveFolders([Root = TemplateWorkRoot()] { return ClaimWorkFolderBelow(Root); }, Count);
   // The clips read here leave the storyboard's layout to one pass after the last of them (each
   // pass costs as much as the clips already there).
   const auto LayOut = [&] {

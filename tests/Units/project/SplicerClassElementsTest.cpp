@@ -22,6 +22,7 @@
 #include "foundation/Utils.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_ProjectStream.h"
+#include "foundation/vx_TempManager.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/BmpStream.h"
 #include "plx/PlxFormat.h"
@@ -1037,4 +1038,35 @@ TEST(SplicerClassElements, APackedFilePutInPlaceLeavesATargetWithTheSameBytes) {
     EXPECT_EQ(F.readAll(), Bytes) << C.Name;
     EXPECT_EQ(Identity() == Before, C.Kept) << C.Name;
   }
+}
+
+// A file put into a work folder: one the container extracted into the temporary folder is moved
+// (gone from there, its bytes in the target), any other file is copied and stays; a source that
+// cannot be placed is left where it is.
+TEST(SplicerClassElements, AnExtractedFileIsMovedIntoPlaceAndAnyOtherIsCopied) {
+  ASSERT_NE(TempManager, nullptr);
+  const QString Dir = MakeTestDir(QStringLiteral("clipplace"));
+  const QString Extracted = TempManager->TempPath() + QStringLiteral("clipplace-extracted.png");
+  const QString Own = Dir + QStringLiteral("own.png");
+  const QByteArray Bytes("picture bytes");
+  struct TCase {
+    const char* Name;
+    QString Source, Target;
+    bool Placed, SourceStays;
+  };
+  for (const TCase& C : {TCase{"extracted, new target", Extracted, Dir + QStringLiteral("a.png"), true, false},
+                         TCase{"extracted, over an older target", Extracted, Dir + QStringLiteral("old.png"), true, false},
+                         TCase{"the user's own file", Own, Dir + QStringLiteral("b.png"), true, true},
+                         TCase{"extracted, target in a missing folder", Extracted,
+                               Dir + QStringLiteral("missing/c.png"), false, true}}) {
+    ASSERT_TRUE(WriteTestFile(C.Source, Bytes)) << C.Name;
+    ASSERT_TRUE(WriteTestFile(Dir + QStringLiteral("old.png"), QByteArray("older"))) << C.Name;
+    EXPECT_EQ(ClipPlaceFile(C.Source, C.Target), C.Placed) << C.Name;
+    EXPECT_EQ(QFileInfo(C.Source).isFile(), C.SourceStays) << C.Name;
+    if (!C.Placed) continue;
+    QFile F(C.Target);
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly)) << C.Name;
+    EXPECT_EQ(F.readAll(), Bytes) << C.Name;
+  }
+  QFile::remove(Extracted);
 }

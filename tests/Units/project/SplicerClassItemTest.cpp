@@ -10,6 +10,7 @@
 #include "Units/effects/vx_Effects.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/panzoom/PanZoomPresets.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_TempManager.h"
@@ -230,6 +231,34 @@ TEST(SplicerWorkFolder, TwoThreadsGetDistinctFolders) {
   B.join();
   EXPECT_EQ(Folders.size(), 100);
   for (const QString& F : Folders) EXPECT_TRUE(F.startsWith(TemplateWorkRoot())) << F.toStdString();
+}
+
+// A load's clips take the folders claimed ahead for them: each a folder of its own that exists; the
+// folders left over are removed when the load joins its files, and by the load's end without a join.
+TEST(SplicerWorkFolder, FoldersClaimedAheadAreTakenOnceAndTheRestRemoved) {
+  for (const bool Joined : {true, false}) {
+    const QString Root = MakeTestDir(Joined ? QStringLiteral("aheadjoin") : QStringLiteral("aheadend"));
+    QStringList Taken;
+    {
+      TProjectClipFiles Files;
+      Files.ReserveFolders([Root] { return ClaimWorkFolderBelow(Root); }, 6);
+      const TProjectClipFilesScope Scope(&Files);
+      while (Taken.size() < 3) {
+        TVideoItemPhoto V;
+        // A clip made before its folder is ready claims one itself; both kinds count.
+        Taken << V.PlxTempDir();
+      }
+      if (Joined) (void)Files.Join();
+    }
+    EXPECT_EQ(QSet<QString>(Taken.begin(), Taken.end()).size(), 3);
+    for (const QString& F : Taken) EXPECT_TRUE(QFileInfo(F).isDir()) << F.toStdString();
+    // Nothing else is left below the root than the folders taken (the photo clips' own claims land
+    // below the clips' usual root).
+    QStringList Left = QDir(Root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& F : Taken)
+      if (F.startsWith(Root)) Left.removeAll(QDir(F).dirName());
+    EXPECT_TRUE(Left.isEmpty()) << Left.join(QLatin1Char(' ')).toStdString();
+  }
 }
 
 TEST(SplicerPanZoomRects, TurnsAndMirrors) {
