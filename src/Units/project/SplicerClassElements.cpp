@@ -91,9 +91,7 @@ bool ClipReplaceFile(const QString& Source, const QString& Target) {
 }
 
 bool ClipPlaceFile(const QString& Source, const QString& Target) {
-  const QString Temp = TempManager ? TempManager->TempPath() : QString();
-  const bool Extracted = !Temp.isEmpty() && Source.startsWith(Temp);
-  if (Extracted && !Target.isEmpty() && Source != Target && QFileInfo(Source).isFile() &&
+  if (ClipIsExtracted(Source) && !Target.isEmpty() && Source != Target && QFileInfo(Source).isFile() &&
       ::rename(QFile::encodeName(Source).constData(), QFile::encodeName(Target).constData()) == 0)
     return true;
   if (!ClipReplaceFile(Source, Target)) return false;
@@ -649,9 +647,13 @@ QString ClipExtractedFile(const QString& Name) {
   return !Name.isEmpty() && QFileInfo(Name).isAbsolute() ? Name : QString();
 }
 
+bool ClipIsExtracted(const QString& Name) {
+  const QString Temp = TempManager ? TempManager->TempPath() : QString();
+  return !Temp.isEmpty() && Name.startsWith(Temp);
+}
+
 void ClipDropExtracted(const QString& Name) {
-  if (TempManager && !Name.isEmpty() && Name.startsWith(TempManager->TempPath()) && QFileInfo(Name).isFile())
-    QFile::remove(Name);
+  if (ClipIsExtracted(Name) && QFileInfo(Name).isFile()) QFile::remove(Name);
 }
 
 QString ClipSearchPaths(const QString& Name, const QStringList* Paths) {

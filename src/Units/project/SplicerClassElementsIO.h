@@ -31,6 +31,8 @@ QString ClipSearchPaths(const QString& Name, const QStringList* Paths);
 // without bytes gives back only its stored bare name, which names no file of ours).
 QString ClipExtractedFile(const QString& Name);
 
+// Whether Name lies in the process's temporary folder, where a container's reader extracts files.
+bool ClipIsExtracted(const QString& Name);
 // Removes a file a container's reader extracted into the temporary folder once it has been used.
 void ClipDropExtracted(const QString& Name);
 

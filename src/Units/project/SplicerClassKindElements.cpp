@@ -14,7 +14,6 @@
 #include "Units/project/SplicerClassElementsIO.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_ProjectStream.h"
-#include "foundation/vx_TempManager.h"
 
 namespace {
 
@@ -176,9 +175,7 @@ void KindPlacePicture(TDoc& Doc, TElementDocXML* E, TVideoItem& V, QString& Path
 // clip's work folder as "ClearTemplate" with its extension: that folder goes with the clip, so a
 // reopened title or slide leaves nothing behind once it is gone. Any other file stays where it is.
 QString KindPageIntoWorkFolder(const TVideoItem& V, const QString& Extracted) {
-  if (Extracted.isEmpty() || V.FPlxTempDir.isEmpty() || !TempManager || TempManager->TempPath().isEmpty() ||
-      !Extracted.startsWith(TempManager->TempPath()))
-    return Extracted;
+  if (!ClipIsExtracted(Extracted) || V.FPlxTempDir.isEmpty()) return Extracted;
   const QString Placed = V.FPlxTempDir + QStringLiteral("ClearTemplate.") + QFileInfo(Extracted).suffix();
   if (!ClipPlaceFile(Extracted, Placed)) return Extracted;
   return Placed;
