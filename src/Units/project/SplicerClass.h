@@ -497,9 +497,9 @@ int32_t GreatestCommonDivisor(int32_t A, int32_t B);
 QString TemplateWorkRoot();
 // Claims a fresh "template_" + N folder below Root (made when missing): the lowest N whose folder
 // this call itself creates, searched from the number after the one this process claimed last
-// below Root while that folder still exists (else from 0), at most 100,000 tries; when none can be
-// made (or Root cannot), a fresh
-// folder below the process's temporary folder. Never Root itself. With a trailing "/"; "" only
+// below Root (from 0 when it has claimed none there yet, or when that folder and the first one are
+// both gone: the root was emptied), at most 100,000 tries; when none can be made (or Root cannot), a
+// fresh folder below the process's temporary folder. Never Root itself. With a trailing "/"; "" only
 // when not even the temporary folder can hold one.
 QString ClaimTemplateWorkFolder(const QString& Root);
 // The same claim below Root only: "" when no folder can be made there. Any thread.

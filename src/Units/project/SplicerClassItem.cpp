@@ -294,16 +294,20 @@ QString ClaimWorkFolderBelow(const QString& Root) {
     const QString R = Root.endsWith(QLatin1Char('/')) ? Root : Root + QLatin1Char('/');
     // mkdir fails when the folder exists, so a number another thread or process took is passed
     // over; any other failure passes over that number as well. The search starts after the number
-    // this process claimed last below Root, unless that folder is gone (the root was emptied):
-    // numbers below it were taken then, and work folders are never given back while the program
-    // runs. The root is made, and checked to be a folder, only after a first failure (a load claims
-    // a folder per clip: one mkdir each); a root that cannot be a folder ends the search.
+    // this process claimed last below Root: the numbers below it were taken, and the few given back
+    // (a load's folders claimed ahead and not used) are not looked for again, so a claim never walks
+    // the folders already there. Only a root emptied since (its first number gone as well) is
+    // searched from its first number again. The root is made, and checked to be a folder, only after
+    // a first failure (a load claims a folder per clip: one mkdir each); a root that cannot be a
+    // folder ends the search.
     int32_t Start = 0;
     {
       std::lock_guard<std::mutex> G(SplicerWorkFolderLock);
       if (auto It = SplicerWorkFolderNext.find(R); It != SplicerWorkFolderNext.end()) Start = It->second;
     }
-    if (Start > 0 && !QFileInfo::exists(R + QStringLiteral("template_") + QString::number(Start - 1))) Start = 0;
+    if (Start > 0 && !QFileInfo::exists(R + QStringLiteral("template_") + QString::number(Start - 1)) &&
+        !QFileInfo::exists(R + QStringLiteral("template_0")))
+      Start = 0;
     bool RootReady = false;
     for (int32_t i = 0; i < SplicerWorkFolderTries;) {
       const int32_t n = Start + i;

@@ -261,6 +261,20 @@ TEST(SplicerWorkFolder, FoldersClaimedAheadAreTakenOnceAndTheRestRemoved) {
   }
 }
 
+// Folders given back below a root (a load's leftovers) are not searched for again: the next claim
+// goes on after the last one this process made, without walking the folders already there; only a
+// root emptied since starts from its first number again.
+TEST(SplicerWorkFolder, ClaimsGoOnAfterFoldersGivenBack) {
+  const QString Root = MakeTestDir(QStringLiteral("givenback"));
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(ClaimWorkFolderBelow(Root), Root + QStringLiteral("template_%1/").arg(i));
+  ASSERT_TRUE(QDir(Root + QStringLiteral("template_4")).removeRecursively());
+  ASSERT_TRUE(QDir(Root + QStringLiteral("template_1")).removeRecursively());
+  EXPECT_EQ(ClaimWorkFolderBelow(Root), Root + QStringLiteral("template_5/"));
+  ASSERT_TRUE(QDir(Root).removeRecursively());
+  EXPECT_EQ(ClaimWorkFolderBelow(Root), Root + QStringLiteral("template_0/"));
+}
+
 TEST(SplicerPanZoomRects, TurnsAndMirrors) {
   const TFloatRect R(0.1f, 0.2f, 0.5f, 0.6f);
   const auto Near = [](const TFloatRect& A, const TFloatRect& B) {
