@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <cstring>
 #include <exception>
+#include <unordered_map>
 
 #include "foundation/SimploXMLUtils.h"
 #include "platform/base/AtomicFile.h"
@@ -35,9 +36,6 @@ QString WithCrLfLines(const QString& text) {
   return out;
 }
 
-bool IsClosingTagOf(const QString& item, const QString& name) {
-  return item.size() == name.size() + 1 && item[0] == QLatin1Char('/') && QStringView(item).mid(1) == name;
-}
 }  // namespace
 
 // ---- TElementDocXML ----
@@ -198,35 +196,93 @@ QString TSimploXML::AsString(bool OnlyRoot) const {
   return text;
 }
 
+namespace {
+
+struct TNameHash {
+  size_t operator()(QStringView Name) const noexcept { return qHash(Name); }
+};
+
+// Builds a tree from the scanner's items as they come (see TSimploXML::LoadFromString). Element
+// names repeat throughout a document: each distinct name is made once and shared by its elements.
+class TTreeBuilder {
+public:
+  explicit TTreeBuilder(TElementDocXML* Holder) : FOpen{Holder} {}
+
+  void Item(bool IsTag, QStringView Raw) {
+    // Text before the first tag is skipped.
+    if (!FStarted && !IsTag) return;
+    FStarted = true;
+    // An item read at a top boundary is undone by Finish when it proves to be the last one.
+    const bool Top = FAtTopBoundary;
+    FAtTopBoundary = false;
+    FTopDid = tdNone;
+    TElementDocXML* current = FOpen.back();
+    if (!IsTag) {
+      if (Top) {
+        FTopDid = tdText;
+        FTextBefore = current->Text();
+      }
+      current->SetText(DecodeElementText(UnescapeXMLText(Raw.toString())));
+      return;
+    }
+    QString unescaped;
+    QStringView tag = Raw;
+    if (Raw.contains(QLatin1Char('&'))) {
+      unescaped = UnescapeXMLText(Raw.toString());
+      tag = unescaped;
+    }
+    const QString& name = current->Name();
+    if (tag.size() == name.size() + 1 && tag[0] == QLatin1Char('/') && tag.mid(1) == name) {
+      if (FOpen.size() > 1) FOpen.pop_back();
+      FAtTopBoundary = FOpen.size() == 1;
+      return;
+    }
+    if (Top) FTopDid = tdChild;
+    const qsizetype slash = tag.indexOf(QLatin1Char('/'));
+    if (slash >= 0 && slash == tag.size() - 1)
+      current->AddElement(Name(tag.left(slash)));
+    else
+      FOpen.push_back(current->AddElement(Name(tag)));
+  }
+
+  // The end of the items: the last one read at a top boundary is taken back.
+  void Finish() {
+    TElementDocXML* holder = FOpen.front();
+    if (FTopDid == tdChild)
+      holder->Delete(static_cast<int32_t>(holder->Elements().size()) - 1);
+    else if (FTopDid == tdText)
+      holder->SetText(FTextBefore);
+  }
+
+private:
+  const QString& Name(QStringView Text) {
+    auto it = FNames.find(Text);
+    if (it == FNames.end()) {
+      QString made = Text.toString();
+      // The key views the name's own characters, which the stored copy shares.
+      it = FNames.emplace(QStringView(made), made).first;
+    }
+    return it->second;
+  }
+
+  enum TTopDid { tdNone, tdChild, tdText };
+  std::vector<TElementDocXML*> FOpen;
+  bool FStarted = false;
+  bool FAtTopBoundary = true;
+  TTopDid FTopDid = tdNone;
+  QString FTextBefore;
+  std::unordered_map<QStringView, QString, TNameHash> FNames;
+};
+
+}  // namespace
+
 bool TSimploXML::LoadFromString(const QString& XMLText) {
   try {
     Clear();
     if (XMLText.isEmpty()) throw std::runtime_error("empty XML text");
-    const TTagList items = ScanTags(XMLText);
-    const size_t count = items.size();
-    size_t cursor = 0;
-    while (cursor < count && !items[cursor].IsTag) ++cursor;
-    std::vector<TElementDocXML*> open{FDoc.get()};
-    // At the start, after a top-level element was closed and after a top-level "/", the last item
-    // is not read.
-    bool atTopBoundary = true;
-    while (atTopBoundary ? cursor + 1 < count : cursor < count) {
-      atTopBoundary = false;
-      TElementDocXML* current = open.back();
-      const TTagRecord& item = items[cursor++];
-      if (item.IsTag && IsClosingTagOf(item.Text, current->Name())) {
-        if (open.size() > 1) open.pop_back();
-        atTopBoundary = open.size() == 1;
-      } else if (item.IsTag) {
-        const qsizetype slash = item.Text.indexOf(QLatin1Char('/'));
-        if (slash >= 0 && slash == item.Text.size() - 1)
-          current->AddElement(item.Text.left(slash));
-        else
-          open.push_back(current->AddElement(item.Text));
-      } else {
-        current->SetText(DecodeElementText(item.Text));
-      }
-    }
+    TTreeBuilder builder(FDoc.get());
+    ForEachXMLItem(XMLText, [&](bool IsTag, QStringView Text) { builder.Item(IsTag, Text); });
+    builder.Finish();
     return true;
   } catch (const std::exception&) {
     Clear();

@@ -1,99 +1,13 @@
 #include "foundation/SimploXMLUtils.h"
 
-namespace {
-const QString CDataOpen = QStringLiteral("<![CDATA[");
-const QString CDataClose = QStringLiteral("]]>");
-
-// "<![CDATA[" at Pos, ASCII letters in any case.
-bool IsCDataOpening(QStringView text, qsizetype pos) {
-  if (text.size() - pos < CDataOpen.size()) return false;
-  for (qsizetype i = 0; i < CDataOpen.size(); ++i) {
-    const char16_t c = text[pos + i].unicode();
-    const char16_t p = CDataOpen[i].unicode();
-    if (p >= u'A' && p <= u'Z') {
-      if (c != p && c != p + (u'a' - u'A')) return false;
-    } else if (c != p) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool IsBlank(QStringView text) {
-  for (QChar c : text)
-    if (c.unicode() > 0x20) return false;
-  return true;
-}
-
-// A blank item is dropped, and so is a tag that is the declaration. A text is never a declaration:
-// an element's text may well begin with "?xml" (an older layer template stored as a plain text).
-bool IsKeptText(QStringView text) { return !IsBlank(text); }
-bool IsKeptTag(QStringView text) { return !IsBlank(text) && !text.startsWith(QLatin1String("?xml")); }
-
-// Walks XMLText once, handing every item that is kept to Keep(IsTag, Text) in order; "&lt;" and
-// "&gt;" are still in the text.
-template <typename TKeep>
-void WalkItems(QStringView XMLText, TKeep&& Keep) {
-  const qsizetype n = XMLText.size();
-  qsizetype pos = 0;
-  // The text being collected runs from textStart to the next "<"; once a CDATA section has joined
-  // it, what came before is gathered in pieces.
-  qsizetype textStart = 0;
-  QString pieces;
-  bool pieced = false;
-  bool inTag = false;
-  // Once no "]]>" follows some place, none follows any later place either: later unterminated
-  // CDATA openings are then recognised without searching again.
-  bool noMoreCDataEnds = false;
-  while (pos < n) {
-    if (inTag) {
-      const qsizetype close = XMLText.indexOf(QLatin1Char('>'), pos);
-      if (close < 0) break;  // an unfinished tag is dropped
-      const QStringView tag = XMLText.mid(pos, close - pos);
-      if (IsKeptTag(tag)) Keep(true, tag);
-      inTag = false;
-      pos = textStart = close + 1;
-      continue;
-    }
-    const qsizetype open = XMLText.indexOf(QLatin1Char('<'), pos);
-    if (open < 0) break;  // a trailing text is dropped
-    if (IsCDataOpening(XMLText, open)) {
-      pieces.append(XMLText.mid(textStart, open - textStart));
-      pieced = true;
-      const qsizetype contentStart = open + CDataOpen.size();
-      const qsizetype end = noMoreCDataEnds ? -1 : XMLText.indexOf(CDataClose, contentStart);
-      if (end < 0) {
-        noMoreCDataEnds = true;
-        pos = textStart = open + 2;
-      } else {
-        pieces.append(XMLText.mid(contentStart, end - contentStart));
-        pos = textStart = end + CDataClose.size();
-      }
-      continue;
-    }
-    if (pieced) {
-      pieces.append(XMLText.mid(textStart, open - textStart));
-      if (IsKeptText(pieces)) Keep(false, QStringView(pieces));
-      pieces.clear();
-      pieced = false;
-    } else {
-      const QStringView text = XMLText.mid(textStart, open - textStart);
-      if (IsKeptText(text)) Keep(false, text);
-    }
-    inTag = true;
-    pos = open + 1;
-  }
-}
-}  // namespace
-
 TTagList ScanTags(QStringView XMLText) {
   // Counting the items first makes the list exactly as long as needed: a long document's list
   // is never moved to a bigger one.
   size_t count = 0;
-  WalkItems(XMLText, [&](bool, QStringView) { ++count; });
+  ForEachXMLItem(XMLText, [&](bool, QStringView) { ++count; });
   TTagList list;
   list.reserve(count);
-  WalkItems(XMLText, [&](bool isTag, QStringView text) {
+  ForEachXMLItem(XMLText, [&](bool isTag, QStringView text) {
     list.push_back(TTagRecord{isTag, UnescapeXMLText(text.toString())});
   });
   return list;

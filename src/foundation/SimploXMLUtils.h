@@ -2,9 +2,8 @@
 //
 // The scanner cuts an XML text into an ordered list of tags (the text between "<" and ">") and
 // text runs. It knows only what the program's own documents hold: CDATA sections, "&lt;" and
-// "&gt;"; everything else is plain text or a tag. It walks the input twice (counting the items,
-// then storing them), never going back, so any input, however broken, costs time linear in its
-// length.
+// "&gt;"; everything else is plain text or a tag. It walks the input without ever going back, so
+// any input, however broken, costs time linear in its length.
 #pragma once
 
 #include <QString>
@@ -29,6 +28,96 @@ using TTagList = std::vector<TTagRecord>;
 //     items kept "&lt;" becomes "<" and then "&gt;" becomes ">".
 // Texts are kept as they stand, blanks included.
 TTagList ScanTags(QStringView XMLText);
+
+namespace simploxml_detail {
+
+// "<![CDATA[" at Pos, ASCII letters in any case.
+inline bool IsCDataOpening(QStringView Text, qsizetype Pos) {
+  constexpr char16_t Open[] = u"<![CDATA[";
+  constexpr qsizetype Size = 9;
+  if (Text.size() - Pos < Size) return false;
+  for (qsizetype i = 0; i < Size; ++i) {
+    const char16_t c = Text[Pos + i].unicode();
+    const char16_t p = Open[i];
+    if (p >= u'A' && p <= u'Z') {
+      if (c != p && c != p + (u'a' - u'A')) return false;
+    } else if (c != p) {
+      return false;
+    }
+  }
+  return true;
+}
+
+inline bool IsBlank(QStringView Text) {
+  for (QChar c : Text)
+    if (c.unicode() > 0x20) return false;
+  return true;
+}
+
+// A blank item is dropped, and so is a tag that is the declaration. A text is never a declaration:
+// an element's text may well begin with "?xml" (an older layer template stored as a plain text).
+inline bool IsKeptText(QStringView Text) { return !IsBlank(Text); }
+inline bool IsKeptTag(QStringView Text) { return !IsBlank(Text) && !Text.startsWith(QLatin1String("?xml")); }
+
+}  // namespace simploxml_detail
+
+// Walks XMLText once, handing every item ScanTags keeps to Keep(IsTag, Text) in order, with
+// "&lt;" and "&gt;" still in the text. Text is valid only during the call.
+template <typename TKeep>
+void ForEachXMLItem(QStringView XMLText, TKeep&& Keep) {
+  using namespace simploxml_detail;
+  constexpr qsizetype CDataOpenSize = 9;
+  const QStringView CDataClose(u"]]>");
+  const qsizetype n = XMLText.size();
+  qsizetype pos = 0;
+  // The text being collected runs from textStart to the next "<"; once a CDATA section has joined
+  // it, what came before is gathered in pieces.
+  qsizetype textStart = 0;
+  QString pieces;
+  bool pieced = false;
+  bool inTag = false;
+  // Once no "]]>" follows some place, none follows any later place either: later unterminated
+  // CDATA openings are then recognised without searching again.
+  bool noMoreCDataEnds = false;
+  while (pos < n) {
+    if (inTag) {
+      const qsizetype close = XMLText.indexOf(QLatin1Char('>'), pos);
+      if (close < 0) break;  // an unfinished tag is dropped
+      const QStringView tag = XMLText.mid(pos, close - pos);
+      if (IsKeptTag(tag)) Keep(true, tag);
+      inTag = false;
+      pos = textStart = close + 1;
+      continue;
+    }
+    const qsizetype open = XMLText.indexOf(QLatin1Char('<'), pos);
+    if (open < 0) break;  // a trailing text is dropped
+    if (IsCDataOpening(XMLText, open)) {
+      pieces.append(XMLText.mid(textStart, open - textStart));
+      pieced = true;
+      const qsizetype contentStart = open + CDataOpenSize;
+      const qsizetype end = noMoreCDataEnds ? -1 : XMLText.indexOf(CDataClose, contentStart);
+      if (end < 0) {
+        noMoreCDataEnds = true;
+        pos = textStart = open + 2;
+      } else {
+        pieces.append(XMLText.mid(contentStart, end - contentStart));
+        pos = textStart = end + CDataClose.size();
+      }
+      continue;
+    }
+    if (pieced) {
+      pieces.append(XMLText.mid(textStart, open - textStart));
+      if (IsKeptText(pieces)) Keep(false, QStringView(pieces));
+      pieces.clear();
+      pieced = false;
+    } else {
+      const QStringView text = XMLText.mid(textStart, open - textStart);
+      if (IsKeptText(text)) Keep(false, text);
+    }
+    inTag = true;
+    pos = open + 1;
+  }
+}
 
 // The escaping of names and texts: "<" is written as "&lt;", then ">" as "&gt;"; "&" stays as it
 // is. Unescaping replaces "&lt;" and then "&gt;".

@@ -47,6 +47,9 @@ const ReadCase kReadCases[] = {
     {u"<?xml version=\"1.0\"?><a/>", u""},
     {u"<a/><b/>", u"a;b"},
     {u"<r></r><x/>", u"r"},
+    {u"<r></r><b/><c>", u"r;b;c"},
+    {u"<r></r><c>", u"r"},
+    {u"<r><a>1</a></r>t<x/>", u"r{a=\"1\"};x"},
     {u"<a></a></><b></b>", u"a;b"},
     {u"<r>", u""},
     {u"<r>x", u""},
@@ -88,6 +91,51 @@ TEST(SimploXML, ReadsTextIntoTree) {
     TSimploXML xml;
     EXPECT_TRUE(xml.LoadFromString(text)) << text.toStdString();
     EXPECT_EQ(DumpDoc(xml), QString::fromUtf16(c.Tree)) << text.toStdString();
+  }
+}
+
+// The reader's rules applied to ScanTags' whole list, as the header states them: the reference the
+// reader's one pass must agree with on any text.
+QString ReferenceTree(const QString& Text) {
+  const TTagList items = ScanTags(Text);
+  TElementDocXML holder;
+  std::vector<TElementDocXML*> open{&holder};
+  size_t cursor = 0;
+  while (cursor < items.size() && !items[cursor].IsTag) ++cursor;
+  bool atTop = true;
+  while (atTop ? cursor + 1 < items.size() : cursor < items.size()) {
+    atTop = false;
+    TElementDocXML* current = open.back();
+    const TTagRecord& item = items[cursor++];
+    if (item.IsTag && item.Text == QLatin1Char('/') + current->Name()) {
+      if (open.size() > 1) open.pop_back();
+      atTop = open.size() == 1;
+    } else if (item.IsTag) {
+      const qsizetype slash = item.Text.indexOf(QLatin1Char('/'));
+      if (slash >= 0 && slash == item.Text.size() - 1)
+        current->AddElement(item.Text.left(slash));
+      else
+        open.push_back(current->AddElement(item.Text));
+    } else {
+      current->SetText(DecodeElementText(item.Text));
+    }
+  }
+  return DumpChildren(&holder) + QLatin1Char('|') + holder.Text();
+}
+
+TEST(SimploXML, ReadsAnyTextAsTheRulesSay) {
+  // Texts pieced from the markup's own fragments: every mix of closings, self-closings, CDATA and
+  // escapes at and below the top level.
+  const QStringList pieces = {QStringLiteral("<a>"), QStringLiteral("</a>"), QStringLiteral("<b/>"), QStringLiteral("</>"), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("x"),
+                              QStringLiteral(" "), QStringLiteral("&lt;"), QStringLiteral("<![CDATA["), QStringLiteral("]]>"), QStringLiteral("/"), QStringLiteral("<?xml?>")};
+  uint32_t seed = 12345;
+  for (int round = 0; round < 4000; ++round) {
+    QString text;
+    const int n = 1 + int((seed = seed * 1664525u + 1013904223u) >> 28);
+    for (int i = 0; i < n; ++i) text += pieces[int((seed = seed * 1664525u + 1013904223u) >> 16) % pieces.size()];
+    TSimploXML xml;
+    xml.LoadFromString(text);
+    EXPECT_EQ(DumpDoc(xml) + QLatin1Char('|') + xml.Doc()->Text(), ReferenceTree(text)) << text.toStdString();
   }
 }
 
