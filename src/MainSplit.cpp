@@ -285,6 +285,9 @@ void TMainForm::SplitClip(int32_t i, int64_t Pos) {
   }
   if (F->VolumeMapControl && F->VolumeMapControl->Count() > 0 && G->VolumeMapControl)
     G->VolumeMapControl->Assign(F->VolumeMapControl.get());
+  // The transitions held to the halves shift the linked lanes from where each clip ends: the second
+  // half, new to the list, needs its start first.
+  InitTimesOffset();
   if (i >= 1) CorrectEffectDuration(i - 1);
   CorrectEffectDuration(i);
   CorrectEffectDuration(i + 1);

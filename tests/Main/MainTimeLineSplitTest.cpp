@@ -412,6 +412,36 @@ TEST_F(MainTimeLineSplit, UsageFlagsAreSetOnceAndTheTransitionStaysAtTheEnd) {
   EXPECT_TRUE(W->fSplitAudioEndFlag);
 }
 
+// With the lanes linked to the clips, a split moves only what lies after the clip it cuts: the
+// transition held to the short second half shifts the lanes from where that half ends, never from
+// where a clip new to the list was before its start was known.
+TEST_F(MainTimeLineSplit, ASplitMovesNoLinkedLayerInsideItsClip) {
+  TWatchdog Watchdog;
+  TL->SetLaneLinks(true, true, true, true);
+  // The 2-s video first, its transition longer than either half can hold.
+  TFrame* F = TL->FrameList().GetFrame(0);
+  ASSERT_EQ(F->DataPointer->TypeItem, tiVideo);
+  F->DataPointer->Transition.Duration = 800;
+  F->SetEffectDuration(800);
+  W->InitTimesOffset();
+  const int64_t End = F->DataPointer->CutDuration();
+  ASSERT_GE(End, 1700);
+  TlayersList& Layers = TL->LayerLayers();
+  std::vector<std::pair<int64_t, int64_t>> Before;
+  for (int32_t i = 0; i < Layers.Count(); ++i) Before.emplace_back(Layers.GetLayer(i)->CutBegin, Layers.GetLayer(i)->CutEnd);
+  SelectClipOnly(0);
+  PlaceCursor(End / 2);
+  W->SpeedButtonToolsDivideClick();
+  ASSERT_EQ(TL->FrameList().Count(), TProjectShape::Small().Clips + 1);
+  ASSERT_LT(TL->FrameList().GetFrame(1)->DataPointer->Transition.Duration, 800);
+  // Every overlay starts inside the video, ahead of its transition: none moves.
+  for (int32_t i = 0; i < Layers.Count(); ++i) {
+    ASSERT_LT(Before[size_t(i)].first, End - 400);
+    EXPECT_EQ(Layers.GetLayer(i)->CutBegin, Before[size_t(i)].first) << "layer " << i;
+    EXPECT_EQ(Layers.GetLayer(i)->CutEnd, Before[size_t(i)].second) << "layer " << i;
+  }
+}
+
 // ---- Selection ----
 
 // Indexes outside their lists reach the handlers from events: nothing happens.
