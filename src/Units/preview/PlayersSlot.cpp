@@ -294,6 +294,16 @@ void TPlayerContext::ResetProcessedFrames() {
       TFrameLock L(F, "ResetProcessedFrames");
       // A frame of another size is cleared once it has the new one.
       if (F.BmpEff.Width() == Frame.X && F.BmpEff.Height() == Frame.Y) F.BmpEff.Clear(Blank);
+      // With a clip to compose for, every reader composes the frame from its picture before using it
+      // (it is marked unprocessed below): only its size is made ready here.
+      if (Item && Frame.X > 0 && Frame.Y > 0) {
+        if (F.BmpEff.Width() != Frame.X || F.BmpEff.Height() != Frame.Y) {
+          F.BmpEff.SetSize(Frame.X, Frame.Y, false);
+          F.BmpEff.Clear(Blank);
+        }
+        F.processed = false;
+        continue;
+      }
       Work.Assign(F.BmpOrig);
       if (!_IsIMG.load() && DAR.X != 0 && DAR.Y != 0 && !F.BmpOrig.Empty()) {
         const int32_t d = F.BmpOrig.Height() - PlayersRound(double(F.BmpOrig.Width()) / DAR.X * DAR.Y);

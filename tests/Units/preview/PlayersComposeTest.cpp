@@ -206,6 +206,10 @@ TEST_F(PlayersCompose, ResetProcessedFramesOfAnImageSlot) {
     TFrameLock L(F, "test");
     EXPECT_FALSE(F.processed.load());
     ASSERT_EQ(F.BmpEff.Width(), 160);
+    // What the view and the effect thread show of it: the frame composed again.
+    PFrameRec Rec = &F;
+    Image->FrameApplyEffects(Rec);
+    ASSERT_EQ(F.BmpEff.Width(), 160);
     EXPECT_EQ(F.BmpEff.Pixel(80, 10), ComposeTestBlack);
     EXPECT_EQ(F.BmpEff.Pixel(80, 45), 0xFF2040C0u);
   }
