@@ -79,9 +79,9 @@ public:
   // in names and texts written as "&lt;" and "&gt;" ("&" stays as it is) and no white space
   // added. In UTF8 mode each text is written as its UTF-8 bytes, one character per byte.
   QString AsString(bool OnlyRoot) const;
-  // Replaces the document with the tree read from XMLText. The text is scanned into tags and text
-  // runs (ScanTags); text before the first tag is skipped. Then, with the holder as the innermost
-  // open element C:
+  // Replaces the document with the tree read from XMLText, in one pass over the text. Its tags and
+  // text runs are the items ScanTags gives; text before the first tag is skipped. Then, with the
+  // holder as the innermost open element C:
   //   - a tag "/" + C's name exactly closes C (at the top level a tag "/" is passed over);
   //   - a tag whose first "/" is its last character adds a child named by the text before it;
   //   - any other tag adds a child named by the whole tag text and opens it (so a closing tag

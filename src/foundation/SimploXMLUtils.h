@@ -31,14 +31,15 @@ TTagList ScanTags(QStringView XMLText);
 
 namespace simploxml_detail {
 
+inline constexpr char16_t CDataOpen[] = u"<![CDATA[";
+inline constexpr qsizetype CDataOpenSize = sizeof(CDataOpen) / sizeof(char16_t) - 1;
+
 // "<![CDATA[" at Pos, ASCII letters in any case.
 inline bool IsCDataOpening(QStringView Text, qsizetype Pos) {
-  constexpr char16_t Open[] = u"<![CDATA[";
-  constexpr qsizetype Size = 9;
-  if (Text.size() - Pos < Size) return false;
-  for (qsizetype i = 0; i < Size; ++i) {
+  if (Text.size() - Pos < CDataOpenSize) return false;
+  for (qsizetype i = 0; i < CDataOpenSize; ++i) {
     const char16_t c = Text[Pos + i].unicode();
-    const char16_t p = Open[i];
+    const char16_t p = CDataOpen[i];
     if (p >= u'A' && p <= u'Z') {
       if (c != p && c != p + (u'a' - u'A')) return false;
     } else if (c != p) {
@@ -66,7 +67,6 @@ inline bool IsKeptTag(QStringView Text) { return !IsBlank(Text) && !Text.startsW
 template <typename TKeep>
 void ForEachXMLItem(QStringView XMLText, TKeep&& Keep) {
   using namespace simploxml_detail;
-  constexpr qsizetype CDataOpenSize = 9;
   const QStringView CDataClose(u"]]>");
   const qsizetype n = XMLText.size();
   qsizetype pos = 0;

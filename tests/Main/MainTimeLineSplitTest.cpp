@@ -428,7 +428,8 @@ TEST_F(MainTimeLineSplit, ASplitMovesNoLinkedLayerInsideItsClip) {
   ASSERT_GE(End, 1700);
   TlayersList& Layers = TL->LayerLayers();
   std::vector<std::pair<int64_t, int64_t>> Before;
-  for (int32_t i = 0; i < Layers.Count(); ++i) Before.emplace_back(Layers.GetLayer(i)->CutBegin, Layers.GetLayer(i)->CutEnd);
+  for (int32_t i = 0; i < Layers.Count(); ++i)
+    Before.emplace_back(Layers.GetLayer(i)->CutBegin, Layers.GetLayer(i)->CutEnd);
   SelectClipOnly(0);
   PlaceCursor(End / 2);
   W->SpeedButtonToolsDivideClick();

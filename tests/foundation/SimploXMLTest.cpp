@@ -126,8 +126,11 @@ QString ReferenceTree(const QString& Text) {
 TEST(SimploXML, ReadsAnyTextAsTheRulesSay) {
   // Texts pieced from the markup's own fragments: every mix of closings, self-closings, CDATA and
   // escapes at and below the top level.
-  const QStringList pieces = {QStringLiteral("<a>"), QStringLiteral("</a>"), QStringLiteral("<b/>"), QStringLiteral("</>"), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("x"),
-                              QStringLiteral(" "), QStringLiteral("&lt;"), QStringLiteral("<![CDATA["), QStringLiteral("]]>"), QStringLiteral("/"), QStringLiteral("<?xml?>")};
+  const QStringList pieces = {QStringLiteral("<a>"),  QStringLiteral("</a>"),      QStringLiteral("<b/>"),
+                              QStringLiteral("</>"),  QStringLiteral("<"),         QStringLiteral(">"),
+                              QStringLiteral("x"),    QStringLiteral(" "),         QStringLiteral("&lt;"),
+                              QStringLiteral("/"),    QStringLiteral("<![CDATA["), QStringLiteral("]]>"),
+                              QStringLiteral("<?xml?>")};
   uint32_t seed = 12345;
   for (int round = 0; round < 4000; ++round) {
     QString text;

@@ -294,35 +294,23 @@ void TPlayerContext::ResetProcessedFrames() {
       TFrameLock L(F, "ResetProcessedFrames");
       // A frame of another size is cleared once it has the new one.
       if (F.BmpEff.Width() == Frame.X && F.BmpEff.Height() == Frame.Y) F.BmpEff.Clear(Blank);
-      // With a clip to compose for, every reader composes the frame from its picture before using it
-      // (it is marked unprocessed below): only its size is made ready here.
-      if (Item && Frame.X > 0 && Frame.Y > 0) {
-        if (F.BmpEff.Width() != Frame.X || F.BmpEff.Height() != Frame.Y) {
-          F.BmpEff.SetSize(Frame.X, Frame.Y, false);
-          F.BmpEff.Clear(Blank);
+      // With a clip to compose for, every reader composes the frame from its picture before it uses
+      // it (it is marked unprocessed below): only its size is made ready. Without one, the picture
+      // is fitted here.
+      if (!Item) {
+        Work.Assign(F.BmpOrig);
+        if (!_IsIMG.load() && DAR.X != 0 && DAR.Y != 0 && !F.BmpOrig.Empty()) {
+          const int32_t d = F.BmpOrig.Height() - PlayersRound(double(F.BmpOrig.Width()) / DAR.X * DAR.Y);
+          if (d != 0 && F.BmpOrig.Height() - d > 0)
+            ResizeBitmap32(&Work, F.BmpOrig.Width(), F.BmpOrig.Height() - d, false);
         }
-        F.processed = false;
-        continue;
+        if (!Work.Empty() && Frame.X > 0 && Frame.Y > 0) ResizeBitmap32(&Work, Frame.X, Frame.Y, true);
       }
-      Work.Assign(F.BmpOrig);
-      if (!_IsIMG.load() && DAR.X != 0 && DAR.Y != 0 && !F.BmpOrig.Empty()) {
-        const int32_t d = F.BmpOrig.Height() - PlayersRound(double(F.BmpOrig.Width()) / DAR.X * DAR.Y);
-        if (d != 0 && F.BmpOrig.Height() - d > 0) ResizeBitmap32(&Work, F.BmpOrig.Width(), F.BmpOrig.Height() - d, false);
-      }
-      if (Item && Item->CropInfo.FApply && !Work.Empty()) {
-        const TRect R = PlayerContextCropRect(Item->CropInfo, Work.Width(), Work.Height());
-        if (!R.IsEmpty()) {
-          TBitmap32 Cut(R.Width(), R.Height());
-          Cut.Draw(0, 0, R, Work);
-          Work.AssignTaking(Cut);
-        }
-      }
-      if (!Work.Empty() && Frame.X > 0 && Frame.Y > 0) ResizeBitmap32(&Work, Frame.X, Frame.Y, true);
       if (F.BmpEff.Width() != Frame.X || F.BmpEff.Height() != Frame.Y) {
         F.BmpEff.SetSize(std::max(0, Frame.X), std::max(0, Frame.Y), false);
         F.BmpEff.Clear(Blank);
       }
-      if (!Work.Empty()) {
+      if (!Item && !Work.Empty()) {
         Work.SetDrawMode(dmOpaque);
         F.BmpEff.Draw((Frame.X - Work.Width()) / 2, (Frame.Y - Work.Height()) / 2, Work);
       }
