@@ -583,6 +583,9 @@ struct THistoryClipWalk {
   THistoryClipWalk(TProjectSplicer* P, IProjectHost* F)
       : Project(P), Form(F), Frames(P->StoryBoard->FrameList()), Hold(P->StoryBoard) {
     // The frames by clip ID (the first in storyboard order, as FindFrameByItemID finds it).
+    ByID.reserve(Frames.Count());
+    Kept.reserve(size_t(Frames.Count()));
+    KeptSet.reserve(Frames.Count());
     for (int32_t i = Frames.Count() - 1; i >= 0; --i)
       if (TFrame* Frame = Frames.GetFrame(i); Frame && Frame->DataPointer) ByID.insert(Frame->DataPointer->ID(), Frame);
   }
@@ -681,6 +684,7 @@ struct THistoryClipWalk {
       if (Frames.GetFrame(i)->DataPointer != Kept[size_t(i)]->DataPointer) Changed.push_back(i);
     std::vector<std::unique_ptr<TFrame>> Owned = Frames.ClearWithoutFree();
     QHash<TFrame*, size_t> At;
+    At.reserve(qsizetype(Owned.size()));
     for (size_t i = 0; i < Owned.size(); ++i) At.insert(Owned[i].get(), i);
     for (TFrame* F : Kept) {
       std::unique_ptr<TFrame>& Slot = Owned[At.value(F)];
@@ -1354,6 +1358,7 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
       THistoryClipWalk Walk(Project, Form);
       Walk.KeepQueued();
       QSet<int32_t> IDs;
+      IDs.reserve(qsizetype(Record.Parts->Clips.size()));
       for (const std::shared_ptr<const THistoryClipRecord>& C : Record.Parts->Clips) {
         IDs.insert(C->ID);
         TFrame* F = Walk.ByID.value(C->ID, nullptr);
