@@ -65,6 +65,9 @@ TRect SlidesOffset(const TRect& R, int32_t Dx, int32_t Dy) {
   return TRect(R.Left + Dx, R.Top + Dy, R.Right + Dx, R.Bottom + Dy);
 }
 
+// Where the mark of the hot border before the box of the clip at Index, drawn in R, lies.
+int32_t SlidesMarkLeft(const TRect& R, int32_t Index) { return R.Left + (Index == 0 ? 5 : 4) - 6; }
+
 // Draws a 16 x 16 icon stretched into Square; a pressed button's icon with its green and blue
 // lowered by 20.
 void SlidesDrawIcon(TBitmap32& Buffer, const TRect& Square, const TBitmap32& Icon, bool Pressed) {
@@ -366,7 +369,7 @@ TTimeLineLayerSlides::TBoxLayout TTimeLineLayerSlides::LayoutBox(int32_t Visible
   if (TBitmap32* arrow = ArrowFrameDrawer.NormalDrawer.BitmapLeft())
     if (3 * arrow->Width() < I.Width()) L.E = arrow->Width();
   I = TRect(I.Left - 3, R.Top, I.Right + 3, B - SlidesSoundStrip);
-  L.MarkLeft = I.Left - 3;
+  L.MarkLeft = SlidesMarkLeft(R, entry.Index);
   I.Bottom -= 4;
   L.Inner = I;
   if (!clip || !clip->Bitmap32 || clip->Bitmap32->Empty()) return L;
@@ -654,9 +657,15 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
   else if (!SeparatorPending && (hit.IsSlide || hit.IsSeparator()) && !block.FMouseDown)
     state = 1;
   const TRect C = Buffer.ClipRect();
-  TBoxLayout L = LayoutBox(VisibleIndex, R, C);
   TRect box = R;
   if (ClampLeft) box.Left = std::max(box.Left, SlidesContentLeft);
+  // Laid out only when its box shows: a long project seen whole has many clips narrower than a
+  // pixel, of which no more than the hot border's mark is drawn.
+  TBoxLayout L;
+  if (!box.IsEmpty())
+    L = LayoutBox(VisibleIndex, R, C);
+  else
+    L.MarkLeft = SlidesMarkLeft(R, entry.Index);
   if (!box.IsEmpty()) FrameDrawer.Draw(box, Buffer, mode == mmEffect ? 0 : state);
   // The inner frame.
   {

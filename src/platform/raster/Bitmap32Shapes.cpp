@@ -90,7 +90,17 @@ void TBitmap32::FillSpanRect(const TRect& Area, TColor32 Value, bool Blended) {
     Changed();
     return;
   }
-  // A blended fill runs the vector row kernels over a row of the colour (the same pixels as the
+  // A narrow blended fill (a link line, a marker) takes the one-pixel rules straight, which is what the
+  // kernels give too: a kernel call on every row of a tall line costs more than its pixels.
+  if (n < 8) {
+    for (int32_t y = Area.Top; y < Area.Bottom; ++y) {
+      TColor32* d = ScanLine(y) + Area.Left;
+      for (int32_t x = 0; x < n; ++x) d[x] = Bitmap32Pixels::CombineOne(FCombineMode, Value, d[x]);
+    }
+    Changed();
+    return;
+  }
+  // A wider one runs the vector row kernels over a row of the colour (the same pixels as the
   // one-pixel rules): darkening most of a view on every pointer move must stay cheap.
   constexpr int32_t Chunk = 256;
   TColor32 row[Chunk];

@@ -203,3 +203,25 @@ TEST(Bitmap32Combine, BlendedFillsUseTheBitmapsOwnCombineMode) {
   b.FillRectTS(0, 0, 4, 1, 0x80FF0000);
   ExpectNear(b.Pixel(0, 0), Reference(0x80FF0000, 0, cmBlend, 255), "blended fill onto transparent black");
 }
+
+// Narrow fills take the one-pixel rule straight, wider ones the row kernels: every width gives the
+// rule's pixels over a background of every kind of alpha, and nothing outside the rectangle moves.
+TEST(Bitmap32Combine, BlendedFillsOfEveryWidthGiveTheOnePixelRule) {
+  for (const TCombineMode cm : {cmBlend, cmMerge})
+    for (const TColor32 value : {0x80FF4000u, 0x01FFFFFFu, 0xFE102030u, 0xFFFFFFFFu, 0x00FFFFFFu})
+      for (int32_t w = 1; w <= 20; ++w) {
+        TBitmap32 b(24, 3);
+        for (int32_t y = 0; y < 3; ++y)
+          for (int32_t x = 0; x < 24; ++x) b.SetPixel(x, y, (uint32_t(x * 11 + y * 97) % 256) << 24 | 0x00336699u);
+        TBitmap32 before;
+        before.Assign(b);
+        b.SetCombineMode(cm);
+        b.FillRectTS(2, 1, 2 + w, 3, value);
+        for (int32_t y = 0; y < 3; ++y)
+          for (int32_t x = 0; x < 24; ++x) {
+            const bool inside = y >= 1 && x >= 2 && x < 2 + w;
+            const TColor32 e = inside ? Bitmap32Pixels::CombineOne(cm, value, before.Pixel(x, y)) : before.Pixel(x, y);
+            ASSERT_EQ(b.Pixel(x, y), e) << "width " << w << " at " << x << "," << y << " cm " << int(cm);
+          }
+      }
+}
