@@ -244,10 +244,7 @@ void TActionsMusic::FillVolumeMapAll() {
   }
   FVolumeMapMusics.Clear();
   FVolumeMapRecords.Clear();
-  if (FKind != amoOther) {
-    FVolumeMapMusics.SetMaxDuration(ProjectDuration());
-    FVolumeMapRecords.SetMaxDuration(ProjectDuration());
-  }
+  VolumeMapControlsInvalidate();
   HandLanesTheirEnvelopes();
 }
 
@@ -266,8 +263,10 @@ void TActionsMusic::UpdateVolumeMapMaxDuration() {
 
 void TActionsMusic::VolumeMapControlsInvalidate() {
   if (FKind == amoOther) return;
-  FVolumeMapMusics.SetMaxDuration(ProjectDuration());
-  FVolumeMapRecords.SetMaxDuration(ProjectDuration());
+  // The project's length is summed over every clip: once for both lanes.
+  const int64_t Duration = ProjectDuration();
+  FVolumeMapMusics.SetMaxDuration(Duration);
+  FVolumeMapRecords.SetMaxDuration(Duration);
 }
 
 // ---- Volume points of the track under the menu ----
