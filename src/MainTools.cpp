@@ -285,7 +285,9 @@ void TMainForm::SpeedButtonsToolsTestEnable() {
   if (Count == 0 && TL->FrameIndex() != -1) TL->SetFrameIndex(-1);
   const int32_t Index = TL->FrameIndex();
   const TVideoItem* D = ToolsClipOf(TL, Index);
-  const bool ClipSelected = Index != -1 && TL->IsSelect() > 0 && D;
+  // Counted over every clip: once here.
+  const bool AnySelected = TL->IsSelect() > 0;
+  const bool ClipSelected = Index != -1 && AnySelected && D;
   const TVideoItemType Kind = D ? D->TypeItem : tiNone;
   const bool Tracks = TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0;
   const bool Layers = TL->IsLayersSelect() > 0;
@@ -318,8 +320,8 @@ void TMainForm::SpeedButtonsToolsTestEnable() {
     P = C;
   }
 
-  ToolsSetEnabled(SpeedButtonToolsCut, (TL->IsSelect() > 0 && Index != -1) || Tracks || (AVideo && VideoLayers));
-  ToolsSetEnabled(SpeedButtonToolsDel, TL->IsSelect() > 0 || Tracks || Layers || VideoLayers);
+  ToolsSetEnabled(SpeedButtonToolsCut, (AnySelected && Index != -1) || Tracks || (AVideo && VideoLayers));
+  ToolsSetEnabled(SpeedButtonToolsDel, AnySelected || Tracks || Layers || VideoLayers);
   ToolsSetEnabled(SpeedButtonToolsRotate, VideoOrPhoto || (VideoLayers && TL->VideoLayerIndex() >= 0));
   ToolsSetEnabled(SpeedButtonToolsPanZoom, VideoOrPhoto);
   ToolsSetEnabled(SpeedButtonToolsCrop, VideoOrPhoto || (AVideo && VideoLayers) || (APicture && Layers));
@@ -329,7 +331,7 @@ void TMainForm::SpeedButtonsToolsTestEnable() {
   ToolsSetEnabled(SpeedButtonCensorship,
                    VideoOrPhoto || (AVideo && VideoLayers) || (APicture && !AGif && Layers));
   ToolsSetEnabled(SpeedButtonToolsStretchInFrame, Index != -1 && !R);
-  ToolsSetEnabled(SpeedButtonOptions, (Index != -1 && TL->IsSelect() > 0) || (Layers && A) || (VideoLayers && A));
+  ToolsSetEnabled(SpeedButtonOptions, (Index != -1 && AnySelected) || (Layers && A) || (VideoLayers && A));
   ApplyCommandAvailability();
 
   if (SpeedButtonToolsCut)
