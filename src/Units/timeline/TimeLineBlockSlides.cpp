@@ -65,7 +65,7 @@ TRect SlidesOffset(const TRect& R, int32_t Dx, int32_t Dy) {
   return TRect(R.Left + Dx, R.Top + Dy, R.Right + Dx, R.Bottom + Dy);
 }
 
-// Where the mark of the hot border before the box of the clip at Index, drawn in R, lies.
+// Where the hot border's mark before the box of the clip at Index (drawn in R) begins.
 int32_t SlidesMarkLeft(const TRect& R, int32_t Index) { return R.Left + (Index == 0 ? 5 : 4) - 6; }
 
 // Draws a 16 x 16 icon stretched into Square; a pressed button's icon with its green and blue
@@ -662,11 +662,12 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
   // Laid out only when its box shows: a long project seen whole has many clips narrower than a
   // pixel, of which no more than the hot border's mark is drawn.
   TBoxLayout L;
-  if (!box.IsEmpty())
-    L = LayoutBox(VisibleIndex, R, C);
-  else
+  if (box.IsEmpty()) {
     L.MarkLeft = SlidesMarkLeft(R, entry.Index);
-  if (!box.IsEmpty()) FrameDrawer.Draw(box, Buffer, mode == mmEffect ? 0 : state);
+  } else {
+    L = LayoutBox(VisibleIndex, R, C);
+    FrameDrawer.Draw(box, Buffer, mode == mmEffect ? 0 : state);
+  }
   // The inner frame.
   {
     const TRect I(R.Left + (entry.Index == 0 ? 5 : 4), R.Top + 6, R.Right - 4, B - SlidesSoundStrip);

@@ -90,8 +90,9 @@ void TBitmap32::FillSpanRect(const TRect& Area, TColor32 Value, bool Blended) {
     Changed();
     return;
   }
-  // A narrow blended fill (a link line, a marker) takes the one-pixel rules straight, which is what the
-  // kernels give too: a kernel call on every row of a tall line costs more than its pixels.
+  // A narrow blended fill (a link line, a marker) takes the one-pixel rules straight, which is
+  // what the kernels give too: a kernel call on every row of a tall line costs more than its
+  // pixels.
   if (n < 8) {
     for (int32_t y = Area.Top; y < Area.Bottom; ++y) {
       TColor32* d = ScanLine(y) + Area.Left;
