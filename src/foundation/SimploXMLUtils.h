@@ -128,15 +128,35 @@ QString UnescapeXMLText(QString Text);
 // u"&lt;" or u"&gt;" in their places.
 template <typename TPut>
 void ForEachEscapedPiece(QStringView Text, TPut&& Put) {
-  const char16_t* const begin = Text.utf16();
-  const char16_t* const end = begin + Text.size();
-  const char16_t* start = begin;
-  for (const char16_t* p = begin; p != end; ++p) {
-    const char16_t c = *p;
-    if (c > u'>' || (c != u'<' && c != u'>')) continue;
-    Put(QStringView(start, p - start));
-    Put(QStringView(c == u'<' ? u"&lt;" : u"&gt;"));
-    start = p + 1;
+  const char16_t* const end = Text.utf16() + Text.size();
+  const char16_t* start = Text.utf16();
+  const auto Escape = [&](const char16_t* At) {
+    Put(QStringView(start, At - start));
+    Put(QStringView(*At == u'<' ? u"&lt;" : u"&gt;"));
+    start = At + 1;
+  };
+  if (Text.size() < 64) {
+    // A short text (most values) is walked once.
+    for (const char16_t* p = start; p != end; ++p)
+      if (*p == u'<' || *p == u'>') Escape(p);
+  } else {
+    // A long one (a picture's hex among them, which holds neither) is searched for each bracket by
+    // the library's vector search.
+    const auto Next = [end](const char16_t* From, char16_t C) {
+      const qsizetype At = QStringView(From, end - From).indexOf(QChar(C));
+      return At < 0 ? end : From + At;
+    };
+    const char16_t* lt = Next(start, u'<');
+    const char16_t* gt = Next(start, u'>');
+    while (lt != end || gt != end) {
+      if (lt < gt) {
+        Escape(lt);
+        lt = Next(start, u'<');
+      } else {
+        Escape(gt);
+        gt = Next(start, u'>');
+      }
+    }
   }
   Put(QStringView(start, end - start));
 }

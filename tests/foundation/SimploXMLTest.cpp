@@ -358,6 +358,24 @@ TEST(SimploXMLUtils, ScanTagsKeepsKindsAndOrder) {
   }
 }
 
+// Every "<" and ">" escaped, in place, whatever surrounds them (runs of them, at either end, none);
+// "&" and the other characters kept as they are.
+TEST(SimploXMLUtils, EscapingReplacesEveryAngleBracketInPlace) {
+  // Short texts are walked and long ones searched: the hex run makes many of them long.
+  const QStringList pieces = {QStringLiteral("<"),   QStringLiteral(">"),  QStringLiteral("ab"), QStringLiteral("&"),
+                              QStringLiteral("&lt;"), QStringLiteral("0F"), QStringLiteral("Ё"),  QStringLiteral("="),
+                              QStringLiteral("00FF00FF00FF00FF00FF00FF00FF00FF")};
+  uint32_t seed = 777;
+  for (int round = 0; round < 2000; ++round) {
+    QString text, expected;
+    const int n = int((seed = seed * 1664525u + 1013904223u) >> 27);
+    for (int i = 0; i < n; ++i) text += pieces[int((seed = seed * 1664525u + 1013904223u) >> 16) % pieces.size()];
+    for (const QChar c : text)
+      expected += c == u'<' ? QStringLiteral("&lt;") : c == u'>' ? QStringLiteral("&gt;") : QString(c);
+    ASSERT_EQ(EscapeXMLText(text), expected) << text.toStdString();
+  }
+}
+
 TEST(SimploXMLUtils, Utf8Validation) {
   const std::pair<const char*, bool> cases[] = {
       {"", true},
