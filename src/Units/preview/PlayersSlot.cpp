@@ -294,6 +294,10 @@ void TPlayerContext::ResetProcessedFrames() {
       TFrameLock L(F, "ResetProcessedFrames");
       // A frame of another size is cleared once it has the new one.
       if (F.BmpEff.Width() == Frame.X && F.BmpEff.Height() == Frame.Y) F.BmpEff.Clear(Blank);
+      if (F.BmpEff.Width() != Frame.X || F.BmpEff.Height() != Frame.Y) {
+        F.BmpEff.SetSize(std::max(0, Frame.X), std::max(0, Frame.Y), false);
+        F.BmpEff.Clear(Blank);
+      }
       // With a clip to compose for, every reader composes the frame from its picture before it uses
       // it (it is marked unprocessed below): only its size is made ready. Without one, the picture
       // is fitted here.
@@ -304,15 +308,11 @@ void TPlayerContext::ResetProcessedFrames() {
           if (d != 0 && F.BmpOrig.Height() - d > 0)
             ResizeBitmap32(&Work, F.BmpOrig.Width(), F.BmpOrig.Height() - d, false);
         }
-        if (!Work.Empty() && Frame.X > 0 && Frame.Y > 0) ResizeBitmap32(&Work, Frame.X, Frame.Y, true);
-      }
-      if (F.BmpEff.Width() != Frame.X || F.BmpEff.Height() != Frame.Y) {
-        F.BmpEff.SetSize(std::max(0, Frame.X), std::max(0, Frame.Y), false);
-        F.BmpEff.Clear(Blank);
-      }
-      if (!Item && !Work.Empty()) {
-        Work.SetDrawMode(dmOpaque);
-        F.BmpEff.Draw((Frame.X - Work.Width()) / 2, (Frame.Y - Work.Height()) / 2, Work);
+        if (!Work.Empty() && Frame.X > 0 && Frame.Y > 0) {
+          ResizeBitmap32(&Work, Frame.X, Frame.Y, true);
+          Work.SetDrawMode(dmOpaque);
+          F.BmpEff.Draw((Frame.X - Work.Width()) / 2, (Frame.Y - Work.Height()) / 2, Work);
+        }
       }
       F.processed = false;
     }
