@@ -62,11 +62,12 @@ bool PackClipLayerDocument(const TVideoItem& V, const QString& Folder);
 
 // Unpacks V's ProjectPLX into its work folder and loads the document; when it has a first page,
 // draws that page into PictureFile and reports the file of the page's picture fill in Background.
-// FromStream: when a picture LayersData names is missing, also points the picture layers at the
-// work folder and stores the document in LayersData (which otherwise stays as it is). False when
-// the document does not load.
+// Drawn, when a file: the clip's picture as drawn before (the record's own, in another work
+// folder), copied into PictureFile instead of drawing the page again. FromStream: when a picture
+// LayersData names is missing, also points the picture layers at the work folder and stores the
+// document in LayersData (which otherwise stays as it is). False when the document does not load.
 bool RebuildClipPicture(TVideoItem& V, const QString& PictureFile, bool FromStream, QString& Background,
-                        bool& BackgroundFound);
+                        bool& BackgroundFound, const QString& Drawn = QString());
 
 // Unpacks V's ProjectPLX into its work folder and points each picture layer of LayersData whose
 // file is gone (a document naming an earlier session's work folder) at the picture the packed

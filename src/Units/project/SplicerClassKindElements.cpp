@@ -216,13 +216,14 @@ void KindWriteTitleTail(TVideoItemTitles& V, TProjectStream& Doc) {
 }
 
 // Redraws a missing title picture from the packed layer document into the work folder under the
-// picture's own name (TitleFile then names it); True when the document's first page had a
-// background picture, which then names NameImage and PathImage in the work folder.
-bool KindRebuildTitle(TVideoItemTitles& V, bool FromStream) {
+// picture's own name (TitleFile then names it), or copies Drawn there when that file is the
+// picture drawn before; True when the document's first page had a background picture, which then
+// names NameImage and PathImage in the work folder.
+bool KindRebuildTitle(TVideoItemTitles& V, bool FromStream, const QString& Drawn = QString()) {
   QString Background;
   bool Found = false;
   const QString Picture = V.FPlxTempDir + ClipFilePart(V.TitleFile);
-  if (!RebuildClipPicture(V, Picture, FromStream, Background, Found)) return false;
+  if (!RebuildClipPicture(V, Picture, FromStream, Background, Found, Drawn)) return false;
   V.TitleFile = Picture;
   if (!Found) return false;
   V.NameImage = ClipFilePart(Background);
@@ -370,11 +371,13 @@ void TVideoItemTitles::LoadFromFile(TElementDocXML* Element, TProjectFile& Proje
 void TVideoItemTitles::LoadFromStream(TElementDocXML* Element, TProjectStream& ProjectStream) {
   ReadClipBase(*this, ProjectStream, Element, TClipReadContext{TClipReadKind::Stream, nullptr, QString()});
   if (!Element) return;
-  // A pasted clip has a work folder of its own: its picture is looked for there.
-  TitleFile = ProjectStream.ReadString(Element, QStringLiteral("TitleFile"), TitleFile);
-  TitleFile = FPlxTempDir + ClipFilePart(TitleFile);
+  // A pasted clip has a work folder of its own: its picture is looked for there. One made again (an
+  // undo, a paste) copies the picture its record names, when that is still there, rather than
+  // drawing the page again: the same picture, without an encode on the window thread.
+  const QString Recorded = ProjectStream.ReadString(Element, QStringLiteral("TitleFile"), TitleFile);
+  TitleFile = FPlxTempDir + ClipFilePart(Recorded);
   bool Found = false;
-  if (!KindFileExists(TitleFile)) Found = KindRebuildTitle(*this, true);
+  if (!KindFileExists(TitleFile)) Found = KindRebuildTitle(*this, true, ClipConfinedPath(Recorded, FPlxTempDir));
   if (!Found || KindTitleImagePresent(*this, ProjectStream, Element)) KindTitleImageTexts(*this, ProjectStream, Element);
   TitleSize = TPoint(KindReadSize(ProjectStream, Element, QStringLiteral("TitleWidth")),
                      KindReadSize(ProjectStream, Element, QStringLiteral("TitleHeigth")));

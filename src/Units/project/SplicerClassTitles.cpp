@@ -502,7 +502,7 @@ void RepointClipLayerPictures(TVideoItem& V) {
 }
 
 bool RebuildClipPicture(TVideoItem& V, const QString& PictureFile, bool FromStream, QString& Background,
-                        bool& BackgroundFound) {
+                        bool& BackgroundFound, const QString& Drawn) {
   Background.clear();
   BackgroundFound = false;
   if (V.FPlxTempDir.isEmpty() || !TitlesExists(V.ProjectPLX)) return false;
@@ -519,9 +519,11 @@ bool RebuildClipPicture(TVideoItem& V, const QString& PictureFile, bool FromStre
     Background = Picture->FileName();
     BackgroundFound = !Background.isEmpty();
     if (BackgroundFound && !TitlesExists(Background)) Picture->SetFileName(V.FPlxTempDir + TitlesFilePart(Background));
-    TBitmap32 B;
-    Page->Print(&B);
-    if (!PictureFile.isEmpty()) SaveBitmap32ToFile(&B, PictureFile, -1);
+    if (!PictureFile.isEmpty() && !(TitlesExists(Drawn) && ClipReplaceFile(Drawn, PictureFile))) {
+      TBitmap32 B;
+      Page->Print(&B);
+      SaveBitmap32ToFile(&B, PictureFile, -1);
+    }
     // The record's own document stands while every picture it names is there (an undo or redo
     // puts back exactly what the clip held); only one whose pictures are gone (a clip pasted from
     // elsewhere) takes the packed copy's, pointed at the pictures unpacked into the work folder.

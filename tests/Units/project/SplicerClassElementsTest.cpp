@@ -902,7 +902,8 @@ TEST(ClipElements, ClipsWithTheSameDocumentShareItsPack) {
 }
 
 TEST(ClipElements, TitlePicturesAfterPasteAndUndo) {
-  // A pasted title draws its picture again in its own work folder from the packed document.
+  // A pasted title takes its picture into its own work folder: the source's picture while it is
+  // there, else drawn again from the packed document.
   TVideoItemTitles Source;
   Source.TitleFile = ElemPicture(Source.PlxTempDir(), QStringLiteral("title.png"), Qt::yellow);
   Source.TitleTemplateFile = Source.PlxTempDir() + QStringLiteral("title.acdt");
@@ -910,9 +911,15 @@ TEST(ClipElements, TitlePicturesAfterPasteAndUndo) {
   TVideoItemTitles Pasted;
   ElemRead(Copied, Pasted, TElemReader::Stream);
   EXPECT_EQ(Pasted.TitleFile, Pasted.PlxTempDir() + QStringLiteral("title.png"));
-  EXPECT_TRUE(QFileInfo(Pasted.TitleFile).isFile());
+  EXPECT_EQ(ReadTestFile(Pasted.TitleFile), ReadTestFile(Source.TitleFile));
   EXPECT_FALSE(Pasted.LayersData.isEmpty());
   EXPECT_TRUE(QFileInfo(Pasted.ProjectPLX).isFile());
+  const QByteArray Yellow = ReadTestFile(Source.TitleFile);
+  ASSERT_TRUE(QFile::remove(Source.TitleFile));
+  TVideoItemTitles Drawn;
+  ElemRead(Copied, Drawn, TElemReader::Stream);
+  EXPECT_TRUE(QFileInfo(Drawn.TitleFile).isFile());
+  EXPECT_NE(ReadTestFile(Drawn.TitleFile), Yellow);
   // An undo snapshot whose "TitleFile" is empty takes the packed document's file.
   TVideoItemTitles Restored;
   ElemReadCrafted(Restored, [&](TProjectFile& F, TElementDocXML* Item) {
