@@ -1,7 +1,11 @@
 // The main window's routines over canvas layers and their tracks.
+#include <QDateTime>
 #include <QFileInfo>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Units/effects/vx_EffectsManager.h"
@@ -29,15 +33,89 @@
 #include "plx/PlxView.h"
 
 
-TVideoLayerFrameRead ReadVideoLayerFrame(const QString& FileName, int64_t Time, const TVLCropInfo& Crop,
-                                         const QString& EffectsData, TBitmap32& Bitmap, int32_t DecodeThreads) {
+namespace {
+
+// What a frame read depends on: the file as it stands (its size and time), the time in it, the crop
+// and the effects.
+struct TFrameReadKey {
+  QString File;
+  qint64 Size = 0;
+  qint64 Modified = 0;
+  int64_t Time = 0;
+  TVLCropInfo Crop;
+  QString Effects;
+  bool operator==(const TFrameReadKey&) const = default;
+};
+
+// A frame read in full, kept for the next read of the same key: a video layer made again (the undo
+// of its removal, the redo of its making) shows the frame it showed, and would decode it again on
+// the window thread. Whole: the frame was the whole picture (it moved into the bitmap, which took
+// its settings); else only the crop's pixels were written.
+struct TFrameReadKept {
+  TFrameReadKey Key;
   TVideoLayerFrameRead Read;
-  if (FileName.isEmpty()) return Read;
-  // A file that is not there does not open.
-  if (!QFileInfo(FileName).isFile()) {
-    Read.AudioStreamCount = -1;
-    return Read;
+  TBitmap32 Frame;
+  bool Whole = false;
+};
+
+// The frames read last, newest first, at most kFramesKeptBytes of pixels in all.
+constexpr size_t kFramesKeptBytes = size_t(32) << 20;
+std::mutex FramesKeptLock;
+std::list<std::unique_ptr<TFrameReadKept>> FramesKept;
+size_t FramesKeptBytes = 0;
+
+size_t FrameBytes(const TBitmap32& B) { return size_t(B.Width()) * size_t(B.Height()) * 4; }
+
+// Bitmap and Read from the frame kept for Key; false when none is.
+bool TakeKeptFrame(const TFrameReadKey& Key, TBitmap32& Bitmap, TVideoLayerFrameRead& Read) {
+  std::lock_guard<std::mutex> Lock(FramesKeptLock);
+  for (auto It = FramesKept.begin(); It != FramesKept.end(); ++It) {
+    if (!((*It)->Key == Key)) continue;
+    const TFrameReadKept& K = **It;
+    if (K.Whole) {
+      TBitmap32 Copy;
+      Copy.AssignPixels(K.Frame);
+      Bitmap.AssignTaking(Copy);
+    } else {
+      Bitmap.AssignPixels(K.Frame);
+    }
+    Read = K.Read;
+    FramesKept.splice(FramesKept.begin(), FramesKept, It);
+    return true;
   }
+  return false;
+}
+
+void KeepFrame(const TFrameReadKey& Key, const TVideoLayerFrameRead& Read, const TBitmap32& Bitmap, bool Whole) {
+  const size_t Bytes = FrameBytes(Bitmap);
+  if (Bytes == 0 || Bytes > kFramesKeptBytes / 4) return;
+  auto K = std::make_unique<TFrameReadKept>();
+  K->Key = Key;
+  K->Read = Read;
+  K->Frame.AssignPixels(Bitmap);
+  K->Whole = Whole;
+  std::lock_guard<std::mutex> Lock(FramesKeptLock);
+  for (auto It = FramesKept.begin(); It != FramesKept.end(); ++It)
+    if ((*It)->Key == Key) {
+      FramesKeptBytes -= FrameBytes((*It)->Frame);
+      FramesKept.erase(It);
+      break;
+    }
+  FramesKept.push_front(std::move(K));
+  FramesKeptBytes += Bytes;
+  while (FramesKeptBytes > kFramesKeptBytes) {
+    FramesKeptBytes -= FrameBytes(FramesKept.back()->Frame);
+    FramesKept.pop_back();
+  }
+}
+
+// ReadVideoLayerFrame's decoding of a file that is there. Filled: Bitmap holds the frame (Whole: it
+// took the whole picture's pixels and settings).
+TVideoLayerFrameRead DecodeVideoLayerFrame(const QString& FileName, int64_t Time, const TVLCropInfo& Crop,
+                                           const QString& EffectsData, TBitmap32& Bitmap, int32_t DecodeThreads,
+                                           bool& Filled, bool& Whole) {
+  TVideoLayerFrameRead Read;
+  Filled = Whole = false;
   TFFDecoder Decoder;
   Decoder.SetBitmapBitsPixel(32);
   Decoder.SetDecodeThreadCount(DecodeThreads);
@@ -75,7 +153,9 @@ TVideoLayerFrameRead ReadVideoLayerFrame(const QString& FileName, int64_t Time, 
   }
   const TRect R = VideoLayerCropRect(Crop, Work.Width(), Work.Height());
   if (R.Right <= R.Left || R.Bottom <= R.Top) return Read;
+  Filled = true;
   if (R.Left == 0 && R.Top == 0 && R.Right == Work.Width() && R.Bottom == Work.Height()) {
+    Whole = true;
     Bitmap.AssignTaking(Work);
   } else {
     Bitmap.SetSize(R.Right - R.Left, R.Bottom - R.Top, false);
@@ -96,6 +176,26 @@ TVideoLayerFrameRead ReadVideoLayerFrame(const QString& FileName, int64_t Time, 
     } catch (...) {
     }
   }
+  return Read;
+}
+
+}  // namespace
+
+TVideoLayerFrameRead ReadVideoLayerFrame(const QString& FileName, int64_t Time, const TVLCropInfo& Crop,
+                                         const QString& EffectsData, TBitmap32& Bitmap, int32_t DecodeThreads) {
+  TVideoLayerFrameRead Read;
+  if (FileName.isEmpty()) return Read;
+  // A file that is not there does not open.
+  const QFileInfo Info(FileName);
+  if (!Info.isFile()) {
+    Read.AudioStreamCount = -1;
+    return Read;
+  }
+  const TFrameReadKey Key{FileName, Info.size(), Info.lastModified().toMSecsSinceEpoch(), Time, Crop, EffectsData};
+  if (TakeKeptFrame(Key, Bitmap, Read)) return Read;
+  bool Filled = false, Whole = false;
+  Read = DecodeVideoLayerFrame(FileName, Time, Crop, EffectsData, Bitmap, DecodeThreads, Filled, Whole);
+  if (Filled) KeepFrame(Key, Read, Bitmap, Whole);
   return Read;
 }
 

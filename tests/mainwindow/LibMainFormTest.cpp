@@ -142,6 +142,38 @@ TEST(LibMainFormLayers, VideoLayerFrames) {
   Image->Free();
 }
 
+// A frame read again (a video layer made again by an undo) is the frame read before, whole or
+// cropped; a file replaced under the same name is read anew.
+TEST(LibMainFormLayers, AVideoLayerFrameReadAgainFollowsItsFile) {
+  const QString Dir = MakeTestDir(QStringLiteral("lib-frame-again"));
+  const QString File = Dir + QStringLiteral("v.mp4");
+  ASSERT_TRUE(QFile::copy(MediaFixture(QStringLiteral("gray.mp4")), File));
+  TVLCropInfo Crop;
+  Crop.FApply = true;
+  Crop.SrcSize = TPoint(320, 240);
+  Crop.X = 10;
+  Crop.Y = 20;
+  Crop.W = 100;
+  Crop.H = 50;
+  for (const TVLCropInfo& C : {TVLCropInfo(), Crop}) {
+    TBitmap32 First, Again;
+    const TVideoLayerFrameRead A = ReadVideoLayerFrame(File, 200000, C, QString(), First);
+    const TVideoLayerFrameRead B = ReadVideoLayerFrame(File, 200000, C, QString(), Again);
+    ASSERT_FALSE(First.Empty());
+    EXPECT_EQ(Again.ToImage(), First.ToImage());
+    EXPECT_EQ(Again.Width(), C.FApply ? 100 : 320);
+    EXPECT_EQ(GrayFrameNumber(Again.ToImage()), 5);
+    EXPECT_EQ(B.Duration, A.Duration);
+    EXPECT_EQ(B.AudioStreamCount, A.AudioStreamCount);
+    EXPECT_EQ(B.Size.X, 320);
+  }
+  ASSERT_TRUE(QFile::remove(File));
+  ASSERT_TRUE(QFile::copy(MediaFixture(QStringLiteral("sar64x45.mp4")), File));
+  TBitmap32 Replaced;
+  EXPECT_EQ(ReadVideoLayerFrame(File, 200000, TVLCropInfo(), QString(), Replaced).Size.X, 720);
+  EXPECT_EQ(Replaced.Width(), 720);
+}
+
 TEST(LibMainFormLayers, VideoLayerFrameOfBadFiles) {
   const QString Dir = MakeTestDir(QStringLiteral("lib-bad-video"));
   QFile Gray(MediaFixture(QStringLiteral("gray.mp4")));
