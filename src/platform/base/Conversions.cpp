@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -130,25 +131,79 @@ QString Scientific(const TDecimal& d, QChar separator) {
   return s;
 }
 
+// The decimal of a finite, normal double rounded to Keep (at most 15) significant digits, half away
+// from zero, as RoundDigits gives it from LeadingDecimal, read from the double's shortest and
+// 17-digit renderings: false where those do not settle it (the 17-digit rendering's last digit is 0,
+// which may hide a carry into the 16th). A shortest rendering of at most Keep digits is the rounded
+// decimal itself: the double lies within half an ulp of it, far nearer than half a unit of the
+// Keep-th digit. Else the 17-digit rendering's first 16 digits are exact unless its rounding carried
+// into them, and the digit after the Keep-th decides.
+bool ShortRoundedDecimal(double value, int keep, TDecimal& d) {
+  const double magnitude = std::fabs(value);
+  if (keep > 15 || !(magnitude >= std::numeric_limits<double>::min())) return false;
+  char buf[40];
+  auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  if (res.ec != std::errc()) return false;
+  char digits[20];
+  int count = 0;
+  const char* p = buf;
+  for (; p != res.ptr && *p != 'e'; ++p)
+    if (*p != '.' && count < 20) digits[count++] = *p;
+  if (p == res.ptr || count > 17) return false;
+  int exponent = 0;
+  if (std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent).ec != std::errc()) return false;
+  if (count > keep) {
+    res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 16);
+    // "d.dddddddddddddddde±x": 17 digits, the exponent after index 18.
+    if (res.ec != std::errc() || res.ptr - buf < 20 || buf[18] != 'e' || buf[17] == '0') return false;
+    if (std::from_chars(buf + 19 + (buf[19] == '+' ? 1 : 0), res.ptr, exponent).ec != std::errc()) return false;
+    digits[0] = buf[0];
+    std::memcpy(digits + 1, buf + 2, 16);
+    const bool up = digits[keep] >= '5';
+    count = keep;
+    if (up) {
+      int i = keep - 1;
+      while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+      if (i >= 0) {
+        ++digits[i];
+      } else {
+        digits[0] = '1';
+        ++exponent;
+      }
+    }
+  }
+  while (count > 0 && digits[count - 1] == '0') --count;
+  d.Negative = std::signbit(value);
+  d.Digits.assign(digits, size_t(count));
+  d.Point = exponent + 1;
+  return true;
+}
+
 QString General(double value, int precision, QChar separator) {
   if (!std::isfinite(value)) return NonFinite(value);
-  TDecimal d = LeadingDecimal(value);
-  RoundDigits(d, std::clamp(precision, 1, 18));
+  TDecimal d;
+  if (!ShortRoundedDecimal(value, std::clamp(precision, 1, 18), d)) {
+    d = LeadingDecimal(value);
+    RoundDigits(d, std::clamp(precision, 1, 18));
+  }
   if (d.Digits.empty()) return QStringLiteral("0");
   if (d.Point < -4 || d.Point > precision) return Scientific(d, separator);
+  const auto count = static_cast<qsizetype>(d.Digits.size());
   QString s;
+  s.reserve(count + std::max(d.Point, 0) + 8);
   if (d.Negative) s += QLatin1Char('-');
   if (d.Point <= 0) {
     s += QLatin1Char('0');
     s += separator;
-    s += QString(-d.Point, QLatin1Char('0'));
-    s += QString::fromLatin1(d.Digits.data(), static_cast<qsizetype>(d.Digits.size()));
+    for (int i = d.Point; i < 0; ++i) s += QLatin1Char('0');
+    s += QLatin1StringView(d.Digits.data(), count);
     return s;
   }
-  s += QString::fromStdString(IntegerDigits(d));
-  if (static_cast<int>(d.Digits.size()) > d.Point) {
+  s += QLatin1StringView(d.Digits.data(), std::min<qsizetype>(count, d.Point));
+  for (qsizetype i = count; i < d.Point; ++i) s += QLatin1Char('0');
+  if (count > d.Point) {
     s += separator;
-    s += QString::fromLatin1(d.Digits.data() + d.Point, static_cast<qsizetype>(d.Digits.size()) - d.Point);
+    s += QLatin1StringView(d.Digits.data() + d.Point, count - d.Point);
   }
   return s;
 }

@@ -334,6 +334,9 @@ TEST(FloatTexts, DigitsAreThoseOfTheExactValueRoundedHalfAwayFromZero) {
     int Exponent = 0;
     Values.push_back(std::ldexp(std::round(std::ldexp(std::frexp(v, &Exponent), 12)), Exponent - 12));
     Values.push_back(double(Bits >> 20));
+    // What documents hold most: floats widened, and decimals of a few digits.
+    if (std::isfinite(float(v)) && float(v) != 0) Values.push_back(double(float(v)));
+    Values.push_back(double(int64_t(Bits >> 40) - (int64_t(1) << 23)) / 1000);
   }
   for (const double v : Values) {
     ASSERT_EQ(TextDigits(FloatToStr(v)), ExactRounded(v, 15)) << std::hexfloat << v;
