@@ -1,7 +1,5 @@
 // The layer tracks' small previews and the frames of overlay videos on the canvas.
 #include <pthread.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -373,7 +371,7 @@ void TMainForm::UpdateVideoLayersLater() {
     R->Workers.emplace_back([this, R, Weak] {
       // Below normal: the window and the players' first picture go first (a wait for a read that no
       // worker has begun does it on the waiting thread).
-      setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+      LowerThisWorkerThread(5);
       for (;;) {
         const size_t i = R->Next++;
         if (i >= R->Jobs.size() || R->Cancelled) return;

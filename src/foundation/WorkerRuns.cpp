@@ -1,6 +1,12 @@
 #include "foundation/WorkerRuns.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +20,20 @@ int32_t AllowedProcessorCount() {
   CPU_ZERO(&Set);
   if (sched_getaffinity(0, sizeof Set, &Set) == 0) return std::max(1, CPU_COUNT(&Set));
   return GetProcessorCount();
+}
+
+void LowerThisWorkerThread(int32_t Nice, bool Relative) {
+  const auto Tid = static_cast<id_t>(syscall(SYS_gettid));
+  if (Relative) {
+    errno = 0;
+    const int Own = getpriority(PRIO_PROCESS, Tid);
+    if (errno != 0) return;
+    Nice += Own;
+  }
+  // The policy first: a change of policy keeps the nice value, so either order ends the same.
+  sched_param Param{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &Param);
+  setpriority(PRIO_PROCESS, Tid, std::clamp(Nice, -20, 19));
 }
 
 void RunOnWorkers(int32_t Count, int32_t Threads, const std::function<void(int32_t)>& Work) {

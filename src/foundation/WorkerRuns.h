@@ -8,6 +8,14 @@
 // cannot be read), at least 1.
 int32_t AllowedProcessorCount();
 
+// Puts the calling thread below the window's: Nice is its nice value, or the steps below its own one
+// with Relative; and it runs as batch work, which takes its share of the processors by its nice
+// value but never takes a processor from a running thread when it wakes. A worker the window
+// thread wakes (a thumbnail queued in an undo) then waits for a free processor, or its turn,
+// rather than stopping the window in the middle of an event. Threads it starts afterwards (a
+// decoder's) inherit both.
+void LowerThisWorkerThread(int32_t Nice, bool Relative = false);
+
 // Calls Work(i) for every i in [0, Count), on up to Threads threads (AllowedProcessorCount() when
 // Threads <= 0), the calling thread one of them; returns once every call has returned. Each i is
 // taken once, in rising order of start. Work must not throw (what it throws is dropped).

@@ -1,7 +1,5 @@
 #include "mainwindow/LibMainFormWorker.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +10,7 @@
 #include "Units/preview/Players.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
+#include "foundation/WorkerRuns.h"
 #include "foundation/VlmLog.h"
 #include "platform/base/MainThread.h"
 #include "plx/PlxImage.h"
@@ -21,7 +20,7 @@ TPlxUpdateVisibleLayerTherad::TPlxUpdateVisibleLayerTherad(IPlxVisibleLayerHost&
     : FHost(Host), FContext(std::make_unique<QObject>()) {
   FThread = std::thread([this] {
     // Below normal: the interface and the decoders go first.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+    LowerThisWorkerThread(5);
     Execute();
   });
 }

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <mutex>
@@ -45,5 +50,33 @@ TEST(WorkerRuns, EachItemRunsOnceOnTheThreadsAsked) {
     if (R.Count > 0 && (R.Threads == 1 || R.Count == 1)) {
       EXPECT_TRUE(Threads.count(std::this_thread::get_id()));
     }
+  }
+}
+
+// A worker put below the window's runs as batch work at the nice value asked, or that many steps
+// below its own; threads it starts afterwards inherit both.
+TEST(WorkerRuns, ALoweredWorkerRunsAsBatchWorkBelowItsStarter) {
+  const struct {
+    int32_t Nice;
+    bool Relative;
+  } Rows[] = {{5, false}, {1, true}, {30, false}};
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(testing::Message() << R.Nice << (R.Relative ? " below its own" : ""));
+    int Own = 0, Policy = -1, Nice = 0, ChildPolicy = -1, ChildNice = 0;
+    std::thread([&] {
+      errno = 0;
+      Own = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+      LowerThisWorkerThread(R.Nice, R.Relative);
+      Policy = sched_getscheduler(0);
+      Nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+      std::thread([&] {
+        ChildPolicy = sched_getscheduler(0);
+        ChildNice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+      }).join();
+    }).join();
+    EXPECT_EQ(Policy, SCHED_BATCH);
+    EXPECT_EQ(Nice, std::min(19, R.Relative ? Own + R.Nice : R.Nice));
+    EXPECT_EQ(ChildPolicy, SCHED_BATCH);
+    EXPECT_EQ(ChildNice, Nice);
   }
 }

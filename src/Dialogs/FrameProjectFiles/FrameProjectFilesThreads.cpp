@@ -5,11 +5,10 @@
 #include <QFileInfo>
 #include <cmath>
 #include <numeric>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "Units/media/HB_VideoUtils.h"
+#include "foundation/WorkerRuns.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/VlmLog.h"
@@ -298,7 +297,7 @@ TPreviewResult TThreadPreview::Load(const TPreviewJob& Job, TFFDecoder& FrameDec
 void TThreadPreview::Execute() {
   // Below normal, with the decoders' own threads (they take this thread's priority when they are
   // made): thumbnails take the cores the interface, playback and a video being saved leave.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+  LowerThisWorkerThread(5);
   TFFDecoder FrameDecoder, ProbeDecoder;
   // A stop or a hold ends a read or decode that is under way.
   for (TFFDecoder* D : {&FrameDecoder, &ProbeDecoder})

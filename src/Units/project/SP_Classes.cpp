@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QTimer>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDataStream>
@@ -1321,10 +1320,8 @@ void TSynchrPreviewThread::RenderRequest(const TThumbnailClipCopy& Clip, TBitmap
 }
 
 void TSynchrPreviewThread::Execute(TWorker& W) {
-  // One step below normal priority: this thread's own nice value.
-  errno = 0;
-  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-  if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice + 1);
+  // One step below this thread's own priority.
+  LowerThisWorkerThread(1, true);
 
   while (!FAbort) {
     TThumbnailRequest request;
