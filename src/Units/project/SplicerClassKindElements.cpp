@@ -381,6 +381,6 @@ void TVideoItemTitles::LoadFromStream(TElementDocXML* Element, TProjectStream& P
   if (!Found || KindTitleImagePresent(*this, ProjectStream, Element)) KindTitleImageTexts(*this, ProjectStream, Element);
   TitleSize = TPoint(KindReadSize(ProjectStream, Element, QStringLiteral("TitleWidth")),
                      KindReadSize(ProjectStream, Element, QStringLiteral("TitleHeigth")));
-  SavePlxTemplateToFile(ProjectPLX);
+  SavePlxTemplateToFile(ProjectPLX, TFileDurability::Replaced);
   DropLayerPackCache();
 }
