@@ -36,6 +36,11 @@ void LowerThisWorkerThread(int32_t Nice, bool Relative) {
   setpriority(PRIO_PROCESS, Tid, std::clamp(Nice, -20, 19));
 }
 
+void IdleThisWorkerThread() {
+  sched_param Param{};
+  pthread_setschedparam(pthread_self(), SCHED_IDLE, &Param);
+}
+
 void RunOnWorkers(int32_t Count, int32_t Threads, const std::function<void(int32_t)>& Work) {
   if (Count <= 0) return;
   if (Threads <= 0) Threads = AllowedProcessorCount();

@@ -15,6 +15,10 @@ int32_t AllowedProcessorCount();
 // rather than stopping the window in the middle of an event. Threads it starts afterwards (a
 // decoder's) inherit both.
 void LowerThisWorkerThread(int32_t Nice, bool Relative = false);
+// Puts the calling thread in the scheduler's idle class: it runs on what processor time no other
+// thread wants, for derived pictures (thumbnails, waveforms) that the window shows when they come.
+// Threads it starts afterwards inherit the class.
+void IdleThisWorkerThread();
 
 // Calls Work(i) for every i in [0, Count), on up to Threads threads (AllowedProcessorCount() when
 // Threads <= 0), the calling thread one of them; returns once every call has returned. Each i is

@@ -80,3 +80,14 @@ TEST(WorkerRuns, ALoweredWorkerRunsAsBatchWorkBelowItsStarter) {
     EXPECT_EQ(ChildNice, Nice);
   }
 }
+
+TEST(WorkerRuns, AnIdledWorkerAndItsThreadsRunInTheIdleClass) {
+  int Policy = -1, ChildPolicy = -1;
+  std::thread([&] {
+    IdleThisWorkerThread();
+    Policy = sched_getscheduler(0);
+    std::thread([&] { ChildPolicy = sched_getscheduler(0); }).join();
+  }).join();
+  EXPECT_EQ(Policy, SCHED_IDLE);
+  EXPECT_EQ(ChildPolicy, SCHED_IDLE);
+}

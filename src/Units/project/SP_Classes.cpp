@@ -1320,8 +1320,9 @@ void TSynchrPreviewThread::RenderRequest(const TThumbnailClipCopy& Clip, TBitmap
 }
 
 void TSynchrPreviewThread::Execute(TWorker& W) {
-  // One step below this thread's own priority.
-  LowerThisWorkerThread(1, true);
+  // Thumbnails take only the processor time nothing else wants: the window thread, which queues
+  // them in the middle of an edit or an undo, is never put aside for them.
+  IdleThisWorkerThread();
 
   while (!FAbort) {
     TThumbnailRequest request;

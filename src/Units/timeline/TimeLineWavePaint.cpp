@@ -7,14 +7,13 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unordered_set>
 
 #include "Units/project/ProjectLoadCache.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "foundation/WorkerRuns.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"
 #include "platform/media/FFDecoder.h"
@@ -678,9 +677,8 @@ TWaveListWorker::~TWaveListWorker() {
 void TWaveListWorker::Start() {
   if (FThread.joinable() || fStop) return;
   FThread = std::thread([this] {
-    // The lowest class of the scheduler: waveforms take only what nobody else wants.
-    sched_param Param{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &Param);
+    // Waveforms take only what nobody else wants.
+    IdleThisWorkerThread();
     Execute();
   });
 }
