@@ -6,7 +6,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -22,18 +21,11 @@ int32_t AllowedProcessorCount() {
   return GetProcessorCount();
 }
 
-void LowerThisWorkerThread(int32_t Nice, bool Relative) {
-  const auto Tid = static_cast<id_t>(syscall(SYS_gettid));
-  if (Relative) {
-    errno = 0;
-    const int Own = getpriority(PRIO_PROCESS, Tid);
-    if (errno != 0) return;
-    Nice += Own;
-  }
-  // The policy first: a change of policy keeps the nice value, so either order ends the same.
+void LowerThisWorkerThread(int32_t Nice) {
+  // A change of policy keeps the nice value: either order ends the same.
   sched_param Param{};
   pthread_setschedparam(pthread_self(), SCHED_BATCH, &Param);
-  setpriority(PRIO_PROCESS, Tid, std::clamp(Nice, -20, 19));
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), std::clamp(Nice, -20, 19));
 }
 
 void IdleThisWorkerThread() {

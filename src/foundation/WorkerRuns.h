@@ -8,13 +8,12 @@
 // cannot be read), at least 1.
 int32_t AllowedProcessorCount();
 
-// Puts the calling thread below the window's: Nice is its nice value, or the steps below its own one
-// with Relative; and it runs as batch work, which takes its share of the processors by its nice
-// value but never takes a processor from a running thread when it wakes. A worker the window
-// thread wakes (a thumbnail queued in an undo) then waits for a free processor, or its turn,
-// rather than stopping the window in the middle of an event. Threads it starts afterwards (a
-// decoder's) inherit both.
-void LowerThisWorkerThread(int32_t Nice, bool Relative = false);
+// Puts the calling thread below the window's: it takes Nice as its nice value and runs as batch
+// work, which takes its share of the processors by that value but never takes a processor from a
+// running thread when it wakes. A worker the window thread wakes in the middle of an event then
+// waits for a free processor, or its turn, rather than stopping the window. Threads it starts
+// afterwards (a decoder's) inherit both.
+void LowerThisWorkerThread(int32_t Nice);
 // Puts the calling thread in the scheduler's idle class: it runs on what processor time no other
 // thread wants, for derived pictures (thumbnails, waveforms) that the window shows when they come.
 // Threads it starts afterwards inherit the class.

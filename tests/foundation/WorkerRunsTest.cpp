@@ -6,7 +6,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include <atomic>
 #include <mutex>
@@ -53,20 +52,14 @@ TEST(WorkerRuns, EachItemRunsOnceOnTheThreadsAsked) {
   }
 }
 
-// A worker put below the window's runs as batch work at the nice value asked, or that many steps
-// below its own; threads it starts afterwards inherit both.
+// A worker put below the window's runs as batch work at the nice value asked (the scheduler's range
+// holds it); threads it starts afterwards inherit both.
 TEST(WorkerRuns, ALoweredWorkerRunsAsBatchWorkBelowItsStarter) {
-  const struct {
-    int32_t Nice;
-    bool Relative;
-  } Rows[] = {{5, false}, {1, true}, {30, false}};
-  for (const auto& R : Rows) {
-    SCOPED_TRACE(testing::Message() << R.Nice << (R.Relative ? " below its own" : ""));
-    int Own = 0, Policy = -1, Nice = 0, ChildPolicy = -1, ChildNice = 0;
+  for (const int32_t Asked : {5, 30}) {
+    SCOPED_TRACE(Asked);
+    int Policy = -1, Nice = 0, ChildPolicy = -1, ChildNice = 0;
     std::thread([&] {
-      errno = 0;
-      Own = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-      LowerThisWorkerThread(R.Nice, R.Relative);
+      LowerThisWorkerThread(Asked);
       Policy = sched_getscheduler(0);
       Nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
       std::thread([&] {
@@ -75,7 +68,7 @@ TEST(WorkerRuns, ALoweredWorkerRunsAsBatchWorkBelowItsStarter) {
       }).join();
     }).join();
     EXPECT_EQ(Policy, SCHED_BATCH);
-    EXPECT_EQ(Nice, std::min(19, R.Relative ? Own + R.Nice : R.Nice));
+    EXPECT_EQ(Nice, std::min(19, Asked));
     EXPECT_EQ(ChildPolicy, SCHED_BATCH);
     EXPECT_EQ(ChildNice, Nice);
   }
