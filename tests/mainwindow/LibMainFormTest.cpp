@@ -148,13 +148,7 @@ TEST(LibMainFormLayers, AVideoLayerFrameReadAgainFollowsItsFile) {
   const QString Dir = MakeTestDir(QStringLiteral("lib-frame-again"));
   const QString File = Dir + QStringLiteral("v.mp4");
   ASSERT_TRUE(QFile::copy(MediaFixture(QStringLiteral("gray.mp4")), File));
-  TVLCropInfo Crop;
-  Crop.FApply = true;
-  Crop.SrcSize = TPoint(320, 240);
-  Crop.X = 10;
-  Crop.Y = 20;
-  Crop.W = 100;
-  Crop.H = 50;
+  const TVLCropInfo Crop{.FApply = true, .SrcSize = TPoint(320, 240), .X = 10, .Y = 20, .W = 100, .H = 50};
   for (const TVLCropInfo& C : {TVLCropInfo(), Crop}) {
     TBitmap32 First, Again;
     const TVideoLayerFrameRead A = ReadVideoLayerFrame(File, 200000, C, QString(), First);
