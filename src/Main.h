@@ -1226,6 +1226,9 @@ public:
 
   // ==== Layer-parameters document (MainOverlayParams.cpp) ====
   QString GetPLXParamsLayers() override;
+  // The same document written whole, as one tree, without the layers' kept texts (the reference
+  // GetPLXParamsLayers is held to).
+  QString WritePLXParamsLayersWhole();
   void LoadPlxParamsLayersFromString(const QString& PLXParamsLayers) override;
 
   // ==== Layer visibility at play time (MainOverlayVisibility.cpp) ====

@@ -3,15 +3,19 @@
 // free canvas layers by ID.
 #include <set>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Main.h"
 #include "Units/project/CheckedReaders.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SectionTextCache.h"
 #include "Units/project/Storyboard.h"
 #include "foundation/MemoryDataFileClass.h"
 #include "foundation/VlmLog.h"
 #include "mainwindow/LibMainForm.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/FormatSettings.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxEffect.h"
@@ -47,7 +51,8 @@ T* ParamsFirst(TPlxEffectCollection* List) {
   return nullptr;
 }
 
-void ParamsWriteRect(TDataXML& Doc, TElementDocXML* Parent, const QString& Name, const TFloatRect& R) {
+template <class TDoc>
+void ParamsWriteRect(TDoc& Doc, TElementDocXML* Parent, const QString& Name, const TFloatRect& R) {
   TElementDocXML* E = Doc.AddElementXML(Name, Parent);
   Doc.WriteDouble(E, QStringLiteral("Left"), R.Left);
   Doc.WriteDouble(E, QStringLiteral("Top"), R.Top);
@@ -63,7 +68,8 @@ TFloatRect ParamsReadRect(TDataXML& Doc, TElementDocXML* E, const TFloatRect& De
                     Num("Bottom", Default.Bottom));
 }
 
-void ParamsWriteColor(TDataXML& Doc, TElementDocXML* E, const QString& Name, TColor32 C) {
+template <class TDoc>
+void ParamsWriteColor(TDoc& Doc, TElementDocXML* E, const QString& Name, TColor32 C) {
   Doc.WriteInteger(E, Name, int64_t(uint32_t(C)));
 }
 
@@ -72,8 +78,10 @@ TColor32 ParamsReadColor(TDataXML& Doc, TElementDocXML* E, const QString& Name, 
 }
 
 // Rest: the layer's own transparency, as its track entry holds it (the canvas shows it faded or
-// hidden at the playhead); nullptr writes what the canvas shows.
-void ParamsWriteLayer(TDataXML& Doc, TElementDocXML* E, TPlxLayer* L, const double* Rest = nullptr) {
+// hidden at the playhead); nullptr writes what the canvas shows. TDoc: a document, or a section key
+// (the same calls recorded, see ParamsLayerTexts).
+template <class TDoc>
+void ParamsWriteLayer(TDoc& Doc, TElementDocXML* E, TPlxLayer* L, const double* Rest = nullptr) {
   auto* Bitmap = dynamic_cast<TPlxLayerBitmap*>(L);
   auto* Text = dynamic_cast<TPlxLayerText*>(L);
   auto* Picture = dynamic_cast<TPlxLayerPicture*>(L);
@@ -302,29 +310,125 @@ bool ParamsCanvasWrites(TPlxView* View, const QString& Text, const QString& Now,
 
 }  // namespace
 
-QString TMainForm::GetPLXParamsLayers() {
-  if (!TimeLine || (TimeLine->LayerLayers().Count() == 0 && TimeLine->LayerVideoLayers().Count() == 0)) return QString();
-  TDataXML Doc;
-  TElementDocXML* Root = Doc.AddElementXML(QStringLiteral("PLXParamsLayersData"));
-  TPlxView* View = PlxProjectView->View();
-  // The layers' own transparency from their track entries: the playhead's fades are no part of the
-  // document, so the canvas writes the same text wherever the playhead stands.
-  const std::unordered_map<int64_t, double> Rest = ParamsRestTransparency(*TimeLine);
-  int64_t n = 0;
+namespace {
+
+// The layers of the canvas's pages in order, each with its own transparency from its track entry
+// (the playhead's fades are no part of the document, so the canvas writes the same text wherever
+// the playhead stands), pointing into Rest, which must outlive the list.
+std::vector<std::pair<TPlxLayer*, const double*>> ParamsCanvasLayers(TPlxView* View,
+                                                                    const std::unordered_map<int64_t, double>& Rest) {
+  std::vector<std::pair<TPlxLayer*, const double*>> Layers;
   for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
     auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
     if (!Page) continue;
     for (int32_t i = 0; i < Page->Layers()->Count(); ++i) {
       auto* L = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i));
       if (!L) continue;
-      ++n;
       const auto It = Rest.find(L->ID());
-      ParamsWriteLayer(Doc, Doc.AddElementXML(QStringLiteral("PlxLayer_") + QString::number(n), Root), L,
-                       It != Rest.end() ? &It->second : nullptr);
+      Layers.emplace_back(L, It != Rest.end() ? &It->second : nullptr);
     }
   }
+  return Layers;
+}
+
+// The canvas document written whole, as one tree.
+QString ParamsWholeText(const std::vector<std::pair<TPlxLayer*, const double*>>& Layers) {
+  TDataXML Doc;
+  TElementDocXML* Root = Doc.AddElementXML(QStringLiteral("PLXParamsLayersData"));
+  int64_t n = 0;
+  for (const auto& [L, Rest] : Layers)
+    ParamsWriteLayer(Doc, Doc.AddElementXML(QStringLiteral("PlxLayer_") + QString::number(++n), Root), L, Rest);
   Doc.WriteInteger(Root, QStringLiteral("LayersCount"), n);
   return Doc.SimploXML()->AsString(true);
+}
+
+// What a document writes before its root element.
+const QString& ParamsDeclaration() {
+  static const QString Declaration = [] {
+    TDataXML Doc;
+    Doc.AddElementXML(QStringLiteral("X"));
+    const QString Text = Doc.SimploXML()->AsString(true);
+    return Text.endsWith(QStringLiteral("<X></X>")) ? Text.chopped(7) : QString();
+  }();
+  return Declaration;
+}
+
+// The text of each layer's element between its tags, by the layer's writes (its section key): the
+// canvas document is written at every undo and redo and again after it, and most layers write what
+// they wrote the time before. Only the texts the last document used are kept.
+struct TParamsLayerTexts {
+  std::unordered_map<std::string, QString> Kept, Used;
+  qsizetype LastSize = 0;  // of the last document, the room the next one starts with
+};
+
+// The canvas document as ParamsWholeText writes it, pieced from the layers' texts, each written
+// afresh only when its key is new; false when a text does not come out as a document writes it.
+bool ParamsPiecedText(const std::vector<std::pair<TPlxLayer*, const double*>>& Layers, TParamsLayerTexts& Texts,
+                      QString& Out) {
+  const QString& Declaration = ParamsDeclaration();
+  if (Declaration.isEmpty()) return false;
+  // The decimal separator is part of every number's text.
+  const QString Separator(FormatSettings().DecimalSeparator);
+  Texts.Used.clear();
+  QString Text;
+  Text.reserve(Texts.LastSize + 64);
+  Text += Declaration;
+  Text += QStringLiteral("<PLXParamsLayersData>");
+  int64_t n = 0;
+  for (const auto& [L, Rest] : Layers) {
+    TSectionKey Key;
+    TElementDocXML* K = Key.AddElementXML(Separator);
+    ParamsWriteLayer(Key, K, L, Rest);
+    auto It = Texts.Kept.find(Key.Bytes);
+    QString Inner;
+    if (It != Texts.Kept.end()) {
+      Inner = It->second;
+    } else {
+      TDataXML Doc;
+      TElementDocXML* E = Doc.AddElementXML(QStringLiteral("X"));
+      ParamsWriteLayer(Doc, E, L, Rest);
+      const QString Whole = Doc.SimploXML()->AsString(true);
+      const qsizetype Head = Declaration.size() + 3;
+      if (!Whole.startsWith(Declaration + QStringLiteral("<X>")) || !Whole.endsWith(QStringLiteral("</X>")) ||
+          Whole.size() < Head + 4)
+        return false;
+      Inner = Whole.mid(Head, Whole.size() - Head - 4);
+    }
+    const QString Number = QString::number(++n);
+    Text += QStringLiteral("<PlxLayer_");
+    Text += Number;
+    Text += QLatin1Char('>');
+    Text += Inner;
+    Text += QStringLiteral("</PlxLayer_");
+    Text += Number;
+    Text += QLatin1Char('>');
+    Texts.Used.emplace(std::move(Key.Bytes), std::move(Inner));
+  }
+  Text += QStringLiteral("<LayersCount>") + QString::number(n) + QStringLiteral("</LayersCount></PLXParamsLayersData>");
+  std::swap(Texts.Kept, Texts.Used);
+  Texts.Used.clear();
+  Texts.LastSize = Text.size();
+  Out = std::move(Text);
+  return true;
+}
+
+}  // namespace
+
+QString TMainForm::GetPLXParamsLayers() {
+  if (!TimeLine || (TimeLine->LayerLayers().Count() == 0 && TimeLine->LayerVideoLayers().Count() == 0)) return QString();
+  const std::unordered_map<int64_t, double> Rest = ParamsRestTransparency(*TimeLine);
+  const auto Layers = ParamsCanvasLayers(PlxProjectView->View(), Rest);
+  static thread_local TParamsLayerTexts Texts;
+  QString Text;
+  if (ParamsPiecedText(Layers, Texts, Text)) return Text;
+  Texts.Kept.clear();
+  return ParamsWholeText(Layers);
+}
+
+QString TMainForm::WritePLXParamsLayersWhole() {
+  if (!TimeLine || (TimeLine->LayerLayers().Count() == 0 && TimeLine->LayerVideoLayers().Count() == 0)) return QString();
+  const std::unordered_map<int64_t, double> Rest = ParamsRestTransparency(*TimeLine);
+  return ParamsWholeText(ParamsCanvasLayers(PlxProjectView->View(), Rest));
 }
 
 void TMainForm::LoadPlxParamsLayersFromString(const QString& PLXParamsLayers) {

@@ -325,6 +325,52 @@ TEST(MainOverlayParams, RandomCanvasesSurviveWriteAndReadInEitherSeparator) {
   SetDecimalSeparator(QLatin1Char('.'));
 }
 
+// The document pieced from the layers' kept texts is the one written whole, after any change to a
+// layer, to its track entry's transparency or to the decimal separator.
+TEST(MainOverlayParams, ThePiecedDocumentIsTheWholeOne) {
+  TOverlayWindow W;
+  std::mt19937 Random(20261217);
+  std::uniform_real_distribution<float> Pos(0, 700), Frac(0, 1);
+  TLayerTrack* Track = W.AddTrack(false, 1000, {});
+  std::vector<TPlxLayer*> Layers;
+  for (int64_t i = 1; i <= 5; ++i) {
+    TPlxLayer* L = i % 2 ? static_cast<TPlxLayer*>(W.AddText(i, QStringLiteral("a<b & c>%1").arg(i)))
+                         : W.AddPicture(i, OverlayPicture(QStringLiteral("p%1.png").arg(i)));
+    L->SetLocation(TFloatRect(10.f * i, 5, 10.f * i + 60, 45));
+    Track->AddPlxLayer(L->ID(), L);
+    Track->FArrPlxData.back().Transparent = 1;
+    Layers.push_back(L);
+  }
+  dynamic_cast<TPlxLayerText*>(Layers[0])->Text()->SetStyle(TFontStyles(fsBold));
+  dynamic_cast<TPlxLayerText*>(Layers[2])->Fill()->Gradient()->SetColors(TArrayOfColor32{0xFF0000FFu, 0xFF00FF00u});
+  for (int Step = 0; Step < 24; ++Step) {
+    SCOPED_TRACE(Step);
+    TPlxLayer* L = Layers[size_t(Step) % Layers.size()];
+    switch (Step % 4) {
+      case 0: {
+        const float X = Pos(Random), Y = Pos(Random) / 2;
+        L->SetLocation(TFloatRect(X, Y, X + 50 + Pos(Random) / 7, Y + 40));
+        break;
+      }
+      case 1:
+        Track->FArrPlxData[size_t(Step) % Layers.size()].Transparent = Frac(Random);
+        break;
+      case 2:
+        if (auto* T = dynamic_cast<TPlxLayerText*>(L)) T->Text()->SetText(QStringLiteral("x>%1<&").arg(Step));
+        L->SetAngle(Pos(Random) / 2);
+        break;
+      default:
+        SetDecimalSeparator(Step % 8 == 3 ? QLatin1Char(',') : QLatin1Char('.'));
+        break;
+    }
+    const QString Whole = W.Main.WritePLXParamsLayersWhole();
+    ASSERT_FALSE(Whole.isEmpty());
+    EXPECT_EQ(W.Main.GetPLXParamsLayers(), Whole);
+    EXPECT_EQ(W.Main.GetPLXParamsLayers(), Whole);
+  }
+  SetDecimalSeparator(QLatin1Char('.'));
+}
+
 TEST(MainOverlayParams, CountsAndIdsFromTheTextAreBounded) {
   TOverlayWindow W;
   TPlxLayerText* T = W.AddText(1, QStringLiteral("t"));
