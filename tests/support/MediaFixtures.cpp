@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -219,8 +220,10 @@ QString MakeMediaFile(const QString& fileName, const QStringList& args) {
     QFile::remove(partial);
     return QString();
   }
-  QFile::remove(path);
-  if (!QFile::rename(partial, path) && !QFileInfo::exists(path)) {
+  // A rename replaces the file in one step: a process reading the copy another one kept never
+  // finds the name missing (removing it first would open that gap).
+  if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0 &&
+      !QFileInfo::exists(path)) {
     QFile::remove(partial);
     ADD_FAILURE() << "cannot keep " << path.toStdString();
     return QString();
