@@ -1,11 +1,11 @@
 // The main window's routines over canvas layers and their tracks.
+#include <QDataStream>
 #include <QDateTime>
 #include <QFileInfo>
 #include <cmath>
 #include <cstring>
-#include <list>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "Units/effects/vx_EffectsManager.h"
@@ -14,6 +14,7 @@
 #include "Units/overlay/OverlayDocument.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/Storyboard.h"
+#include "foundation/KeptValues.h"
 #include "foundation/MemoryDataFileClass.h"
 #include "mainwindow/LibMainFormFiles.h"
 #include "platform/base/MainThread.h"
@@ -35,78 +36,30 @@
 
 namespace {
 
-// What a frame read depends on: the file as it stands (its size and time), the time in it, the crop
-// and the effects.
-struct TFrameReadKey {
-  QString File;
-  qint64 Size = 0;
-  qint64 Modified = 0;
-  int64_t Time = 0;
-  TVLCropInfo Crop;
-  QString Effects;
-  bool operator==(const TFrameReadKey&) const = default;
-};
-
-// A frame read in full, kept for the next read of the same key: a video layer made again (the undo
-// of its removal, the redo of its making) shows the frame it showed, and would decode it again on
-// the window thread. Whole: the frame was the whole picture (it moved into the bitmap, which took
-// its settings); else only the crop's pixels were written.
+// A frame read in full, kept for the next read of the same key (the file as it stands, by its size
+// and time of change; the time in it; the crop; the effects): a video layer made again (the undo of
+// its removal, the redo of its making) shows the frame it showed, and would decode it again on the
+// window thread. Whole: the frame was the whole picture (it moved into the bitmap, which took its
+// settings); else only the crop's pixels were written.
 struct TFrameReadKept {
-  TFrameReadKey Key;
   TVideoLayerFrameRead Read;
-  TBitmap32 Frame;
+  std::shared_ptr<const TBitmap32> Frame;
   bool Whole = false;
 };
 
-// The frames read last, newest first, at most kFramesKeptBytes of pixels in all.
-constexpr size_t kFramesKeptBytes = size_t(32) << 20;
-std::mutex FramesKeptLock;
-std::list<std::unique_ptr<TFrameReadKept>> FramesKept;
-size_t FramesKeptBytes = 0;
-
-size_t FrameBytes(const TBitmap32& B) { return size_t(B.Width()) * size_t(B.Height()) * 4; }
-
-// Bitmap and Read from the frame kept for Key; false when none is.
-bool TakeKeptFrame(const TFrameReadKey& Key, TBitmap32& Bitmap, TVideoLayerFrameRead& Read) {
-  std::lock_guard<std::mutex> Lock(FramesKeptLock);
-  for (auto It = FramesKept.begin(); It != FramesKept.end(); ++It) {
-    if (!((*It)->Key == Key)) continue;
-    const TFrameReadKept& K = **It;
-    if (K.Whole) {
-      TBitmap32 Copy;
-      Copy.AssignPixels(K.Frame);
-      Bitmap.AssignTaking(Copy);
-    } else {
-      Bitmap.AssignPixels(K.Frame);
-    }
-    Read = K.Read;
-    FramesKept.splice(FramesKept.begin(), FramesKept, It);
-    return true;
-  }
-  return false;
+TKeptValues<TFrameReadKept>& FramesKept() {
+  static TKeptValues<TFrameReadKept> Kept(int64_t(32) << 20);
+  return Kept;
 }
 
-void KeepFrame(const TFrameReadKey& Key, const TVideoLayerFrameRead& Read, const TBitmap32& Bitmap, bool Whole) {
-  const size_t Bytes = FrameBytes(Bitmap);
-  if (Bytes == 0 || Bytes > kFramesKeptBytes / 4) return;
-  auto K = std::make_unique<TFrameReadKept>();
-  K->Key = Key;
-  K->Read = Read;
-  K->Frame.AssignPixels(Bitmap);
-  K->Whole = Whole;
-  std::lock_guard<std::mutex> Lock(FramesKeptLock);
-  for (auto It = FramesKept.begin(); It != FramesKept.end(); ++It)
-    if ((*It)->Key == Key) {
-      FramesKeptBytes -= FrameBytes((*It)->Frame);
-      FramesKept.erase(It);
-      break;
-    }
-  FramesKept.push_front(std::move(K));
-  FramesKeptBytes += Bytes;
-  while (FramesKeptBytes > kFramesKeptBytes) {
-    FramesKeptBytes -= FrameBytes(FramesKept.back()->Frame);
-    FramesKept.pop_back();
-  }
+QByteArray FrameReadKey(const QString& FileName, const QFileInfo& Info, int64_t Time, const TVLCropInfo& Crop,
+                        const QString& EffectsData) {
+  QByteArray Key;
+  QDataStream Out(&Key, QIODevice::WriteOnly);
+  Out << FileName << qint64(Info.size()) << qint64(Info.lastModified().toMSecsSinceEpoch()) << qint64(Time)
+      << Crop.FApply << Crop.SrcSize.X << Crop.SrcSize.Y << Crop.AngleRotate << Crop.X << Crop.Y << Crop.W << Crop.H
+      << Crop.ProportionsIndex << EffectsData;
+  return Key;
 }
 
 // ReadVideoLayerFrame's decoding of a file that is there. Filled: Bitmap holds the frame (Whole: it
@@ -191,11 +144,25 @@ TVideoLayerFrameRead ReadVideoLayerFrame(const QString& FileName, int64_t Time, 
     Read.AudioStreamCount = -1;
     return Read;
   }
-  const TFrameReadKey Key{FileName, Info.size(), Info.lastModified().toMSecsSinceEpoch(), Time, Crop, EffectsData};
-  if (TakeKeptFrame(Key, Bitmap, Read)) return Read;
+  const QByteArray Key = FrameReadKey(FileName, Info, Time, Crop, EffectsData);
+  if (const std::optional<TFrameReadKept> Kept = FramesKept().Find(Key)) {
+    if (Kept->Whole) {
+      TBitmap32 Copy;
+      Copy.AssignPixels(*Kept->Frame);
+      Bitmap.AssignTaking(Copy);
+    } else {
+      Bitmap.AssignPixels(*Kept->Frame);
+    }
+    return Kept->Read;
+  }
   bool Filled = false, Whole = false;
   Read = DecodeVideoLayerFrame(FileName, Time, Crop, EffectsData, Bitmap, DecodeThreads, Filled, Whole);
-  if (Filled) KeepFrame(Key, Read, Bitmap, Whole);
+  if (Filled && !Bitmap.Empty()) {
+    auto Frame = std::make_shared<TBitmap32>();
+    Frame->AssignPixels(Bitmap);
+    const int64_t Bytes = int64_t(Frame->Width()) * Frame->Height() * 4;
+    FramesKept().Keep(Key, TFrameReadKept{Read, std::move(Frame), Whole}, Bytes);
+  }
   return Read;
 }
 

@@ -29,6 +29,7 @@
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "foundation/KeptValues.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/VlmLog.h"
@@ -465,34 +466,23 @@ struct TThumbPictureCache {
     // Set for a layer document that names files: they are found from the clip's layer folder, so
     // only a request of the same folder may take the picture.
     std::optional<QString> LayerFolder;
-    std::list<QByteArray>::iterator Use;
   };
   static constexpr int64_t kBudget = int64_t(64) << 20;
-  std::mutex M;
-  std::unordered_map<QByteArray, TEntry> Entries;
-  std::list<QByteArray> Uses;  // most recent first
-  int64_t Bytes = 0;
+  TKeptValues<TEntry> Kept{kBudget};
   std::atomic<int64_t> Reused{0};
 
   static int64_t SizeOf(const TBitmap32& B) { return int64_t(B.Width()) * B.Height() * 4 + 256; }
 
   bool Find(const QByteArray& Key, const QString& LayerFolder, TBitmap32& Paint, TThumbnailIcons& Icons) {
-    std::shared_ptr<const TBitmap32> picture;
-    std::vector<TThumbFileStamp> files;
-    {
-      std::lock_guard<std::mutex> lock(M);
-      const auto it = Entries.find(Key);
-      if (it == Entries.end() || (it->second.LayerFolder && *it->second.LayerFolder != LayerFolder)) return false;
-      picture = it->second.Picture;
-      files = it->second.Files;
-      Icons = it->second.Icons;
-      Uses.splice(Uses.begin(), Uses, it->second.Use);
-    }
+    const std::optional<TEntry> Entry =
+        Kept.Find(Key, [&](const TEntry& E) { return !E.LayerFolder || *E.LayerFolder == LayerFolder; });
+    if (!Entry) return false;
+    Icons = Entry->Icons;
     // A file changed since: the picture is made again (and kept in place of this one).
-    for (const TThumbFileStamp& f : files)
+    for (const TThumbFileStamp& f : Entry->Files)
       if (!(ThumbStamp(f.File) == f)) return false;
-    Paint.Assign(*picture);
-    Paint.SetDrawMode(picture->DrawMode());
+    Paint.Assign(*Entry->Picture);
+    Paint.SetDrawMode(Entry->Picture->DrawMode());
     ++Reused;
     return true;
   }
@@ -504,31 +494,11 @@ struct TThumbPictureCache {
     picture->SetDrawMode(Paint.DrawMode());
     std::vector<TThumbFileStamp> stamps;
     for (const QString& f : Files) stamps.push_back(ThumbStamp(f));
-    const int64_t size = SizeOf(*picture) + Key.size();
-    std::lock_guard<std::mutex> lock(M);
-    if (const auto it = Entries.find(Key); it != Entries.end()) {
-      Bytes -= SizeOf(*it->second.Picture) + it->first.size();
-      Uses.erase(it->second.Use);
-      Entries.erase(it);
-    }
-    if (size > kBudget / 4) return;
-    Uses.push_front(Key);
-    Entries.emplace(Key, TEntry{std::move(picture), Icons, std::move(stamps), std::move(LayerFolder), Uses.begin()});
-    Bytes += size;
-    while (Bytes > kBudget && !Uses.empty()) {
-      const auto it = Entries.find(Uses.back());
-      Bytes -= SizeOf(*it->second.Picture) + it->first.size();
-      Entries.erase(it);
-      Uses.pop_back();
-    }
+    const int64_t size = SizeOf(*picture);
+    Kept.Keep(Key, TEntry{std::move(picture), Icons, std::move(stamps), std::move(LayerFolder)}, size);
   }
 
-  void Clear() {
-    std::lock_guard<std::mutex> lock(M);
-    Entries.clear();
-    Uses.clear();
-    Bytes = 0;
-  }
+  void Clear() { Kept.Clear(); }
 };
 
 TThumbPictureCache& ThumbPictures() {
