@@ -292,10 +292,14 @@ void TPlayerContext::ResetProcessedFrames() {
     const TPoint DAR = DARInfo();
     for (TFrameRec& F : FFrames) {
       TFrameLock L(F, "ResetProcessedFrames");
-      // A frame of another size is cleared once it has the new one.
-      if (F.BmpEff.Width() == Frame.X && F.BmpEff.Height() == Frame.Y) F.BmpEff.Clear(Blank);
+      // A frame of another size is cleared once it has the new one. A frame that will be composed
+      // from its picture (below) is overwritten whole by the composition: clearing it first would
+      // only fill memory.
+      const bool Composed = Item && !F.BmpOrig.Empty();
       if (F.BmpEff.Width() != Frame.X || F.BmpEff.Height() != Frame.Y) {
         F.BmpEff.SetSize(std::max(0, Frame.X), std::max(0, Frame.Y), false);
+        F.BmpEff.Clear(Blank);
+      } else if (!Composed) {
         F.BmpEff.Clear(Blank);
       }
       // With a clip to compose for, every reader composes the frame from its picture before it uses
