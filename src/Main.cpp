@@ -310,7 +310,9 @@ void TMainForm::FormCreate() {
       if (!HistoryManager || !Editor) return FHistoryPrepare->stop();
       // Never inside a command or a load; at most a few milliseconds a slice.
       if (HistoryManager->Locked() || Editor->PrjLoadFlag() || FEditRunsOpen > 0) return;
-      if (HistoryManager->PrepareClipRecords(6) == 0) FHistoryPrepare->stop();
+      if (HistoryManager->PrepareClipRecords(6) > 0) return;
+      HistoryManager->PrepareHead();
+      FHistoryPrepare->stop();
     });
   });
   RunCreateStep(52, [this] { CreateMediaPanel(); });

@@ -1307,6 +1307,18 @@ int32_t THistorySPManager::PrepareClipRecords(double MaxMs) {
   return Left;
 }
 
+void THistorySPManager::PrepareHead() {
+  // The head is taken again only where its key, written afresh at the record, is the same: a head
+  // prepared before a change that went unseen is never used for the changed one.
+  if (!FIncremental || FLockCounter != 0 || !FSPContainer || !FSPContainer->StoryBoard || !FOwnerForm) return;
+  try {
+    FPreparedHead = WriteHead();
+  } catch (const std::exception& E) {
+    HistoryLogError(QStringLiteral("PrepareHead"), E);
+    FPreparedHead.reset();
+  }
+}
+
 std::vector<int32_t> THistorySPManager::StaleKnownClips() {
   std::vector<int32_t> Stale;
   IStoryboard* SB = FSPContainer ? FSPContainer->StoryBoard : nullptr;
@@ -1525,6 +1537,9 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
   FAdded = R.get();
   FAddedPreviousType = Previous;
   FList.push_back(std::move(R));
+  // The prepared head has served the record (which holds it where it matched); the command changes
+  // the project from here.
+  FPreparedHead.reset();
   FHistoryIndex = Count();
   while (Count() > HistoryMaxRecords) {
     FList.erase(FList.begin());

@@ -174,6 +174,11 @@ public:
   // that a record after an open costs what the edit changed too: a whole record is kept by parts
   // only while the history knows most of the clips.
   int32_t PrepareClipRecords(double MaxMs);
+  // Writes the head of the project as it stands, as the next record would, and keeps it until that
+  // record: a record of an unchanged head then takes it instead of writing it. Run when the window is
+  // idle after a command, so that the first undo, which records the state it leaves, finds the
+  // head written.
+  void PrepareHead();
   // The clips whose known record the next record would keep although the clip, written afresh,
   // differs from it (their IDs): a change that neither the clip's frame nor its mark shows. Empty
   // while every command keeps to what it says. For tests.
@@ -238,6 +243,7 @@ private:
   bool FIncremental = true;
   // The head of the last record kept by parts (the next one shares it when equal).
   std::shared_ptr<const THistoryPackedSnapshot> FLastHead;
+  std::shared_ptr<const THistoryPackedSnapshot> FPreparedHead;  // see PrepareHead
   // The head known to describe the present project (the record the undo just wrote, or the one the
   // last undo or redo put back whole), with the layer parameters and template the project held
   // then; nullptr once a command may have changed it. An undo or redo to an equal head leaves the

@@ -1028,6 +1028,42 @@ TEST(HistoryManager, AnUndoWhoseLayersAreRefusedStillRestoresTheLanes) {
   EXPECT_EQ(HistorySnapshotText(E.T.P), Before);
 }
 
+// The window writes the present head when idle after a command, for the record that comes next (the
+// first undo's, of the state it leaves). A lane changed after that write with no record of its own
+// is what that record holds, and what the redo gives back.
+TEST(HistoryManager, AHeadWrittenWhileIdleServesOnlyTheHeadItWasWrittenFor) {
+  THistoryEditor E(QStringLiteral("histpreparedhead"));
+  for (int i = 0; i < 3; ++i) E.AddPhoto(1000);
+  E.AddMusic();
+  E.H.Clear();
+  for (const bool ChangedAfter : {true, false}) {
+    SCOPED_TRACE(ChangedAfter ? "changed after the idle write" : "unchanged");
+    const QString Before = HistorySnapshotText(E.T.P);
+    E.H.AddRecord(thssrtStandard);
+    E.H.TrustClipMarks();
+    E.H.Lock();
+    E.T.P.Delete(0);
+    E.T.Board.LayerMusic().Clear(false, false);
+    E.H.Unlock();
+    // Idle after the command: the first undo will record the state it leaves.
+    ASSERT_EQ(E.H.PrepareClipRecords(1e9), 0);
+    E.H.PrepareHead();
+    if (ChangedAfter) {
+      // A lane changed with no record of its own: the next record still sees it.
+      auto Track = std::make_unique<TMusicTrack>(&E.T.Board.LayerMusic());
+      Track->FileName = E.Music;
+      Track->Duration = 1000;
+      Track->CutEnd = 1000;
+      E.T.Board.LayerMusic().AddTrack(std::move(Track), true);
+    }
+    const QString After = HistorySnapshotText(E.T.P);
+    E.H.Undo();
+    EXPECT_EQ(HistorySnapshotText(E.T.P), Before);
+    E.H.Redo();
+    EXPECT_EQ(HistorySnapshotText(E.T.P), After);
+  }
+}
+
 namespace {
 
 // One edit of the walk below made the same way on two projects: one command as the main window
@@ -1141,9 +1177,10 @@ TEST(HistoryWalks, RecordsKeptByPartsRestoreAsWholeSnapshotsDo) {
       Trail += QStringLiteral(" music");
       for (THistoryEditor* E : {&A, &B}) E->AddMusic();
     } else if (R < 68) {
-      // The window idle: the history writes records of clips it does not know, a slice at a time.
+      // The window idle: the history writes records of clips it does not know, a slice at a time,
+      // and then the head, which a later change without a record (music added) makes stale.
       Trail += QStringLiteral(" idle");
-      A.H.PrepareClipRecords(Value % 2 ? 1e9 : 0.2);
+      if (A.H.PrepareClipRecords(Value % 2 ? 1e9 : 0.2) == 0) A.H.PrepareHead();
     } else if (R < 84) {
       ASSERT_EQ(A.H.UndoActive(), B.H.UndoActive()) << Trail.toStdString();
       if (!A.H.UndoActive()) continue;
