@@ -266,7 +266,8 @@ void TPlxPage::Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) {
     p = ViewToScreen(p, false);
     l = ViewToScreen(l, false);
     const TRect pr = PageRoundRect(p);
-    if ((Flag.testFlag(pf_Bitmap) || print) && !clear) Buffer->Draw(pr, mBitmap->BoundsRect(), *mBitmap);
+    if ((Flag.testFlag(pf_Bitmap) || print) && !clear)
+      Buffer->Draw(pr, mBitmap->BoundsRect(), *mBitmap, print ? nullptr : &mScreenKeep);
     if (Flag.testFlag(pf_Bitmap)) {
       const TRect cr = Buffer->ClipRect();
       const TRect meet(std::max(pr.Left, cr.Left), std::max(pr.Top, cr.Top), std::min(pr.Right, cr.Right),

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/base/Types.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxGraphicEx.h"
 #include "plx/PlxLayer.h"
@@ -101,6 +102,8 @@ private:
   std::unique_ptr<TBitmap32> mTempBitmap;
   // The page drawn at a printer's size; kept from one print to the next.
   std::unique_ptr<TBitmap32> mPrintBitmap;
+  // The page's picture as the last paint stretched it onto its view (see TStretchKeep).
+  TStretchKeep mScreenKeep;
   TPlxFill* mFill = nullptr;
   TPlxFilterCollection* mFilters = nullptr;
   TPlxEffectCollection* mEffects = nullptr;

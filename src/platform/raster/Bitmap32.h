@@ -68,6 +68,18 @@ constexpr TColor WinColor(TColor32 Color) {
 }
 
 // A font with the colour the drawing routines use for it.
+// The resampled pixels of the last stretched draw made with it, before they were combined with the
+// destination: a draw of the same source pixels onto the same place combines them again instead of
+// resampling (a widget repainted over and over with a picture that stays, its background changing).
+struct TStretchKeep {
+  std::vector<TColor32> Pixels;  // the destination area's rows
+  uint64_t Generation = 0;       // the source's ContentGeneration, 0: nothing kept
+  TRect DstArea, SrcArea;
+  int64_t DstOriginX = 0, DstOriginY = 0;
+  double SrcOriginX = 0, SrcOriginY = 0, ScaleX = 0, ScaleY = 0;
+  TResampler Resampler;
+};
+
 class TFont : public QFont {
 public:
   TFont();
@@ -178,6 +190,8 @@ public:
   // rectangle is cut to the source and the destination shrinks in proportion. An empty or inverted
   // rectangle draws nothing.
   void Draw(const TRect& DstRect, const TRect& SrcRect, const TBitmap32& Src);
+  // The same, keeping the resampled pixels in Keep for the next draw of the same pixels there.
+  void Draw(const TRect& DstRect, const TRect& SrcRect, const TBitmap32& Src, TStretchKeep* Keep);
   // The same, seen from the source.
   void DrawTo(TBitmap32& Dst, int32_t DstX = 0, int32_t DstY = 0) const { Dst.Draw(DstX, DstY, *this); }
   void DrawTo(TBitmap32& Dst, const TRect& DstRect) const { Dst.Draw(DstRect, BoundsRect(), *this); }

@@ -76,10 +76,14 @@ void TBitmap32::DrawUnscaled(int64_t DstX, int64_t DstY, const TRect& SrcRect, c
 }
 
 void TBitmap32::Draw(const TRect& DstRect, const TRect& SrcRect, const TBitmap32& Src) {
+  Draw(DstRect, SrcRect, Src, nullptr);
+}
+
+void TBitmap32::Draw(const TRect& DstRect, const TRect& SrcRect, const TBitmap32& Src, TStretchKeep* Keep) {
   if (&Src == this) {
     TBitmap32 copy;
     copy.Assign(Src);
-    Draw(DstRect, SrcRect, copy);
+    Draw(DstRect, SrcRect, copy, nullptr);
     return;
   }
   if (DstRect.IsEmpty() || SrcRect.IsEmpty() || Empty() || Src.Empty()) return;
@@ -112,6 +116,6 @@ void TBitmap32::Draw(const TRect& DstRect, const TRect& SrcRect, const TBitmap32
   Bitmap32Resample::Stretch(*this,
                             TRect(static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1),
                                   static_cast<int32_t>(y1)),
-                            mapX, mapY, s, Src);
+                            mapX, mapY, s, Src, Keep);
   Changed();
 }

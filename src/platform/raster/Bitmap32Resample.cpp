@@ -279,7 +279,7 @@ void NearestStretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, 
 }  // namespace
 
 void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const TAxisMap& MapY,
-             const TRect& SrcArea, const TBitmap32& Src) {
+             const TRect& SrcArea, const TBitmap32& Src, TStretchKeep* Keep) {
   if (DstArea.IsEmpty() || SrcArea.IsEmpty()) return;
   const TResampler& rs = Src.Resampler();
   const Bitmap32Pixels::TCombineRowFunc combine =
@@ -290,6 +290,35 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
   }
   TScratch& s = gScratch;
   const int32_t n = DstArea.Width(), h = DstArea.Height();
+  const uint32_t m = Src.MasterAlpha();
+  const uint64_t generation = Keep ? Src.ContentGeneration() : 0;
+  if (Keep) {
+    // The resampled rows depend on the source's pixels, the areas, the maps and the resampler only;
+    // draw mode, combine mode and master alpha act in the combine.
+    const size_t area = static_cast<size_t>(n) * static_cast<size_t>(h);
+    const bool same = Keep->Generation == generation && Keep->Pixels.size() == area && Keep->DstArea == DstArea &&
+                      Keep->SrcArea == SrcArea && Keep->DstOriginX == MapX.DstOrigin &&
+                      Keep->DstOriginY == MapY.DstOrigin && Keep->SrcOriginX == MapX.SrcOrigin &&
+                      Keep->SrcOriginY == MapY.SrcOrigin && Keep->ScaleX == MapX.Scale && Keep->ScaleY == MapY.Scale &&
+                      Keep->Resampler == rs;
+    if (same) {
+      for (int32_t j = 0; j < h; ++j)
+        combine(Keep->Pixels.data() + static_cast<size_t>(j) * static_cast<size_t>(n),
+                Dst.ScanLine(DstArea.Top + j) + DstArea.Left, n, m);
+      return;
+    }
+    Keep->Generation = 0;  // kept only once every row is
+    Keep->Pixels.resize(area);
+    Keep->DstArea = DstArea;
+    Keep->SrcArea = SrcArea;
+    Keep->DstOriginX = MapX.DstOrigin;
+    Keep->DstOriginY = MapY.DstOrigin;
+    Keep->SrcOriginX = MapX.SrcOrigin;
+    Keep->SrcOriginY = MapY.SrcOrigin;
+    Keep->ScaleX = MapX.Scale;
+    Keep->ScaleY = MapY.Scale;
+    Keep->Resampler = rs;
+  }
   BuildTaps(s.X, DstArea.Left, n, MapX, SrcArea.Left, SrcArea.Right, rs.Class, rs.PixelAccessMode);
   BuildTaps(s.Y, DstArea.Top, h, MapY, SrcArea.Top, SrcArea.Bottom, rs.Class, rs.PixelAccessMode);
   if (s.X.MaxIndex < s.X.MinIndex || s.Y.MaxIndex < s.Y.MinIndex) return;  // every tap left out
@@ -312,14 +341,13 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
     s.IntRowTag.assign(static_cast<size_t>(ring), -1);
     s.SourceOpaque.assign(static_cast<size_t>(SrcArea.Height()), -1);
   }
-  const uint32_t m = Src.MasterAlpha();
   bool sawAlpha = false;
   const int32_t* xStart = s.X.Start.data();
   const int32_t* xIndex = s.X.Index.data();
   const float* xWeight = s.X.Weight.data();
 
   for (int32_t j = 0; j < h; ++j) {
-    TColor32* out = s.Out.data();
+    TColor32* out = Keep ? Keep->Pixels.data() + static_cast<size_t>(j) * static_cast<size_t>(n) : s.Out.data();
     const int32_t t0 = s.Y.Start[static_cast<size_t>(j)], t1 = s.Y.Start[static_cast<size_t>(j) + 1];
     if (intPath) {
       // No two rows of this destination row may share a ring slot.
@@ -383,6 +411,7 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
     ResampleKernels::PackRow(out, reinterpret_cast<const float*>(acc), n, s.Y.Sum[static_cast<size_t>(j)], s.XSum4.data());
     combine(out, Dst.ScanLine(DstArea.Top + j) + DstArea.Left, n, m);
   }
+  if (Keep) Keep->Generation = generation;
 }
 
 // --- Affine transforms ---

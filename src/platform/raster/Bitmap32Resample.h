@@ -19,8 +19,10 @@ struct TAxisMap {
 // Draws the source area SrcArea (inside Src) onto the destination pixels DstArea (inside Dst's clip;
 // every pixel of it samples a point inside SrcArea) with Src's resampler, draw mode, combine mode
 // and master alpha. Neighbours beyond SrcArea are read as Src's pixel access mode says.
+// With Keep, the resampled pixels are kept there, or taken from there when it holds those of the
+// same source pixels, areas, maps and resampler.
 void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const TAxisMap& MapY,
-             const TRect& SrcArea, const TBitmap32& Src);
+             const TRect& SrcArea, const TBitmap32& Src, TStretchKeep* Keep = nullptr);
 
 // Draws Src through an affine map onto Dst inside DstArea (inside Dst's clip). Inverse holds the map
 // from destination to source coordinates: u = I[0]*x + I[1]*y + I[2], v = I[3]*x + I[4]*y + I[5],

@@ -333,3 +333,54 @@ TEST(Bitmap32Resampler, TranslatedPictureKeepsItsPixels) {
     for (int x = 0; x < 9; ++x) differing += dst.Pixel(x + 5, y + 4) != src.Pixel(x, y);
   EXPECT_GT(differing, 27);
 }
+
+TEST(Bitmap32Resampler, AKeptStretchDrawsWhatAFreshOneDraws) {
+  // A draw that keeps its resampled pixels gives, draw after draw, exactly what a draw without
+  // keeping gives onto the same background: a changed background, master alpha or combine mode is
+  // combined again, and changed source pixels, places, sizes or resamplers are resampled again.
+  TBitmap32 src(41, 23);
+  const auto paintSource = [&](uint32_t seed) {
+    for (int y = 0; y < src.Height(); ++y)
+      for (int x = 0; x < src.Width(); ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        src.SetPixel(x, y, (x == 0 ? 0x80000000u : 0xFF000000u) | (seed >> 8));
+      }
+  };
+  paintSource(1);
+  src.SetDrawMode(dmBlend);
+  src.SetResampler(TResampler(TResamplerClass::TLinearResampler));
+  src.Resampler().PixelAccessMode = pamTransparentEdge;
+  TRect place(3, 2, 46, 27);
+  TColor32 background = 0xFF203040u;
+  struct TStep {
+    const char* Name;
+    std::function<void()> Change;
+  };
+  const TStep steps[] = {
+      {"first draw", [] {}},
+      {"same again", [] {}},
+      {"another background", [&] { background = 0xFFA0B0C0u; }},
+      {"master alpha", [&] { src.SetMasterAlpha(100); }},
+      {"merge", [&] { src.SetCombineMode(cmMerge); }},
+      {"one source pixel", [&] { src.SetPixel(20, 11, 0xFF00FF00u); }},
+      {"whole source", [&] { paintSource(7); }},
+      {"moved", [&] { place = TRect(5, 1, 48, 26); }},
+      {"resized", [&] { place = TRect(0, 0, 50, 30); }},
+      {"kernel", [&] { src.SetResampler(TResampler(TResamplerClass::TKernelResampler)); }},
+      {"safe edge", [&] { src.Resampler().PixelAccessMode = pamSafe; }},
+      {"same again at the end", [] {}},
+  };
+  TStretchKeep keep;
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Change();
+    TBitmap32 kept(52, 31), fresh(52, 31);
+    kept.Clear(background);
+    fresh.Clear(background);
+    kept.Draw(place, src.BoundsRect(), src, &keep);
+    fresh.Draw(place, src.BoundsRect(), src);
+    for (int y = 0; y < fresh.Height(); ++y)
+      for (int x = 0; x < fresh.Width(); ++x)
+        ASSERT_EQ(kept.Pixel(x, y), fresh.Pixel(x, y)) << "at " << x << "," << y;
+  }
+}
