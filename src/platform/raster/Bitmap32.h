@@ -67,7 +67,6 @@ constexpr TColor WinColor(TColor32 Color) {
   return ((Color >> 16) & 0xFF) | (Color & 0xFF00) | ((Color & 0xFF) << 16);
 }
 
-// A font with the colour the drawing routines use for it.
 // The resampled pixels of the last stretched draw made with it, before they were combined with the
 // destination: a draw of the same source pixels onto the same place combines them again instead of
 // resampling (a widget repainted over and over with a picture that stays, its background changing).
@@ -80,6 +79,7 @@ struct TStretchKeep {
   TResampler Resampler;
 };
 
+// A font with the colour the drawing routines use for it.
 class TFont : public QFont {
 public:
   TFont();
