@@ -1488,6 +1488,7 @@ void THistorySPManager::Clear() {
   FList.clear();
   FKnown.clear();
   FLastHead.reset();
+  FPreparedHead.reset();
   FKnownHeads.clear();
   SetPresentHead(nullptr);
   FStore.Reset();
