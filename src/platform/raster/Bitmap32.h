@@ -71,12 +71,17 @@ constexpr TColor WinColor(TColor32 Color) {
 // destination: a draw of the same source pixels onto the same place combines them again instead of
 // resampling (a widget repainted over and over with a picture that stays, its background changing).
 struct TStretchKeep {
+  // What the resampled pixels depend on.
+  struct TKey {
+    uint64_t Generation = 0;  // the source's ContentGeneration, 0: nothing kept
+    TRect DstArea, SrcArea;
+    int64_t DstOriginX = 0, DstOriginY = 0;
+    double SrcOriginX = 0, SrcOriginY = 0, ScaleX = 0, ScaleY = 0;
+    TResampler Resampler;
+    bool operator==(const TKey&) const = default;
+  };
+  TKey Key;
   std::vector<TColor32> Pixels;  // the destination area's rows
-  uint64_t Generation = 0;       // the source's ContentGeneration, 0: nothing kept
-  TRect DstArea, SrcArea;
-  int64_t DstOriginX = 0, DstOriginY = 0;
-  double SrcOriginX = 0, SrcOriginY = 0, ScaleX = 0, ScaleY = 0;
-  TResampler Resampler;
 };
 
 // A font with the colour the drawing routines use for it.

@@ -291,33 +291,19 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
   TScratch& s = gScratch;
   const int32_t n = DstArea.Width(), h = DstArea.Height();
   const uint32_t m = Src.MasterAlpha();
-  const uint64_t generation = Keep ? Src.ContentGeneration() : 0;
+  TStretchKeep::TKey key;
   if (Keep) {
-    // The resampled rows depend on the source's pixels, the areas, the maps and the resampler only;
-    // draw mode, combine mode and master alpha act in the combine.
-    const size_t area = static_cast<size_t>(n) * static_cast<size_t>(h);
-    const bool same = Keep->Generation == generation && Keep->Pixels.size() == area && Keep->DstArea == DstArea &&
-                      Keep->SrcArea == SrcArea && Keep->DstOriginX == MapX.DstOrigin &&
-                      Keep->DstOriginY == MapY.DstOrigin && Keep->SrcOriginX == MapX.SrcOrigin &&
-                      Keep->SrcOriginY == MapY.SrcOrigin && Keep->ScaleX == MapX.Scale && Keep->ScaleY == MapY.Scale &&
-                      Keep->Resampler == rs;
-    if (same) {
+    // Draw mode, combine mode and master alpha act in the combine, not in the kept rows.
+    key = {Src.ContentGeneration(), DstArea, SrcArea, MapX.DstOrigin, MapY.DstOrigin, MapX.SrcOrigin, MapY.SrcOrigin,
+           MapX.Scale, MapY.Scale, rs};
+    if (Keep->Key.Generation != 0 && Keep->Key == key) {
       for (int32_t j = 0; j < h; ++j)
         combine(Keep->Pixels.data() + static_cast<size_t>(j) * static_cast<size_t>(n),
                 Dst.ScanLine(DstArea.Top + j) + DstArea.Left, n, m);
       return;
     }
-    Keep->Generation = 0;  // kept only once every row is
-    Keep->Pixels.resize(area);
-    Keep->DstArea = DstArea;
-    Keep->SrcArea = SrcArea;
-    Keep->DstOriginX = MapX.DstOrigin;
-    Keep->DstOriginY = MapY.DstOrigin;
-    Keep->SrcOriginX = MapX.SrcOrigin;
-    Keep->SrcOriginY = MapY.SrcOrigin;
-    Keep->ScaleX = MapX.Scale;
-    Keep->ScaleY = MapY.Scale;
-    Keep->Resampler = rs;
+    Keep->Key.Generation = 0;  // kept only once every row is
+    Keep->Pixels.resize(static_cast<size_t>(n) * static_cast<size_t>(h));
   }
   BuildTaps(s.X, DstArea.Left, n, MapX, SrcArea.Left, SrcArea.Right, rs.Class, rs.PixelAccessMode);
   BuildTaps(s.Y, DstArea.Top, h, MapY, SrcArea.Top, SrcArea.Bottom, rs.Class, rs.PixelAccessMode);
@@ -411,7 +397,7 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
     ResampleKernels::PackRow(out, reinterpret_cast<const float*>(acc), n, s.Y.Sum[static_cast<size_t>(j)], s.XSum4.data());
     combine(out, Dst.ScanLine(DstArea.Top + j) + DstArea.Left, n, m);
   }
-  if (Keep) Keep->Generation = generation;
+  if (Keep) Keep->Key = key;
 }
 
 // --- Affine transforms ---
