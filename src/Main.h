@@ -1066,6 +1066,8 @@ public:
   // The view tick: shows the frame due from the main slot (blended with the next slot's inside the
   // closing transition) as the background of the canvas's first page.
   void TimerViewTimer() override;
+  // The still composer has made the standing frame the view asked for: the view ticks again.
+  void StillComposed();
   void TimerViewEnabled();
   // While playing, the main player has just shown a new frame: the view tick runs now instead of at
   // its timer's next firing, so the picture follows the player's clock frame by frame.
@@ -1452,6 +1454,13 @@ public:
   QString TemplatesTempFolder;
   std::atomic<bool> FUpdatePosition{false};
   std::atomic<bool> FSource32Update{false};
+  // The composed frame the still preview last drew into the page, and the page's picture it left:
+  // a tick that finds both unchanged has nothing to draw (the view tick's own).
+  struct TPageShown {
+    uint64_t Frame = 0, Page = 0;
+  } FPageShown;
+  // The running view tick handed its standing frame to the still composer.
+  bool FStillAside = false;
   bool FStart = true;
   bool FLockResizeTimeLine = true;
   bool FLoadItem = false;

@@ -184,10 +184,13 @@ struct TViewTickEnd {
   ~TViewTickEnd() {
     TTimer* T = Form->TimerView;
     T->SetEnabled(true);
-    if (T->Tag > 0) {
+    // A tick that handed its frame to the still composer refreshed nothing yet: the one its end
+    // brings counts.
+    if (T->Tag > 0 && !Form->FStillAside) {
       Form->FUpdatePosition = true;
       --T->Tag;
     }
+    Form->FStillAside = false;
   }
 };
 
@@ -223,7 +226,26 @@ bool PreviewCompose(TPlayerContext& Slot, TFrameRec& F) {
   return true;
 }
 
+// Hands the standing ring frame Idx of Slot to the slot's still composer when it is decoded and not
+// composed yet; True when it is being composed there: the view ticks again once it is.
+bool PreviewComposeAside(TPlayerContext& Slot, int32_t Idx, TMainForm* Form) {
+  TFrameRec& F = Slot.Frame(Idx);
+  // Composed: the tick draws it. Being composed there: the tick comes again when it is.
+  if (F.processed.load()) return false;
+  if (Slot.ComposingStill()) return true;
+  {
+    TFrameLock Lock(F, "TimerViewTimer 4");
+    if (F.processed.load() || F.BmpOrig.Empty()) return false;
+  }
+  return Slot.ComposeStill(Idx, [Form] { PostToMainThread(Form, [Form] { Form->StillComposed(); }); });
+}
+
 }  // namespace
+
+void TMainForm::StillComposed() {
+  FUpdatePosition = true;
+  TimerViewTimer();
+}
 
 void TMainForm::TimerViewEnabled() {
   if (TimerView) TimerView->SetEnabled(true);
@@ -433,9 +455,12 @@ void TMainForm::ViewTickWork(TPlxPage& Page) {
   // The plain picture.
   SetSound(Main, MainItem, PTS, 1.0);
   if (TVideoEffectsManager* M = Slot->EffectsManager(); M && !M->IsActive().Empty()) TimerView->SetEnabled(false);
+  if (!Playing && PreviewComposeAside(*Slot, Slot->IdxFramePlay(), this)) {
+    FUpdatePosition = true;
+    FStillAside = true;
+    return;
+  }
   std::lock_guard<std::recursive_mutex> L(CS_UpdateLayer);
-  Page.BeginUpdate();
-  TUpdateBracket<TPlxPage> PageBracket{&Page, nullptr};
   TBitmap32* Dst = Page.Bitmap();
   if (!Dst) return;
   TFrameLock Lock(F, "TimerViewTimer 4");
@@ -443,8 +468,14 @@ void TMainForm::ViewTickWork(TPlxPage& Page) {
     FUpdatePosition = true;
     return;
   }
-  const int32_t FW = FrameWidth(), FH = FrameHeight();
   TBitmap32& Eff = F.BmpEff;
+  // A still page that holds this very frame, untouched since it was drawn, stays as it is: drawing
+  // it again would only make the view stretch and paint the same picture.
+  if (!Playing && !Mark && FPageShown.Frame == Eff.ContentGeneration() && FPageShown.Page == Dst->ContentGeneration())
+    return;
+  Page.BeginUpdate();
+  TUpdateBracket<TPlxPage> PageBracket{&Page, nullptr};
+  const int32_t FW = FrameWidth(), FH = FrameHeight();
   const TDrawMode Saved = Eff.DrawMode();
   Eff.SetDrawMode(dmOpaque);
   if (Eff.Width() == FW && Eff.Height() == FH) {
@@ -472,6 +503,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page) {
     }
     MarkBlackArea(*Dst, W, H);
   }
+  FPageShown = {Eff.ContentGeneration(), Dst->ContentGeneration()};
 }
 
 void TMainForm::MarkBlackArea(TBitmap32& Dst, double W, double H) {

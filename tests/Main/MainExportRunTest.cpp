@@ -39,6 +39,7 @@
 #include "plx/PlxView.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_localization.h"
+#include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/PixelTestSupport.h"
 #include "support/PreviewFixtures.h"
@@ -508,7 +509,7 @@ TEST(MainExportRun, ThePreviewKeepsItsPictureThroughASave) {
   ASSERT_TRUE(Page && Page->Bitmap());
   const auto Shown = [&] {
     F.FUpdatePosition = true;
-    F.TimerViewTimer();
+    TickPreview(F);
     return Page->Bitmap()->ToImage();
   };
   const auto PlayFrameEmpty = [&P] {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -334,11 +336,17 @@ TEST_F(MainOverlayEdit, AnUndoAndAPreviewTickLeaveTheFrameToThePaintAndACopyIsCu
   TBitmap32 Redrawn;
   ASSERT_TRUE(CopyDocumentBuffer(W->PlxView(), Redrawn));
   EXPECT_TRUE(SamePixels(Undone, Redrawn));
-  // A tick of the still preview puts the player's picture on the page and leaves its rendering to
-  // the paint as well.
+  // A tick of the still preview that puts a newly composed picture on the page leaves its rendering
+  // to the paint as well.
   ASSERT_TRUE(WaitPreviewSettled(*W));
   (void)CanvasPicture(Canvas);
   ASSERT_FALSE(W->PlxView()->FramePending());
+  TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+  Slot->ResetProcessedFrames();
+  W->SetUpdatePosition();
+  W->TimerViewTimer();
+  // The frame is composed beside the window; no event runs meanwhile, so nothing paints the canvas.
+  for (QDeadlineTimer Limit(60000); Slot->ComposingStill() && !Limit.hasExpired();) QThread::msleep(1);
   W->SetUpdatePosition();
   W->TimerViewTimer();
   EXPECT_TRUE(W->PlxView()->FramePending());

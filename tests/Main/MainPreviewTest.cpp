@@ -22,6 +22,7 @@
 #include "platform/media/AudioEngine.h"
 #include "platform/media/PlayerTestSupport.h"
 #include "platform/base/MainThread.h"
+#include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/PreviewFixtures.h"
 #include "support/TestSupport.h"
@@ -49,7 +50,7 @@ struct TPreviewTestWindow : TPreviewWindow {
   // Draws the page with Marker, runs one view tick and tells whether it drew a picture.
   bool TickDrew() {
     Page()->Bitmap()->Clear(0xFF123456u);
-    Main.TimerViewTimer();
+    TickPreview(Main);
     return Page()->Bitmap()->Pixel(400, 225) != 0xFF123456u;
   }
 };

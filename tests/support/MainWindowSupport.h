@@ -53,6 +53,21 @@ inline bool WaitPreviewSettled(TMainForm& W) {
   return Settled;
 }
 
+// One tick of the preview's view timer, as the window runs it: a standing frame that the tick hands to
+// a slot's still composer is waited for, and so is the tick the composer's end brings.
+inline void TickPreview(TMainForm& W) {
+  const auto Composing = [&W] {
+    for (int32_t i = 0; W.FFPlayers && i < 3; ++i)
+      if (TPlayerContext* S = W.FFPlayers->GetPlayerContext(i); S && S->ComposingStill()) return true;
+    return false;
+  };
+  W.TimerViewTimer();
+  while (Composing()) {
+    if (!QTest::qWaitFor([&] { return !Composing(); }, 60000)) return;
+    QApplication::processEvents();
+  }
+}
+
 // The same, with every message box the open shows (a missing file, a project made by a newer
 // version) closed as it appears.
 inline void OpenSharedProjectClosingMessages(TMainForm& W, const QString& File) {

@@ -236,8 +236,13 @@ private:
   // Composes ring frame Idx when it is still pending; True when it did.
   bool ApplyFrameEffects(int32_t Idx);
   bool WaitForChange(uint64_t Seen);
+
+public:
+  // Whether C's frames are the view's to compose: its chain depends on the view's time, or its image
+  // player animates layers.
   static bool LeftToView(TPlayerContext& C, TPlayerCustom* P);
 
+private:
   TPlayerContext* FPlayerContext;
   int32_t FProcessorCount;
   std::atomic<bool> FStop{false};
@@ -401,6 +406,19 @@ public:
   // Wakes the effect thread (a change it looks at).
   void WakeEffectThread();
 
+  // ---- The still composer ----
+  // A standing preview's new frame is composed beside the user-interface thread, on a thread of the
+  // slot's own (started on first use, at normal priority and with any number of processors), so the
+  // window answers while it is made. ComposeStill hands it ring frame Idx: the thread composes it
+  // when it is decoded and not composed yet (under its lock, as the view would), then calls Done
+  // there, composed or found composed already. False, and Done dropped, while an earlier frame is
+  // still being composed or when the frame's chain is the view's (see
+  // TFrameApplyEffectsTherad::LeftToView). A compose that fails calls no Done: the view's own tick
+  // comes back to the frame, as it does when its own compose fails.
+  bool ComposeStill(int32_t Idx, std::function<void()> Done);
+  // Whether a frame taken by ComposeStill has not had its Done (or its failure) yet.
+  bool ComposingStill() const;
+
 private:
   friend class TLoadVideoTherad;
   friend class TPlayers;
@@ -484,6 +502,8 @@ private:
 
   // Made last, stopped and joined first.
   std::unique_ptr<TFrameApplyEffectsTherad> FEffectThread;
+  struct TStillComposer;
+  std::unique_ptr<TStillComposer> FStillComposer;  // stopped and joined first as well
 };
 
 // ---- The seek requests of other threads ----

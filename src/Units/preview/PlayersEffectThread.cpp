@@ -155,3 +155,69 @@ bool TFrameApplyEffectsTherad::Cycle() {
     if (Chosen(i)) return ApplyFrameEffects(i);
   return false;
 }
+
+// ---- The still composer ----
+
+struct TPlayerContext::TStillComposer {
+  std::mutex Lock;  // guards what follows but the thread
+  std::condition_variable Wake;
+  int32_t Idx = -1;  // the frame taken, -1: none
+  std::function<void()> Done;
+  bool Stop = false;
+  std::thread Thread;
+
+  explicit TStillComposer(TPlayerContext* C) : Thread([this, C] { Run(*C); }) {}
+  ~TStillComposer() {
+    {
+      std::lock_guard<std::mutex> L(Lock);
+      Stop = true;
+    }
+    Wake.notify_all();
+    Thread.join();
+  }
+
+  void Run(TPlayerContext& C) {
+    std::unique_lock<std::mutex> L(Lock);
+    for (;;) {
+      Wake.wait(L, [&] { return Stop || Idx >= 0; });
+      if (Stop) return;
+      const int32_t I = Idx;
+      std::function<void()> Then = std::move(Done);
+      L.unlock();
+      bool Failed = false;
+      try {
+        TFrameRec& F = C.Frame(I);
+        TFrameLock FL(F, "TStillComposer");
+        if (!F.processed.load() && !F.BmpOrig.Empty()) {
+          PFrameRec Rec = &F;
+          C.FrameApplyEffects(Rec);
+          F.processed = true;
+        }
+      } catch (...) {
+        Failed = true;
+      }
+      if (Then && !Failed) Then();
+      L.lock();
+      Idx = -1;
+    }
+  }
+};
+
+bool TPlayerContext::ComposeStill(int32_t Idx, std::function<void()> Done) {
+  if (Idx < 0 || Idx >= PlayersRingSize || TFrameApplyEffectsTherad::LeftToView(*this, FPlayer())) return false;
+  if (!FStillComposer) FStillComposer = std::make_unique<TStillComposer>(this);
+  {
+    std::lock_guard<std::mutex> L(FStillComposer->Lock);
+    if (FStillComposer->Idx >= 0) return false;
+    FStillComposer->Idx = Idx;
+    FStillComposer->Done = std::move(Done);
+  }
+  FStillComposer->Wake.notify_all();
+  return true;
+}
+
+bool TPlayerContext::ComposingStill() const {
+  if (!FStillComposer) return false;
+  std::lock_guard<std::mutex> L(FStillComposer->Lock);
+  return FStillComposer->Idx >= 0;
+}

@@ -76,7 +76,8 @@ void TPlayerContext::WakeEffectThread() {
 }
 
 TPlayerContext::~TPlayerContext() {
-  // The effect thread never waits for anything of the slot's: it ends first.
+  // The composing threads never wait for anything of the slot's: they end first.
+  FStillComposer.reset();
   FEffectThread.reset();
   // A load ends first (it puts handlers back when it ends); then the handlers go, so that nothing the
   // pause and the stop raise reaches the set; the players stop, so that no hook of theirs runs while

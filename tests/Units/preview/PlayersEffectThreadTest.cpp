@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -154,4 +155,38 @@ TEST_F(PlayersEffectThread, DestroyingTheSetWhileFramesAreLeftToTheViewReturns) 
   G->S->FPlayer()->Resume();
   for (int32_t i = 0; i < 4; ++i) Deliver(int64_t(5000000) + i * 40000);
   G->P.reset();  // the watchdog of the fixture guards it
+}
+
+TEST_F(PlayersEffectThread, AStandingFrameIsComposedBesideTheCallerOnceAndOnlyWhenItsChainAllows) {
+  // With two processors, too: the still composer is no effect thread.
+  Make(2);
+  Deliver(40000);
+  const int32_t Idx = G->S->IdxFramePlay();
+  ASSERT_FALSE(Processed(Idx));
+  std::atomic<int32_t> Dones{0};
+  std::atomic<bool> DoneElsewhere{false}, ProcessedAtDone{false};
+  const std::thread::id Caller = std::this_thread::get_id();
+  const auto Done = [&] {
+    DoneElsewhere = std::this_thread::get_id() != Caller;
+    ProcessedAtDone = Processed(Idx);
+    ++Dones;
+  };
+  {
+    // Held here, the frame keeps the composer waiting: a second frame is refused meanwhile.
+    TFrameLock Lock(G->S->Frame(Idx), "test");
+    ASSERT_TRUE(G->S->ComposeStill(Idx, Done));
+    EXPECT_TRUE(G->S->ComposingStill());
+    EXPECT_FALSE(G->S->ComposeStill(Idx, Done));
+  }
+  ASSERT_TRUE(WaitFor([&] { return !G->S->ComposingStill(); }, 30));
+  EXPECT_EQ(Dones.load(), 1);
+  EXPECT_TRUE(DoneElsewhere.load());
+  EXPECT_TRUE(ProcessedAtDone.load());
+  // A chain that is the view's is left to it.
+  Deliver(80000);
+  const int32_t Next = G->S->IdxFramePlay();
+  AddEffect(eftShakeEffect);
+  EXPECT_FALSE(G->S->ComposeStill(Next, Done));
+  EXPECT_FALSE(G->S->ComposingStill());
+  EXPECT_EQ(Dones.load(), 1);
 }
