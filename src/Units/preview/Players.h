@@ -83,6 +83,12 @@ struct TFrameRec {
   std::atomic<const char*> FCS_WorkPrc{nullptr};
   // The ring generation the frame was last written in (under FCS).
   uint64_t Generation = 0;
+  // The colour a bitmap was last blanked to, with its content generation right after: while the two
+  // still match, the bitmap holds that colour alone and a blank of the same colour has nothing to do.
+  struct TBlankMark {
+    uint64_t Generation = 0;
+    TColor32 Fill = 0;
+  } OrigBlank, EffBlank;
 };
 using PFrameRec = TFrameRec*;
 using TFrames = std::array<TFrameRec, PlayersRingSize>;

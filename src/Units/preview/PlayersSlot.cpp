@@ -38,6 +38,13 @@ void SlotCopyFrame(const QImage& Source, TBitmap32& Target) {
   Target.Changed();
 }
 
+// Fills B with Fill, unless Mark says it holds that colour alone already.
+void BlankOnce(TBitmap32& B, TColor32 Fill, TFrameRec::TBlankMark& Mark) {
+  if (Mark.Generation != 0 && Mark.Fill == Fill && Mark.Generation == B.ContentGeneration()) return;
+  B.Clear(Fill);
+  Mark = {B.ContentGeneration(), Fill};
+}
+
 }  // namespace
 
 // ---- Construction ----
@@ -271,8 +278,8 @@ void TPlayerContext::BlankFrames(TColor Color, bool AlsoEff, const char* Holder)
   for (TFrameRec& F : FFrames) {
     TFrameLock L(F, Holder);
     F.PTS = PlayersNoPTS;
-    F.BmpOrig.Clear(Fill);
-    if (AlsoEff) F.BmpEff.Clear(Fill);
+    BlankOnce(F.BmpOrig, Fill, F.OrigBlank);
+    if (AlsoEff) BlankOnce(F.BmpEff, Fill, F.EffBlank);
     F.processed = false;
   }
   WakeEffectThread();

@@ -153,6 +153,23 @@ const TEventsCase EventsCases[] = {
          TFrameLock L(Next->Frame(2), "test");
          EXPECT_EQ(Next->Frame(2).BmpOrig.Pixel(0, 0), 0xFFFF0000u);
          EXPECT_EQ(Next->Frame(2).BmpEff.Pixel(0, 0), 0xFFFF0000u);
+         // Drawn over since: the next blank covers it again.
+         Next->Frame(2).BmpOrig.SetPixel(5, 5, 0xFF00FF00u);
+         Next->Frame(2).BmpEff.SetPixel(5, 5, 0xFF00FF00u);
+       }
+       T.P->PlayerFileOpenEvent(Next->FPlayer(), 0, 64, 48, W, H);
+       {
+         TFrameLock L(Next->Frame(2), "test");
+         EXPECT_EQ(Next->Frame(2).BmpOrig.Pixel(5, 5), 0xFFFF0000u);
+         EXPECT_EQ(Next->Frame(2).BmpEff.Pixel(5, 5), 0xFFFF0000u);
+       }
+       // A blank of another colour.
+       T.P->SetPlxViewColor(0x00FF00);
+       T.P->PlayerFileOpenEvent(Next->FPlayer(), 0, 64, 48, W, H);
+       for (int32_t i = 0; i < PlayersRingSize; ++i) {
+         TFrameLock L(Next->Frame(i), "test");
+         EXPECT_EQ(Next->Frame(i).BmpOrig.Pixel(0, 0), 0xFF00FF00u);
+         EXPECT_EQ(Next->Frame(i).BmpEff.Pixel(0, 0), 0xFF00FF00u);
        }
        // Only the main slot's opens reach the owner.
        EXPECT_EQ(T.FileOpens, 0);
