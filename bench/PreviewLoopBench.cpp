@@ -118,10 +118,12 @@ void BM_PreviewLoopTick(benchmark::State& state) {
     P.reset();
     return;
   }
-  // One tick composes the frames; the timed ones draw them.
+  // One tick composes the frames (a standing one beside this thread); the timed ones draw them.
   Main->FUpdatePosition = true;
   Main->TimerViewTimer();
   TPlayerContext* Slot = P->MainPlayerContext();
+  for (int i = 0; i < 3000 && Slot->ComposingStill(); ++i) TPlayers::WaitStep();
+  QCoreApplication::processEvents();
   TBitmap32 Frame, Next;
   Frame.Assign(Slot->Frame(Slot->IdxFramePlay()).BmpEff);
   if (TPlayerContext* N = P->GetNextPlayerContext()) Next.Assign(N->Frame(N->IdxFramePlay()).BmpEff);
@@ -139,6 +141,8 @@ void BM_PreviewLoopTick(benchmark::State& state) {
   TBitmap32 Src, Dst;
   for (auto _ : state) {
     Main->FUpdatePosition = true;
+    // A page that holds the tick's frame already is left as it is: each timed tick draws it anew.
+    Page->Bitmap()->Changed();
     const double T0 = ThreadCpuUs();
     Main->TimerViewTimer();
     const double T1 = ThreadCpuUs();
