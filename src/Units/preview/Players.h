@@ -10,17 +10,18 @@
 // (frame composition and the transition mask), PlayersSet.cpp (the set: lookups, time mapping,
 // settings), PlayersEvents.cpp (playback control and the players' events), PlayersPrepare.cpp
 // (preparing the next slots and switching the main slot), PlayersSeek.cpp (seeking and the seek
-// requests of other threads) and PlayersEffectThread.cpp (each slot's frame effect thread).
+// requests of other threads) and PlayersEffectThread.cpp (each slot's frame effect thread and still
+// composer).
 //
 // Threads. The set and its slots are made, driven and destroyed on the user-interface thread. The
 // players raise their state, position, file-open and open-failed events there (posted); their frame
 // and sound hooks run on the players' own threads, and so does the set's OnVideoHook. A slot's
-// background loader opens an item on a thread of its own, and its effect thread composes the
-// decoded frames ahead of the view. No worker reads a TVideoItem or the
-// storyboard: each slot keeps a copy of what opening, composing and the hooks read of its item
-// (ItemCopy), taken on the user-interface thread when the item is opened and whenever the owner
-// says the storyboard changed (TPlayers::StoryboardChanged). No worker waits for the user-interface
-// thread. Stop and every destructor return within a second.
+// background loader opens an item on a thread of its own, its effect thread composes the decoded
+// frames ahead of the view, and its still composer the standing frame the view asks for. No worker
+// reads a TVideoItem or the storyboard: each slot keeps a copy of what opening, composing and the
+// hooks read of its item (ItemCopy), taken on the user-interface thread when the item is opened and
+// whenever the owner says the storyboard changed (TPlayers::StoryboardChanged). No worker waits for
+// the user-interface thread. Stop and every destructor return within a second.
 //
 // Locks, outermost first: the set's view lock (CS_TimerView), a slot's ring mutex (the two ring
 // indices and the ring generation, held for index arithmetic only), one ring frame's lock (its

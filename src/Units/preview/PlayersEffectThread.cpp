@@ -1,5 +1,5 @@
 // TFrameApplyEffectsTherad: the thread of a slot that composes the frames of its ring ahead of the
-// view.
+// view; and the slot's still composer, which composes the standing frame the view asks for.
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/preview/Players.h"
 #include "Units/preview/PlayersInternal.h"
