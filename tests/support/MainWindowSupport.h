@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QString>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "Main.h"
 #include "Units/preview/Players.h"
+#include "platform/base/MainThread.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -54,7 +57,8 @@ inline bool WaitPreviewSettled(TMainForm& W) {
 }
 
 // One tick of the preview's view timer, as the window runs it: a standing frame that the tick hands to
-// a slot's still composer is waited for, and so is the tick the composer's end brings.
+// a slot's still composer is waited for, and so is the tick the composer's end posts. No other event
+// runs meanwhile (the view timer's own ticks would count as refreshes).
 inline void TickPreview(TMainForm& W) {
   const auto Composing = [&W] {
     for (int32_t i = 0; W.FFPlayers && i < 3; ++i)
@@ -62,10 +66,11 @@ inline void TickPreview(TMainForm& W) {
     return false;
   };
   W.TimerViewTimer();
-  while (Composing()) {
-    if (!QTest::qWaitFor([&] { return !Composing(); }, 60000)) return;
-    QApplication::processEvents();
-  }
+  // The composer may be done already: its tick is posted all the same.
+  do {
+    for (QDeadlineTimer Limit(60000); Composing() && !Limit.hasExpired();) QThread::msleep(1);
+    RunPostedCalls();
+  } while (Composing());
 }
 
 // The same, with every message box the open shows (a missing file, a project made by a newer

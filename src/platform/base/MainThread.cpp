@@ -75,3 +75,8 @@ void PostToMainThread(QObject* Context, std::function<void()> Call) {
     if (guard) Call();
   });
 }
+
+void RunPostedCalls() {
+  if (QCoreApplication* app = QCoreApplication::instance(); app && IsMainThread())
+    QCoreApplication::sendPostedEvents(CallReceiver(app), CallEventType());
+}

@@ -15,3 +15,7 @@ class QObject;
 // As above, but Call is dropped when Context has been destroyed by the time it would run: the form of
 // a queued call to a window from a worker thread. The hand-off is one the thread sanitizer sees.
 void PostToMainThread(QObject* Context, std::function<void()> Call);
+
+// Runs the calls posted to the main thread so far, and nothing else of its event loop (main thread
+// only): how a test delivers what a worker handed over without running timers or paints.
+void RunPostedCalls();
