@@ -1172,8 +1172,9 @@ public:
   void CopyTimeLineScrollPictures(TImageScrollBar& Target) override;
   void SetUpdatePosition() override;
   void SetProgressBarPosition(int64_t Value) override;
-  // The work of a view tick inside the view lock (steps after the skip tests).
-  void ViewTickWork(TPlxPage& Page);
+  // The work of a view tick inside the view lock (steps after the skip tests). Aside: set when it
+  // handed the standing frame to the still composer.
+  void ViewTickWork(TPlxPage& Page, bool& Aside);
   // Marks the bars a W x H picture leaves in the preview frame on Dst.
   void MarkBlackArea(TBitmap32& Dst, double W, double H);
 
@@ -1459,8 +1460,6 @@ public:
   struct TPageShown {
     uint64_t Frame = 0, Page = 0;
   } FPageShown;
-  // The running view tick handed its standing frame to the still composer.
-  bool FStillAside = false;
   bool FStart = true;
   bool FLockResizeTimeLine = true;
   bool FLoadItem = false;

@@ -181,16 +181,16 @@ namespace {
 // view timer on and turns a due forced refresh into a request.
 struct TViewTickEnd {
   TMainForm* Form;
+  // The tick handed its frame to the still composer: it refreshed nothing yet, the tick the
+  // composer's end brings counts.
+  bool Aside = false;
   ~TViewTickEnd() {
     TTimer* T = Form->TimerView;
     T->SetEnabled(true);
-    // A tick that handed its frame to the still composer refreshed nothing yet: the one its end
-    // brings counts.
-    if (T->Tag > 0 && !Form->FStillAside) {
+    if (T->Tag > 0 && !Aside) {
       Form->FUpdatePosition = true;
       --T->Tag;
     }
-    Form->FStillAside = false;
   }
 };
 
@@ -213,17 +213,6 @@ struct TUpdateBracket {
 bool PreviewPlayingState(TPlayerCustom* P) {
   const TPlayState S = P->PlayState();
   return S == psPlay || S == psResume;
-}
-
-// Composes ring frame F of Slot when it is not composed yet (its lock held); False when it is not
-// decoded yet.
-bool PreviewCompose(TPlayerContext& Slot, TFrameRec& F) {
-  if (F.processed.load()) return true;
-  if (F.BmpOrig.Width() == 0) return false;
-  PFrameRec Rec = &F;
-  Slot.FrameApplyEffects(Rec);
-  F.processed = true;
-  return true;
 }
 
 // Hands the standing ring frame Idx of Slot to the slot's still composer when it is decoded and not
@@ -291,7 +280,7 @@ void TMainForm::TimerViewTimer() {
     // The canvas renders the tick's picture in its paint, which follows and renders the document
     // anyway: rendering it here as well would draw every previewed frame twice.
     const TPlxProjectView::TDeferredFrames Deferred(PlxProjectView);
-    ViewTickWork(*Page);
+    ViewTickWork(*Page, End.Aside);
   } catch (...) {
     PreviewLogW(QStringLiteral("TimerViewTimer Except"));
     TimerView->SetEnabled(true);
@@ -299,7 +288,7 @@ void TMainForm::TimerViewTimer() {
   }
 }
 
-void TMainForm::ViewTickWork(TPlxPage& Page) {
+void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
   TPlayers& P = *FFPlayers;
   const bool Playing = P.Playing();
   const bool Mark = ProgramOptions.MarkPlayerBlackArea;
@@ -414,7 +403,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page) {
     }
     {
       TFrameLock Lock(F, "TimerViewTimer");
-      if (!PreviewCompose(*Slot, F)) {
+      if (!Slot->ComposeDue(F)) {
         FUpdatePosition = true;
         return;
       }
@@ -425,7 +414,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page) {
       TFrameRec& G = NextSlot->Frame(NextSlot->IdxFramePlay());
       if (G.PTS.load() == PlayersNoPTS) NextSlot->InitCurrFrame();
       TFrameLock Lock(G, "TimerViewTimer 3");
-      if (!PreviewCompose(*NextSlot, G)) {
+      if (!NextSlot->ComposeDue(G)) {
         FUpdatePosition = true;
         return;
       }
@@ -457,14 +446,14 @@ void TMainForm::ViewTickWork(TPlxPage& Page) {
   if (TVideoEffectsManager* M = Slot->EffectsManager(); M && !M->IsActive().Empty()) TimerView->SetEnabled(false);
   if (!Playing && PreviewComposeAside(*Slot, Slot->IdxFramePlay(), this)) {
     FUpdatePosition = true;
-    FStillAside = true;
+    Aside = true;
     return;
   }
   std::lock_guard<std::recursive_mutex> L(CS_UpdateLayer);
   TBitmap32* Dst = Page.Bitmap();
   if (!Dst) return;
   TFrameLock Lock(F, "TimerViewTimer 4");
-  if (!PreviewCompose(*Slot, F)) {
+  if (!Slot->ComposeDue(F)) {
     FUpdatePosition = true;
     return;
   }

@@ -386,6 +386,9 @@ public:
   bool SendFilterCommand(const QString& Target, const QString& Command, const QString& Arg);
   // Composes one ring frame; the caller holds its lock and sets processed afterwards.
   void FrameApplyEffects(PFrameRec& FrameRec);
+  // Composes ring frame F when it is decoded and not composed yet, and marks it composed (the caller
+  // holds its lock): True when F is composed, False when it is not decoded yet.
+  bool ComposeDue(TFrameRec& F);
   // Builds the transition mask when the item's style needs one that is not built yet (any thread).
   void UpdateTransitionMask();
   // Takes the item copy again from the storyboard (user-interface thread).

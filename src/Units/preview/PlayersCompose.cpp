@@ -199,6 +199,15 @@ void TPlayerContext::ComposeEffects(TBitmap32& W, int64_t PTS) {
   }
 }
 
+bool TPlayerContext::ComposeDue(TFrameRec& F) {
+  if (F.processed.load()) return true;
+  if (F.BmpOrig.Empty()) return false;
+  PFrameRec Rec = &F;
+  FrameApplyEffects(Rec);
+  F.processed = true;
+  return true;
+}
+
 void TPlayerContext::FrameApplyEffects(PFrameRec& FrameRec) {
   if (!FrameRec) return;
   TFrameRec& Fr = *FrameRec;

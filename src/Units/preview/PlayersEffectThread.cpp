@@ -188,11 +188,7 @@ struct TPlayerContext::TStillComposer {
       try {
         TFrameRec& F = C.Frame(I);
         TFrameLock FL(F, "TStillComposer");
-        if (!F.processed.load() && !F.BmpOrig.Empty()) {
-          PFrameRec Rec = &F;
-          C.FrameApplyEffects(Rec);
-          F.processed = true;
-        }
+        C.ComposeDue(F);
       } catch (...) {
         Failed = true;
       }
