@@ -194,6 +194,29 @@ int64_t TContainerValueFamily::ReadStreamValue(QIODevice* Container, TElementDoc
   return DstStream->size();
 }
 
+bool TContainerValueFamily::ReadFileRecordValue(QIODevice* Container, TElementDocXML* ElementDocXML,
+                                                const QString& TagName, QString& Text, QString& Name, QByteArray& Bytes,
+                                                int64_t MaxBytes) const {
+  Text.clear();
+  Name.clear();
+  Bytes.clear();
+  if (!Container) return false;
+  TElementDocXML* e = FindValue(ElementDocXML, TagName);
+  if (!e) return false;
+  const int64_t begin = ReadInteger(e, BeginPosTag, -1);
+  if (begin < 0 || !SeekStream(Container, begin)) return false;
+  Text = e->Text();
+  ReadStreamString(Container, Name);
+  Name = BareName(Name);
+  int64_t size = 0;
+  if (!ReadStreamInt64(Container, size)) return false;
+  size = std::clamp<int64_t>(size, 0, std::min(MaxBytes, StreamRemaining(Container)));
+  Bytes.resize(static_cast<qsizetype>(size));
+  const qint64 got = size > 0 ? Container->read(Bytes.data(), size) : 0;
+  Bytes.resize(static_cast<qsizetype>(std::max<qint64>(got, 0)));
+  return true;
+}
+
 // ---- TProjectFile ----
 
 TProjectFile::TProjectFile() : TContainerValueFamily(false) {}
@@ -276,24 +299,7 @@ QString TProjectFile::ReadFile(TElementDocXML* ElementDocXML, const QString& Tag
 
 bool TProjectFile::ReadFileRecord(TElementDocXML* ElementDocXML, const QString& TagName, QString& Text, QString& Name,
                                   QByteArray& Bytes, int64_t MaxBytes) {
-  Text.clear();
-  Name.clear();
-  Bytes.clear();
-  if (!FileStream) return false;
-  TElementDocXML* e = FindValue(ElementDocXML, TagName);
-  if (!e) return false;
-  const int64_t begin = ReadInteger(e, BeginPosTag, -1);
-  if (begin < 0 || !SeekStream(FileStream, begin)) return false;
-  Text = e->Text();
-  ReadStreamString(FileStream, Name);
-  Name = BareName(Name);
-  int64_t size = 0;
-  if (!ReadStreamInt64(FileStream, size)) return false;
-  size = std::clamp<int64_t>(size, 0, std::min(MaxBytes, StreamRemaining(FileStream)));
-  Bytes.resize(static_cast<qsizetype>(size));
-  const qint64 got = size > 0 ? FileStream->read(Bytes.data(), size) : 0;
-  Bytes.resize(static_cast<qsizetype>(std::max<qint64>(got, 0)));
-  return true;
+  return ReadFileRecordValue(FileStream, ElementDocXML, TagName, Text, Name, Bytes, MaxBytes);
 }
 
 int64_t TProjectFile::FileRecordSize(TElementDocXML* ElementDocXML, const QString& TagName) {

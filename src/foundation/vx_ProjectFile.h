@@ -102,6 +102,10 @@ protected:
   // 0 without a destination or container, without the element or with "BeginPos" -1.
   int64_t ReadStreamValue(QIODevice* Container, TElementDocXML* ElementDocXML, const QString& TagName,
                           QIODevice* DstStream) const;
+  // The embedded file record of the value TagName in Container as it is stored (see
+  // TProjectFile::ReadFileRecord); False without a container or a record inside it.
+  bool ReadFileRecordValue(QIODevice* Container, TElementDocXML* ElementDocXML, const QString& TagName, QString& Text,
+                           QString& Name, QByteArray& Bytes, int64_t MaxBytes) const;
 };
 
 class TProjectFile : public TContainerValueFamily {

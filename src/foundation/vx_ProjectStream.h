@@ -52,6 +52,11 @@ public:
   // Nothing for a file that does not exist; otherwise a value element as TProjectFile writes it.
   void WriteFile(TElementDocXML* ElementDocXML, const QString& TagName, const QString& FileName);
   QString ReadFile(TElementDocXML* ElementDocXML, const QString& TagName, const QString& DefaultValue);
+  // The embedded file record of the value TagName as TProjectFile::ReadFileRecord gives it.
+  bool ReadFileRecord(TElementDocXML* ElementDocXML, const QString& TagName, QString& Text, QString& Name,
+                      QByteArray& Bytes, int64_t MaxBytes) {
+    return ReadFileRecordValue(Container(), ElementDocXML, TagName, Text, Name, Bytes, MaxBytes);
+  }
   void WriteStream(TElementDocXML* ElementDocXML, const QString& TagName, QIODevice* Stream);
   // A stream value element holding the picture as a 32-bit BMP (EncodeBmp32 (Bitmap, TopDown)).
   void WritePicture(TElementDocXML* ElementDocXML, const QString& TagName, const TBitmap32& Bitmap, bool TopDown);

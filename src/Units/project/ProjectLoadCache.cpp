@@ -448,16 +448,6 @@ namespace {
 std::atomic<bool> LoadClipFilesOn{true};
 thread_local TProjectClipFiles* LoadClipFilesCurrent = nullptr;
 
-// Target replaced by a file of Bytes (a work-folder file: not flushed to disk).
-bool LoadClipFilesWrite(const QString& Target, const QByteArray& Bytes) {
-  QFile::remove(Target);
-  QFile F(Target);
-  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const bool Whole = F.write(Bytes) == Bytes.size();
-  F.close();
-  return Whole;
-}
-
 }  // namespace
 
 void SetProjectClipFilesOnWorkers(bool On) { LoadClipFilesOn = On; }
@@ -572,7 +562,7 @@ std::vector<TVideoItem*> TProjectClipFiles::Join() {
 void TProjectClipFiles::Run(TJob& Job) {
   if (Job.HasBlank && !WriteBlankLayerDocument(Job.Blank, Job.Folder) && AppLog)
     AppLog->LogW(QStringLiteral("TProjectSplicer.LoadProject: the blank layer document was not written into ") + Job.Folder);
-  if (Job.HasRecord) Job.Unpacked = LoadClipFilesWrite(Job.Target, Job.Bytes) && UnpackClipLayerDocument(Job.Target, Job.Folder);
+  if (Job.HasRecord) Job.Unpacked = ClipPlaceBytes(Job.Bytes, Job.Target) && UnpackClipLayerDocument(Job.Target, Job.Folder);
 }
 
 void TProjectClipFiles::Work() {

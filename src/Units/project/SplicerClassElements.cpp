@@ -482,6 +482,25 @@ bool ClipHandRecordOver(TVideoItem& V, TDoc& Doc, TElementDocXML* Item) {
   }
 }
 
+// The largest layer record placed from memory; a larger one is extracted through a file.
+constexpr int64_t kClipRecordPlacedFromMemory = int64_t(64) << 20;
+
+// Puts the stored layer record of Item in place as V's ProjectPLX straight from the container's
+// bytes and unpacks it. A ProjectPLX that holds these bytes already (a clip read back from the
+// record it was written to, as undo and redo do) is not written again. False when the record is not
+// one to place so: none in the container, an empty or a larger one; Unpacked is then untouched.
+template <class TDoc>
+bool ClipPlaceRecord(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, bool& Unpacked) {
+  if (V.ProjectPLX.isEmpty()) return false;
+  QString Text, Name;
+  QByteArray Bytes;
+  if (!Doc.ReadFileRecord(Item, QStringLiteral("VideoItem"), Text, Name, Bytes, kClipRecordPlacedFromMemory + 1) ||
+      Bytes.isEmpty() || Bytes.size() > kClipRecordPlacedFromMemory)
+    return false;
+  Unpacked = ClipPlaceBytes(Bytes, V.ProjectPLX) && V.UnpackPlxTemplateFiles(V.ProjectPLX);
+  return true;
+}
+
 template <class TDoc>
 void ReadClipBase(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, const TClipReadContext& Ctx) {
   if (!Item) return;
@@ -490,7 +509,8 @@ void ReadClipBase(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, const TClipRea
   // (the packed document itself is never read: the stream's text replaces it).
   V.DropLayerPackCache();
   bool Unpacked = false;
-  if (Doc.TagExists(Item, QStringLiteral("VideoItem")) && !ClipHandRecordOver(V, Doc, Item)) {
+  if (Doc.TagExists(Item, QStringLiteral("VideoItem")) && !ClipHandRecordOver(V, Doc, Item) &&
+      !ClipPlaceRecord(V, Doc, Item, Unpacked)) {
     const QString Packed = ClipExtractedFile(Doc.ReadFile(Item, QStringLiteral("VideoItem"), QString()));
     Unpacked = ClipPlaceFile(Packed, V.ProjectPLX) && V.UnpackPlxTemplateFiles(V.ProjectPLX);
     ClipDropExtracted(Packed);
@@ -645,6 +665,15 @@ template void ReadClipBase(TVideoItem&, TProjectStream&, TElementDocXML*, const 
 
 QString ClipExtractedFile(const QString& Name) {
   return !Name.isEmpty() && QFileInfo(Name).isAbsolute() ? Name : QString();
+}
+
+bool ClipPlaceBytes(const QByteArray& Bytes, const QString& Target) {
+  if (Target.isEmpty()) return false;
+  if (QFile T(Target); T.size() == Bytes.size() && T.open(QIODevice::ReadOnly) && T.readAll() == Bytes) return true;
+  QFile::remove(Target);
+  QFile F(Target);
+  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return F.write(Bytes) == Bytes.size() && F.flush();
 }
 
 bool ClipIsExtracted(const QString& Name) {

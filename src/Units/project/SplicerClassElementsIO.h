@@ -31,6 +31,10 @@ QString ClipSearchPaths(const QString& Name, const QStringList* Paths);
 // without bytes gives back only its stored bare name, which names no file of ours).
 QString ClipExtractedFile(const QString& Name);
 
+// Target holds Bytes afterwards: a target that holds them already is left untouched, any other is
+// replaced (a work-folder file: not flushed to disk). False when the file could not be written whole.
+bool ClipPlaceBytes(const QByteArray& Bytes, const QString& Target);
+
 // Whether Name lies in the process's temporary folder, where a container's reader extracts files.
 bool ClipIsExtracted(const QString& Name);
 // Removes a file a container's reader extracted into the temporary folder once it has been used.

@@ -2,10 +2,75 @@
 
 #include <algorithm>
 #include <chrono>
+#include <pthread.h>
+#include <system_error>
+#include <thread>
 
 #include "platform/base/LogSink.h"
 #include "platform/base/MainThread.h"
 #include "platform/media/FFPlayerSession.h"
+
+namespace {
+
+// Frees sessions whose threads have been joined, off the thread that stopped them: closing a decoder
+// joins the decoder's own threads and frees its buffers, which would otherwise hold the window up in
+// every stop. A freed session touches neither its player nor any screen. The thread runs while there
+// is something to free and then ends; the next hand-over, or the end of the process, joins it.
+class TSessionFreer {
+public:
+  static TSessionFreer& Instance() {
+    static TSessionFreer Freer;
+    return Freer;
+  }
+
+  void Give(std::vector<std::shared_ptr<TFFPlayerSession>>& Sessions) {
+    std::lock_guard lock(FLock);
+    for (auto& session : Sessions)
+      if (session) FQueue.push_back(std::move(session));
+    Sessions.clear();
+    if (FRunning || FQueue.empty()) return;
+    // A thread that is not running has left its loop: the join returns at once.
+    if (FThread.joinable()) FThread.join();
+    try {
+      FThread = std::thread([this] { Run(); });
+      pthread_setname_np(FThread.native_handle(), "FreeSessions");
+      FRunning = true;
+    } catch (const std::system_error&) {
+      // No thread to be had: they are freed here, as before.
+      std::vector<std::shared_ptr<TFFPlayerSession>> now;
+      now.swap(FQueue);
+    }
+  }
+
+  ~TSessionFreer() {
+    std::thread thread;
+    {
+      std::lock_guard lock(FLock);
+      thread = std::move(FThread);
+    }
+    if (thread.joinable()) thread.join();
+  }
+
+private:
+  void Run() {
+    std::unique_lock lock(FLock);
+    while (!FQueue.empty()) {
+      std::vector<std::shared_ptr<TFFPlayerSession>> batch;
+      batch.swap(FQueue);
+      lock.unlock();
+      batch.clear();
+      lock.lock();
+    }
+    FRunning = false;
+  }
+
+  std::mutex FLock;
+  std::vector<std::shared_ptr<TFFPlayerSession>> FQueue;
+  std::thread FThread;
+  bool FRunning = false;
+};
+
+}  // namespace
 
 // The liveness token of posted events: an event runs only while the player lives and no Stop(True)
 // came after it was posted. Lock is held while an event runs, so the destructor never frees the
@@ -297,6 +362,8 @@ void TFFPlayer::StopSession(bool Wait) {
   }
   // A player being freed raises no more events.
   const bool report = session && !FDying;
+  // The retired list holds it from here: the join frees it there.
+  session.reset();
   if (!Wait) {
     if (report) RaiseState(psStop);
     return;
@@ -324,6 +391,8 @@ void TFFPlayer::JoinRetired() {
     std::lock_guard lock(FStateGuard);
     for (auto& session : keep) FRetired.push_back(std::move(session));
   }
+  // A player being freed frees its sessions itself, before it goes.
+  if (!FDying) TSessionFreer::Instance().Give(retired);
 }
 
 bool TFFPlayer::Open(const QString& FileName, TRenderTarget* Screen, bool Paused) {

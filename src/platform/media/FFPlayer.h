@@ -41,7 +41,8 @@
 // - Stop closes the file (no video state, psStop, CurrentPTS the no-time value; FileName is kept).
 //   Stop(True) returns once every thread of the player is idle, and events posted before it that
 //   have not run yet are dropped; Stop(False) returns at once and the threads end by themselves.
-//   The destructor stops and joins the player's threads; it never waits for the main thread. A
+//   Once its threads are joined, a stopped session's decoders and file are freed on a thread of
+//   their own, which runs only while there is one to free. The destructor stops and joins the player's threads; it never waits for the main thread. A
 //   posted event never touches a freed player.
 // - The chosen subtitle stream (SubtitleStreamIndex), when it holds text, is drawn over the pictures
 //   by libass ("subtitles" filter on the file itself, after the VideoFilters chain); a stream of

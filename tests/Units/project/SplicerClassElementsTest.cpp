@@ -19,6 +19,7 @@
 
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElements.h"
+#include "Units/project/SplicerClassElementsIO.h"
 #include "foundation/Utils.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_ProjectStream.h"
@@ -1012,8 +1013,9 @@ TEST(ClipElements, MissingSlidePicturesByContainer) {
   EXPECT_FALSE(QFileInfo::exists(Opened.PlxTempDir() + QStringLiteral("fill.png")));
 }
 
-// A clip's packed file put in place: a target that holds the very bytes already is left as it is (the
-// same file, its time unchanged); any other target, or none, gets the source's bytes.
+// A clip's packed file put in place, from a file or from the container's bytes: a target that holds
+// the very bytes already is left as it is (the same file, its time unchanged); any other target, or
+// none, gets the source's bytes.
 TEST(SplicerClassElements, APackedFilePutInPlaceLeavesATargetWithTheSameBytes) {
   const QString Dir = MakeTestDir(QStringLiteral("clipreplace"));
   const QString Source = Dir + QStringLiteral("source.bin"), Target = Dir + QStringLiteral("target.bin");
@@ -1025,26 +1027,34 @@ TEST(SplicerClassElements, APackedFilePutInPlaceLeavesATargetWithTheSameBytes) {
   };
   QByteArray OneByteOff = Bytes;
   OneByteOff[70000] = 'b';
-  for (const TCase& C : {TCase{"same bytes", Bytes, true}, TCase{"one byte differs", OneByteOff, false},
-                         TCase{"shorter", Bytes.left(10), false}, TCase{"no target", std::nullopt, false}}) {
-    QFile::remove(Target);
-    ASSERT_TRUE(WriteTestFile(Source, Bytes));
-    if (C.Before) {
-      ASSERT_TRUE(WriteTestFile(Target, *C.Before));
+  const std::pair<const char*, std::function<bool()>> Placers[] = {
+      {"from a file", [&] { return ClipReplaceFile(Source, Target); }},
+      {"from bytes", [&] { return ClipPlaceBytes(Bytes, Target); }}};
+  for (const auto& [How, Place] : Placers)
+    for (const TCase& C : {TCase{"same bytes", Bytes, true}, TCase{"one byte differs", OneByteOff, false},
+                           TCase{"shorter", Bytes.left(10), false}, TCase{"longer", Bytes + "x", false},
+                           TCase{"no target", std::nullopt, false}}) {
+      SCOPED_TRACE(std::string(How) + ", " + C.Name);
+      QFile::remove(Target);
+      ASSERT_TRUE(WriteTestFile(Source, Bytes));
+      if (C.Before) {
+        ASSERT_TRUE(WriteTestFile(Target, *C.Before));
+      }
+      const auto Identity = [&] {
+        struct stat S{};
+        return stat(QFile::encodeName(Target).constData(), &S) == 0
+                   ? std::make_pair(S.st_ino, S.st_mtim.tv_nsec + S.st_mtim.tv_sec * 1000000000LL)
+                   : std::make_pair(ino_t(0), 0LL);
+      };
+      const auto Before = Identity();
+      QThread::msleep(5);
+      ASSERT_TRUE(Place());
+      QFile F(Target);
+      ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+      EXPECT_EQ(F.readAll(), Bytes);
+      EXPECT_EQ(Identity() == Before, C.Kept);
     }
-    const auto Identity = [&] {
-      struct stat S{};
-      return stat(QFile::encodeName(Target).constData(), &S) == 0 ? std::make_pair(S.st_ino, S.st_mtim.tv_nsec + S.st_mtim.tv_sec * 1000000000LL)
-                                                                   : std::make_pair(ino_t(0), 0LL);
-    };
-    const auto Before = Identity();
-    QThread::msleep(5);
-    ASSERT_TRUE(ClipReplaceFile(Source, Target)) << C.Name;
-    QFile F(Target);
-    ASSERT_TRUE(F.open(QIODevice::ReadOnly)) << C.Name;
-    EXPECT_EQ(F.readAll(), Bytes) << C.Name;
-    EXPECT_EQ(Identity() == Before, C.Kept) << C.Name;
-  }
+  EXPECT_FALSE(ClipPlaceBytes(Bytes, Dir + QStringLiteral("missing/target.bin")));
 }
 
 // A file put into a work folder: one the container extracted into the temporary folder is moved
