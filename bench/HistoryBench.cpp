@@ -118,7 +118,9 @@ BENCHMARK(BM_HistoryRedo)->Unit(benchmark::kMillisecond)->Iterations(5);
 // thread keeps (the project's state taken; the copy's thread writes it out) against a reference
 // timed in the same rounds, the whole project file written into memory on the window's thread as
 // the copy was before ("refMs", "ratio" = the part / the reference). The first copy after an open
-// writes every clip's element: "firstMs" (untimed in the rounds).
+// writes every clip's element: "firstMs" (untimed in the rounds). With the clips prepared as the
+// idle window prepares them (6 ms slices, the longest "prepareSliceMs"), a first copy after an open
+// and a one-clip edit takes "preparedFirstMs".
 void BM_AutosaveWindowThread(benchmark::State& State) {
   TProjectModelBench& B = ProjectModelBenchData();
   if (!B.Ok) return State.SkipWithError("no fixtures");
@@ -156,6 +158,27 @@ void BM_AutosaveWindowThread(benchmark::State& State) {
   State.counters["ratio"] = Reference > 0 ? Part / Reference : 0;
   State.counters["firstMs"] = First;
   State.counters["targetMs"] = 5;
+  TStoryboardModel Board;
+  TProjectSplicer Opened;
+  Opened.StoryBoard = &Board;
+  Opened.LoadProject(B.File, nullptr);
+  double Slice = 0;
+  for (int32_t Left = 1; Left > 0;) {
+    T = TClock::now();
+    Left = Opened.PrepareBackupClips(6);
+    Slice = std::max(Slice, Ms(T));
+  }
+  if (TVideoItem* V = Opened.FrameItem(0)) {
+    V->UpdateVideo.Brightness = (V->UpdateVideo.Brightness + 7) % 100;
+    V->MarkEdited();
+  }
+  Opened.Modified = true;
+  T = TClock::now();
+  Opened.SaveProjectBkpLater();
+  State.counters["preparedFirstMs"] = Ms(T);
+  State.counters["prepareSliceMs"] = Slice;
+  Opened.WaitBackupWritten();
+  Opened.Modified = false;
 }
 BENCHMARK(BM_AutosaveWindowThread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

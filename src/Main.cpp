@@ -312,6 +312,9 @@ void TMainForm::FormCreate() {
       if (HistoryManager->Locked() || Editor->PrjLoadFlag() || FEditRunsOpen > 0) return;
       if (HistoryManager->PrepareClipRecords(6) > 0) return;
       HistoryManager->PrepareHead();
+      // Then the autosave copy's clips; a copy waits for the video layers' frames an open still reads,
+      // so they come in first.
+      if (!VideoLayerFramesPending() && Editor->PrepareBackupClips(6) > 0) return;
       FHistoryPrepare->stop();
     });
   });

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <chrono>
 #include <unordered_map>
 #include <vector>
 
@@ -388,11 +389,15 @@ struct TProjectSplicer::TBackupSnapshot {
 
 namespace {
 
+// Whether the element of Item is written afresh for every copy: its layer document names files,
+// which its pack follows.
+bool BackupClipVolatile(const TVideoItem& Item) { return Item.LayersData.contains(QLatin1String("FileName")); }
+
 // Frame's clip Item written apart, in state State.
 std::shared_ptr<const TBackupClip> BackupWriteClip(TFrame& Frame, const TVideoItem& Item, const TBackupClipState& State) {
   auto C = std::make_shared<TBackupClip>();
   C->State = State;
-  C->Volatile = Item.LayersData.contains(QLatin1String("FileName"));
+  C->Volatile = BackupClipVolatile(Item);
   QStringList Files;
   {
     QBuffer B(&C->Records);
@@ -473,10 +478,36 @@ std::shared_ptr<TProjectSplicer::TBackupSnapshot> TProjectSplicer::TakeBackupSna
     }
   }
   Known.swap(Next);
+  FBackupClipsWarm = true;
   S->AudioFiles = AudioList->AudioFiles;
   S->ProjectFiles = ProjectFiles();
   S->WithFiles = ProjectTreeWritesFiles(*this, 'F', ASaveProjectFiles);
   return S;
+}
+
+int32_t TProjectSplicer::PrepareBackupClips(double MaxMs) {
+  if (!StoryBoard || FPrjLoadFlag || FBackupClipsWarm) return 0;
+  if (!FBackupClips) FBackupClips = std::make_shared<TBackupClips>();
+  auto& Known = FBackupClips->Clips;
+  const auto Start = std::chrono::steady_clock::now();
+  TFrameList& Frames = StoryBoard->FrameList();
+  int32_t Left = 0;
+  TBackupClipState State;
+  for (int32_t i = 0; i < Frames.Count(); ++i) {
+    TFrame* Frame = Frames.GetFrame(i);
+    // The clip takes the frame's transition and length first, as the copy's own walk does.
+    TVideoItem* Item = Frame ? ProjectSyncFrameClip(*Frame) : nullptr;
+    if (!Item || BackupClipVolatile(*Item)) continue;
+    BackupClipStateInto(State, *Frame, *Item);
+    if (const auto It = Known.find(Item); It != Known.end() && BackupClipStillValid(*It->second, State)) continue;
+    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count() >= MaxMs) {
+      ++Left;
+      continue;
+    }
+    Known[Item] = BackupWriteClip(*Frame, *Item, State);
+  }
+  if (Left == 0) FBackupClipsWarm = true;
+  return Left;
 }
 
 QByteArray TProjectSplicer::BackupSnapshotBytes(TBackupSnapshot& S) {

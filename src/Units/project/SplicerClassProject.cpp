@@ -98,6 +98,9 @@ void TProjectSplicer::ClearProject() {
   FAside.clear();
   AudioList->AudioFiles.clear();
   List.clear();
+  // The clips' elements kept for the autosave copies went with their clips.
+  FBackupClips.reset();
+  FBackupClipsWarm = false;
   if (StoryBoard) StoryBoard->Clear();
   Name = DefaultName;
   FLayersData.clear();

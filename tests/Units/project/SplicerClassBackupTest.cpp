@@ -237,57 +237,72 @@ TEST(ProjectBackup, ACopyWrittenBehindTheWindowIsTheSavedProjectAndAQuitWaitsFor
 
 // Each autosave copy holds the project file of its moment byte for byte, whatever changed since
 // the copy before: clips the copy takes over from the one before (their records now elsewhere in
-// the container), clips written afresh, and files a clip embeds that changed on disk alone.
+// the container), clips written afresh, and files a clip embeds that changed on disk alone; and so
+// whether the copy writes the changed clips itself or finds them written while the window was idle.
 TEST(ProjectBackup, EachCopyIsTheProjectFileOfItsMomentWhateverChangedSinceTheLastOne) {
-  TProjectFolders Folders(QStringLiteral("bkpsame"));
-  TBackupGeneratedProject T(Folders.Dir);
-  ASSERT_TRUE(T.Ok);
-  TProjectSplicer& P = T.P;
-  TFrameList& Frames = P.StoryBoard->FrameList();
-  TVideoItemTitles* TitleClip = T.Title;
-  ASSERT_TRUE(QFileInfo(TitleClip->PathImage).isFile());
-  ASSERT_TRUE(BackupTestFrameWithEnvelope(P));
-  struct Row {
-    const char* Change;
-    std::function<void()> Make;
-  };
-  const Row Rows[] = {
-      {"none: the first copy", [] {}},
-      {"none since the copy before", [] {}},
-      {"a clip's own value",
-       [&] {
-         TVideoItem* V = P.FrameItem(1);
-         V->UpdateVideo.Brightness = (V->UpdateVideo.Brightness + 7) % 100;
-         V->MarkEdited();
-       }},
-      {"a transition on the storyboard",
-       [&] {
-         TFrame* F = Frames.GetFrame(2);
-         F->SetEffectDuration(F->EffectDuration() > 300 ? F->EffectDuration() - 200 : F->EffectDuration() + 200);
-       }},
-      {"an envelope point",
-       [&] {
-         TFrame* F = BackupTestFrameWithEnvelope(P);
-         F->VolumeMapControl->AddPoint(TVolumePoint{F->VolumeMapControl->Count() * 10 + 5, 40}, true);
-       }},
-      {"a picture a title embeds, replaced on disk", [&] { BackupTestRepaint(TitleClip->PathImage, 21, qRgb(9, 99, 9)); }},
-      {"two clips swapped",
-       [&] {
-         Frames.MoveFrame(0, 2);
-         P.UpdateFromTimeLine();
-       }},
-      {"a clip deleted", [&] { P.Delete(1); }},
-      {"a clip doubled", [&] { P.DoubleItem(0, false); }},
-  };
-  for (const Row& R : Rows) {
-    SCOPED_TRACE(R.Change);
-    R.Make();
-    P.Modified = true;
-    P.SaveProjectBkp();
-    ASSERT_FALSE(P.FileNameBkp().isEmpty());
-    const QByteArray Copy = ReadTestFile(P.FileNameBkp());
-    ASSERT_FALSE(Copy.isEmpty());
-    EXPECT_TRUE(Copy == P.ProjectFileBytes(true)) << "the copy is not the project file of its moment";
+  for (const bool Prepared : {false, true}) {
+    SCOPED_TRACE(Prepared ? "clips prepared before each copy" : "clips written by the copy");
+    TProjectFolders Folders(Prepared ? QStringLiteral("bkpsameprep") : QStringLiteral("bkpsame"));
+    TBackupGeneratedProject T(Folders.Dir);
+    ASSERT_TRUE(T.Ok);
+    TProjectSplicer& P = T.P;
+    TFrameList& Frames = P.StoryBoard->FrameList();
+    TVideoItemTitles* TitleClip = T.Title;
+    ASSERT_TRUE(QFileInfo(TitleClip->PathImage).isFile());
+    ASSERT_TRUE(BackupTestFrameWithEnvelope(P));
+    struct Row {
+      const char* Change;
+      std::function<void()> Make;
+    };
+    const Row Rows[] = {
+        {"none: the first copy", [] {}},
+        {"none since the copy before", [] {}},
+        {"a clip's own value",
+         [&] {
+           TVideoItem* V = P.FrameItem(1);
+           V->UpdateVideo.Brightness = (V->UpdateVideo.Brightness + 7) % 100;
+           V->MarkEdited();
+         }},
+        {"a transition on the storyboard",
+         [&] {
+           TFrame* F = Frames.GetFrame(2);
+           F->SetEffectDuration(F->EffectDuration() > 300 ? F->EffectDuration() - 200 : F->EffectDuration() + 200);
+         }},
+        {"an envelope point",
+         [&] {
+           TFrame* F = BackupTestFrameWithEnvelope(P);
+           F->VolumeMapControl->AddPoint(TVolumePoint{F->VolumeMapControl->Count() * 10 + 5, 40}, true);
+         }},
+        {"a picture a title embeds, replaced on disk", [&] { BackupTestRepaint(TitleClip->PathImage, 21, qRgb(9, 99, 9)); }},
+        {"two clips swapped",
+         [&] {
+           Frames.MoveFrame(0, 2);
+           P.UpdateFromTimeLine();
+         }},
+        {"a clip deleted", [&] { P.Delete(1); }},
+        {"a clip doubled", [&] { P.DoubleItem(0, false); }},
+    };
+    // After an open nothing is prepared; an idle slice with no time left writes nothing.
+    if (Prepared) {
+      EXPECT_GT(P.PrepareBackupClips(0), 0);
+    }
+    for (const Row& R : Rows) {
+      SCOPED_TRACE(R.Change);
+      R.Make();
+      if (Prepared) {
+        EXPECT_EQ(P.PrepareBackupClips(1e9), 0);
+      }
+      P.Modified = true;
+      P.SaveProjectBkp();
+      ASSERT_FALSE(P.FileNameBkp().isEmpty());
+      const QByteArray Copy = ReadTestFile(P.FileNameBkp());
+      ASSERT_FALSE(Copy.isEmpty());
+      EXPECT_TRUE(Copy == P.ProjectFileBytes(true)) << "the copy is not the project file of its moment";
+    }
+    // Once a copy was taken, every later one writes what changed itself: nothing is prepared.
+    if (!Prepared) {
+      EXPECT_EQ(P.PrepareBackupClips(0), 0);
+    }
   }
 }
 
