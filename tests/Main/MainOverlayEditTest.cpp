@@ -342,6 +342,9 @@ TEST_F(MainOverlayEdit, AnUndoAndAPreviewTickLeaveTheFrameToThePaintAndACopyIsCu
   (void)CanvasPicture(Canvas);
   ASSERT_FALSE(W->PlxView()->FramePending());
   TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+  // A frame the settling ticks handed to the composer is done first: a reset under it would leave the
+  // tick below waiting for it, not composing the frame afresh.
+  for (QDeadlineTimer Limit(60000); Slot->ComposingStill() && !Limit.hasExpired();) QThread::msleep(1);
   Slot->ResetProcessedFrames();
   W->SetUpdatePosition();
   W->TimerViewTimer();
