@@ -119,8 +119,8 @@ BENCHMARK(BM_HistoryRedo)->Unit(benchmark::kMillisecond)->Iterations(5);
 // timed in the same rounds, the whole project file written into memory on the window's thread as
 // the copy was before ("refMs", "ratio" = the part / the reference). The first copy after an open
 // writes every clip's element: "firstMs" (untimed in the rounds). With the clips prepared as the
-// idle window prepares them (6 ms slices, the longest "prepareSliceMs"), a first copy after an open
-// and a one-clip edit takes "preparedFirstMs".
+// idle window prepares them once the project is modified (6 ms slices, the longest
+// "prepareSliceMs"), a first copy after an open and a one-clip edit takes "preparedFirstMs".
 void BM_AutosaveWindowThread(benchmark::State& State) {
   TProjectModelBench& B = ProjectModelBenchData();
   if (!B.Ok) return State.SkipWithError("no fixtures");
@@ -162,6 +162,7 @@ void BM_AutosaveWindowThread(benchmark::State& State) {
   TProjectSplicer Opened;
   Opened.StoryBoard = &Board;
   Opened.LoadProject(B.File, nullptr);
+  Opened.Modified = true;
   double Slice = 0;
   for (int32_t Left = 1; Left > 0;) {
     T = TClock::now();
@@ -172,7 +173,6 @@ void BM_AutosaveWindowThread(benchmark::State& State) {
     V->UpdateVideo.Brightness = (V->UpdateVideo.Brightness + 7) % 100;
     V->MarkEdited();
   }
-  Opened.Modified = true;
   T = TClock::now();
   Opened.SaveProjectBkpLater();
   State.counters["preparedFirstMs"] = Ms(T);

@@ -739,8 +739,8 @@ public:
   void SaveProjectBkpLater();
   // Waits until the autosave copy being written is complete (or failed) and takes its outcome.
   void WaitBackupWritten();
-  // Until the first autosave copy of a project's clips (after an open, a new project), writes the
-  // clip elements that copy would write, for at most about MaxMs ms; the number of clips left (0
+  // Until the first autosave copy of a project's clips (after an open, a new project), and once the
+  // project is modified, writes the clip elements that copy would write, for at most about MaxMs ms; the number of clips left (0
   // once a copy was taken or every clip was written). Run when the window is idle, so that the first
   // copy takes on the window's thread only what the clips edited since need, as every later one does.
   int32_t PrepareBackupClips(double MaxMs);

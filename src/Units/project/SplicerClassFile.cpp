@@ -486,7 +486,8 @@ std::shared_ptr<TProjectSplicer::TBackupSnapshot> TProjectSplicer::TakeBackupSna
 }
 
 int32_t TProjectSplicer::PrepareBackupClips(double MaxMs) {
-  if (!StoryBoard || FPrjLoadFlag || FBackupClipsWarm) return 0;
+  // Only a modified project is copied.
+  if (!StoryBoard || FPrjLoadFlag || FBackupClipsWarm || !Modified) return 0;
   if (!FBackupClips) FBackupClips = std::make_shared<TBackupClips>();
   auto& Known = FBackupClips->Clips;
   const auto Start = std::chrono::steady_clock::now();

@@ -282,17 +282,21 @@ TEST(ProjectBackup, EachCopyIsTheProjectFileOfItsMomentWhateverChangedSinceTheLa
         {"a clip deleted", [&] { P.Delete(1); }},
         {"a clip doubled", [&] { P.DoubleItem(0, false); }},
     };
-    // After an open nothing is prepared; an idle slice with no time left writes nothing.
+    // An unmodified project is never copied: nothing is prepared for it. Modified after an open,
+    // everything is left to prepare; an idle slice with no time left writes nothing.
     if (Prepared) {
+      P.Modified = false;
+      EXPECT_EQ(P.PrepareBackupClips(1e9), 0);
+      P.Modified = true;
       EXPECT_GT(P.PrepareBackupClips(0), 0);
     }
     for (const Row& R : Rows) {
       SCOPED_TRACE(R.Change);
       R.Make();
+      P.Modified = true;
       if (Prepared) {
         EXPECT_EQ(P.PrepareBackupClips(1e9), 0);
       }
-      P.Modified = true;
       P.SaveProjectBkp();
       ASSERT_FALSE(P.FileNameBkp().isEmpty());
       const QByteArray Copy = ReadTestFile(P.FileNameBkp());
