@@ -344,12 +344,12 @@ TEST_F(MainOverlayEdit, AnUndoAndAPreviewTickLeaveTheFrameToThePaintAndACopyIsCu
   TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
   // A frame the settling ticks handed to the composer is done first: a reset under it would leave the
   // tick below waiting for it, not composing the frame afresh.
-  for (QDeadlineTimer Limit(60000); Slot->ComposingStill() && !Limit.hasExpired();) QThread::msleep(1);
+  WaitPreviewComposed(*W);
   Slot->ResetProcessedFrames();
   W->SetUpdatePosition();
   W->TimerViewTimer();
   // The frame is composed beside the window; no event runs meanwhile, so nothing paints the canvas.
-  for (QDeadlineTimer Limit(60000); Slot->ComposingStill() && !Limit.hasExpired();) QThread::msleep(1);
+  WaitPreviewComposed(*W);
   W->SetUpdatePosition();
   W->TimerViewTimer();
   EXPECT_TRUE(W->PlxView()->FramePending());

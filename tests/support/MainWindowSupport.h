@@ -59,18 +59,26 @@ inline bool WaitPreviewSettled(TMainForm& W) {
 // One tick of the preview's view timer, as the window runs it: a standing frame that the tick hands to
 // a slot's still composer is waited for, and so is the tick the composer's end posts. No other event
 // runs meanwhile (the view timer's own ticks would count as refreshes).
+// Whether a still composer of W's preview slots is composing.
+inline bool PreviewComposing(TMainForm& W) {
+  for (int32_t i = 0; W.FFPlayers && i < 3; ++i)
+    if (TPlayerContext* S = W.FFPlayers->GetPlayerContext(i); S && S->ComposingStill()) return true;
+  return false;
+}
+
+// Waits, running no events, until no still composer of W is composing (a minute at most): nothing
+// paints or ticks meanwhile, and the ticks the composers post stay queued.
+inline void WaitPreviewComposed(TMainForm& W) {
+  for (QDeadlineTimer Limit(60000); PreviewComposing(W) && !Limit.hasExpired();) QThread::msleep(1);
+}
+
 inline void TickPreview(TMainForm& W) {
-  const auto Composing = [&W] {
-    for (int32_t i = 0; W.FFPlayers && i < 3; ++i)
-      if (TPlayerContext* S = W.FFPlayers->GetPlayerContext(i); S && S->ComposingStill()) return true;
-    return false;
-  };
   W.TimerViewTimer();
   // The composer may be done already: its tick is posted all the same.
   do {
-    for (QDeadlineTimer Limit(60000); Composing() && !Limit.hasExpired();) QThread::msleep(1);
+    WaitPreviewComposed(W);
     RunPostedCalls();
-  } while (Composing());
+  } while (PreviewComposing(W));
 }
 
 // The same, with every message box the open shows (a missing file, a project made by a newer
