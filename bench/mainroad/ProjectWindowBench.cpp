@@ -528,9 +528,12 @@ int main(int argc, char** argv) {
   const int32_t Cores = std::max<int32_t>(1, int32_t(Pinned.split(QLatin1Char(','), Qt::SkipEmptyParts).size()));
   const QString Json = JsonArgument(argc, argv);
   int Runs = 3, Steps = 20;
-  // --commands-only NAME: only the rounds of that command at 1,000 clips (for a profiler).
+  // --commands-only NAME: only the rounds of that command at 1,000 clips (for a profiler); with
+  // --commands-at 100, at 100 clips instead.
   QString Only;
+  int32_t OnlyAt = 1000;
   for (int i = 1; i + 1 < argc; ++i) {
+    if (QLatin1String(argv[i]) == QLatin1String("--commands-at")) OnlyAt = std::atoi(argv[i + 1]) == 100 ? 100 : 1000;
     if (QLatin1String(argv[i]) == QLatin1String("--runs")) Runs = std::max(1, std::atoi(argv[i + 1]));
     if (QLatin1String(argv[i]) == QLatin1String("--steps")) Steps = std::max(1, std::atoi(argv[i + 1]));
     if (QLatin1String(argv[i]) == QLatin1String("--commands-only")) Only = QString::fromLocal8Bit(argv[i + 1]);
@@ -637,13 +640,13 @@ int main(int argc, char** argv) {
     for (int32_t Size : {100, 1000}) {
       if (!Whole || OpensOnly) break;
       const bool Large1000 = Size == 1000;
-      if (!Only.isEmpty() && !Large1000) continue;
+      if (!Only.isEmpty() && Size != OnlyAt) continue;
       Whole = Run.Open(Large1000 ? LargeFile : SmallFile, Large1000 ? Large.Clips : Small.Clips) >= 0;
       for (int32_t k = 0; k < cmCount && Whole; ++k) {
         if (!Only.isEmpty() && Only != QLatin1String(CommandNames[k])) continue;
         std::printf("mainroad_project: %s at %d clips\n", CommandNames[k], Size);
         std::fflush(stdout);
-        Whole = TimeCommand(Run, TCommand(k), Steps, Large1000, (Large1000 ? Times1000 : Times100)[k]);
+        Whole = TimeCommand(Run, TCommand(k), Steps, Large1000 || !Only.isEmpty(), (Large1000 ? Times1000 : Times100)[k]);
       }
     }
     if (!Whole) {

@@ -587,4 +587,20 @@ TEST_F(MainTimeLineChange, CommandsThatKeepClipRecordsChangeClipsOnlyWhereTheHis
     EXPECT_EQ(R.C().FrameList().Count(), Before - 1);
     Fresh(R);
   }
+  for (const bool Move : {true, false}) {
+    // A volume point moved, or one added, on a clip's sound strip: the clip's record is not kept.
+    SCOPED_TRACE(Move ? "volume point moved" : "volume point added");
+    Known(R);
+    TFrame* F = nullptr;
+    for (int32_t i = 0; i < R.C().FrameList().Count() && !F; ++i)
+      if (TFrame* G = R.C().FrameList().GetFrame(i); G->VolumeMapControl && G->VolumeMapControl->Count() > 0) F = G;
+    ASSERT_NE(F, nullptr) << "no clip with a volume envelope";
+    TVolumePoint P = F->VolumeMapControl->GetPoint(0);
+    P.Volume = P.Volume > 50 ? 20 : 80;
+    if (Move)
+      F->VolumeMapControl->SetPoint(0, P);
+    else
+      F->VolumeMapControl->AddPoint({P.Time + 1, P.Volume}, true);
+    Fresh(R);
+  }
 }

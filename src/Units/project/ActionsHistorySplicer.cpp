@@ -1106,18 +1106,17 @@ struct THistoryClipState {
   double Gain = 1;
   TIconsVisible Icons{};
   int64_t EnvelopeMax = 0;
-  std::vector<TVolumePoint> Envelope;
+  uint64_t Envelope = 0;  // the points' generation: the check of every clip reads no point
   bool operator==(const THistoryClipState&) const = default;
 };
 
-// The state of F into S, whose envelope keeps its memory (a check of every clip at each record
-// allocates nothing).
+// The state of F into S.
 void HistoryClipStateInto(THistoryClipState& S, const TFrame& F) {
   S.Clip = F.DataPointer;
   S.Mark = S.Mini = S.Picture = 0;
   S.HasEnvelope = false;
   S.EnvelopeMax = 0;
-  S.Envelope.clear();
+  S.Envelope = 0;
   if (S.Clip) {
     S.Mark = S.Clip->EditMark();
     S.Mini = S.Clip->PreviewMini().ContentGeneration();
@@ -1136,7 +1135,7 @@ void HistoryClipStateInto(THistoryClipState& S, const TFrame& F) {
   if (const TVolumeMapControl* M = F.VolumeMapControl.get()) {
     S.HasEnvelope = true;
     S.EnvelopeMax = M->MaxDuration();
-    S.Envelope = M->Points();
+    S.Envelope = M->PointsGeneration();
   }
 }
 
@@ -1159,7 +1158,7 @@ bool HistoryClipStateIs(const THistoryClipState& S, const TFrame& F) {
   const TVolumeMapControl* M = F.VolumeMapControl.get();
   if (S.HasEnvelope != (M != nullptr)) return false;
   if (M) {
-    if (S.EnvelopeMax != M->MaxDuration() || S.Envelope != M->Points()) return false;
+    if (S.EnvelopeMax != M->MaxDuration() || S.Envelope != M->PointsGeneration()) return false;
   }
   if (F.Bitmap32 && S.Picture != F.Bitmap32->ContentGeneration()) return false;
   return !Clip || S.Mini == Clip->PreviewMini().ContentGeneration();

@@ -1,6 +1,7 @@
 #include "Units/timeline/VlmAudioUtils.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/base/MathUtils.h"
 
@@ -9,7 +10,13 @@ void TVolumeMapControl::UpdateSorted() {
                            [](const TVolumePoint& A, const TVolumePoint& B) { return A.Time < B.Time; });
 }
 
+void TVolumeMapControl::PointsChanged() {
+  static std::atomic<uint64_t> Generations{0};
+  FGeneration = Generations.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void TVolumeMapControl::Clear() {
+  PointsChanged();
   FPoints.clear();
   FMaxDuration = 2147483647;
   FSorted = true;
@@ -21,12 +28,14 @@ void TVolumeMapControl::Assign(const TVolumeMapControl* Source) {
   FMaxDuration = Source->FMaxDuration;
   FPoints = Source->FPoints;
   FSorted = Source->FSorted;
+  FGeneration = Source->FGeneration;
 }
 
 int32_t TVolumeMapControl::AddPoint(const TVolumePoint& Point, bool SortAfter) {
   if (Point.Time < 0) return -1;
   const int32_t index = Count();
   FPoints.push_back(Point);
+  PointsChanged();
   if (SortAfter)
     Sort();
   else
@@ -60,18 +69,21 @@ TVolumePoint TVolumeMapControl::GetPoint(int32_t Index) const {
 void TVolumeMapControl::SetPoint(int32_t Index, const TVolumePoint& Value) {
   if (Index < 0 || Index >= Count()) return;
   FPoints[size_t(Index)] = Value;
+  PointsChanged();
   UpdateSorted();
 }
 
 bool TVolumeMapControl::DelPoint(int32_t Index) {
   if (Index < 0 || Index >= Count()) return false;
   FPoints.erase(FPoints.begin() + Index);
+  PointsChanged();
   return true;
 }
 
 void TVolumeMapControl::Sort() {
   std::stable_sort(FPoints.begin(), FPoints.end(),
                    [](const TVolumePoint& A, const TVolumePoint& B) { return A.Time < B.Time; });
+  PointsChanged();
   FSorted = true;
 }
 

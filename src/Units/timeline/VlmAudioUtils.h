@@ -43,6 +43,9 @@ public:
   void Sort();
   int32_t Count() const { return static_cast<int32_t>(FPoints.size()); }
   const std::vector<TVolumePoint>& Points() const { return FPoints; }
+  // Changes with every change of the points, and no two maps ever share a value unless one holds a
+  // copy of the other's unchanged points: equal values mean equal points, without reading them.
+  uint64_t PointsGeneration() const { return FGeneration; }
 
   // The volume in percent at Time, the same whatever was asked before. Readers may run together on
   // several threads; a change of the points needs its owner's coordination with them.
@@ -64,4 +67,8 @@ private:
   // Where the last answer was found: only where the search starts, never what it answers.
   mutable std::atomic<int32_t> FHint{-1};
   void UpdateSorted();
+  // Called by every change of FPoints.
+  void PointsChanged();
+
+  uint64_t FGeneration = 0;
 };

@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "Units/timeline/VlmAudioUtils.h"
@@ -109,6 +111,35 @@ TEST(VolumeMapControl, AssignClearAndEquality) {
   EXPECT_EQ(a.Count(), 0);
   EXPECT_EQ(a.MaxDuration(), 2147483647);
   EXPECT_TRUE(a.IsEqual(b));
+}
+
+// Equal generations mean equal points: a copy shares its source's, every change of the points
+// takes one no map has had.
+TEST(VolumeMapControl, PointsGenerationFollowsEveryChange) {
+  TEnvelope a{{0, 100}, {2000, 40}, {1000, 70}};
+  TVolumeMapControl b;
+  EXPECT_NE(a.PointsGeneration(), b.PointsGeneration());
+  b.Assign(&a);
+  EXPECT_EQ(b.PointsGeneration(), a.PointsGeneration());
+  std::set<uint64_t> Seen{a.PointsGeneration()};
+  const std::pair<const char*, std::function<void(TVolumeMapControl&)>> Changes[] = {
+      {"AddPoint", [](TVolumeMapControl& m) { m.AddPoint({3000, 10}, false); }},
+      {"AddDefPoint", [](TVolumeMapControl& m) { m.AddDefPoint(500); }},
+      {"SetPoint", [](TVolumeMapControl& m) { m.SetPoint(0, {0, 90}); }},
+      {"Sort", [](TVolumeMapControl& m) { m.Sort(); }},
+      {"DelPoint", [](TVolumeMapControl& m) { m.DelPoint(1); }},
+      {"Clear", [](TVolumeMapControl& m) { m.Clear(); }},
+  };
+  for (const auto& [Name, Change] : Changes) {
+    SCOPED_TRACE(Name);
+    Change(b);
+    EXPECT_TRUE(Seen.insert(b.PointsGeneration()).second);
+  }
+  // Out-of-range requests change nothing.
+  const uint64_t Before = b.PointsGeneration();
+  b.SetPoint(5, {0, 1});
+  b.DelPoint(5);
+  EXPECT_EQ(b.PointsGeneration(), Before);
 }
 
 // Players read one envelope from their own threads while nobody edits it.
