@@ -458,14 +458,18 @@ void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer
             Name == QStringLiteral("MusicsData") ? Project->StoryBoard->LayerMusic() : Project->StoryBoard->LayerRecords();
         if (HistoryLaneReadsBackAsIs(Lane) && !E->Text().isEmpty()) {
           const QString Present = SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane);
+          // The lane's ID counter ends as a read of every track would leave it, so that the tracks
+          // added later take the IDs they take after a whole restore.
           if (E->Text() == Present) {
             Lane.SetLastSelectIndex(-1);
+            Lane.CountStoredIds();
             continue;
           }
           // Only the tracks whose items differ are read again.
           QString Message;
           if (LoadChangedTracksFromString(E->Text(), Present, Lane, &Message)) {
             if (!Message.isEmpty()) Missing << Message;
+            Lane.CountStoredIds();
             continue;
           }
         }
@@ -1259,9 +1263,11 @@ void THistorySPManager::FillWhole(THistorySPRecord& R) {
   // The interval that ends here: a command that did not keep to the marks makes the present clips
   // unknown.
   if (!FIntervalTrusted) FUntracked = true;
-  // By parts only while most clips are known: writing every clip apart costs more than the whole.
-  if (FIncremental && !FUntracked && FSPContainer && FOwnerForm && FSPContainer->StoryBoard &&
-      2 * int64_t(FKnown.size()) >= FSPContainer->StoryBoard->FrameList().Count())
+  // By parts whenever the marks were kept, however few clips are known yet (an open whose clips the
+  // idle window has not written yet): writing the unknown clips apart costs less than the whole
+  // project, and leaves them known, so the records after it, and the restores of all of them, go by
+  // parts too. A whole record would be restored whole, which leaves no clip known.
+  if (FIncremental && !FUntracked && FSPContainer && FOwnerForm && FSPContainer->StoryBoard)
     R.Parts = WriteParts();
   if (R.Parts) {
     R.CaptureView(FSPContainer, FOwnerForm);
@@ -1365,6 +1371,10 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
         if (!Root) throw Exception(QStringLiteral("The snapshot holds no project"));
         for (TElementDocXML* E : Root->Elements())
           if (E->Name() == QStringLiteral("TextStyle")) HistoryReadTextStyle(*PS, E, Project);
+      } else if (ATracks) {
+        // The lanes stay; their ID counters end as the whole restore's read of them leaves them.
+        SB->LayerMusic().CountStoredIds();
+        SB->LayerRecords().CountStoredIds();
       }
       THistoryClipWalk Walk(Project, Form);
       Walk.KeepQueued();

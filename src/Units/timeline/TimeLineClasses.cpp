@@ -445,6 +445,11 @@ void TTrackList::TakeId(TMusicTrack& Track, bool GenerateID) {
   }
 }
 
+void TTrackList::CountStoredIds() {
+  for (const std::unique_ptr<TMusicTrack>& T : FList)
+    if (T) TakeId(*T, false);
+}
+
 int32_t TTrackList::AddTrack(std::unique_ptr<TMusicTrack> Track, bool GenerateID) {
   if (!Track) return -1;
   TakeId(*Track, GenerateID);

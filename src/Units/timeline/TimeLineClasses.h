@@ -316,6 +316,9 @@ public:
   int32_t GetLastIndex(int64_t Time) const;
   void DeleteTracksToInterval(int64_t TimeBgn, int64_t TimeEnd);
   int32_t IdCounter() const { return FIdCounter; }
+  // The ID counter as reading the list's own pieces back leaves it (a list kept as it stands where
+  // a read would have replaced it with the same pieces).
+  void CountStoredIds();
 
   // Takes piece Index out of the list without freeing it and without raising events; null for an
   // index outside the list.

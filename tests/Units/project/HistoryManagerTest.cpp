@@ -492,6 +492,8 @@ TEST(HistoryManager, PicturesChangedInPlaceNeverComeFromAnEarlierSnapshot) {
     E.T.Frame(i)->Bitmap32->Clear(0xFF405060u);
   }
   E.H.Clear();
+  // Whole records: each is compared with the project written afresh.
+  E.H.SetIncremental(false);
   TBitmap32 Other(16, 12);
   Other.Clear(0xFF0000FFu);
   TVideoItem* V = E.T.Clip(1);
@@ -950,6 +952,40 @@ TEST(HistoryManager, EachRecordsHeadIsTheHeadWrittenAfresh) {
     }
 }
 
+// A record taken before the history knows any clip (a command right after an open, before the idle
+// window wrote them) still goes by parts: it writes the clips it does not know, and its undo and
+// redo keep every clip object, so the records after it go by parts too. A whole record there would
+// be restored whole, leaving no clip known, and so would the next one.
+TEST(HistoryManager, ARecordTakenBeforeAnyClipIsKnownGoesByParts) {
+  THistoryEditor E(QStringLiteral("histunknown"));
+  for (int i = 0; i < 6; ++i) E.AddPhoto(1000 + 10 * i);
+  E.H.Clear();
+  std::vector<TVideoItem*> Clips;
+  for (int32_t i = 0; i < E.T.Board.FrameList().Count(); ++i) Clips.push_back(E.T.Clip(i));
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round);
+    const QString Before = HistorySnapshotText(E.T.P);
+    E.H.AddRecord(thssrtStandard);
+    E.H.TrustClipMarks();
+    E.H.Lock();
+    E.T.Clip(2)->UpdateVideo.Brightness += 5;
+    E.T.Clip(2)->MarkEdited();
+    E.H.Unlock();
+    ASSERT_NE(E.H.GetItem(E.H.Count() - 1)->Parts, nullptr);
+    const QString After = HistorySnapshotText(E.T.P);
+    E.H.Undo();
+    EXPECT_EQ(HistorySnapshotText(E.T.P), Before);
+    E.H.Redo();
+    EXPECT_EQ(HistorySnapshotText(E.T.P), After);
+    ASSERT_NE(E.H.GetItem(E.H.Count() - 1)->Parts, nullptr) << "the state redone to";
+    // The clips the edit left alone are the same objects.
+    for (int32_t i = 0; i < E.T.Board.FrameList().Count(); ++i) {
+      if (i == 2) continue;
+      EXPECT_EQ(E.T.Clip(i), Clips[size_t(i)]) << i;
+    }
+  }
+}
+
 // An undo whose layers the overlay view refuses to take (a lane entry naming a layer the document
 // lacks, which the view raises on) still leaves the clips it kept known to the history, so that
 // the next record and the redo need not write or read them again; the redo queues no thumbnail,
@@ -1007,6 +1043,7 @@ TEST(HistoryManager, AnUndoWhoseLayersAreRefusedStillRestoresTheLanes) {
   E.AddMusic();
   E.AddMusic();
   const QString Before = HistorySnapshotText(E.T.P);
+  E.H.SetIncremental(false);
   // One command that deletes a clip and the music with it.
   E.H.AddRecord(thssrtStandard);
   E.H.Lock();
