@@ -781,6 +781,7 @@ public:
   void MoveToolHints();
   // The undo history's balloon after the first edit (X, Y: the screen point beside the undo button).
   void ShowHintHistory(int32_t X, int32_t Y) override;
+  void StoryboardPicturesDelivered() override { HistoryPrepareLater(); }
   TPoint UndoButtonToScreen(TPoint Client) override;
   // What the tutorial hints ask of the window: itself and the notices' timer.
   QWidget* HintWindow() override { return this; }

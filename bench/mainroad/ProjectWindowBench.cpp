@@ -426,6 +426,7 @@ bool TimeCommand(TRun& Run, TCommand Kind, int32_t Steps, bool Profile, TCommand
     Run.Settle();
     const bool Records = getenv("TM_PROFILE_RECORD") != nullptr;
     const double Record = RunCommand(Main, Kind, I, Profile && s >= 0 && Records);
+    if (StepsAsked) std::fprintf(stderr, "mainroad_project: record%s: %.1f ms\n", s < 0 ? " (first round)" : "", Record);
     if (!Main.HistoryManager->UndoActive()) {
       std::fprintf(stderr, "mainroad_project: the %s left no undo step\n", CommandNames[Kind]);
       return false;

@@ -227,6 +227,9 @@ public:
   // with its bottom-left corner there.
   virtual TPoint UndoButtonToScreen(TPoint Client) { return Client; }
   virtual void ShowHintHistory(int32_t /*X*/, int32_t /*Y*/) {}
+  // Storyboard pictures came in from the thumbnail renderer, unseen by the history: the clips'
+  // records it keeps for them are to be written again while the window is idle.
+  virtual void StoryboardPicturesDelivered() {}
 };
 
 // The aspect a project without a host uses.

@@ -116,21 +116,32 @@ void ThumbPostDeliverSlice(QObject* Context);
 void ThumbDeliverSlice(QObject* Context) {
   QElapsedTimer clock;
   clock.start();
+  bool delivered = false;
+  // The host hears of the pictures once a slice.
+  const auto tell = [&delivered] {
+    TSynchrPreviewThread* t = ThumbnailThread;
+    if (delivered && t && t->Project() && t->Project()->Host()) t->Project()->Host()->StoryboardPicturesDelivered();
+  };
   for (;;) {
     std::function<void()> call;
     {
       std::lock_guard<std::mutex> lock(ThumbDeliverLock);
       if (ThumbDeliveries.empty()) {
         ThumbDeliverPosted = false;
-        return;
+        break;
       }
       call = std::move(ThumbDeliveries.front());
       ThumbDeliveries.pop_front();
     }
     call();
-    if (clock.elapsed() >= kThumbDeliverSliceMs) break;
+    delivered = true;
+    if (clock.elapsed() >= kThumbDeliverSliceMs) {
+      tell();
+      ThumbPostDeliverSlice(Context);
+      return;
+    }
   }
-  ThumbPostDeliverSlice(Context);
+  tell();
 }
 
 void ThumbPostDeliverSlice(QObject* Context) {
