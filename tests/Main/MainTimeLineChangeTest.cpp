@@ -21,6 +21,7 @@
 
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineBlock.h"
@@ -519,6 +520,22 @@ TEST_F(MainTimeLineChange, LinkedLanesFollowClipTrims) {
 
 
 
+
+// A storyboard picture that comes in after the idle window wrote the clips' records makes its clip's
+// record stale; the idle window writes it again, so that the next command's record need not.
+TEST_F(MainTimeLineChange, APictureThatComesInIsWrittenForTheHistoryWhileTheWindowIsIdle) {
+  TWatchdog Watchdog;
+  TTlcWindow R;
+  const auto Idle = [] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); };
+  ASSERT_TRUE(WaitFor([&] { return Idle() && R.H().PrepareClipRecords(0) == 0; }));
+  TFrame* F = R.C().FrameList().GetFrame(0);
+  ASSERT_TRUE(F && F->Bitmap32);
+  const uint64_t Before = F->Bitmap32->ContentGeneration();
+  ThumbnailQueuePush(0);
+  ASSERT_TRUE(WaitFor([&] { return Idle() && F->Bitmap32->ContentGeneration() != Before; }));
+  EXPECT_TRUE(WaitFor([&] { return R.H().PrepareClipRecords(0) == 0; }))
+      << "the clip whose picture came in is not known to the history";
+}
 
 // The history keeps a clip's record while its frame and its edit mark stay the same, for the
 // commands that say they keep to that: after each of them (every gesture of the clip lane, typed
