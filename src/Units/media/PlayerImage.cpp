@@ -333,6 +333,8 @@ void TPlayerImage::TogglePause() {
     Pause();
 }
 
+thread_local bool TPlayerImageHookStep::FIn = false;
+
 void TPlayerImage::Stop(bool) {
   Pause();
   FToken->Generation.fetch_add(1);  // events posted before the stop are dropped
@@ -340,11 +342,15 @@ void TPlayerImage::Stop(bool) {
   SetLastErrMsg(QString());
   FPTS.store(PlayerImageNoPTS);
   FOldPTS.store(PlayerImageNoPTS);
-  if (FPlayState.load() != psStop) {
+  const bool Stopping = FPlayState.load() != psStop;
+  if (Stopping) {
     FPlayState.store(psStop);
     FToken->Generation.fetch_add(1);  // and frames that were on their way when the state changed
-    FireState();
   }
+  // A step of the hook thread that began before the stop ends before the stop returns; the steps
+  // after it see the stop and leave the clip alone. So the caller may free the clip it showed.
+  if (!TPlayerImageHookStep::Inside()) std::lock_guard<std::mutex> Barrier(FOpenLock);
+  if (Stopping) FireState();
 }
 
 void TPlayerImage::Seek(int64_t APTS, TSeekFlags, bool) {

@@ -307,6 +307,7 @@ void TThreadPlayerImageHook::Execute() {
       }
       if (FStop.load()) break;
       std::lock_guard<std::mutex> OpenLock(FPlayer->FOpenLock);
+      const TPlayerImageHookStep Step;
       if (FPlayer->PlayState() == psStop || FPlayer->OpenLoadFlag()) continue;
       const bool Title = FPlayer->IsTitle();
       const bool HavePZ = FPlayer->ScreenHandlePZ() != nullptr;

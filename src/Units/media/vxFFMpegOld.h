@@ -493,6 +493,20 @@ class TVideoItem;
 // the frame thread's bitmap and the display bitmap). No event is fired and nothing waits for the
 // main thread while either is held; events from other threads are posted to the main thread with the
 // values of that moment and dropped once the player is stopped or gone.
+// Marks a step of a picture player's hook thread, taken under the player's open lock: a stop
+// called from inside one does not wait for it.
+class TPlayerImageHookStep {
+public:
+  TPlayerImageHookStep() { FIn = true; }
+  ~TPlayerImageHookStep() { FIn = false; }
+  TPlayerImageHookStep(const TPlayerImageHookStep&) = delete;
+  TPlayerImageHookStep& operator=(const TPlayerImageHookStep&) = delete;
+  static bool Inside() { return FIn; }
+
+private:
+  static thread_local bool FIn;
+};
+
 class TPlayerImage : public TPlayerCustom {
 public:
   TPlayerImage();
