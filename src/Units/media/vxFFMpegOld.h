@@ -483,16 +483,6 @@ class TImagePlayerDocument;
 class TVlmQtEffects;
 class TVideoItem;
 
-// The player of still pictures: a photo, a slide picture or a title document played as a video of a
-// given duration and frame rate. Each frame is the picture after the clip's colour correction,
-// censorship, crop-aware scaling to the output height and blurred background. A clock thread turns
-// wall time into positions on frame boundaries; a frame thread scales the prepared picture and hands
-// it to OnVideoHook.
-//
-// Locks: CS (painting into the source picture) is always taken before CS_Hook (the work bitmaps,
-// the frame thread's bitmap and the display bitmap). No event is fired and nothing waits for the
-// main thread while either is held; events from other threads are posted to the main thread with the
-// values of that moment and dropped once the player is stopped or gone.
 // Marks a step of a picture player's hook thread, taken under the player's open lock: a stop
 // called from inside one does not wait for it.
 class TPlayerImageHookStep {
@@ -507,6 +497,17 @@ private:
   static thread_local bool FIn;
 };
 
+// The player of still pictures: a photo, a slide picture or a title document played as a video of a
+// given duration and frame rate. Each frame is the picture after the clip's colour correction,
+// censorship, crop-aware scaling to the output height and blurred background. A clock thread turns
+// wall time into positions on frame boundaries; a frame thread scales the prepared picture and hands
+// it to OnVideoHook.
+//
+// Locks: CS (painting into the source picture) is always taken before CS_Hook (the work bitmaps,
+// the frame thread's bitmap and the display bitmap). No event is fired and nothing waits for the
+// main thread while either is held; events from other threads are posted to the main thread with the
+// values of that moment and dropped once the player is stopped or gone. The hook thread's steps run
+// under FOpenLock (taken before CS_Hook), which Stop takes once to wait out a step under way.
 class TPlayerImage : public TPlayerCustom {
 public:
   TPlayerImage();

@@ -740,9 +740,10 @@ public:
   // Waits until the autosave copy being written is complete (or failed) and takes its outcome.
   void WaitBackupWritten();
   // Until the first autosave copy of a project's clips (after an open, a new project), and once the
-  // project is modified, writes the clip elements that copy would write, for at most about MaxMs ms; the number of clips left (0
-  // once a copy was taken or every clip was written). Run when the window is idle, so that the first
-  // copy takes on the window's thread only what the clips edited since need, as every later one does.
+  // project is modified, writes the clip elements that copy would write, for at most about MaxMs ms;
+  // the number of clips left (0 once a copy was taken or every clip was written). Run when the window
+  // is idle, so that the first copy takes on the window's thread only what the clips edited since
+  // need, as every later one does.
   int32_t PrepareBackupClips(double MaxMs);
   // Tests: called on the writing thread once the copy's bytes are in its temporary file, before it
   // replaces the copy.
