@@ -527,7 +527,9 @@ TEST_F(MainTimeLineChange, APictureThatComesInIsWrittenForTheHistoryWhileTheWind
   TWatchdog Watchdog;
   TTlcWindow R;
   const auto Idle = [] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); };
-  ASSERT_TRUE(WaitFor([&] { return Idle() && R.H().PrepareClipRecords(0) == 0; }));
+  // Every clip known, whatever came in while the window opened the project.
+  ASSERT_TRUE(WaitFor(Idle));
+  ASSERT_EQ(R.H().PrepareClipRecords(1e9), 0);
   TFrame* F = R.C().FrameList().GetFrame(0);
   ASSERT_TRUE(F && F->Bitmap32);
   const uint64_t Before = F->Bitmap32->ContentGeneration();
