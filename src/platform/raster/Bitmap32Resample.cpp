@@ -432,47 +432,63 @@ inline int64_t FloorIndex(double C, int32_t Length) {
   return static_cast<int64_t>(f);
 }
 
+// A sampler reads a point in two steps: Axis finds the taps of one coordinate on one axis (the same
+// for every pixel of a column or a row when the map keeps to the axes), At weighs the pixels there.
 template <TEdge Edge>
 struct TNearestSampler {
-  static TColor32 Sample(const TBitmap32& Src, double U, double V) {
+  struct TAxis {
+    int64_t I;
+  };
+  static TAxis Axis(double C, int32_t Length) { return {FloorIndex(C, Length)}; }
+  static TColor32 At(const TBitmap32& Src, const TAxis& U, const TAxis& V) {
     TColor32 p = 0;
-    Fetch<Edge == edWrap ? edWrap : edClamp>(Src, FloorIndex(U, Src.Width()), FloorIndex(V, Src.Height()), p);
+    Fetch<Edge == edWrap ? edWrap : edClamp>(Src, U.I, V.I, p);
     return p;
+  }
+  static TColor32 Sample(const TBitmap32& Src, double U, double V) {
+    return At(Src, Axis(U, Src.Width()), Axis(V, Src.Height()));
   }
 };
 
-// Bilinear (2 x 2 taps) or cubic (4 x 4 taps) interpolation at (U, V).
+// Bilinear (2 x 2 taps) or cubic (4 x 4 taps) interpolation at (U, V). A tap of weight 0 adds
+// nothing to the sums, so it is not read.
 template <TEdge Edge, int Taps>
 struct TKernelSampler {
-  static TColor32 Sample(const TBitmap32& Src, double U, double V) {
-    const double cu = U - 0.5, cv = V - 0.5;
-    const int64_t iu = FloorIndex(cu, Src.Width()), iv = FloorIndex(cv, Src.Height());
-    const double fu = cu - std::floor(cu), fv = cv - std::floor(cv);
-    double wu[4], wv[4];
+  struct TAxis {
+    int64_t I;  // the first tap
+    double W[Taps];
+  };
+  static TAxis Axis(double C, int32_t Length) {
+    const double c = C - 0.5;
+    TAxis a;
+    a.I = FloorIndex(c, Length) + (Taps == 2 ? 0 : -1);
+    const double f = c - std::floor(c);
     if (Taps == 2) {
-      wu[0] = 1 - fu;
-      wu[1] = fu;
-      wv[0] = 1 - fv;
-      wv[1] = fv;
+      a.W[0] = 1 - f;
+      a.W[1] = f;
     } else {
-      for (int k = 0; k < 4; ++k) {
-        wu[k] = Cubic(fu - (k - 1));
-        wv[k] = Cubic(fv - (k - 1));
-      }
+      for (int k = 0; k < Taps; ++k) a.W[k] = Cubic(f - (k - 1));
     }
-    const int64_t first = Taps == 2 ? 0 : -1;
+    return a;
+  }
+  static TColor32 At(const TBitmap32& Src, const TAxis& U, const TAxis& V) {
     TFloat4 acc = {0, 0, 0, 0};
     float kept = 0;
     for (int b = 0; b < Taps; ++b) {
+      if (V.W[b] == 0) continue;
       for (int a = 0; a < Taps; ++a) {
+        if (U.W[a] == 0) continue;
         TColor32 p;
-        if (!Fetch<Edge>(Src, iu + first + a, iv + first + b, p)) continue;
-        const float w = static_cast<float>(wu[a] * wv[b]);
+        if (!Fetch<Edge>(Src, U.I + a, V.I + b, p)) continue;
+        const float w = static_cast<float>(U.W[a] * V.W[b]);
         acc += Premultiply(p) * w;
         kept += w;
       }
     }
     return Pack(acc, kept);
+  }
+  static TColor32 Sample(const TBitmap32& Src, double U, double V) {
+    return At(Src, Axis(U, Src.Width()), Axis(V, Src.Height()));
   }
 };
 
@@ -528,14 +544,36 @@ void ForEachRowRun(const TRect& DstArea, const double Inverse[6], const TBitmap3
   }
 }
 
+// Whether the map keeps to the axes: u follows x alone and v follows y alone.
+bool AxisMap(const double Inverse[6]) { return Inverse[1] == 0 && Inverse[3] == 0; }
+
+// With Tables (for a map that keeps to the axes), each column's taps are found once and each row's once
+// per row; the taps and weights are the ones the pixel would find on its own (a zero term of u or v
+// changes nothing but the sign of a zero, which no sampler sees).
 template <class Sampler, TEdge Edge>
 void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src,
-                   double Margin) {
+                   double Margin, bool Tables) {
   const Bitmap32Pixels::TCombineRowFunc combine =
       Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode());
   const uint32_t m = Src.MasterAlpha();
   TScratch& s = gScratch;
   s.Out.resize(static_cast<size_t>(DstArea.Width()));
+  if (Tables) {
+    thread_local std::vector<typename Sampler::TAxis> columns;
+    columns.resize(static_cast<size_t>(DstArea.Width()));
+    const double ub = Inverse[1] * (DstArea.Top + 0.5) + Inverse[2];
+    for (int32_t x = DstArea.Left; x < DstArea.Right; ++x)
+      columns[static_cast<size_t>(x - DstArea.Left)] =
+          Sampler::Axis(Inverse[0] * (static_cast<double>(x) + 0.5) + ub, Src.Width());
+    ForEachRowRun<Edge>(DstArea, Inverse, Src, Margin, [&](int32_t y, int64_t first, int64_t last, double, double vb) {
+      const typename Sampler::TAxis row = Sampler::Axis(Inverse[3] * (static_cast<double>(first) + 0.5) + vb, Src.Height());
+      TColor32* out = s.Out.data();
+      const auto* column = columns.data() + (first - DstArea.Left);
+      for (int64_t k = 0, n = last - first; k < n; ++k) out[k] = Sampler::At(Src, column[k], row);
+      combine(out, Dst.ScanLine(y) + first, static_cast<int32_t>(last - first), m);
+    });
+    return;
+  }
   ForEachRowRun<Edge>(DstArea, Inverse, Src, Margin, [&](int32_t y, int64_t first, int64_t last, double ub, double vb) {
     TColor32* out = s.Out.data();
     for (int64_t x = first; x < last; ++x) {
@@ -547,17 +585,28 @@ void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6]
 }
 
 template <TEdge Edge>
-void TransformWithEdge(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src) {
+void TransformWithEdge(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src,
+                       bool Tables) {
   switch (Src.Resampler().Class) {
     case TResamplerClass::TNearestResampler:
-      TransformRows<TNearestSampler<Edge>, Edge>(Dst, DstArea, Inverse, Src, 0);
+      TransformRows<TNearestSampler<Edge>, Edge>(Dst, DstArea, Inverse, Src, 0, Tables);
       break;
     case TResamplerClass::TKernelResampler:
-      TransformRows<TKernelSampler<Edge, 4>, Edge>(Dst, DstArea, Inverse, Src, Edge == edTransparent ? 0.5 : 0);
+      TransformRows<TKernelSampler<Edge, 4>, Edge>(Dst, DstArea, Inverse, Src, Edge == edTransparent ? 0.5 : 0,
+                                                   Tables);
       break;
     default:
-      TransformRows<TKernelSampler<Edge, 2>, Edge>(Dst, DstArea, Inverse, Src, Edge == edTransparent ? 0.5 : 0);
+      TransformRows<TKernelSampler<Edge, 2>, Edge>(Dst, DstArea, Inverse, Src, Edge == edTransparent ? 0.5 : 0,
+                                                   Tables);
       break;
+  }
+}
+
+void TransformEdge(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src, bool Tables) {
+  switch (Src.Resampler().PixelAccessMode) {
+    case pamWrap: TransformWithEdge<edWrap>(Dst, DstArea, Inverse, Src, Tables); break;
+    case pamTransparentEdge: TransformWithEdge<edTransparent>(Dst, DstArea, Inverse, Src, Tables); break;
+    default: TransformWithEdge<edClamp>(Dst, DstArea, Inverse, Src, Tables); break;
   }
 }
 
@@ -633,16 +682,12 @@ void Transform(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], co
     }
     return;
   }
-  TransformSampled(Dst, DstArea, Inverse, Src);
+  TransformEdge(Dst, DstArea, Inverse, Src, AxisMap(Inverse));
 }
 
 void TransformSampled(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src) {
   if (DstArea.IsEmpty() || Src.Empty()) return;
-  switch (Src.Resampler().PixelAccessMode) {
-    case pamWrap: TransformWithEdge<edWrap>(Dst, DstArea, Inverse, Src); break;
-    case pamTransparentEdge: TransformWithEdge<edTransparent>(Dst, DstArea, Inverse, Src); break;
-    default: TransformWithEdge<edClamp>(Dst, DstArea, Inverse, Src); break;
-  }
+  TransformEdge(Dst, DstArea, Inverse, Src, false);
 }
 
 }  // namespace Bitmap32Resample

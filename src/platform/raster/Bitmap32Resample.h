@@ -30,8 +30,9 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
 // pamWrap the source covers the whole plane).
 void Transform(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src);
 
-// Transform that samples every destination pixel through the resampler, also where the map only
-// moves by whole pixels (which Transform copies and combines directly, with the same result).
+// Transform that samples every destination pixel through the resampler on its own, also where the
+// map only moves by whole pixels (which Transform copies and combines directly) or keeps to the axes
+// (where Transform finds each column's and each row's taps once); the results are the same.
 void TransformSampled(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src);
 
 }  // namespace Bitmap32Resample

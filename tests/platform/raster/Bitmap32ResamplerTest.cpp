@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -307,6 +308,62 @@ TEST(Bitmap32Resampler, WholePixelMovesGiveWhatSamplingGives) {
                     << "class " << int(cls) << " mode " << int(mode) << " draw " << int(blend.Draw) << " combine "
                     << int(blend.Combine) << " alpha " << int(blend.Alpha) << " move " << move.Dx << "," << move.Dy
                     << " clipped " << clipped << " at " << x << "," << y;
+          }
+}
+
+TEST(Bitmap32Resampler, MapsAlongTheAxesGiveWhatSamplingGives) {
+  // A map that scales and moves along the axes alone (a layer a fraction of a pixel taller than its
+  // picture, a flipped or enlarged picture) finds each column's and row's taps once; every pixel must
+  // equal what sampling each destination pixel on its own gives, for every resampler and edge mode.
+  TBitmap32 src(9, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) {
+      TColor32 c = static_cast<TColor32>((x * 41 + y * 97 + 3) * 2654435761u);
+      if ((x + 2 * y) % 3 == 0) c |= 0xFF000000u;
+      if (x == 4 && y == 3) c &= 0x00FFFFFFu;
+      src.SetPixel(x, y, c);
+    }
+  const TPixelAccessMode kModes[] = {pamUnsafe, pamSafe, pamWrap, pamTransparentEdge};
+  const struct {
+    double Inverse[6];
+  } kMaps[] = {
+      {{1, 0, 0, 0, 1.00266667, 0}},       // 240 rows into 239.36
+      {{1.00355875, 0, 0, 0, 1, -0.25}},   // wider by a fraction, moved by a quarter pixel
+      {{0.5, 0, 0.3, 0, 0.5, -1.7}},       // enlarged twice
+      {{2.25, 0, -3, 0, 1.75, 1.1}},       // reduced
+      {{-1, 0, 9, 0, 1, 0}},               // mirrored
+      {{0.37, 0, -2.5, 0, -0.61, 8.2}},    // upside down and enlarged
+      {{1, 0, 0.5, 0, 1, 0.5}},            // half a pixel each way
+  };
+  const struct {
+    TDrawMode Draw;
+    TCombineMode Combine;
+    uint8_t Alpha;
+  } kBlends[] = {{dmOpaque, cmBlend, 255}, {dmBlend, cmBlend, 255}, {dmBlend, cmMerge, 160}};
+  for (TResamplerClass cls : kAllClasses)
+    for (TPixelAccessMode mode : kModes)
+      for (const auto& blend : kBlends)
+        for (size_t k = 0; k < std::size(kMaps); ++k)
+          for (bool clipped : {false, true}) {
+            src.SetResampler(TResampler(cls));
+            src.Resampler().PixelAccessMode = mode;
+            src.SetDrawMode(blend.Draw);
+            src.SetCombineMode(blend.Combine);
+            src.SetMasterAlpha(blend.Alpha);
+            TBitmap32 tables(17, 13), sampled(17, 13);
+            for (int y = 0; y < 13; ++y)
+              for (int x = 0; x < 17; ++x) tables.SetPixel(x, y, static_cast<TColor32>((x * 7 + y * 13 + 5) * 40503u) | 0x30000000u);
+            sampled.Assign(tables);
+            const TRect area = clipped ? TRect(3, 2, 14, 10) : tables.BoundsRect();
+            tables.SetClipRect(area);
+            sampled.SetClipRect(area);
+            Bitmap32Resample::Transform(tables, area, kMaps[k].Inverse, src);
+            Bitmap32Resample::TransformSampled(sampled, area, kMaps[k].Inverse, src);
+            for (int y = 0; y < 13; ++y)
+              for (int x = 0; x < 17; ++x)
+                ASSERT_EQ(tables.Pixel(x, y), sampled.Pixel(x, y))
+                    << "class " << int(cls) << " mode " << int(mode) << " draw " << int(blend.Draw) << " combine "
+                    << int(blend.Combine) << " map " << k << " clipped " << clipped << " at " << x << "," << y;
           }
 }
 
