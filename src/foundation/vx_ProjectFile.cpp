@@ -21,6 +21,25 @@ const QString Declaration = QStringLiteral("<?xml");
 // The header error quotes at most this many characters of what was read.
 constexpr int64_t HeaderQuoteLength = 100;
 
+// A project file opened for reading, whose size is taken once when it opens. The reads of the clips'
+// records ask for the size before every record; a file's size is a system call each time. Should
+// another program shorten the file meanwhile, a read beyond its new end comes back short, which every
+// reader already treats as a broken record.
+class TReadOnlyFile : public QFile {
+public:
+  using QFile::QFile;
+  using QFile::open;
+  bool open(OpenMode Mode) override {
+    const bool Opened = QFile::open(Mode);
+    FSize = Opened ? QFile::size() : 0;
+    return Opened;
+  }
+  qint64 size() const override { return isOpen() ? FSize : QFile::size(); }
+
+private:
+  qint64 FSize = 0;
+};
+
 // Appends up to Count UTF-16LE code units from the stream (fewer when it ends first).
 void AppendUtf16Units(QIODevice* stream, int64_t count, QString& text) {
   count = std::min(count, StreamRemaining(stream) / 2);
@@ -241,7 +260,7 @@ void TProjectFile::OpenFile(bool ReadOnly, int32_t OffsetFromEnd, bool AutoClose
   }
   FFileState = pfsOpen;
   try {
-    auto file = std::make_unique<QFile>(FFileName);
+    auto file = std::make_unique<TReadOnlyFile>(FFileName);
     if (!file->open(QIODevice::ReadOnly)) return;
     QString text;
     if (!ReadContainerDocument(file.get(), OffsetFromEnd, text)) return;

@@ -228,6 +228,33 @@ TEST(ProjectFile, AFileThatEndsEarlyKeepsWhatWasRead) {
   EXPECT_EQ(dst.data(), QByteArray("abc"));
 }
 
+TEST(ProjectFile, AProjectShortenedWhileOpenReadsShortRecords) {
+  // The reader takes the file's size once, when it opens; another program that cuts the file
+  // afterwards leaves records that come back short, never bytes from beyond the file's end.
+  const QString name = MakeTestDir(QStringLiteral("pf-shortened")) + QStringLiteral("project.prj");
+  const QByteArray data = Pattern(5000, 4);
+  {
+    TReadBuffer stream(data);
+    TProjectFile pf;
+    pf.SetFileName(name);
+    pf.OpenFile(false, 0, false);
+    pf.WriteStream(pf.AddElementXML(QStringLiteral("R")), QStringLiteral("Data"), &stream);
+    pf.FlushXML();
+  }
+  TProjectFile pf;
+  pf.SetFileName(name);
+  pf.OpenFile(true, 0, false);
+  ASSERT_NE(pf.GetRoot(), nullptr);
+  for (const qint64 Size : {qint64(2000), qint64(0)}) {
+    SCOPED_TRACE(Size);
+    ASSERT_TRUE(QFile::resize(name, Size));
+    QBuffer dst;
+    dst.open(QIODevice::ReadWrite);
+    EXPECT_LT(pf.ReadStream(pf.GetRoot(), QStringLiteral("Data"), &dst), data.size());
+    EXPECT_TRUE(data.startsWith(dst.data()));
+  }
+}
+
 TEST(ProjectFile, ProgramRelativeTexts) {
   const QString p = GetProgramDir();
   const std::pair<const char*, QString> cases[] = {

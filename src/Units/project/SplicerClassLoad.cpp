@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Dialogs/DlgProgress/DlgProgress.h"
@@ -129,6 +130,10 @@ private:
   void AddSubfolders();
   // Marks a clip whose media file is missing offline (E: its stored element), with a log line.
   void MarkMissing(TVideoItem& V, TElementDocXML* E);
+  // Whether a clip's media file exists. A project names a few files many times: a file found once is
+  // taken as there for the rest of the load (a missing one is asked again each time, since the
+  // missing-file question may bring it back).
+  bool MediaExists(const QString& File);
   // The one message about the titles and slides whose pictures could not be unpacked.
   void ReportNotUnpacked();
   // A failed load: the project takes a generated name, and the caption follows it.
@@ -151,6 +156,7 @@ private:
   // The video and photo clips' work-folder files, written on workers while the clips are read (a
   // project file's load only); nullptr writes them here.
   std::unique_ptr<TProjectClipFiles> ClipFiles;
+  std::unordered_set<QString> FoundMedia;
   // Waits for the clips' files and points the layers of the clips whose record unpacked at their pictures.
   void JoinClipFiles();
 };
@@ -192,6 +198,13 @@ QString TProjectLoader::Locate(const QString& Path, bool Ask) {
     throw TProjectLoadAbort();
   }
   return Path;
+}
+
+bool TProjectLoader::MediaExists(const QString& File) {
+  if (FoundMedia.contains(File)) return true;
+  if (!QFileInfo::exists(File)) return false;
+  FoundMedia.insert(File);
+  return true;
 }
 
 void TProjectLoader::MarkMissing(TVideoItem& V, TElementDocXML* E) {
@@ -497,11 +510,11 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     V->VideoFile = PF.ReadString(E, QStringLiteral("FileName"), QString());
     if (Template) {
       V->LoadFromFile(E, PF, &Paths);
-      if (!Placeholder && !QFileInfo::exists(V->VideoFile)) {
+      if (!Placeholder && !MediaExists(V->VideoFile)) {
         if (!ProjectFolder.isEmpty()) TemplateMessage(Format(TxtToolsTemplateFileNotFound, {ClipFilePart(V->VideoFile)}));
         return;
       }
-    } else if (!IsDVDFileName(V->VideoFile) && !QFileInfo::exists(V->VideoFile) && !ProjectFolder.isEmpty()) {
+    } else if (!IsDVDFileName(V->VideoFile) && !MediaExists(V->VideoFile) && !ProjectFolder.isEmpty()) {
       V->LoadFromFile(E, PF, Locate(V->VideoFile, true));
     } else {
       V->LoadFromFile(E, PF, &Paths);
@@ -537,7 +550,7 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     const bool Drop = !Template && (V->isDVD ? Drive < 0 : V->VideoFile.isEmpty());
     if (Drop) return;
     // A file still missing: the clip stays offline with the values it was stored with.
-    const bool Missing = !Placeholder && !V->isDVD && !QFileInfo::exists(V->VideoFile);
+    const bool Missing = !Placeholder && !V->isDVD && !MediaExists(V->VideoFile);
     if (Missing) MarkMissing(*V, E);
     if (First) FirstClipFrameSize(int32_t(std::nearbyint(V->VideoSize.X)), int32_t(std::nearbyint(V->VideoSize.Y)));
     SyncTiles();
@@ -566,7 +579,7 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     V->PhotoFile = PF.ReadString(E, QStringLiteral("FileName"), QString());
     if (Placeholder) {
       V->LoadFromFile(E, PF, &Paths);
-    } else if (!QFileInfo::exists(V->PhotoFile)) {
+    } else if (!MediaExists(V->PhotoFile)) {
       // A template names its picture once in its folders, then asks as a project does.
       if (Template && !ProjectFolder.isEmpty() && Locate(V->PhotoFile, false) == V->PhotoFile)
         TemplateMessage(Format(TxtToolsTemplateFileNotFound, {ClipFilePart(V->PhotoFile)}));
@@ -576,7 +589,7 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     }
     Handing.reset();
     if (V->PhotoFile.isEmpty() && !Placeholder) return;
-    const bool Missing = !Placeholder && !QFileInfo::exists(V->PhotoFile);
+    const bool Missing = !Placeholder && !MediaExists(V->PhotoFile);
     TPoint Picture = V->PhotoSize;
     if (Missing) {
       MarkMissing(*V, E);
