@@ -89,6 +89,33 @@ TEST(LibMainFormLayers, FormatSizeKeepsProportions) {
   EXPECT_FLOAT_EQ(D.View->ViewScale().X, 1);
 }
 
+TEST(LibMainFormLayers, FormatSizeDrawsEveryLayerAtItsNewPlace) {
+  // A layer moved by the page's new size and then sized again holds the picture of a layer made at
+  // that place in that format.
+  const auto MakeText = [](TLibDoc& D, const TFloatRect& Where) {
+    TPlxLayerText* T = TPlxLayerText::Create(D.Page());
+    T->Text()->SetText(QStringLiteral("Ab"));
+    T->Text()->SetFont(QStringLiteral("DejaVu Sans"));
+    T->SetLocation(Where);
+    return T;
+  };
+  TLibDoc Resized;
+  TPlxLayerText* Moved = MakeText(Resized, TFloatRect(100, 100, 500, 300));
+  SetViewFormatSize(Resized.View, TFloatPoint(1200, 900), 600, 450);
+  TLibDoc Made;
+  Made.View->Format()->SetSize(TFloatPoint(1200, 900));
+  Made.View->SetViewScale(TFloatPoint(0.5f, 0.5f));
+  TPlxLayerText* There = MakeText(Made, Moved->Location());
+  ASSERT_NE(Moved->Buffer(), nullptr);
+  ASSERT_NE(There->Buffer(), nullptr);
+  ASSERT_FALSE(There->Buffer()->Empty());
+  ASSERT_EQ(Moved->Buffer()->Width(), There->Buffer()->Width());
+  ASSERT_EQ(Moved->Buffer()->Height(), There->Buffer()->Height());
+  for (int32_t y = 0; y < There->Buffer()->Height(); ++y)
+    for (int32_t x = 0; x < There->Buffer()->Width(); ++x)
+      ASSERT_EQ(Moved->Buffer()->Pixel(x, y), There->Buffer()->Pixel(x, y)) << x << "," << y;
+}
+
 TEST(LibMainFormLayers, VideoLayerFrames) {
   const QString Gray = MediaFixture(QStringLiteral("gray.mp4"));
   ASSERT_FALSE(Gray.isEmpty());

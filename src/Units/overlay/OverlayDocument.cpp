@@ -2,6 +2,7 @@
 #include "Units/overlay/OverlayDocument.h"
 
 #include <cmath>
+#include <exception>
 #include <vector>
 
 #include "Units/effects/Censorship.h"
@@ -44,7 +45,26 @@ void SetViewFormatSize(TPlxView* View, const TFloatPoint& Size, int32_t ControlW
   if (!View) return;
   const TFloatPoint OldSize = View->Format()->Size();
   std::vector<TFloatPoint> Old;
-  OverlayEachLayer(View, [&](TPlxLayer* L) { Old.push_back(L->LocationSize()); });
+  std::vector<TPlxLayer*> Layers;
+  OverlayEachLayer(View, [&](TPlxLayer* L) {
+    Old.push_back(L->LocationSize());
+    Layers.push_back(L);
+  });
+  // Every layer draws itself once, at its new place and size, when its bracket closes: the page's
+  // new size moves the layers first, and that move alone would draw each of them once more.
+  // Every bracket is closed, also after one layer's drawing failed.
+  const auto CloseLayers = [&] {
+    std::exception_ptr Failure;
+    for (TPlxLayer* L : Layers) {
+      try {
+        L->EndUpdate(0);
+      } catch (...) {
+        if (!Failure) Failure = std::current_exception();
+      }
+    }
+    if (Failure) std::rethrow_exception(Failure);
+  };
+  for (TPlxLayer* L : Layers) L->BeginUpdate();
   View->BeginUpdate();
   try {
     View->Format()->SetSize(Size);
@@ -91,6 +111,16 @@ void SetViewFormatSize(TPlxView* View, const TFloatPoint& Size, int32_t ControlW
         if (KeepsProp && Bitmap) Bitmap->SetProp(Prop);
       });
     });
+  } catch (...) {
+    try {
+      CloseLayers();
+    } catch (...) {
+    }
+    View->EndUpdate(0);
+    throw;
+  }
+  try {
+    CloseLayers();
   } catch (...) {
     View->EndUpdate(0);
     throw;
