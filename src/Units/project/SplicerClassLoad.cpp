@@ -462,14 +462,17 @@ void TProjectLoader::PrefetchMedia(TProjectFile& PF, const TBlockDocXML& Childre
   TProjectLoadPhase Phase(&TProjectLoadTimes::Probes);
   // The files as the clips name them; a file that is not there (looked for later) or is found
   // under another name is probed by its clip as before.
+  // Each distinct file is named once (many clips share a few files).
   QStringList Videos, Pictures;
+  std::unordered_set<QString> Named[2];
   for (int32_t i = 0; i < Count; ++i) {
     TElementDocXML* E = Children[i];
     if (!E || E->Name() != QStringLiteral("Item")) continue;
     const int64_t Type = PF.ReadInteger(E, QStringLiteral("TypeItem"), 0);
     if (Type != tiVideo && Type != tiPhoto) continue;
     const QString File = PF.ReadString(E, QStringLiteral("FileName"), QString());
-    if (File.isEmpty() || (Type == tiVideo && IsDVDFileName(File)) || !QFileInfo(File).isFile()) continue;
+    if (File.isEmpty() || (Type == tiVideo && IsDVDFileName(File))) continue;
+    if (!Named[Type == tiVideo ? 0 : 1].insert(File).second || !QFileInfo(File).isFile()) continue;
     (Type == tiVideo ? Videos : Pictures) << File;
   }
   C->Prefetch(Videos, Pictures);
