@@ -50,9 +50,7 @@ void SetViewFormatSize(TPlxView* View, const TFloatPoint& Size, int32_t ControlW
     Old.push_back(L->LocationSize());
     Layers.push_back(L);
   });
-  // Every layer draws itself once, at its new place and size, when its bracket closes: the page's
-  // new size moves the layers first, and that move alone would draw each of them once more.
-  // Every bracket is closed, also after one layer's drawing failed.
+  // Closes every layer's bracket, also after one layer's drawing failed.
   const auto CloseLayers = [&] {
     std::exception_ptr Failure;
     for (TPlxLayer* L : Layers) {
@@ -64,6 +62,8 @@ void SetViewFormatSize(TPlxView* View, const TFloatPoint& Size, int32_t ControlW
     }
     if (Failure) std::rethrow_exception(Failure);
   };
+  // Every layer draws itself once, at its new place and size, when its bracket closes: the page's
+  // new size moves the layers first, and that move alone would draw each of them once more.
   for (TPlxLayer* L : Layers) L->BeginUpdate();
   View->BeginUpdate();
   try {

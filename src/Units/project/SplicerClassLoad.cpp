@@ -460,9 +460,9 @@ void TProjectLoader::PrefetchMedia(TProjectFile& PF, const TBlockDocXML& Childre
   TProjectLoadCache* C = CurrentProjectLoadCache();
   if (!C) return;
   TProjectLoadPhase Phase(&TProjectLoadTimes::Probes);
-  // The files as the clips name them; a file that is not there (looked for later) or is found
-  // under another name is probed by its clip as before.
-  // Each distinct file is named once (many clips share a few files).
+  // The files as the clips name them, each distinct one once (many clips share a few files); a file
+  // that is not there (looked for later) or is found under another name is probed by its clip as
+  // before.
   QStringList Videos, Pictures;
   std::unordered_set<QString> Named[2];
   for (int32_t i = 0; i < Count; ++i) {
