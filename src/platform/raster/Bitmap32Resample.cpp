@@ -566,7 +566,8 @@ void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6]
       columns[static_cast<size_t>(x - DstArea.Left)] =
           Sampler::Axis(Inverse[0] * (static_cast<double>(x) + 0.5) + ub, Src.Width());
     ForEachRowRun<Edge>(DstArea, Inverse, Src, Margin, [&](int32_t y, int64_t first, int64_t last, double, double vb) {
-      const typename Sampler::TAxis row = Sampler::Axis(Inverse[3] * (static_cast<double>(first) + 0.5) + vb, Src.Height());
+      const typename Sampler::TAxis row =
+          Sampler::Axis(Inverse[3] * (static_cast<double>(first) + 0.5) + vb, Src.Height());
       TColor32* out = s.Out.data();
       const auto* column = columns.data() + (first - DstArea.Left);
       for (int64_t k = 0, n = last - first; k < n; ++k) out[k] = Sampler::At(Src, column[k], row);

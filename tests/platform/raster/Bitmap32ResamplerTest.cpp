@@ -259,6 +259,43 @@ TEST(Bitmap32Resampler, WorkerThreadsDrawTheirOwnBitmapsAsOneThreadWould) {
       for (int x = 0; x < 150; ++x) ASSERT_EQ(parallel[i].Pixel(x, y), sequential[i].Pixel(x, y)) << i;
 }
 
+namespace {
+
+struct TSampledBlend {
+  TDrawMode Draw;
+  TCombineMode Combine;
+  uint8_t Alpha;
+};
+
+// Src, set to the class, edge mode and blend, drawn through Inverse onto a patterned W x H
+// destination inside Area by Transform and by TransformSampled: the pixels must be the same.
+::testing::AssertionResult SameAsSampling(TBitmap32& Src, TResamplerClass Class, TPixelAccessMode Mode,
+                                          const TSampledBlend& Blend, const double Inverse[6], int W, int H,
+                                          const TRect& Area) {
+  Src.SetResampler(TResampler(Class));
+  Src.Resampler().PixelAccessMode = Mode;
+  Src.SetDrawMode(Blend.Draw);
+  Src.SetCombineMode(Blend.Combine);
+  Src.SetMasterAlpha(Blend.Alpha);
+  TBitmap32 fast(W, H), sampled(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) fast.SetPixel(x, y, static_cast<TColor32>((x * 7 + y * 13 + 5) * 40503u) | 0x30000000u);
+  sampled.Assign(fast);
+  fast.SetClipRect(Area);
+  sampled.SetClipRect(Area);
+  Bitmap32Resample::Transform(fast, Area, Inverse, Src);
+  Bitmap32Resample::TransformSampled(sampled, Area, Inverse, Src);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      if (fast.Pixel(x, y) != sampled.Pixel(x, y))
+        return ::testing::AssertionFailure() << "class " << int(Class) << " mode " << int(Mode) << " draw "
+                                             << int(Blend.Draw) << " combine " << int(Blend.Combine) << " alpha "
+                                             << int(Blend.Alpha) << " at " << x << "," << y;
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
 TEST(Bitmap32Resampler, WholePixelMovesGiveWhatSamplingGives) {
   // A picture drawn at its own size, moved by whole pixels, is copied and combined without sampling;
   // every pixel must equal what sampling each destination pixel through the resampler gives: every
@@ -276,38 +313,17 @@ TEST(Bitmap32Resampler, WholePixelMovesGiveWhatSamplingGives) {
   const struct {
     int64_t Dx, Dy;  // source pixel offset from the destination pixel
   } kMoves[] = {{0, 0}, {-4, -3}, {-9, -6}, {3, 2}, {-10, 1}, {2, -7}, {-14, -3}, {-20, -20}, {9, 0}, {-1, -8}};
-  const struct {
-    TDrawMode Draw;
-    TCombineMode Combine;
-    uint8_t Alpha;
-  } kBlends[] = {{dmOpaque, cmBlend, 255}, {dmBlend, cmBlend, 255}, {dmBlend, cmBlend, 97},
-                 {dmBlend, cmBlend, 0},    {dmBlend, cmMerge, 255}, {dmBlend, cmMerge, 160}};
+  const TSampledBlend kBlends[] = {{dmOpaque, cmBlend, 255}, {dmBlend, cmBlend, 255}, {dmBlend, cmBlend, 97},
+                                   {dmBlend, cmBlend, 0},    {dmBlend, cmMerge, 255}, {dmBlend, cmMerge, 160}};
   for (TResamplerClass cls : kAllClasses)
     for (TPixelAccessMode mode : kModes)
       for (const auto& blend : kBlends)
         for (const auto& move : kMoves)
           for (bool clipped : {false, true}) {
-            src.SetResampler(TResampler(cls));
-            src.Resampler().PixelAccessMode = mode;
-            src.SetDrawMode(blend.Draw);
-            src.SetCombineMode(blend.Combine);
-            src.SetMasterAlpha(blend.Alpha);
-            TBitmap32 moved(13, 11), sampled(13, 11);
-            for (int y = 0; y < 11; ++y)
-              for (int x = 0; x < 13; ++x) moved.SetPixel(x, y, static_cast<TColor32>((x * 7 + y * 13 + 5) * 40503u) | 0x30000000u);
-            sampled.Assign(moved);
-            const TRect area = clipped ? TRect(2, 1, 10, 9) : moved.BoundsRect();
-            moved.SetClipRect(area);
-            sampled.SetClipRect(area);
             const double inverse[6] = {1, 0, double(move.Dx), 0, 1, double(move.Dy)};
-            Bitmap32Resample::Transform(moved, area, inverse, src);
-            Bitmap32Resample::TransformSampled(sampled, area, inverse, src);
-            for (int y = 0; y < 11; ++y)
-              for (int x = 0; x < 13; ++x)
-                ASSERT_EQ(moved.Pixel(x, y), sampled.Pixel(x, y))
-                    << "class " << int(cls) << " mode " << int(mode) << " draw " << int(blend.Draw) << " combine "
-                    << int(blend.Combine) << " alpha " << int(blend.Alpha) << " move " << move.Dx << "," << move.Dy
-                    << " clipped " << clipped << " at " << x << "," << y;
+            ASSERT_TRUE(SameAsSampling(src, cls, mode, blend, inverse, 13, 11,
+                                       clipped ? TRect(2, 1, 10, 9) : TRect(0, 0, 13, 11)))
+                << "move " << move.Dx << "," << move.Dy << " clipped " << clipped;
           }
 }
 
@@ -335,36 +351,15 @@ TEST(Bitmap32Resampler, MapsAlongTheAxesGiveWhatSamplingGives) {
       {{0.37, 0, -2.5, 0, -0.61, 8.2}},    // upside down and enlarged
       {{1, 0, 0.5, 0, 1, 0.5}},            // half a pixel each way
   };
-  const struct {
-    TDrawMode Draw;
-    TCombineMode Combine;
-    uint8_t Alpha;
-  } kBlends[] = {{dmOpaque, cmBlend, 255}, {dmBlend, cmBlend, 255}, {dmBlend, cmMerge, 160}};
+  const TSampledBlend kBlends[] = {{dmOpaque, cmBlend, 255}, {dmBlend, cmBlend, 255}, {dmBlend, cmMerge, 160}};
   for (TResamplerClass cls : kAllClasses)
     for (TPixelAccessMode mode : kModes)
       for (const auto& blend : kBlends)
         for (size_t k = 0; k < std::size(kMaps); ++k)
-          for (bool clipped : {false, true}) {
-            src.SetResampler(TResampler(cls));
-            src.Resampler().PixelAccessMode = mode;
-            src.SetDrawMode(blend.Draw);
-            src.SetCombineMode(blend.Combine);
-            src.SetMasterAlpha(blend.Alpha);
-            TBitmap32 tables(17, 13), sampled(17, 13);
-            for (int y = 0; y < 13; ++y)
-              for (int x = 0; x < 17; ++x) tables.SetPixel(x, y, static_cast<TColor32>((x * 7 + y * 13 + 5) * 40503u) | 0x30000000u);
-            sampled.Assign(tables);
-            const TRect area = clipped ? TRect(3, 2, 14, 10) : tables.BoundsRect();
-            tables.SetClipRect(area);
-            sampled.SetClipRect(area);
-            Bitmap32Resample::Transform(tables, area, kMaps[k].Inverse, src);
-            Bitmap32Resample::TransformSampled(sampled, area, kMaps[k].Inverse, src);
-            for (int y = 0; y < 13; ++y)
-              for (int x = 0; x < 17; ++x)
-                ASSERT_EQ(tables.Pixel(x, y), sampled.Pixel(x, y))
-                    << "class " << int(cls) << " mode " << int(mode) << " draw " << int(blend.Draw) << " combine "
-                    << int(blend.Combine) << " map " << k << " clipped " << clipped << " at " << x << "," << y;
-          }
+          for (bool clipped : {false, true})
+            ASSERT_TRUE(SameAsSampling(src, cls, mode, blend, kMaps[k].Inverse, 17, 13,
+                                       clipped ? TRect(3, 2, 14, 10) : TRect(0, 0, 17, 13)))
+                << "map " << k << " clipped " << clipped;
 }
 
 TEST(Bitmap32Resampler, TranslatedPictureKeepsItsPixels) {
