@@ -428,8 +428,13 @@ TEST_F(MainRotate, ClipButtonsOnTheTimeline) {
     }
     return At;
   };
-  QPoint Rotate = FindHovered(btnRotate);
-  ASSERT_GE(Rotate.x(), 0) << "no turn button drawn";
+  // A busy machine may lay the lane out again under the pointer between two searches: the search is
+  // repeated until the button stays found.
+  QPoint Rotate(-1, -1);
+  ASSERT_TRUE(WaitFor([&] {
+    Rotate = FindHovered(btnRotate);
+    return Rotate.x() >= 0;
+  })) << "no turn button drawn";
   ASSERT_FALSE(W->PopupMenuFrameRotate->isVisible());
   // A click lands on the button only when the layout under the pointer was the one searched: a busy
   // machine can repaint the hover state in between, so the button is sought again for another click.
