@@ -335,9 +335,12 @@ int32_t TProjectSplicer::AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Dro
 
     List.push_back(std::move(VideoItem));
     TFrameList& Frames = StoryBoard->FrameList();
+    // Every clip is added this way, so each one walks all the others: only a selected one is
+    // deselected (an unselected one would only be written again).
     for (int32_t i = 0; i < Frames.Count(); ++i) {
-      Frames.GetFrame(i)->SetSelect(false);
-      Frames.GetFrame(i)->TextEnabled = false;
+      TFrame* F = Frames.GetFrame(i);
+      if (F->Select() || F->SelectEffect()) F->SetSelect(false);
+      F->TextEnabled = false;
     }
     TFrame* Placed = Frame.get();
     if (Drop) {
