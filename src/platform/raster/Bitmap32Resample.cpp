@@ -548,8 +548,8 @@ void ForEachRowRun(const TRect& DstArea, const double Inverse[6], const TBitmap3
 bool AxisMap(const double Inverse[6]) { return Inverse[1] == 0 && Inverse[3] == 0; }
 
 // With Tables (for a map that keeps to the axes), each column's taps are found once and each row's once
-// per row; the taps and weights are the ones the pixel would find on its own (a zero term of u or v
-// changes nothing but the sign of a zero, which no sampler sees).
+// per row; the taps and weights are the ones the pixel would find on its own (the zero terms of u and
+// v are left out, which changes nothing but the sign of a zero, and no sampler sees that).
 template <class Sampler, TEdge Edge>
 void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src,
                    double Margin, bool Tables) {
@@ -561,13 +561,11 @@ void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6]
   if (Tables) {
     thread_local std::vector<typename Sampler::TAxis> columns;
     columns.resize(static_cast<size_t>(DstArea.Width()));
-    const double ub = Inverse[1] * (DstArea.Top + 0.5) + Inverse[2];
     for (int32_t x = DstArea.Left; x < DstArea.Right; ++x)
       columns[static_cast<size_t>(x - DstArea.Left)] =
-          Sampler::Axis(Inverse[0] * (static_cast<double>(x) + 0.5) + ub, Src.Width());
+          Sampler::Axis(Inverse[0] * (static_cast<double>(x) + 0.5) + Inverse[2], Src.Width());
     ForEachRowRun<Edge>(DstArea, Inverse, Src, Margin, [&](int32_t y, int64_t first, int64_t last, double, double vb) {
-      const typename Sampler::TAxis row =
-          Sampler::Axis(Inverse[3] * (static_cast<double>(first) + 0.5) + vb, Src.Height());
+      const typename Sampler::TAxis row = Sampler::Axis(vb, Src.Height());
       TColor32* out = s.Out.data();
       const auto* column = columns.data() + (first - DstArea.Left);
       for (int64_t k = 0, n = last - first; k < n; ++k) out[k] = Sampler::At(Src, column[k], row);
