@@ -923,12 +923,15 @@ void TFFPlayerSession::HandleFrame(TFFFramePtr Frame, int64_t PTS) {
     DeliverFrame(Frame.get(), PTS, false);
     return;
   }
+  // The first frame after an exact seek that was given up: shown, as the player has nothing newer,
+  // but it is not where anyone asked the player to go.
+  const bool abandoned = restart.Exact && !FVideoForcedSent && aborted >= FVideoSerial;
   if (FSeekPending) {
     // The seek was abandoned while a frame waited: it goes first.
     TFFFramePtr held = std::move(FSeekPending);
-    DeliverFrame(held.get(), FSeekPendingPTS, !FVideoForcedSent);
+    DeliverFrame(held.get(), FSeekPendingPTS, !FVideoForcedSent, abandoned);
   }
-  DeliverFrame(Frame.get(), PTS, !FVideoForcedSent);
+  DeliverFrame(Frame.get(), PTS, !FVideoForcedSent, abandoned && !FVideoForcedSent);
 }
 
 void TFFPlayerSession::RetrySeek(int64_t Back) {
@@ -978,7 +981,7 @@ bool TFFPlayerSession::LateFrame(int64_t PTS, int64_t Duration) {
   return master != AV_NOPTS_VALUE && master - PTS > Duration;
 }
 
-void TFFPlayerSession::DeliverFrame(AVFrame* Frame, int64_t PTS, bool Forced) {
+void TFFPlayerSession::DeliverFrame(AVFrame* Frame, int64_t PTS, bool Forced, bool Abandoned) {
   if (Forced) FVideoForcedSent = true;
   if (FStop || FVideoSerial != FLastSerial) return;
   if (!Forced) {
@@ -1024,6 +1027,7 @@ void TFFPlayerSession::DeliverFrame(AVFrame* Frame, int64_t PTS, bool Forced) {
   queued.Duration = duration;
   queued.Serial = FVideoSerial;
   queued.Forced = Forced;
+  queued.Abandoned = Abandoned;
 
   std::unique_lock lock(FDisplayMutex);
   FRoom.wait(lock, [this] { return FStop || FFrames.size() < kFrameQueueSize || FDisplaySerial != FVideoSerial; });
@@ -1095,7 +1099,10 @@ void TFFPlayerSession::ShowFrame(TFFQueuedFrame& Frame, bool Stepped) {
   ++FOwner->FStats.Shown;
   if (Frame.Update && !FOwner->FDisableDisplay)
     FScreen.ShowFrame(Frame.Image, ScreenAspect(Frame.Aspect), FOwner->FBackColor);
-  FOwner->RaisePosition(this, Frame.PTS);
+  // A frame of an abandoned seek is no position: a window that follows the player with its own
+  // cursor keeps the cursor where the user put it, and the seek that comes next shows its frame.
+  FCurrentAbandoned = Frame.Abandoned;
+  if (!Frame.Abandoned) FOwner->RaisePosition(this, Frame.PTS);
 }
 
 bool TFFPlayerSession::Starting(int64_t Now) const {
@@ -1130,7 +1137,7 @@ void TFFPlayerSession::DisplayLoop() {
       const QImage frame = CurrentFrame(&pts);
       if (!frame.isNull()) {
         RecreateScreen();
-        FOwner->RaisePosition(this, pts);
+        if (!FCurrentAbandoned) FOwner->RaisePosition(this, pts);
       }
       lock.lock();
       continue;

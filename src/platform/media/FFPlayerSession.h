@@ -73,6 +73,7 @@ struct TFFQueuedFrame {
   bool Forced = false;  // the first frame after an open or a seek: shown at once, whatever the clock
   bool Update = true;   // the hook left AUpdate True
   double Aspect = 0;    // the frame's own display aspect
+  bool Abandoned = false;  // shown for an exact seek given up before it reached its target
 };
 
 // A clock of media time that runs with the time source at Speed from (Anchor, Pts).
@@ -238,7 +239,7 @@ private:
   bool BuildVideoFilters(const AVFrame* Frame);
   void HandleFrame(TFFFramePtr Frame, int64_t PTS);
   void RetrySeek(int64_t Back);
-  void DeliverFrame(AVFrame* Frame, int64_t PTS, bool Forced);
+  void DeliverFrame(AVFrame* Frame, int64_t PTS, bool Forced, bool Abandoned = false);
   int64_t FrameTime(const AVFrame* Frame, AVRational TimeBase, bool Filtered) const;
   bool LateFrame(int64_t PTS, int64_t Duration);
 
@@ -374,6 +375,7 @@ private:
   std::shared_ptr<TBitmapHandle> FBitmap;
   uint64_t FBitmapNumber = 0;  // the frame FBitmap holds
   std::atomic<int64_t> FCurrentPTS{AV_NOPTS_VALUE};
+  std::atomic<bool> FCurrentAbandoned{false};  // the frame shown came from an abandoned seek
 
   // Sound: the device, and what only the audio callback touches.
   std::unique_ptr<TFFAudioOutput> FOutput;

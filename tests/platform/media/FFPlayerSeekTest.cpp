@@ -1,6 +1,9 @@
 // The media player: exact seeks, steps, both ends of the file, the refresh flag.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
 #include "platform/media/FFPlayer.h"
 #include "platform/media/PlayerTestSupport.h"
 #include "support/MediaFixtures.h"
@@ -145,6 +148,44 @@ TEST(FFPlayerSeekTest, ForceRefreshShowsTheCurrentFrameAgain) {
   ASSERT_TRUE(WaitFor([&] { return p.Target.Frames().size() == shown + 1 && positions == 2; }));
   EXPECT_EQ(GrayFrameNumber(p.Target.Frames().back()), 25);
   EXPECT_EQ(p.Player.VideoState()->force_refresh, 0);
+}
+
+// A seek given up before its target shows the frame it reached, as there is nothing newer, but
+// reports no position: a window following the player keeps its cursor where the user put it.
+TEST(FFPlayerSeekTest, AnAbandonedSeekShowsItsFrameWithoutAPosition) {
+  TWatchdog watchdog;
+  std::atomic<bool> holding{false}, release{false};
+  TStillPlayer p(true);
+  ASSERT_TRUE(p.SettlesAt(0));
+  // The video thread is held on the frame of a first seek while a second seek starts and is given up.
+  p.Player.SetVideoHook(true);
+  p.Player.SetOnVideoHook([&](TObject*, QImage& Image, int64_t, bool&) {
+    if (GrayFrameNumber(Image) != 5) return;
+    holding = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  p.Player.Seek(int64_t(5 * kFrame), TSeekFlags{}, false);
+  ASSERT_TRUE(WaitFor([&] { return holding.load(); }));
+  std::mutex lock;
+  std::vector<int64_t> positions;
+  p.Player.SetOnPosition([&](TObject*, int64_t PTS) {
+    std::lock_guard guard(lock);
+    positions.push_back(PTS);
+  });
+  p.Player.Seek(int64_t(40 * kFrame), TSeekFlags{}, false);
+  p.Player.SeekAbort();
+  release = true;
+  // The key frame before 40 is where the given-up seek got to.
+  ASSERT_TRUE(WaitFor([&] { return p.Shown() == 25; }));
+  EXPECT_EQ(p.Player.CurrentPTS(), 25 * kFrame);
+  p.Player.Seek(int64_t(10 * kFrame), TSeekFlags{}, true);
+  ASSERT_TRUE(p.SettlesAt(10));
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard guard(lock);
+    return !positions.empty();
+  }));
+  std::lock_guard guard(lock);
+  EXPECT_EQ(positions, std::vector<int64_t>{10 * kFrame});
 }
 
 TEST(FFPlayerSeekTest, SeekAbortEndsARunningSeek) {
