@@ -688,9 +688,7 @@ TEST_F(MainPicturesAdd, OwnFilesFromTheFirstTile) {
   W->FDragPictureIndex = 0;
   WithModal<QFileDialog, int>([&] { W->BrowserPicturesClick(); return 0; },
                               [&](QFileDialog* D) {
-                                D->setDirectory(Root);
-                                D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
-                                    ->setText(QStringLiteral("\"portrait.jpg\" \"plain.png\""));
+                                EXPECT_TRUE(TypeFileNames(D, {photo, plain}));
                                 static_cast<QDialog*>(D)->done(QDialog::Accepted);
                               });
   const std::vector<TSticker> added = Stickers();

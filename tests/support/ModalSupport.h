@@ -16,6 +16,28 @@
 #include <functional>
 
 #include "foundation/VlmMessageDialog.h"
+#include "support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+
+// Types Paths, files of one folder that the dialog's filter shows, into its name box as a user
+// does. The dialog takes typed names from its list of the folder, and only those it has listed so
+// far: on a busy machine the names are typed again until the dialog offers every one of them.
+inline bool TypeFileNames(QFileDialog* D, const QStringList& Paths) {
+  auto* Edit = D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (!Edit || Paths.isEmpty()) return false;
+  D->setDirectory(QFileInfo(Paths.first()).absolutePath());
+  QStringList Names;
+  for (const QString& P : Paths)
+    Names << (Paths.size() > 1 ? QLatin1Char('"') + QFileInfo(P).fileName() + QLatin1Char('"') : QFileInfo(P).fileName());
+  const QString Typed = Names.join(QLatin1Char(' '));
+  return WaitFor([&] {
+    Edit->clear();
+    Edit->setText(Typed);
+    return D->selectedFiles().size() == Paths.size();
+  });
+}
 
 // Runs Show (which opens a modal window of class T and returns when it closes) while a timer waits
 // for that window and calls Act once with it. A window still open after ten seconds is closed with

@@ -206,12 +206,7 @@ TEST(FrameEditTitleAdd, PicturesInTheDialogsOrderOnlyTheLastPicked) {
       auto* D = qobject_cast<QFileDialog*>(W);
       if (!D) return W->close(), void();
       EXPECT_TRUE(D->nameFilters().join(QString()).contains(QStringLiteral("*.png")));
-      QStringList Quoted;
-      for (const QString& N : Names) Quoted << QLatin1Char('"') + QFileInfo(N).fileName() + QLatin1Char('"');
-      D->setDirectory(QFileInfo(Names[0]).path());
-      auto* Edit = D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      if (!Edit) return D->reject();
-      Edit->setText(Quoted.join(QLatin1Char(' ')));
+      if (!TypeFileNames(D, Names)) return D->reject();
       QMetaObject::invokeMethod(D, "accept", Qt::DirectConnection);
       if (D->isVisible()) D->reject();  // a name the dialog refused: no answer
     };
