@@ -175,11 +175,6 @@ void AnswerFileDialog(const std::function<void()>& Command, const QStringList& F
         return 0;
       },
       [&](QFileDialog* D) {
-        D->setDirectory(QFileInfo(Files.first()).absolutePath());
-        QStringList Names;
-        const bool Several = D->fileMode() == QFileDialog::ExistingFiles;
-        for (const QString& F : Files)
-          Names << (Several ? QLatin1Char('"') + QFileInfo(F).fileName() + QLatin1Char('"') : QFileInfo(F).fileName());
         QLineEdit* Edit = D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(Edit, nullptr);
         // Typed into the name box, as a user does: the names choose their rows in the list and the
@@ -187,7 +182,7 @@ void AnswerFileDialog(const std::function<void()>& Command, const QStringList& F
         D->activateWindow();
         Edit->setFocus(Qt::MouseFocusReason);
         ASSERT_TRUE(WaitFor([&] { return Edit->hasFocus(); }));
-        Edit->setText(Names.join(QLatin1Char(' ')));
+        ASSERT_TRUE(TypeFileNames(D, Files)) << "the dialog does not offer every file";
         QTimer::singleShot(0, D, [D] { static_cast<QDialog*>(D)->accept(); });
       });
 }
