@@ -473,6 +473,7 @@ void TProjectLoader::PrefetchMedia(TProjectFile& PF, const TBlockDocXML& Childre
     const QString File = PF.ReadString(E, QStringLiteral("FileName"), QString());
     if (File.isEmpty() || (Type == tiVideo && IsDVDFileName(File))) continue;
     if (!Named[Type == tiVideo ? 0 : 1].insert(File).second || !QFileInfo(File).isFile()) continue;
+    FoundMedia.insert(File);  // the clips' own checks need not ask again
     (Type == tiVideo ? Videos : Pictures) << File;
   }
   C->Prefetch(Videos, Pictures);
