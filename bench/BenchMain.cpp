@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/Application.h"
+#include "program/app/Application.h"
 #include "foundation/vx_TempManager.h"
 #include "support/TestSupport.h"
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "BenchProject.h"
-#include "Main.h"
-#include "Units/timeline/TimeLineBlock.h"
-#include "Units/timeline/TimeLineEx.h"
+#include "program/window/Main.h"
+#include "engine/timeline/TimeLineBlock.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "plx/PlxObject.h"
 
 inline std::unique_ptr<TMainForm>& BenchProjectWindowHolder() {

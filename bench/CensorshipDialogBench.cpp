@@ -6,7 +6,7 @@
 
 #include "BenchPictures.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
-#include "Units/effects/Censorship.h"
+#include "engine/effects/Censorship.h"
 
 namespace {
 

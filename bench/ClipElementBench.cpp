@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "Units/project/SplicerClass.h"
+#include "engine/project/SplicerClass.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_ProjectStream.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "BenchStallMeter.h"
-#include "Units/effects/EffectsPresetPreviewGen.h"
-#include "Units/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsPresetPreviewGen.h"
+#include "engine/effects/vx_EffectsManager.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/vx_Consts.h"
 

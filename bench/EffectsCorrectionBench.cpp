@@ -17,10 +17,10 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include "Units/effects/Censorship.h"
-#include "Units/effects/GaussianBlur.h"
-#include "Units/effects/VlmQtEffects.h"
-#include "Units/effects/vx_EffectsLevelsCurves.h"
+#include "engine/effects/Censorship.h"
+#include "engine/effects/GaussianBlur.h"
+#include "engine/effects/VlmQtEffects.h"
+#include "engine/effects/vx_EffectsLevelsCurves.h"
 #include "platform/raster/ColorCorrection.h"
 #include "platform/media/FFFilterChain.h"
 #include "plx/PlxUtils.h"

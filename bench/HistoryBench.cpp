@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "BenchProject.h"
-#include "Units/project/ActionsHistorySplicer.h"
-#include "Units/project/ProjectHost.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/project/ActionsHistorySplicer.h"
+#include "engine/project/ProjectHost.h"
+#include "engine/project/SplicerClass.h"
 #include "platform/base/Registry.h"
 
 namespace {

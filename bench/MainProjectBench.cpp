@@ -12,10 +12,10 @@
 #include <QTimer>
 
 #include "BenchBoxCloser.h"
-#include "Main.h"
-#include "Units/project/SP_Classes.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/project/StoryboardModel.h"
+#include "program/window/Main.h"
+#include "engine/project/SP_Classes.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/project/StoryboardModel.h"
 #include "plx/PlxObject.h"
 #include "support/ProjectGenerator.h"
 

@@ -10,9 +10,9 @@
 #include <QMouseEvent>
 
 #include "BenchBoxCloser.h"
-#include "Main.h"
-#include "Units/timeline/TimeLineEx.h"
-#include "app/Application.h"
+#include "program/window/Main.h"
+#include "engine/timeline/TimeLineEx.h"
+#include "program/app/Application.h"
 #include "controls/ImageButton.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "BenchMedia.h"
-#include "Units/audio/ActionsMusic.h"
-#include "Units/audio/VlmBassPlaylist.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/TimeLineEx.h"
+#include "engine/audio/ActionsMusic.h"
+#include "engine/audio/VlmBassPlaylist.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/TimePosbarAccess.h"
 

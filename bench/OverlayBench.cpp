@@ -8,11 +8,11 @@
 #include <QDir>
 #include <QImage>
 
-#include "Main.h"
+#include "program/window/Main.h"
 #include "TimeLineBench.h"
-#include "Units/project/LibTitleAnimation.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/project/StoryboardModel.h"
+#include "engine/project/LibTitleAnimation.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/project/StoryboardModel.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "BenchMedia.h"
-#include "Units/panzoom/PanZoomFrameThread.h"
+#include "engine/panzoom/PanZoomFrameThread.h"
 #include "platform/media/FFDecoder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "BenchMedia.h"
 #include "Dialogs/DlgCreateVideo/PictureToVideo.h"
-#include "app/Startup.h"
+#include "program/app/Startup.h"
 #include "foundation/Utils.h"
 
 namespace {

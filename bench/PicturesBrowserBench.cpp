@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "BenchStallMeter.h"
-#include "Main.h"
+#include "program/window/Main.h"
 #include "controls/ImageEnMView.h"
 
 namespace {

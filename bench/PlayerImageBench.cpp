@@ -14,12 +14,12 @@
 #include <string>
 
 #include "BenchTitle.h"
-#include "Units/media/PlayerImageTitleSupport.h"
-#include "Units/effects/Censorship.h"
-#include "Units/effects/VlmQtEffects.h"
-#include "Units/media/ImagePlayerDocument.h"
-#include "Units/media/vxFFMpegOld.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/media/PlayerImageTitleSupport.h"
+#include "engine/effects/Censorship.h"
+#include "engine/effects/VlmQtEffects.h"
+#include "engine/media/ImagePlayerDocument.h"
+#include "engine/media/vxFFMpegOld.h"
+#include "engine/project/SplicerClass.h"
 #include "plx/PlxObject.h"
 
 namespace {

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "BenchMedia.h"
-#include "Units/effects/Censorship.h"
-#include "Units/media/RenderOpenGL.h"
-#include "Units/media/vxFFMpegOld.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/effects/Censorship.h"
+#include "engine/media/RenderOpenGL.h"
+#include "engine/media/vxFFMpegOld.h"
+#include "engine/project/SplicerClass.h"
 
 namespace {
 

@@ -40,10 +40,10 @@
 #include <vector>
 
 #include "BenchMedia.h"
-#include "Units/effects/vx_EffectsManager.h"
-#include "Units/effects/vx_EffectsSimple.h"
-#include "Units/media/RenderOpenGL.h"
-#include "Units/preview/Players.h"
+#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/media/RenderOpenGL.h"
+#include "engine/preview/Players.h"
 #include "foundation/vx_Consts.h"
 #include "support/PreviewFixtures.h"
 #include "support/PreviewTick.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "Main.h"
-#include "Units/preview/Players.h"
+#include "program/window/Main.h"
+#include "engine/preview/Players.h"
 #include "platform/widgets/ExtCtrls.h"
 
 // One new picture on screen: when it showed, the item it belongs to and its time stamp.

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "Units/project/SplicerClass.h"
+#include "engine/project/SplicerClass.h"
 #include "platform/raster/Bitmap32.h"
 
 namespace {

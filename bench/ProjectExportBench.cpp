@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "mainwindow/ProjectExportCopy.h"
+#include "program/export/ProjectExportCopy.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "BenchProject.h"
-#include "Units/project/ProjectLoadCache.h"
-#include "Units/timeline/TimeLineClasses.h"
+#include "engine/project/ProjectLoadCache.h"
+#include "engine/timeline/TimeLineClasses.h"
 #include "platform/raster/Bitmap32.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "BenchMedia.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/project/StoryboardModel.h"
-#include "Units/render/VlmAudioConverter.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/VlmAudioUtils.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/project/StoryboardModel.h"
+#include "engine/render/VlmAudioConverter.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/VlmAudioUtils.h"
 
 namespace {
 

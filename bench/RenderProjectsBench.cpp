@@ -42,11 +42,11 @@
 
 #include "BenchMedia.h"
 #include "RenderProjects.h"
-#include "Units/media/RenderOpenGL.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/project/StoryboardModel.h"
-#include "Units/render/MainUnit.h"
-#include "app/Startup.h"
+#include "engine/media/RenderOpenGL.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/project/StoryboardModel.h"
+#include "engine/render/MainUnit.h"
+#include "program/app/Startup.h"
 #include "foundation/Utils.h"
 #include "support/MediaFixtures.h"
 

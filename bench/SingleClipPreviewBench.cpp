@@ -15,10 +15,10 @@
 #include <chrono>
 
 #include "BenchPictures.h"
-#include "Units/effects/vx_EffectsManager.h"
-#include "Units/effects/vx_EffectsSimple.h"
-#include "Units/preview/FrameFootagePlayer.h"
-#include "Units/preview/vx_Player.h"
+#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/preview/FrameFootagePlayer.h"
+#include "engine/preview/vx_Player.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/raster/Bitmap32.h"
 

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "Main.h"
-#include "MainProgram.h"
-#include "MainSkin.h"
+#include "program/window/Main.h"
+#include "program/app/MainProgram.h"
+#include "program/window/MainSkin.h"
 #include "foundation/vx_Consts.h"
 
 namespace {

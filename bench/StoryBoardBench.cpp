@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "TimeLineBench.h"
-#include "Units/timeline/StoryBoardBlock.h"
-#include "Units/timeline/TimeLineEx.h"
+#include "engine/timeline/StoryBoardBlock.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageScrollBar.h"
 
 namespace {

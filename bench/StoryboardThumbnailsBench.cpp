@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "BenchMedia.h"
-#include "Units/project/SP_Classes.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/project/StoryboardModel.h"
+#include "engine/project/SP_Classes.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/project/StoryboardModel.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/raster/Bitmap32.h"
 

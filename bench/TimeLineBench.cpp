@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TimeLineBench.h"
-#include "Units/timeline/TimeLineEditing.h"
-#include "Units/timeline/TimeLineWavePaint.h"
+#include "engine/timeline/TimeLineEditing.h"
+#include "engine/timeline/TimeLineWavePaint.h"
 #include "platform/raster/Bitmap32.h"
 
 namespace {

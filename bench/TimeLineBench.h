@@ -7,9 +7,9 @@
 #include <random>
 
 #include "BenchClock.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/TimeLineWavePaint.h"
-#include "Units/timeline/VlmAudioUtils.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineWavePaint.h"
+#include "engine/timeline/VlmAudioUtils.h"
 
 // The process's CPU time in ms.
 inline double TimeLineBenchCpuMs() { return BenchClockMs(CLOCK_PROCESS_CPUTIME_ID); }

@@ -17,11 +17,11 @@
 #include <random>
 
 #include "TimeLineBench.h"
-#include "Units/timeline/TimeLineBlockLayers.h"
-#include "Units/timeline/TimeLineBlockSlides.h"
-#include "Units/timeline/TimeLineBlockTracks.h"
-#include "Units/timeline/TimeLineBlockVideoLayers.h"
-#include "Units/timeline/TimeLineEx.h"
+#include "engine/timeline/TimeLineBlockLayers.h"
+#include "engine/timeline/TimeLineBlockSlides.h"
+#include "engine/timeline/TimeLineBlockTracks.h"
+#include "engine/timeline/TimeLineBlockVideoLayers.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
 

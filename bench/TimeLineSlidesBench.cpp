@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "TimeLineBench.h"
-#include "Units/timeline/TimeLineBlockSlides.h"
-#include "Units/timeline/TimeLineEx.h"
-#include "Units/timeline/TimeLineWavePaint.h"
-#include "Units/timeline/VlmAudioUtils.h"
+#include "engine/timeline/TimeLineBlockSlides.h"
+#include "engine/timeline/TimeLineEx.h"
+#include "engine/timeline/TimeLineWavePaint.h"
+#include "engine/timeline/VlmAudioUtils.h"
 #include "controls/ImageScrollBar.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "BenchClock.h"
 #include "BenchProjectWindow.h"
-#include "Units/timeline/TimeLineBlockSlides.h"
+#include "engine/timeline/TimeLineBlockSlides.h"
 
 void BM_TimelineDropOver(benchmark::State& State) {
   TMainForm* W = BenchProjectWindow();

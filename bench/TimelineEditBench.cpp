@@ -13,12 +13,12 @@
 #include "BenchProject.h"
 #include "BenchProjectWindow.h"
 #include "BenchClock.h"
-#include "Main.h"
-#include "Units/project/ActionsHistorySplicer.h"
-#include "Units/timeline/TimeLineBlock.h"
-#include "Units/timeline/TimeLineBlockSlides.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/TimeLineEx.h"
+#include "program/window/Main.h"
+#include "engine/project/ActionsHistorySplicer.h"
+#include "engine/timeline/TimeLineBlock.h"
+#include "engine/timeline/TimeLineBlockSlides.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "plx/PlxObject.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <ctime>
 
 #include "BenchProject.h"
-#include "Main.h"
-#include "Units/project/ActionsHistorySplicer.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/TimeLineEx.h"
+#include "program/window/Main.h"
+#include "engine/project/ActionsHistorySplicer.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "plx/PlxObject.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <atomic>
 #include <memory>
 
-#include "Units/project/LibTitleAnimation.h"
-#include "Units/project/SplicerClassLayers.h"
-#include "Units/project/SplicerClassTracks.h"
+#include "engine/project/LibTitleAnimation.h"
+#include "engine/project/SplicerClassLayers.h"
+#include "engine/project/SplicerClassTracks.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"

@@ -16,14 +16,14 @@
 
 #include "BenchBoxCloser.h"
 #include "BenchStallMeter.h"
-#include "Main.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/TimeLineEx.h"
+#include "program/window/Main.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
 #include "platform/widgets/ExtCtrls.h"
 #include <QListWidget>
 #include "foundation/vx_Consts.h"
-#include "mainwindow/LibMainFormFiles.h"
+#include "program/routines/LibMainFormFiles.h"
 
 namespace {
 

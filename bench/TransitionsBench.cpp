@@ -18,7 +18,7 @@
 #include "platform/media/FFmpegUtils.h"
 #include "platform/raster/ImageTransitions.h"
 #include "platform/raster/MaskBlend.h"
-#include "Units/transitions/MaskTransitions.h"
+#include "engine/transitions/MaskTransitions.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <time.h>
 
 #include "BenchMedia.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/TimeLineWavePaint.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineWavePaint.h"
 #include "platform/media/FFDecoder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
-#include "Units/project/SplicerClass.h"
+#include "engine/project/SplicerClass.h"
 #include "plx/PlxObject.h"
 
 int main(int argc, char** argv) {

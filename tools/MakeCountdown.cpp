@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <cstdio>
 
-#include "app/Startup.h"
+#include "program/app/Startup.h"
 #include "EncodeFrames.h"
 #include "platform/raster/Bitmap32.h"
 

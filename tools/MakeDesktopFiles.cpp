@@ -6,8 +6,8 @@
 #include <QFile>
 #include <cstdio>
 
-#include "MainSkin.h"
-#include "mainwindow/LibMainFormFiles.h"
+#include "program/window/MainSkin.h"
+#include "program/routines/LibMainFormFiles.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "Units/effects/vx_EffectsLevelsCurves.h"
-#include "Units/effects/vx_EffectsManager.h"
+#include "engine/effects/vx_EffectsLevelsCurves.h"
+#include "engine/effects/vx_EffectsManager.h"
 #include "foundation/SimploXML.h"
 #include "foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"

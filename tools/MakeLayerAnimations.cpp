@@ -22,9 +22,9 @@
 #include <stdexcept>
 
 #include "EncodeFrames.h"
-#include "Units/overlay/OverlayEditing.h"
-#include "Units/project/LibTitleAnimation.h"
-#include "app/Startup.h"
+#include "engine/overlay/OverlayEditing.h"
+#include "engine/project/LibTitleAnimation.h"
+#include "program/app/Startup.h"
 #include "controls/FolderList.h"
 #include "foundation/vx_localization.h"
 #include "platform/raster/Bitmap32.h"

@@ -21,7 +21,7 @@
 #include <stdexcept>
 
 #include "EncodeFrames.h"
-#include "app/Startup.h"
+#include "program/app/Startup.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/vx_ImageUtils.h"
 #include "platform/base/IniFile.h"

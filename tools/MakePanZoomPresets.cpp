@@ -16,8 +16,8 @@
 #include <QPainterPath>
 #include <cstdio>
 
-#include "Units/panzoom/PanZoomPresets.h"
-#include "Units/render/MainUnit.h"
+#include "engine/panzoom/PanZoomPresets.h"
+#include "engine/render/MainUnit.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IniFile.h"
 

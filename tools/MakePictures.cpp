@@ -28,7 +28,7 @@
 
 #include "EncodeFrames.h"
 #include "PicturePaths.h"
-#include "app/Startup.h"
+#include "program/app/Startup.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/IniFile.h"
 #include "platform/raster/Bitmap32.h"

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <cstdio>
 
-#include "app/Startup.h"
+#include "program/app/Startup.h"
 #include "EncodeFrames.h"
 
 int main(int argc, char** argv) {

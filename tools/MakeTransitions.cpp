@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <numbers>
 
-#include "Units/transitions/TransitionTables.h"
+#include "engine/transitions/TransitionTables.h"
 #include "foundation/UtilsBitmap.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/ImageTransitions.h"

@@ -38,9 +38,9 @@
 
 #include "BenchMedia.h"
 #include "MainRoadProjects.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/project/StoryboardModel.h"
-#include "app/Startup.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/project/StoryboardModel.h"
+#include "program/app/Startup.h"
 #include "export/ExportToolArgs.h"
 #include "foundation/vx_TempManager.h"
 

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 
 #include "BenchMedia.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/project/StoryboardModel.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/project/StoryboardModel.h"
 
 namespace {
 

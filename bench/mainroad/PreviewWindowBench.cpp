@@ -16,14 +16,14 @@
 #include <map>
 #include <mutex>
 
-#include "Main.h"
-#include "MainProgram.h"
-#include "Units/effects/vx_EffectsManager.h"
-#include "Units/effects/vx_EffectsSimple.h"
-#include "Units/media/RenderOpenGL.h"
-#include "Units/media/vxFFMpegOld.h"
-#include "Units/preview/Players.h"
-#include "Units/project/SplicerClass.h"
+#include "program/window/Main.h"
+#include "program/app/MainProgram.h"
+#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/media/RenderOpenGL.h"
+#include "engine/media/vxFFMpegOld.h"
+#include "engine/preview/Players.h"
+#include "engine/project/SplicerClass.h"
 #include "PreviewProbes.h"
 #include "WindowBench.h"
 #include "controls/ImageButton.h"

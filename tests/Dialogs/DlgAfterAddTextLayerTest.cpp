@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "Dialogs/DlgAfterAddTextLayer/DlgAfterAddTextLayer.h"
-#include "Units/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineClasses.h"
 #include "controls/VxSpinEdit.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"

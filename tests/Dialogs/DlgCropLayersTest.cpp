@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "Dialogs/DlgCrop/DlgCrop.h"
-#include "Units/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineClasses.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
 #include "platform/raster/GifImage.h"

@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "Dialogs/DlgCrop/DlgCrop.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/project/SplicerClass.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
 #include "controls/vx_BitmapLayer.h"

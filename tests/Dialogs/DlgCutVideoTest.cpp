@@ -11,8 +11,8 @@
 #include <QStackedWidget>
 
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
-#include "Units/preview/vx_Player.h"
-#include "Units/timeline/PaintBoxWaveData.h"
+#include "engine/preview/vx_Player.h"
+#include "engine/timeline/PaintBoxWaveData.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"
 #include "foundation/vx_Consts.h"

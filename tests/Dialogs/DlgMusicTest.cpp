@@ -20,7 +20,7 @@
 #include "Dialogs/DlgCutMusic/DlgCutMusic.h"
 #include "Dialogs/DlgFaders/DlgFaders.h"
 #include "Dialogs/DlgVolume/DlgVolume.h"
-#include "Units/audio/BassPlayer.h"
+#include "engine/audio/BassPlayer.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"

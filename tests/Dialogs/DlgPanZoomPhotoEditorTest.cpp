@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 
 #include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
-#include "Units/project/ProjectHost.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/project/ProjectHost.h"
+#include "engine/project/SplicerClass.h"
 #include "controls/PanZoomRubLayer.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"

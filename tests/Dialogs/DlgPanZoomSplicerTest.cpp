@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
-#include "Units/panzoom/PanZoomFrameThread.h"
-#include "Units/panzoom/PanZoomPresets.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/panzoom/PanZoomFrameThread.h"
+#include "engine/panzoom/PanZoomPresets.h"
+#include "engine/project/SplicerClass.h"
 #include "controls/PanZoomRubLayer.h"
 #include "controls/PosBar.h"
 #include "platform/widgets/ImageWidgets.h"

@@ -4,7 +4,7 @@
 // into it.
 #pragma once
 
-#include "app/Startup.h"
+#include "program/app/Startup.h"
 #include "foundation/vx_TempManager.h"
 #include "fuzz/FuzzSupport.h"
 #include "support/PlxTestStart.h"

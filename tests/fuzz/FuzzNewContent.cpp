@@ -1,6 +1,6 @@
 // New-content markers (TActionsNewTransitions, TActionsNewCtgTransitions): the INI list of names per
 // program version read by both kinds of marker, whose version window lives in the settings.
-#include "Units/content/ActionsCheckNew.h"
+#include "engine/content/ActionsCheckNew.h"
 #include "fuzz/FuzzFloors.h"
 
 TM_FUZZ_SERVICES(FuzzProgramServices())

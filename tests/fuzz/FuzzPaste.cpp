@@ -2,10 +2,10 @@
 // checked against its media and placed with its envelope), layer tracks ("CutLayer", into a layer
 // document with one page) and music tracks ("CutMusic"), on a headless storyboard; what the first
 // byte's lowest bits choose besides the root: the cursor of the storyboard.
-#include "Units/project/SP_Lib.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/project/SplicerClassTracks.h"
-#include "Units/project/StoryboardModel.h"
+#include "engine/project/SP_Lib.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/project/SplicerClassTracks.h"
+#include "engine/project/StoryboardModel.h"
 #include "foundation/SimploXML.h"
 #include "foundation/vx_ProjectStream.h"
 #include "fuzz/FuzzFloors.h"

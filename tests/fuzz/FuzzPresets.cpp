@@ -4,7 +4,7 @@
 // wizard lists it.
 #include <QFile>
 
-#include "Units/export/vx_Presets.h"
+#include "engine/export/vx_Presets.h"
 #include "fuzz/FuzzFloors.h"
 
 TM_FUZZ_SERVICES(FuzzProgramServices())

@@ -2,8 +2,8 @@
 // tracks, layer sections, censorship key points, video items, on a headless storyboard without a
 // window (so no question is asked about missing media). A load that fails says so with its
 // documented error.
-#include "Units/project/SplicerClass.h"
-#include "Units/project/StoryboardModel.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/project/StoryboardModel.h"
 #include "fuzz/FuzzFloors.h"
 
 // The name of the input's file: its extension decides how the loader takes it.

@@ -1,6 +1,6 @@
 // The recent-projects and recent-records lists (TRecentFile): list files read, an entry pushed to
 // the top of each, and the lists written back beside them.
-#include "Units/project/SplicerClassRecent.h"
+#include "engine/project/SplicerClassRecent.h"
 #include "fuzz/FuzzFloors.h"
 
 TM_FUZZ_SERVICES(FuzzProgramServices())

@@ -2,7 +2,7 @@
 // a small page, once with the shadow measured in fractions of the text (as the program makes its
 // text layers) and once in pixels, each printed afterwards, so that every value the style gave the
 // layer is drawn.
-#include "Units/overlay/TextStyles.h"
+#include "engine/overlay/TextStyles.h"
 #include "fuzz/FuzzFloors.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"

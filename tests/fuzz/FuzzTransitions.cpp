@@ -4,7 +4,7 @@
 // them, fills a browser with each category and resolves every entry it lists.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "Units/transitions/TransitionCatalogue.h"
+#include "engine/transitions/TransitionCatalogue.h"
 #include "controls/ImageEnMView.h"
 #include "fuzz/FuzzFloors.h"
 

@@ -2,7 +2,7 @@
 // moving modes alike, so their headers never meet in one file.
 #include <QPoint>
 
-#include "Main.h"
+#include "program/window/Main.h"
 #include "controls/TimePosbar.h"
 #include "controls/TimePosbarBlock.h"
 

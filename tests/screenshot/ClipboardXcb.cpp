@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "Main.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/TimeLineEx.h"
-#include "app/Startup.h"
+#include "program/window/Main.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEx.h"
+#include "program/app/Startup.h"
 #include "support/ProjectGenerator.h"
 #include "XcbSupport.h"
 

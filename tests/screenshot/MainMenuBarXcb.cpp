@@ -17,9 +17,9 @@
 #include <QWindow>
 #include <string>
 
-#include "Main.h"
-#include "MainSkin.h"
-#include "app/Startup.h"
+#include "program/window/Main.h"
+#include "program/window/MainSkin.h"
+#include "program/app/Startup.h"
 #include "foundation/vx_Consts.h"
 #include "XcbSupport.h"
 

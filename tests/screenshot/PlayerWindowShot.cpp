@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <string>
 
-#include "MainSkin.h"
-#include "Units/preview/PlayerFrm.h"
+#include "program/window/MainSkin.h"
+#include "engine/preview/PlayerFrm.h"
 #include "XcbSupport.h"
-#include "app/Startup.h"
+#include "program/app/Startup.h"
 #include "controls/PosBar.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/media/RenderTarget.h"

@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
-#include "MainSkin.h"
-#include "app/Startup.h"
+#include "program/window/MainSkin.h"
+#include "program/app/Startup.h"
 
 // Makes a private folder tree named Prefix-XXXXXX under TMPDIR (or /tmp), points HOME, the XDG
 // folders and TMPDIR into it, and selects the xcb platform and the dummy sound driver. Returns the

@@ -2,7 +2,7 @@
 // ground of the layer clipboard's tests and benchmark.
 #pragma once
 
-#include "Units/project/StoryboardModel.h"
+#include "engine/project/StoryboardModel.h"
 #include "plx/PlxObject.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"

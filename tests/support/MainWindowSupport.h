@@ -13,14 +13,14 @@
 #include <functional>
 #include <memory>
 
-#include "Main.h"
-#include "Units/preview/Players.h"
+#include "program/window/Main.h"
+#include "engine/preview/Players.h"
 #include "platform/base/MainThread.h"
 #include "platform/widgets/ExtCtrls.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/project/ActionsHistorySplicer.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/TimeLineEx.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/project/ActionsHistorySplicer.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "foundation/VlmMessageDialog.h"
 #include "support/ProjectGenerator.h"
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "Units/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineClasses.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"

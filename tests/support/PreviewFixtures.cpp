@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include "Units/preview/Players.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/TimeLineEditing.h"
+#include "engine/preview/Players.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEditing.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxPage.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Units/project/SplicerClass.h"
-#include "Units/project/StoryboardModel.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/project/StoryboardModel.h"
 #include "platform/base/Types.h"
 #include "support/Watchdog.h"
 

@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cmath>
 
-#include "Units/preview/Players.h"
-#include "Units/project/Storyboard.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/TimeLineEditing.h"
-#include "Units/transitions/TransitionTables.h"
+#include "engine/preview/Players.h"
+#include "engine/project/Storyboard.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEditing.h"
+#include "engine/transitions/TransitionTables.h"
 #include "platform/raster/ImageTransitions.h"
 
 namespace {

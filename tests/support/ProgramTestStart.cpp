@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/Application.h"
-#include "app/Startup.h"
+#include "program/app/Application.h"
+#include "program/app/Startup.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/Registry.h"
 #include "support/TestStart.h"

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "Units/project/ProjectHost.h"
+#include "engine/project/ProjectHost.h"
 #include "platform/base/Exceptions.h"
 
 class TProjectHostRecorder : public IProjectHost {

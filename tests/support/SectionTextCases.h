@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "Units/project/SectionTextCache.h"
+#include "engine/project/SectionTextCache.h"
 
 struct TSectionChange {
   const char* Name;

@@ -9,8 +9,8 @@
 #include <QString>
 #include <memory>
 
-#include "Units/export/vx_Presets.h"
-#include "Units/preview/vx_Player.h"
+#include "engine/export/vx_Presets.h"
+#include "engine/preview/vx_Player.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/media/FFPlayer.h"

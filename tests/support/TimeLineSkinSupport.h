@@ -3,7 +3,7 @@
 // wide and a 1-pixel centre, added to the host's bitmap list.
 #pragma once
 
-#include "Units/timeline/TimeLineEx.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "platform/raster/Bitmap32.h"
 
 inline int32_t AddSolidSkinPicture(TBitmap32List& Skin, int32_t W, int32_t H, TColor32 Color) {

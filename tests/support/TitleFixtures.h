@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "Units/project/LibTitleAnimation.h"
-#include "Units/titles/TitleDocument.h"
+#include "engine/project/LibTitleAnimation.h"
+#include "engine/titles/TitleDocument.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxFormat.h"

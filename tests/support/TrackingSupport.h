@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Libs/Tracking/TrackingSDK.h"
+#include "services/tracking/TrackingSDK.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/Registry.h"
 #include "support/HttpTestServer.h"

@@ -20,9 +20,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "Units/export/vx_Codecs.h"
-#include "Units/export/vx_Presets.h"
-#include "app/Startup.h"
+#include "engine/export/vx_Codecs.h"
+#include "engine/export/vx_Presets.h"
+#include "program/app/Startup.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsPicture.h"
 #include "platform/base/FileNames.h"

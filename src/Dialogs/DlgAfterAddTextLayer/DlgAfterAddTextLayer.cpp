@@ -13,11 +13,11 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "Libs/Tracking/TrackingSDK.h"
-#include "Units/overlay/LayerAnimationTimes.h"
-#include "Units/overlay/OverlayEditing.h"
-#include "Units/overlay/TextLayerRules.h"
-#include "Units/timeline/TimeLineClasses.h"
+#include "services/tracking/TrackingSDK.h"
+#include "engine/overlay/LayerAnimationTimes.h"
+#include "engine/overlay/OverlayEditing.h"
+#include "engine/overlay/TextLayerRules.h"
+#include "engine/timeline/TimeLineClasses.h"
 #include "controls/DialogButtons.h"
 #include "controls/VxSpinEdit.h"
 #include "foundation/VlmLog.h"

@@ -13,8 +13,8 @@
 #include <QTextBlock>
 #include <algorithm>
 
-#include "Units/project/SP_Lib.h"
-#include "Units/titles/TitleTexts.h"
+#include "engine/project/SP_Lib.h"
+#include "engine/titles/TitleTexts.h"
 #include "controls/DialogButtons.h"
 #include "foundation/VlmLog.h"
 #include "plx/PlxLayer.h"

@@ -12,7 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "Units/audio/BassPlayer.h"
+#include "engine/audio/BassPlayer.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
 #include "foundation/VlmMessageDialog.h"

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <memory>
 
-#include "Units/audio/ActionsMusic.h"
-#include "Units/audio/MicrophoneRecorder.h"
+#include "engine/audio/ActionsMusic.h"
+#include "engine/audio/MicrophoneRecorder.h"
 
 class QComboBox;
 class QFileDialog;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Units/effects/Censorship.h"
+#include "engine/effects/Censorship.h"
 #include "controls/TimePosbarRules.h"
 #include "platform/base/MathUtils.h"
 

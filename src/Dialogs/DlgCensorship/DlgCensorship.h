@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
-#include "Units/effects/Censorship.h"
-#include "Units/media/vx_FFmpegType.h"
+#include "engine/effects/Censorship.h"
+#include "engine/media/vx_FFmpegType.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"

@@ -11,7 +11,7 @@
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
-#include "Units/preview/vx_Player.h"
+#include "engine/preview/vx_Player.h"
 #include "controls/BitmapTurn.h"
 #include "controls/vx_BitmapLayer.h"
 #include "foundation/VlmLog.h"

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "Dialogs/DlgCreateVideo/ExportRemainingTime.h"
-#include "Units/media/vx_FFmpegType.h"
-#include "Units/render/RenderDialog.h"
+#include "engine/media/vx_FFmpegType.h"
+#include "engine/render/RenderDialog.h"
 #include "foundation/vx_Consts.h"
 
 class QCommandLinkButton;

@@ -7,9 +7,9 @@
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/PictureToVideo.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/render/MainUnit.h"
-#include "Units/render/RenderModes.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/render/MainUnit.h"
+#include "engine/render/RenderModes.h"
 #include "foundation/VlmLog.h"
 #include "foundation/vx_Utils.h"
 

@@ -15,7 +15,7 @@
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/UploadCredentials.h"
-#include "Units/project/ProjectHost.h"
+#include "engine/project/ProjectHost.h"
 #include "foundation/VlmLog.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Utils.h"

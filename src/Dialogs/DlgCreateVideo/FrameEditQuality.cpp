@@ -19,9 +19,9 @@
 #include <cmath>
 
 #include "Dialogs/DlgCreateVideo/UploadCredentials.h"
-#include "Units/export/vx_Codecs.h"
-#include "Units/export/vx_Presets.h"
-#include "Units/render/MainUnit.h"
+#include "engine/export/vx_Codecs.h"
+#include "engine/export/vx_Presets.h"
+#include "engine/render/MainUnit.h"
 #include "controls/SkinArt.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"

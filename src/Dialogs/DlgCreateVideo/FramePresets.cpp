@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Units/export/vx_Presets.h"
+#include "engine/export/vx_Presets.h"
 #include "controls/CanvasDraw.h"
 #include "controls/VXStringGrid.h"
 #include "foundation/VlmLog.h"

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Units/effects/VlmQtEffects.h"
-#include "Units/effects/vx_EffectsManager.h"
-#include "Units/effects/vx_EffectsOverlay.h"
-#include "Units/effects/vx_EffectsSimple.h"
-#include "Units/render/MainUnit.h"
+#include "engine/effects/VlmQtEffects.h"
+#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/vx_EffectsOverlay.h"
+#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/render/MainUnit.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/UtilsPicture.h"

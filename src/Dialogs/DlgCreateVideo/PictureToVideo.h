@@ -21,8 +21,8 @@
 #include <mutex>
 #include <vector>
 
-#include "Units/media/vx_FFmpegType.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/media/vx_FFmpegType.h"
+#include "engine/project/SplicerClass.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFInputAdapters.h"
 #include "platform/raster/Bitmap32.h"

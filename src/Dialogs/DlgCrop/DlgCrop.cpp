@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Units/preview/vx_Player.h"
-#include "Units/project/ActionsHistorySplicer.h"
-#include "Units/project/SP_Lib.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/preview/vx_Player.h"
+#include "engine/project/ActionsHistorySplicer.h"
+#include "engine/project/SP_Lib.h"
+#include "engine/project/SplicerClass.h"
 #include "controls/DialogButtons.h"
 #include "controls/ModalWindow.h"
 #include "controls/PlayerTransport.h"
@@ -29,7 +29,7 @@
 #include "platform/widgets/ImageWidgets.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
-#include "Units/effects/vx_EffectsManager.h"
+#include "engine/effects/vx_EffectsManager.h"
 
 TFormCrop* FormCrop = nullptr;
 

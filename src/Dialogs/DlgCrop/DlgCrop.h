@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Units/media/vx_FFmpegType.h"
-#include "Units/timeline/TimeLineClasses.h"
+#include "engine/media/vx_FFmpegType.h"
+#include "engine/timeline/TimeLineClasses.h"
 #include "platform/base/Types.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/raster/Bitmap32.h"

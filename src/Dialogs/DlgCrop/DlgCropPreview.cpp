@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "Dialogs/DlgCrop/DlgCrop.h"
-#include "Units/preview/vx_Player.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/preview/vx_Player.h"
+#include "engine/project/SplicerClass.h"
 #include "controls/BitmapTurn.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"

@@ -15,9 +15,9 @@
 #include "Dialogs/DlgCurves/CurvesGraph.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
-#include "Units/effects/vx_EffectsLevelsCurves.h"
-#include "Units/effects/vx_EffectsManager.h"
-#include "Units/media/vxFFMpegOld.h"
+#include "engine/effects/vx_EffectsLevelsCurves.h"
+#include "engine/effects/vx_EffectsManager.h"
+#include "engine/media/vxFFMpegOld.h"
 #include "foundation/vx_Consts.h"
 
 TFormCurves::TFormCurves(IEffectEditorHost& Host, TFormEditPreset& Editor, QWidget* Owner)

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Units/media/vx_FFmpegType.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/media/vx_FFmpegType.h"
+#include "engine/project/SplicerClass.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/GimpTools.h"

@@ -9,8 +9,8 @@
 
 #include "Dialogs/DlgCurvesEx/DlgCurvesEx.h"
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
-#include "Units/effects/vx_EffectsManager.h"
-#include "Units/preview/vx_Player.h"
+#include "engine/effects/vx_EffectsManager.h"
+#include "engine/preview/vx_Player.h"
 #include "controls/PosBar.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"

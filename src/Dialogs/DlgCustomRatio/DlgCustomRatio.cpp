@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "Units/project/SplicerClass.h"
+#include "engine/project/SplicerClass.h"
 #include "controls/DialogButtons.h"
 #include "foundation/VlmMessageDialog.h"
 #include "platform/base/MathUtils.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "Units/audio/BassPlayer.h"
+#include "engine/audio/BassPlayer.h"
 #include "controls/SkinArt.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Libs/Tracking/TrackingSDK.h"
+#include "services/tracking/TrackingSDK.h"
 #include "controls/DialogButtons.h"
 #include "controls/FormState.h"
 #include "controls/SkinArt.h"

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Units/media/vxFFMpegOld.h"
-#include "Units/media/vx_FFmpegType.h"
-#include "Units/preview/vx_Player.h"
-#include "Units/timeline/PaintBoxWaveData.h"
+#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/vx_FFmpegType.h"
+#include "engine/preview/vx_Player.h"
+#include "engine/timeline/PaintBoxWaveData.h"
 #include "controls/ImageButton.h"
 #include "controls/SkinArt.h"
 #include "foundation/Utils.h"

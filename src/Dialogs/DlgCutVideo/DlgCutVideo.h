@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Units/project/SP_Classes.h"
+#include "engine/project/SP_Classes.h"
 #include "controls/PosBar.h"
 
 class QLabel;

@@ -14,7 +14,7 @@
 
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
 #include "platform/raster/GimpTools.h"
-#include "Units/effects/vx_Effects.h"
+#include "engine/effects/vx_Effects.h"
 
 class QCheckBox;
 class QComboBox;

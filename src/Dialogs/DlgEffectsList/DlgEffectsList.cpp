@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Units/effects/vx_Effects.h"
+#include "engine/effects/vx_Effects.h"
 
 TFormEffectsList::TFormEffectsList(const QString& UserFolder, QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("FormEffectsList"));

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "Units/effects/GimpLevelsAdditionalUnit.h"
+#include "engine/effects/GimpLevelsAdditionalUnit.h"
 #include "platform/raster/GimpTools.h"
 
 class QComboBox;

@@ -4,7 +4,7 @@
 #include <QImageReader>
 #include <QPixmap>
 
-#include "Units/media/HB_VideoUtils.h"
+#include "engine/media/HB_VideoUtils.h"
 #include "foundation/vx_Consts.h"
 #include "platform/raster/DesktopThumbnails.h"
 

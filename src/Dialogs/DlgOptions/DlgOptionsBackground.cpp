@@ -12,7 +12,7 @@
 
 #include "Dialogs/DlgOptions/DlgOptions.h"
 #include "Dialogs/DlgOptions/DlgOptionsParts.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/project/SplicerClass.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
 #include "platform/widgets/ExtCtrls.h"

@@ -9,10 +9,10 @@
 
 #include "Dialogs/DlgOptions/DlgOptions.h"
 #include "Dialogs/DlgOptions/DlgOptionsParts.h"
-#include "Units/project/ActionsHistorySplicer.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/TimeLineEx.h"
+#include "engine/project/ActionsHistorySplicer.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "controls/VxSpinEdit.h"
 #include "platform/widgets/ExtCtrls.h"
 

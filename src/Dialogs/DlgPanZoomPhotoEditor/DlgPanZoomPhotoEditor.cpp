@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Units/media/PlayerNewFrame.h"
-#include "Units/panzoom/PanZoomFrameThread.h"
-#include "Units/project/ProjectHost.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/media/PlayerNewFrame.h"
+#include "engine/panzoom/PanZoomFrameThread.h"
+#include "engine/project/ProjectHost.h"
+#include "engine/project/SplicerClass.h"
 #include "controls/PanZoomRubLayer.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"

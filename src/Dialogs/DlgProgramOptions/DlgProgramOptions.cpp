@@ -9,7 +9,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "Units/media/HardwareProbe.h"
+#include "engine/media/HardwareProbe.h"
 #include "controls/DialogButtons.h"
 #include "foundation/vx_Consts.h"
 

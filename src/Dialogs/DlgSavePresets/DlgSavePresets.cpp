@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "Units/effects/vx_EffectsManager.h"
+#include "engine/effects/vx_EffectsManager.h"
 #include "foundation/StringCrc32.h"
 #include "foundation/vx_Utils.h"
 #include "platform/base/AtomicFile.h"

@@ -18,9 +18,9 @@
 #include <QVBoxLayout>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
-#include "Units/content/ActionsCheckNew.h"
-#include "Units/content/TitleTemplatesPath.h"
-#include "Units/titles/TitleDocument.h"
+#include "engine/content/ActionsCheckNew.h"
+#include "engine/content/TitleTemplatesPath.h"
+#include "engine/titles/TitleDocument.h"
 #include "controls/FormState.h"
 #include "controls/ImageEnMView.h"
 #include "controls/SkinArt.h"

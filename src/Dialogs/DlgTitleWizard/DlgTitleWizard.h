@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Units/titles/TitleLibraryFolders.h"
+#include "engine/titles/TitleLibraryFolders.h"
 
 class QLabel;
 class QPainter;

@@ -17,7 +17,7 @@
 #include <cmath>
 
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
-#include "Units/audio/BassPlayer.h"
+#include "engine/audio/BassPlayer.h"
 #include "controls/CategoryRows.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"

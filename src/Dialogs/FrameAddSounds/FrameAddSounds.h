@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "Dialogs/FrameAddSounds/SoundCatalogue.h"
-#include "Units/audio/SoundPreview.h"
+#include "engine/audio/SoundPreview.h"
 #include "platform/base/Types.h"
 #include "platform/widgets/InputTypes.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "Units/content/ActionsCheckNew.h"
+#include "engine/content/ActionsCheckNew.h"
 
 // One sound of a filled category.
 struct TSoundItem {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "Units/audio/MicrophoneRecorder.h"
+#include "engine/audio/MicrophoneRecorder.h"
 
 class QCheckBox;
 class QComboBox;

@@ -10,7 +10,7 @@
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleWidgets.h"
-#include "Units/titles/TitleLayerSettings.h"
+#include "engine/titles/TitleLayerSettings.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsPicture.h"

@@ -6,9 +6,9 @@
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleWidgets.h"
-#include "Units/overlay/LayerAnimationTimes.h"
-#include "Units/overlay/OverlayEditing.h"
-#include "Units/project/LibTitleAnimation.h"
+#include "engine/overlay/LayerAnimationTimes.h"
+#include "engine/overlay/OverlayEditing.h"
+#include "engine/project/LibTitleAnimation.h"
 #include "controls/VxSpinEdit.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxLayerShape.h"

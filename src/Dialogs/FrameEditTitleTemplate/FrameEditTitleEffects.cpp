@@ -21,9 +21,9 @@
 #include <QVBoxLayout>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
-#include "Units/effects/vx_EffectsManager.h"
-#include "Units/project/ProjectHost.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/effects/vx_EffectsManager.h"
+#include "engine/project/ProjectHost.h"
+#include "engine/project/SplicerClass.h"
 #include "controls/ImageEnMView.h"
 #include "controls/SkinArt.h"
 #include "foundation/vx_Consts.h"

@@ -10,12 +10,12 @@
 #include <cmath>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
-#include "Libs/Tracking/TrackingSDK.h"
-#include "Units/media/vxFFMpegOld.h"
-#include "Units/project/ProjectHost.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/titles/TitleDocument.h"
-#include "Units/titles/TitleEditorPlacement.h"
+#include "services/tracking/TrackingSDK.h"
+#include "engine/media/vxFFMpegOld.h"
+#include "engine/project/ProjectHost.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/titles/TitleDocument.h"
+#include "engine/titles/TitleEditorPlacement.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"
 #include "plx/PlxCollection.h"

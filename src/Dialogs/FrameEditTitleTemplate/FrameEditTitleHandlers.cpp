@@ -14,7 +14,7 @@
 #include <QWheelEvent>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
-#include "Units/titles/TitleLayerSettings.h"
+#include "engine/titles/TitleLayerSettings.h"
 #include "controls/SkinArt.h"
 #include "controls/VxSpinEdit.h"
 #include "plx/PlxCollection.h"

@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
-#include "Units/overlay/OverlayCanvas.h"
-#include "Units/project/LibTitleAnimation.h"
+#include "engine/overlay/OverlayCanvas.h"
+#include "engine/project/LibTitleAnimation.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxGrid.h"
 #include "plx/PlxLayer.h"

@@ -15,8 +15,8 @@
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleWidgets.h"
-#include "Units/overlay/OverlayEditing.h"
-#include "Units/titles/TitleLayerSettings.h"
+#include "engine/overlay/OverlayEditing.h"
+#include "engine/titles/TitleLayerSettings.h"
 #include "controls/VXShape.h"
 #include "controls/VxSpinEdit.h"
 #include "platform/raster/Bitmap32.h"

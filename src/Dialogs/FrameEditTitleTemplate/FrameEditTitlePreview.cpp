@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
-#include "Units/media/vxFFMpegOld.h"
-#include "Units/titles/TitlePreviewPass.h"
+#include "engine/media/vxFFMpegOld.h"
+#include "engine/titles/TitlePreviewPass.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"
 #include "platform/base/MainThread.h"

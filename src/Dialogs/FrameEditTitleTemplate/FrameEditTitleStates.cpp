@@ -13,7 +13,7 @@
 #include <QTabWidget>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
-#include "Units/titles/TitleEditorControlStates.h"
+#include "engine/titles/TitleEditorControlStates.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"
 #include "plx/PlxCollection.h"

@@ -18,9 +18,9 @@
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleWidgets.h"
-#include "Units/overlay/TextStyles.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/titles/TitleLayerSettings.h"
+#include "engine/overlay/TextStyles.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/titles/TitleLayerSettings.h"
 #include "controls/ImageEnMView.h"
 #include "controls/SkinArt.h"
 #include "controls/UnitDrag.h"

@@ -18,9 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "Units/effects/vx_EffectsManager.h"
-#include "Units/media/vxFFMpegOld.h"
-#include "Units/overlay/OverlayCanvas.h"
+#include "engine/effects/vx_EffectsManager.h"
+#include "engine/media/vxFFMpegOld.h"
+#include "engine/overlay/OverlayCanvas.h"
 #include "platform/base/Folders.h"
 #include "controls/ImageButton.h"
 #include "controls/SkinArt.h"

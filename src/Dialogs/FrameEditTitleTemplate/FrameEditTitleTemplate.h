@@ -20,10 +20,10 @@
 #include <mutex>
 #include <thread>
 
-#include "Units/titles/TitleDocumentLoad.h"
-#include "Units/effects/EffectPresetNames.h"
-#include "Units/effects/EffectsPresetPreviewGen.h"
-#include "Units/titles/TitleLibraryFolders.h"
+#include "engine/titles/TitleDocumentLoad.h"
+#include "engine/effects/EffectPresetNames.h"
+#include "engine/effects/EffectsPresetPreviewGen.h"
+#include "engine/titles/TitleLibraryFolders.h"
 #include "controls/PosBar.h"
 #include "platform/raster/Bitmap32.h"
 

@@ -19,8 +19,8 @@
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleWidgets.h"
-#include "Units/overlay/OverlayEditing.h"
-#include "Units/titles/TitleLayerSettings.h"
+#include "engine/overlay/OverlayEditing.h"
+#include "engine/titles/TitleLayerSettings.h"
 #include "controls/VxSpinEdit.h"
 #include "foundation/Utils.h"
 #include "platform/raster/Bitmap32.h"

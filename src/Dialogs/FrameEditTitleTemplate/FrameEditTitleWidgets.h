@@ -14,7 +14,7 @@
 #include "platform/base/Types.h"
 #include "platform/widgets/Shape.h"
 #include "plx/PlxCollection.h"
-#include "Units/titles/TitleLayerSettings.h"
+#include "engine/titles/TitleLayerSettings.h"
 #include "plx/PlxEffect.h"
 #include "plx/PlxLayer.h"
 

@@ -18,10 +18,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "Units/preview/FrameFootagePlayer.h"
-#include "Units/project/SplicerClass.h"
-#include "Units/timeline/TimeLineClasses.h"
-#include "Units/timeline/TimeLineEx.h"
+#include "engine/preview/FrameFootagePlayer.h"
+#include "engine/project/SplicerClass.h"
+#include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
 #include "controls/SkinArt.h"
 #include "foundation/NaturalSort.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "Dialogs/FrameProjectFiles/FrameProjectFilesThreads.h"
-#include "Units/audio/SoundPreview.h"
-#include "Units/preview/FrameFootagePlayer.h"
-#include "Units/preview/StillPreviewControls.h"
+#include "engine/audio/SoundPreview.h"
+#include "engine/preview/FrameFootagePlayer.h"
+#include "engine/preview/StillPreviewControls.h"
 #include "foundation/NaturalSort.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"

@@ -7,9 +7,9 @@
 #include <QFileInfo>
 
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
-#include "Units/audio/BassPlayer.h"
-#include "Units/media/vx_FFmpegType.h"
-#include "Units/preview/FrameFootagePlayer.h"
+#include "engine/audio/BassPlayer.h"
+#include "engine/media/vx_FFmpegType.h"
+#include "engine/preview/FrameFootagePlayer.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"

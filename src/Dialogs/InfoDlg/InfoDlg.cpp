@@ -25,7 +25,7 @@ extern "C" {
 #include "foundation/vx_Utils.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/Conversions.h"
-#include "Units/export/vxMediaUtils.h"
+#include "engine/export/vxMediaUtils.h"
 
 using namespace InfoDlg;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Units/effects/Censorship.h"
+#include "engine/effects/Censorship.h"
 #include "controls/ControlTestSupport.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "Dialogs/DlgCreateVideo/ExportTestSupport.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/UploadCredentials.h"
-#include "Units/project/SplicerClass.h"
+#include "engine/project/SplicerClass.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/Registry.h"
 #include "support/ExportHostRecorder.h"

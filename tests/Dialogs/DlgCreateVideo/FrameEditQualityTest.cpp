@@ -12,8 +12,8 @@
 
 #include "Dialogs/DlgCreateVideo/ExportTestSupport.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
-#include "Units/export/vx_Codecs.h"
-#include "Units/export/vx_Presets.h"
+#include "engine/export/vx_Codecs.h"
+#include "engine/export/vx_Presets.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
 #include "foundation/Utils.h"

@@ -11,7 +11,7 @@
 #include "Dialogs/DlgCreateVideo/ExportTestSupport.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "controls/SkinArt.h"
-#include "Units/export/vx_Presets.h"
+#include "engine/export/vx_Presets.h"
 #include "controls/VXStringGrid.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_localization.h"

@@ -12,7 +12,7 @@
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/TitleEditorFrame.h"
-#include "Units/project/LibTitleAnimation.h"
+#include "engine/project/LibTitleAnimation.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
 #include "platform/base/FormatSettings.h"

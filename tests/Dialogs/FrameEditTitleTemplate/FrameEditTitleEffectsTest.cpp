@@ -19,8 +19,8 @@
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/TitleEditorFrame.h"
-#include "Units/effects/EffectPresetNames.h"
-#include "Units/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectPresetNames.h"
+#include "engine/effects/vx_EffectsManager.h"
 #include "controls/ImageEnMView.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFormat.h"

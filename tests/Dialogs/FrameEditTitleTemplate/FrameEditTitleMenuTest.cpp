@@ -19,7 +19,7 @@
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/TitleEditorFrame.h"
-#include "Units/project/LibTitleAnimation.h"
+#include "engine/project/LibTitleAnimation.h"
 #include "plx/PlxGrid.h"
 #include "plx/PlxText.h"
 #include "support/Watchdog.h"

@@ -21,7 +21,7 @@
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/TitleEditorFrame.h"
-#include "Units/project/LibTitleAnimation.h"
+#include "engine/project/LibTitleAnimation.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"

@@ -1,0 +1,146 @@
+#include "engine/media/HardwareProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "foundation/Utils.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_TempManager.h"
+#include "platform/media/FFDecoder.h"
+#include "platform/media/FFEncoder.h"
+
+std::array<std::atomic<bool>, 6> GPUProbeResults{};
+
+bool GPUVendorWorks(int32_t Maker) {
+  if (Maker < 0 || Maker > 2) return false;
+  return GPUProbeResults[size_t(Maker * 2)] || GPUProbeResults[size_t(Maker * 2 + 1)];
+}
+
+QString HardwareTrialOptions(const QString& Codec) {
+  return QStringLiteral(" -c:v ") + Codec +
+         QStringLiteral(" -t 00:00:00.100 -s 256x144 -b:v 100K -r 3 -an -pix_fmt yuv420p");
+}
+
+QStringList SystemDisplayAdapters(const QString& Root) {
+  QStringList Result;
+  const QDir Dir(Root);
+  for (const QString& Card : Dir.entryList({QStringLiteral("card*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    if (Card.contains(QLatin1Char('-'))) continue;
+    QFile Vendor(Dir.filePath(Card + QStringLiteral("/device/vendor")));
+    if (!Vendor.open(QIODevice::ReadOnly)) continue;
+    const QString Id = QString::fromLatin1(Vendor.read(32)).trimmed().toLower();
+    if (Id == QLatin1String("0x10de"))
+      Result << QStringLiteral("NVIDIA");
+    else if (Id == QLatin1String("0x8086"))
+      Result << QStringLiteral("Intel");
+    else if (Id == QLatin1String("0x1002"))
+      Result << QStringLiteral("AMD Radeon");
+    else if (!Id.isEmpty())
+      Result << Id;
+  }
+  return Result;
+}
+
+bool HardwareTrialEncode(const QString& Sample, const QString& Options, int32_t TimeoutMs) {
+  const QString Folder = TempManager ? TempManager->TempPath() : QDir::tempPath() + QLatin1Char('/');
+  QString Guid = NewGuidString();
+  Guid.remove(QLatin1Char('{')).remove(QLatin1Char('}')).replace(QLatin1Char('-'), QLatin1Char('_'));
+  const QString Output = QDir(Folder).filePath(Guid + QStringLiteral(".mp4"));
+  bool Ok = false;
+  {
+    TFFEncoder Encoder;
+    Encoder.TriggerEventInMainThread = false;
+    std::mutex Lock;
+    std::condition_variable Wake;
+    bool Ended = false, Failed = false;
+    Encoder.OnTerminate = [&](TObject*, const TTerminateInfo& Info) {
+      std::lock_guard<std::mutex> G(Lock);
+      if (Info.Exception || (Info.TaskIndex >= 0 && !Info.Finished)) Failed = true;
+      if (Info.TaskIndex < 0) {
+        if (!Info.Finished) Failed = true;
+        Ended = true;
+        Wake.notify_all();
+      }
+    };
+    try {
+      const int32_t Task = Encoder.AddTask(Sample);
+      TOutputOptions Out;
+      Out.Options = Options;
+      if (Task >= 0 && Encoder.SetOutput(Task, Output, Out) >= 0) {
+        Encoder.Start(1);
+        std::unique_lock<std::mutex> G(Lock);
+        const bool InTime = Wake.wait_for(G, std::chrono::milliseconds(TimeoutMs), [&] { return Ended; });
+        Ok = InTime && !Failed;
+      }
+    } catch (...) {
+      Ok = false;
+    }
+    try {
+      Encoder.Stop(true);
+      Encoder.ClearTasks();
+    } catch (...) {
+      Ok = false;
+    }
+  }
+  if (QFileInfo::exists(Output)) QFile::remove(Output);
+  return Ok;
+}
+
+bool HardwareTrialDecode(const QString& Sample, const QString& Decoder) {
+  TFFDecoder D;
+  if (!D.LoadFile(Sample)) return false;
+  const bool Ok = D.TestGPUVideoDecoder(-1, Decoder) >= 0;
+  D.CloseFile();
+  return Ok;
+}
+
+void ProbeHardwareEncoders(const THardwareProbeEnv& Env) {
+  for (auto& R : GPUProbeResults) R = false;
+  const QStringList Adapters = Env.Adapters ? Env.Adapters() : SystemDisplayAdapters();
+  bool Nvidia = false, Intel = false, Amd = false;
+  for (const QString& A : Adapters) {
+    const QString L = A.toLower();
+    if (L.contains(QLatin1String("nvidia"))) Nvidia = true;
+    if (L.contains(QLatin1String("amd radeon"))) Amd = true;
+    if (L.contains(QLatin1String("intel"))) Intel = true;
+  }
+  const QString Sample = Env.Sample.isEmpty() ? AppPath + QStringLiteral("Resources/Vlm Software.265") : Env.Sample;
+  if (!QFileInfo(Sample).isFile()) return;
+  const auto Encode = Env.TrialEncode ? Env.TrialEncode
+                                      : std::function<bool(const QString&, const QString&)>(
+                                            [](const QString& S, const QString& O) { return HardwareTrialEncode(S, O); });
+  const auto Decode = Env.TrialDecode ? Env.TrialDecode : std::function<bool(const QString&, const QString&)>(HardwareTrialDecode);
+  struct TTrial {
+    bool Adapter;
+    const char* Codec;
+    TGPUProbeIndex Index;
+  };
+  // A trial for a maker without an adapter would only tell what the libraries were built with.
+  for (const TTrial& T : {TTrial{Intel, "h264_qsv", gpuIntelEncode}, TTrial{Nvidia, "h264_nvenc", gpuNvidiaEncode},
+                          TTrial{Amd, "h264_amf", gpuAmdEncode}}) {
+    if (!T.Adapter) continue;
+    bool Ok = false;
+    try {
+      Ok = Encode(Sample, HardwareTrialOptions(QString::fromLatin1(T.Codec)));
+    } catch (...) {
+      Ok = false;
+    }
+    GPUProbeResults[T.Index] = Ok;
+    if (AppLog) AppLog->LogI(QStringLiteral("GPU trial %1: %2").arg(QLatin1String(T.Codec)).arg(Ok ? 1 : 0));
+  }
+  for (const TTrial& T : {TTrial{Nvidia, "hevc_cuvid", gpuNvidiaDecode}, TTrial{Intel, "hevc_qsv", gpuIntelDecode}}) {
+    if (!T.Adapter) continue;
+    bool Ok = false;
+    try {
+      Ok = Decode(Sample, QString::fromLatin1(T.Codec));
+    } catch (...) {
+      Ok = false;
+    }
+    GPUProbeResults[T.Index] = Ok;
+  }
+}

@@ -1,0 +1,47 @@
+#include "engine/titles/TitleLibraryFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "plx/PlxManagerFolder.h"
+#include "plx/PlxUtils.h"
+
+TTitleLibraryFolders::~TTitleLibraryFolders() { Restore(); }
+
+QString TTitleLibraryFolders::Set(TKind Kind) {
+  if (!PlxManager) return FWork;
+  const QString Sub = Kind == tkSlide ? QStringLiteral("Templates/SLIDE/") : QStringLiteral("Templates/TITLE/");
+  const QString Product = QStringLiteral("VLM Software/TessaroMEDIA/");
+  if (!FSet) {
+    FBase = PlxManager->BaseFolders();
+    FAdvance = PlxManager->AdvanceFolders();
+    FSet = true;
+  }
+  // Under the lists' lock: documents are searched for on other threads meanwhile.
+  PlxManager->SetLibraryFolders(QStringList{PlxDiskFolder(QCoreApplication::applicationDirPath()) + Sub},
+                                QStringList{PlxDiskFolder(PlxGetSpecialFolder(26)) + Product + Sub,
+                                            PlxDiskFolder(PlxGetSpecialFolder(5)) + Product + Sub});
+  if (FWork.isEmpty()) {
+    const QString Name = Kind == tkSlide ? QStringLiteral("SLIDETemplates") : QStringLiteral("TITLETemplates");
+    const QString Unique = PlxMakeUniqueFolderName(PlxDiskFolder(PlxGetTempFolder()) + Product, Name);
+    if (QDir().mkpath(Unique)) {
+      FWork = PlxDiskFolder(Unique);
+      PlxManager->AddTempFolder(FWork);
+    }
+  }
+  return FWork;
+}
+
+void TTitleLibraryFolders::Restore() {
+  if (!FSet) return;
+  FSet = false;
+  if (!PlxManager) return;
+  PlxManager->SetLibraryFolders(FBase, FAdvance);
+}
+
+void TTitleLibraryFolders::RemoveWorkFolder() {
+  if (FWork.isEmpty()) return;
+  if (PlxManager) PlxManager->RemoveTempFolder(FWork);
+  QDir(FWork).removeRecursively();
+  FWork.clear();
+}

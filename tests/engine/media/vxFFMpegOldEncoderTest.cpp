@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+#include <QThread>
+#include <limits>
+#include <vector>
+
+#include "engine/media/vxFFLibUtils.h"
+#include "engine/media/vxFFMpegOldEncoder.h"
+#include "engine/media/vxFFMpegOldLib.h"
+#include "foundation/vx_Consts.h"
+#include "support/MediaFixtures.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Binds the linked library for a test and restores the table as it was afterwards.
+class TOldLibScope {
+public:
+  explicit TOldLibScope(bool Bound) {
+    std::copy(std::begin(OldMediaProcs), std::end(OldMediaProcs), FSaved);
+    if (Bound)
+      LoadOldMediaLibrary(QStringLiteral("LibAV/ffmpg.dll"));
+    else
+      UnloadOldMediaLibrary();
+  }
+  ~TOldLibScope() { std::copy(std::begin(FSaved), std::end(FSaved), OldMediaProcs); }
+  TOldLibScope(const TOldLibScope&) = delete;
+  TOldLibScope& operator=(const TOldLibScope&) = delete;
+
+  static void Unbind(const char* Name) { OldMediaProcs[OldMediaProcIndex(Name)] = nullptr; }
+  static void Bind(const char* Name, void* Address) { OldMediaProcs[OldMediaProcIndex(Name)] = Address; }
+
+private:
+  void* FSaved[OldMediaProcCount] = {};
+};
+
+QString OldEncTestVideoCodec(const QJsonObject& Probe) {
+  for (const auto& s : Probe.value(QStringLiteral("streams")).toArray())
+    if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+      return s.toObject().value(QStringLiteral("codec_name")).toString();
+  return {};
+}
+
+int gOldEncTestErrCalls = 0;
+bool OldEncTestEmptyErr(void*, char*, int32_t* Size) {
+  ++gOldEncTestErrCalls;
+  *Size = 0;
+  return true;
+}
+
+}  // namespace
+
+TEST(OldMediaLibrary, BindsEveryExportNameOnce) {
+  std::vector<std::string> names(std::begin(OldMediaProcNames), std::end(OldMediaProcNames));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  EXPECT_EQ(OldMediaProcIndex("av_find_best_stream_old"), 0);
+  EXPECT_EQ(OldMediaProcIndex("FOA_SetWriteCloseEvent"), OldMediaProcCount - 1);
+  EXPECT_EQ(OldMediaProcIndex("Encoder_Nothing"), -1);
+
+  TOldLibScope scope(true);
+  int32_t bound = 0;
+  for (int32_t i = 0; i < OldMediaProcCount; ++i) {
+    const std::string name = OldMediaProcNames[i];
+    const bool family = name.rfind("Encoder_", 0) == 0 || name.rfind("FOA_", 0) == 0;
+    EXPECT_EQ(OldMediaProcs[i] != nullptr, family) << name;
+    bound += OldMediaProcs[i] != nullptr;
+  }
+  EXPECT_EQ(bound, 30);
+  EXPECT_TRUE(UnloadOldMediaLibrary());
+  for (void* proc : OldMediaProcs) EXPECT_EQ(proc, nullptr);
+}
+
+// With no library, or with one function missing, each wrapper gives its neutral answer.
+TEST(TEncoderOld, AnswersNeutrallyWithoutTheLibraryOrAFunction) {
+  const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
+  ASSERT_FALSE(gray.isEmpty());
+  {
+    TOldLibScope scope(false);
+    TEncoderOld encoder;
+    TFOA_Old foa;
+    EXPECT_EQ(encoder.Handle(), nullptr);
+    EXPECT_EQ(foa.FOA(), nullptr);
+    TOldInputOptions in;
+    InitOldInputOptions(in);
+    EXPECT_EQ(encoder.AddTask(gray, &in), -1);
+    EXPECT_EQ(encoder.AddTask(gray, QString()), -1);
+    EXPECT_FALSE(encoder.AddInputFile(0, gray, &in));
+    EXPECT_FALSE(encoder.SetOutputFile(0, QStringLiteral("x.mp4"), QString()));
+    EXPECT_FALSE(encoder.Working());
+    EXPECT_FALSE(encoder.Paused());
+    EXPECT_FALSE(encoder.AVLibLoaded());
+    EXPECT_TRUE(encoder.LoadAVLib(QStringLiteral("/x/"), true));
+    EXPECT_EQ(encoder.tag(), -1);
+    EXPECT_EQ(encoder.TasksCount(), -1);
+    EXPECT_TRUE(encoder.LastErrMsg().isEmpty());
+    encoder.Pause();
+    encoder.Resume();
+    encoder.Start(1);
+    encoder.Stop(true);
+    encoder.SetOnTerminate([](TObject*, const TTerminateInfo&) {});
+    EXPECT_TRUE(encoder.OnTerminate());
+    EXPECT_EQ(GetOldEncoderSenderTag(&encoder), OldEncoderNoTag);
+  }
+  {
+    // The library present, one function missing: the others work, the missing one is neutral.
+    TOldLibScope scope(true);
+    TOldLibScope::Unbind("Encoder_GetTag");
+    TEncoderOld encoder;
+    ASSERT_NE(encoder.Handle(), nullptr);
+    EXPECT_EQ(encoder.tag(), -1);
+    EXPECT_EQ(encoder.TasksCount(), 0);
+    EXPECT_TRUE(encoder.AVLibLoaded());
+    EXPECT_EQ(GetOldEncoderSenderTag(static_cast<TObject*>(encoder.Handle())), OldEncoderNoTag);
+  }
+}
+
+// A sender that is not the library's encoder is never read as one.
+TEST(TEncoderOld, SenderTagOnlyFromTheLibrarysEncoder) {
+  TOldLibScope scope(true);
+  TEncoderOld encoder;
+  encoder.Settag(42);
+  EXPECT_EQ(encoder.tag(), 42);
+  EXPECT_EQ(GetOldEncoderSenderTag(static_cast<TObject*>(encoder.Handle())), 42);
+  TFFEncoder other;
+  other.Tag = 7;
+  TObject plain;
+  EXPECT_EQ(GetOldEncoderSenderTag(&other), OldEncoderNoTag);
+  EXPECT_EQ(GetOldEncoderSenderTag(&plain), OldEncoderNoTag);
+  EXPECT_EQ(GetOldEncoderSenderTag(nullptr), OldEncoderNoTag);
+}
+
+TEST(TEncoderOld, ErrorTextAsksForTheLengthFirst) {
+  TOldLibScope scope(true);
+  TEncoderOld encoder;
+  EXPECT_EQ(encoder.AddTask(QStringLiteral("/nonexistent/in.mp4"), QString()), -1);
+  EXPECT_FALSE(encoder.LastErrMsg().isEmpty());
+  EXPECT_EQ(encoder.AddTask(QStringLiteral("opendvd:/media/dvd|1"), QString()), -1);
+  EXPECT_TRUE(encoder.LastErrMsg().startsWith(QStringLiteral("DVD titles cannot be encoded yet")));
+
+  gOldEncTestErrCalls = 0;
+  TOldLibScope::Bind("Encoder_LastErrMsg", reinterpret_cast<void*>(&OldEncTestEmptyErr));
+  EXPECT_TRUE(encoder.LastErrMsg().isEmpty());
+  EXPECT_EQ(gOldEncTestErrCalls, 1);
+}
+
+// Records become option texts: a file transcodes through the flat functions with its events.
+TEST(TEncoderOld, TranscodesThroughTheFlatFunctions) {
+  const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
+  ASSERT_FALSE(gray.isEmpty());
+  const QString dir = MakeTestDir(QStringLiteral("old-encoder"));
+  TOldLibScope scope(true);
+  TEncoderOld encoder;
+  encoder.Settag(5);
+  std::vector<TTerminateInfo> terminates;
+  std::vector<int32_t> senderTags;
+  int64_t lastProgress = -1;
+  bool progressNeverFell = true;
+  encoder.SetOnTerminate([&](TObject* Sender, const TTerminateInfo& Info) {
+    terminates.push_back(Info);
+    senderTags.push_back(GetOldEncoderSenderTag(Sender));
+  });
+  encoder.SetOnProgress([&](TObject*, TProgressInfo* Info) {
+    progressNeverFell = progressNeverFell && Info->CurrentDuration >= lastProgress;
+    lastProgress = Info->CurrentDuration;
+  });
+
+  TOldInputOptions in;
+  InitOldInputOptions(in);
+  in.TimeStart = 1000000;  // the second half
+  const int32_t task = encoder.AddTask(gray, &in);
+  ASSERT_EQ(task, 0) << encoder.LastErrMsg().toStdString();
+  EXPECT_EQ(encoder.TasksCount(), 1);
+  TOldOutputOptions out;
+  InitOldOutputOptions(out);
+  out.FileExt = QStringLiteral(".mkv");
+  out.VideoCodec = QStringLiteral("ffv1");
+  out.DisableAudio = true;
+  const QString target = dir + QStringLiteral("/old.mkv");
+  ASSERT_TRUE(encoder.SetOutputFile(task, target, &out)) << encoder.LastErrMsg().toStdString();
+  encoder.Start(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !terminates.empty() && terminates.back().TaskIndex == -1; }, 60000));
+  ASSERT_EQ(terminates.size(), 2u);
+  EXPECT_TRUE(terminates[0].Finished) << terminates[0].ExceptionMsg.toStdString();
+  EXPECT_TRUE(terminates[1].Finished);
+  EXPECT_EQ(senderTags, (std::vector<int32_t>{5, 5}));
+  EXPECT_TRUE(progressNeverFell);
+  EXPECT_GT(lastProgress, 0);
+  EXPECT_FALSE(encoder.Working());
+
+  const QJsonObject probe = ProbeMediaHere(target);
+  EXPECT_EQ(OldEncTestVideoCodec(probe), QStringLiteral("ffv1"));
+  EXPECT_NEAR(probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
+              1.0, 0.1);
+}
+
+TEST(TFOA_Old, HandsItsEventsToTheAdapter) {
+  TOldLibScope scope(true);
+  TFOA_Old foa;
+  ASSERT_NE(foa.FOA(), nullptr);
+  int headers = 0;
+  foa.SetOnWriteHeader([&](TObject*) { ++headers; });
+  foa.SetOnWriteFrame([](TObject*, TOutputFrameInfo*) {});
+  foa.SetOnWriteClose([](TObject*) {});
+  auto* adapter = static_cast<TFrameOutputAdapter*>(foa.FOA());
+  ASSERT_TRUE(adapter->OnWriteHeader && adapter->OnWriteFrame && adapter->OnWriteClose);
+  adapter->OnWriteHeader(adapter);
+  EXPECT_EQ(headers, 1);
+  EXPECT_TRUE(foa.OnWriteFrame());
+}
+
+TEST(vxFFLibUtils, TellsInterlacedFromProgressive) {
+  const QString interlaced = MakeMediaFile(
+      QStringLiteral("interlaced.mpg"),
+      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+       QStringLiteral("testsrc=size=320x240:rate=25:duration=1"), QStringLiteral("-c:v"), QStringLiteral("mpeg2video"),
+       QStringLiteral("-flags"), QStringLiteral("+ilme+ildct"), QStringLiteral("-top"), QStringLiteral("1")});
+  const QString progressive = MediaFixture(QStringLiteral("gray.mp4"));
+  ASSERT_FALSE(interlaced.isEmpty());
+  ASSERT_FALSE(progressive.isEmpty());
+
+  UnloadFFLibUtils();
+  EXPECT_EQ(IsVideoInterlaced(progressive.toUtf8(), 20), -1);
+  LoadFFLibUtils(AppPath + QStringLiteral("FFLibUtils.dll"));
+  const TFFLibIsInterlaced first = FFLibUtilsProcs.IsInterlaced;
+  ASSERT_NE(first, nullptr);
+  LoadFFLibUtils(QStringLiteral("/elsewhere/FFLibUtils.dll"));
+  EXPECT_EQ(FFLibUtilsProcs.IsInterlaced, first);
+  EXPECT_EQ(FFLibUtilsProcs.GetLevelVF(nullptr), -1);
+  EXPECT_EQ(FFLibUtilsProcs.GetReframes(nullptr), -1);
+
+  struct TCase {
+    QString File;
+    int32_t Expected;
+  } cases[] = {{interlaced, 1}, {progressive, 0}, {QStringLiteral("/nonexistent/clip.mp4"), -1}};
+  for (const TCase& c : cases) EXPECT_EQ(IsVideoInterlaced(c.File.toUtf8(), 20), c.Expected) << c.File.toStdString();
+  EXPECT_TRUE(UnloadFFLibUtils());
+}
