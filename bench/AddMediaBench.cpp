@@ -23,7 +23,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "support/TestSupport.h"
 #include "support/TitleTemplatePack.h"

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "program/app/Application.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/TempManager.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/project/ProjectHost.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "support/ProjectGenerator.h"
 
 // The main window as far as a history needs one: the layer-parameters document it writes back is

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "engine/project/SplicerClass.h"
-#include "foundation/vx_ProjectFile.h"
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/ContainerFile.h"
+#include "foundation/ContainerStream.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "engine/project/StoryboardModel.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/ContainerStream.h"
 #include "plx/PlxObject.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxText.h"

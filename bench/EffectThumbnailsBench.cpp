@@ -19,7 +19,7 @@
 #include "engine/effects/EffectsPresetPreviewGen.h"
 #include "engine/effects/vx_EffectsManager.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 namespace {
 

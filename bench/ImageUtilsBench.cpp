@@ -9,7 +9,7 @@
 #include <random>
 
 #include "BenchPictures.h"
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/ImageUtils.h"
 
 namespace {
 

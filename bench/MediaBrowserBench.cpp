@@ -26,7 +26,7 @@
 #include "engine/project/SplicerClass.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/NaturalSort.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/media/FFDecoder.h"
 
 namespace {

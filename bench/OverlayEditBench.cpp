@@ -30,7 +30,7 @@
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "program/routines/LibMainForm.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxLayer.h"

@@ -44,7 +44,7 @@
 #include "engine/effects/vx_EffectsSimple.h"
 #include "engine/media/RenderOpenGL.h"
 #include "engine/preview/Players.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "support/PreviewFixtures.h"
 #include "support/PreviewTick.h"
 

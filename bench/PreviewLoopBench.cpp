@@ -39,7 +39,7 @@
 #include "engine/preview/Players.h"
 #include "engine/project/SplicerClass.h"
 #include "controls/TimePosbarAccess.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "program/routines/LibMainFormFrames.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/ExtCtrls.h"

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "foundation/SimploXML.h"
-#include "foundation/vx_ProjectFile.h"
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/ContainerFile.h"
+#include "foundation/ContainerStream.h"
 
 namespace {
 // A project of 20,000 clips with 14 values each, texts as the project model writes them.

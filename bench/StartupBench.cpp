@@ -13,7 +13,7 @@
 #include "program/window/Main.h"
 #include "program/app/MainProgram.h"
 #include "program/window/MainSkin.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 #include "BenchPictures.h"
 #include "BenchStallMeter.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "engine/effects/vx_EffectsManager.h"
 #include "controls/ImageEnMView.h"

@@ -22,7 +22,7 @@
 #include "controls/ImageEnMView.h"
 #include "platform/widgets/ExtCtrls.h"
 #include <QListWidget>
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "program/routines/LibMainFormFiles.h"
 
 namespace {

@@ -34,7 +34,7 @@
 #include "engine/effects/vx_EffectsLevelsCurves.h"
 #include "engine/effects/vx_EffectsManager.h"
 #include "foundation/SimploXML.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"
 #include "platform/raster/GimpTools.h"
 

@@ -26,7 +26,7 @@
 #include "engine/project/LibTitleAnimation.h"
 #include "program/app/Startup.h"
 #include "controls/FolderList.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxFill.h"

@@ -23,7 +23,7 @@
 #include "EncodeFrames.h"
 #include "program/app/Startup.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/ImageUtils.h"
 #include "platform/base/IniFile.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/media/FFOptions.h"

@@ -29,7 +29,7 @@
 #include "EncodeFrames.h"
 #include "PicturePaths.h"
 #include "program/app/Startup.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 #include "platform/base/IniFile.h"
 #include "platform/raster/Bitmap32.h"
 

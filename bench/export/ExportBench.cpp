@@ -48,9 +48,9 @@
 #include "engine/project/StoryboardModel.h"
 #include "engine/render/MainUnit.h"
 #include "program/app/Startup.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "foundation/Utils.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 #include "support/ExportScript.h"
 
 namespace {

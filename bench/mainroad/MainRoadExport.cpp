@@ -42,7 +42,7 @@
 #include "engine/project/StoryboardModel.h"
 #include "program/app/Startup.h"
 #include "export/ExportToolArgs.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/TempManager.h"
 
 extern char** environ;
 

@@ -51,7 +51,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/timeline/TimeLineWavePaint.h"
 #include "WindowBench.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
 #include "controls/VxSpinEdit.h"

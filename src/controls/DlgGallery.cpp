@@ -13,7 +13,7 @@
 
 #include "controls/ImageEnMView.h"
 #include "foundation/NaturalSort.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/widgets/Graphics.h"
 #include "platform/widgets/Forms.h"
 

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "foundation/NaturalSort.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/LogSink.h"
 #include "platform/raster/Text32.h"

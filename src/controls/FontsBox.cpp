@@ -8,7 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 
 namespace {
 

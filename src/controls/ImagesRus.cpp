@@ -3,8 +3,8 @@
 #include <QImage>
 
 #include "foundation/UtilsBitmap.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppLog.h"
+#include "foundation/Consts.h"
 #include "platform/widgets/ImageWidgets.h"
 
 TFrameImageRus* FrameImageRus = nullptr;

@@ -6,8 +6,8 @@
 #include <QPainter>
 
 #include "foundation/UtilsPicture.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/Consts.h"
+#include "foundation/ImageUtils.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/Graphics.h"
 

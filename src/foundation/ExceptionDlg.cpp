@@ -8,9 +8,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Utils.h"
-#include "foundation/vx_localization.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/DesktopShell.h"
+#include "foundation/Localization.h"
 #include "platform/base/Exceptions.h"
 
 namespace {

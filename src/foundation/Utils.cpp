@@ -24,8 +24,8 @@
 #include <iterator>
 #include <vector>
 
-#include "foundation/VlmLog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/AppLog.h"
+#include "foundation/Localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/MathUtils.h"

@@ -21,8 +21,8 @@
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/vx_AppDataManager.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppDataManager.h"
+#include "foundation/Consts.h"
 #include "platform/base/DateTimeUtils.h"
 #include "platform/base/Types.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "foundation/VlmLog.h"
-#include "foundation/vx_AppDataManager.h"
+#include "foundation/AppLog.h"
+#include "foundation/AppDataManager.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/Folders.h"

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "plx/PlxPacked.h"
 #include "plx/PlxXml.h"
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <memory>
 
-#include "foundation/VlmLog.h"
-#include "foundation/vx_AppDataManager.h"
+#include "foundation/AppLog.h"
+#include "foundation/AppDataManager.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Streams.h"
 #include "plx/PlxCrc32.h"

@@ -7,7 +7,7 @@
 #include <QThread>
 #include <exception>
 
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/SystemColors.h"

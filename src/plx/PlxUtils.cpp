@@ -18,8 +18,8 @@
 
 #include "foundation/Utils.h"
 #include "foundation/UtilsBitmap.h"
-#include "foundation/vx_AppDataManager.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/AppDataManager.h"
+#include "foundation/TempManager.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/Folders.h"

@@ -11,7 +11,7 @@
 
 #include "Dialogs/DlgBrowseImages/DlgBrowseImages.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/timeline/PaintBoxWaveData.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "support/DialogShots.h"

@@ -10,7 +10,7 @@
 #include "Dialogs/DlgHintPanZoomRegion/DlgHintPanZoomRegion.h"
 #include "Dialogs/DlgHintPanZoomType/DlgHintPanZoomType.h"
 #include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include "Dialogs/DlgPrjExport/DlgPrjExport.h"
-#include "foundation/vx_Utils.h"
-#include "foundation/vx_localization.h"
+#include "foundation/DesktopShell.h"
+#include "foundation/Localization.h"
 #include "platform/base/Format.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"

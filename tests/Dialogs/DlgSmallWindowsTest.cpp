@@ -6,8 +6,8 @@
 
 #include "Dialogs/AboutDlg/AboutDlg.h"
 #include "Dialogs/DlgFirstSave/DlgFirstSave.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Consts.h"
+#include "foundation/Localization.h"
 #include "platform/base/Registry.h"
 #include "support/DesktopSupport.h"
 #include "support/ModalSupport.h"

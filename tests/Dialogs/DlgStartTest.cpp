@@ -14,8 +14,8 @@
 #include "Dialogs/DlgRecentFiles/DlgRecentFiles.h"
 #include "Dialogs/DlgStart/DlgStart.h"
 #include "controls/ImageButton.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Localization.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
 

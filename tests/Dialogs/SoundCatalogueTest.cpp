@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "Dialogs/FrameAddSounds/SoundCatalogue.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "support/TestSupport.h"
 

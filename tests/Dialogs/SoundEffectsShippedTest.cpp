@@ -8,7 +8,7 @@
 
 #include "Dialogs/FrameAddSounds/SoundCatalogue.h"
 #include "Dialogs/FrameAddSounds/SoundEffectsWriter.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/media/FFDecoder.h"
 #include "support/TestSupport.h"

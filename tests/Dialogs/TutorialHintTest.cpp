@@ -14,7 +14,7 @@
 #include "Dialogs/DlgTutorialHint/TutorialHint.h"
 #include "Dialogs/DlgTutorialHint/TutorialHintMembers.h"
 #include "Dialogs/DlgTutorialHint/TutorialHintPicture.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
 

@@ -10,7 +10,7 @@
 #include "controls/ControlTestSupport.h"
 #include "controls/DlgGallery.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
 

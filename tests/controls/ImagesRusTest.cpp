@@ -4,7 +4,7 @@
 #include <QDir>
 
 #include "controls/ImagesRus.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"

@@ -15,7 +15,7 @@
 
 #include "controls/FolderList.h"
 #include "controls/FontsBox.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/LogSink.h"
 #include "platform/raster/Text32.h"
 #include "support/TestSupport.h"

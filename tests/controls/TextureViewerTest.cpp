@@ -8,7 +8,7 @@
 #include <QImage>
 
 #include "controls/TextureViewer.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "support/TestSupport.h"
 
 namespace {

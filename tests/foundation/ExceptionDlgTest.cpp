@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <stdexcept>
 
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Localization.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Registry.h"
 #include "support/DesktopSupport.h"

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "foundation/UtilsBitmap.h"
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/ImageUtils.h"
 #include "platform/base/Exceptions.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "platform/widgets/SystemColors.h"

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "foundation/UtilsGeometry.h"
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/ImageUtils.h"
 #include "platform/base/Exceptions.h"
 
 TEST(UtilsGeometry, EdgeCasesOfTheFits) {

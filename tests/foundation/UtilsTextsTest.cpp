@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "foundation/Utils.h"
-#include "foundation/vx_Utils.h"
+#include "foundation/DesktopShell.h"
 #include "support/ServiceSupport.h"
 
 namespace {

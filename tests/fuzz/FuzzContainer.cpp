@@ -5,8 +5,8 @@
 #include <QBuffer>
 #include <vector>
 
-#include "foundation/vx_ProjectFile.h"
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/ContainerFile.h"
+#include "foundation/ContainerStream.h"
 #include "fuzz/FuzzFloors.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "program/app/Startup.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/TempManager.h"
 #include "fuzz/FuzzSupport.h"
 #include "support/PlxTestStart.h"
 

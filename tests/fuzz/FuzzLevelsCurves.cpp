@@ -1,7 +1,7 @@
 // Levels and curves records as the effects XML stores them (TLevelsEffect, TCurvesEffect): a
 // document's root read as the record of each effect, which is then applied to a small frame.
 #include "engine/effects/vx_EffectsLevelsCurves.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "fuzz/FuzzFloors.h"
 #include "platform/raster/Bitmap32.h"
 

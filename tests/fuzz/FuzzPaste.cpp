@@ -7,7 +7,7 @@
 #include "engine/project/SplicerClassTracks.h"
 #include "engine/project/StoryboardModel.h"
 #include "foundation/SimploXML.h"
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/ContainerStream.h"
 #include "fuzz/FuzzFloors.h"
 #include "plx/PlxView.h"
 

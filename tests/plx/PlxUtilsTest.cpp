@@ -12,7 +12,7 @@
 #include <limits>
 #include <thread>
 
-#include "foundation/vx_TempManager.h"
+#include "foundation/TempManager.h"
 #include "platform/base/Folders.h"
 #include "platform/raster/AffineTransformation.h"
 #include "plx/PlxUtils.h"

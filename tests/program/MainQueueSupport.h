@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "program/window/Main.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Consts.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "support/ModalSupport.h"
 

@@ -9,7 +9,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 // Every command counts as built while it lives: tests of the enabled states the refreshes give by
 // their own rules.

@@ -16,7 +16,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
 #include "controls/UnitDrag.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/PlayerTestSupport.h"
 #include "support/MediaFixtures.h"

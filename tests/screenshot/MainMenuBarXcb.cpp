@@ -20,7 +20,7 @@
 #include "program/window/Main.h"
 #include "program/window/MainSkin.h"
 #include "program/app/Startup.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "XcbSupport.h"
 
 namespace {

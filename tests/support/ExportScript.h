@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Localization.h"
 
 // What the run's windows are answered with, and what they showed.
 struct TExportScript {

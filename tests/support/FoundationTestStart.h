@@ -2,10 +2,10 @@
 #pragma once
 
 #include "foundation/Utils.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_AppDataManager.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/AppLog.h"
+#include "foundation/AppDataManager.h"
+#include "foundation/Consts.h"
+#include "foundation/TempManager.h"
 #include "support/TestStart.h"
 
 inline void StartFoundationServices() {

@@ -21,7 +21,7 @@
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "support/ProjectGenerator.h"
 
 // The main window at the tests' usual size, shown (offscreen).

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>

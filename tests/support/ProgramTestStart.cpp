@@ -10,7 +10,7 @@
 
 #include "program/app/Application.h"
 #include "program/app/Startup.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "support/TestStart.h"
 

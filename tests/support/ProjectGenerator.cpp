@@ -29,7 +29,7 @@
 #include "engine/timeline/TimeLineWavePaint.h"
 #include "engine/timeline/VlmAudioUtils.h"
 #include "foundation/SimploXML.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"

@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/FormatSettings.h"
 
 // Collects the lines of the application log while it lives.

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/tracking/TrackingSDK.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 #include "platform/base/Registry.h"
 #include "support/HttpTestServer.h"
 #include "support/TestSupport.h"

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "controls/ImagesRus.h"
-#include "foundation/vx_Utils.h"
-#include "foundation/vx_localization.h"
+#include "foundation/DesktopShell.h"
+#include "foundation/Localization.h"
 #include "platform/widgets/ImageWidgets.h"
 
 namespace {

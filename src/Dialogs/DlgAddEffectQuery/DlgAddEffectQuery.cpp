@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 
 TFormAddEffectQuery::TFormAddEffectQuery(QWidget* Owner) : QDialog(Owner) {

@@ -20,7 +20,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "controls/DialogButtons.h"
 #include "controls/VxSpinEdit.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxText.h"
 

@@ -16,7 +16,7 @@
 #include "engine/project/SP_Lib.h"
 #include "engine/titles/TitleTexts.h"
 #include "controls/DialogButtons.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"

@@ -14,9 +14,9 @@
 
 #include "engine/audio/BassPlayer.h"
 #include "foundation/Utils.h"
-#include "foundation/VlmLog.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppLog.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
 

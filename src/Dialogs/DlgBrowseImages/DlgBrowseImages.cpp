@@ -12,7 +12,7 @@
 
 #include "controls/DialogButtons.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "controls/VXShape.h"
 #include "controls/VxSpinEdit.h"
 #include "controls/vx_BitmapLayer.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "platform/widgets/ImageWidgets.h"
 
 TCensorArea* TFormCensorship::SelectedArea() const {

@@ -14,7 +14,7 @@
 #include "engine/preview/vx_Player.h"
 #include "controls/BitmapTurn.h"
 #include "controls/vx_BitmapLayer.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/widgets/ImageWidgets.h"
 

@@ -25,7 +25,7 @@
 #include "Dialogs/DlgCreateVideo/ExportRemainingTime.h"
 #include "engine/media/vx_FFmpegType.h"
 #include "engine/render/RenderDialog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 class QCommandLinkButton;
 class QLabel;

@@ -10,8 +10,8 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/render/MainUnit.h"
 #include "engine/render/RenderModes.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Utils.h"
+#include "foundation/AppLog.h"
+#include "foundation/DesktopShell.h"
 
 void TFormCreateVideo::NextStep() {
   if (!frmMain) {

@@ -14,7 +14,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/render/RenderModes.h"
 #include "foundation/Utils.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 
 namespace dlg_create_video_pages {
 

@@ -26,9 +26,9 @@
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
 #include "foundation/Utils.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_localization.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Consts.h"
+#include "foundation/Localization.h"
 #include "platform/base/Format.h"
 #include "platform/base/MathUtils.h"
 

@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppLog.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "controls/SkinArt.h"
 #include "controls/VxSpinEdit.h"
 #include "controls/vx_BitmapLayer.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/media/RenderTarget.h"
 #include "platform/raster/GifImage.h"
 #include "platform/widgets/ImageWidgets.h"

@@ -18,7 +18,7 @@
 #include "foundation/Utils.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/raster/GifImage.h"
 #include "platform/widgets/ImageWidgets.h"

@@ -18,7 +18,7 @@
 #include "engine/effects/vx_EffectsLevelsCurves.h"
 #include "engine/effects/vx_EffectsManager.h"
 #include "engine/media/vxFFMpegOld.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 TFormCurves::TFormCurves(IEffectEditorHost& Host, TFormEditPreset& Editor, QWidget* Owner)
     : QDialog(Owner), FHost(Host), FEditor(Editor) {

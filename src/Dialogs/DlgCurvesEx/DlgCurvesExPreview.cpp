@@ -14,7 +14,7 @@
 #include "controls/PosBar.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxFormat.h"

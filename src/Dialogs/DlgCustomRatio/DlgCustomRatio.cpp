@@ -12,7 +12,7 @@
 
 #include "engine/project/SplicerClass.h"
 #include "controls/DialogButtons.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "platform/base/MathUtils.h"
 
 TRatioSpinEdit::TRatioSpinEdit(QWidget* Parent) : QSpinBox(Parent) {

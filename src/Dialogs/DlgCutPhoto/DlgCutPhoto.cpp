@@ -15,7 +15,7 @@
 #include "controls/SkinArt.h"
 #include "controls/VxSpinEdit.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/ImageUtils.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/ImageWidgets.h"

@@ -26,7 +26,7 @@
 #include "engine/project/ActionsHistorySplicer.h"
 #include "controls/SkinArt.h"
 #include "controls/PosBar.h"
-#include "foundation/vx_Utils.h"
+#include "foundation/DesktopShell.h"
 #include "platform/base/Folders.h"
 #include "platform/widgets/ExtCtrls.h"
 

@@ -32,8 +32,8 @@
 #include "engine/effects/vx_EffectsToning.h"
 #include "controls/SkinArt.h"
 #include "controls/PosBar.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Consts.h"
+#include "foundation/Localization.h"
 #include "platform/widgets/Graphics.h"
 
 namespace {

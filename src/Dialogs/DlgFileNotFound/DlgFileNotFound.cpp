@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 
 std::function<TModalResult(QString& FileName)> ShowFileNotFoundHook;
 

@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "foundation/vx_Utils.h"
+#include "foundation/DesktopShell.h"
 
 TFormFinalSave::TFormFinalSave(QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("FormFinalSave"));

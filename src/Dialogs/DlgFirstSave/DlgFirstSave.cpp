@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "controls/DialogButtons.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "Dialogs/DlgHintPanZoomRegion/DlgHintPanZoomRegion.h"
 
 #include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 TFormHintPanZoomRegion* FormHintPanZoomRegion = nullptr;
 

@@ -2,7 +2,7 @@
 
 #include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
 #include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 
 TFormHintPanZoomType* FormHintPanZoomType = nullptr;

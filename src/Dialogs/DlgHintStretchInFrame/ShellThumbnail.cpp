@@ -5,7 +5,7 @@
 #include <QPixmap>
 
 #include "engine/media/HB_VideoUtils.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/raster/DesktopThumbnails.h"
 
 QImage GetShellThumbnail(const QString& FileName, int Width, int Height) {

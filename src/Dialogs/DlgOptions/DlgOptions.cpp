@@ -22,7 +22,7 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "controls/SkinArt.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/widgets/ExtCtrls.h"
 
 TFormOptions* FormOptions = nullptr;

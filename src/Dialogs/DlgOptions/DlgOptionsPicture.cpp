@@ -21,7 +21,7 @@
 #include "controls/PosBar.h"
 #include "engine/media/HB_VideoUtils.h"
 #include "controls/VxSpinEdit.h"
-#include "foundation/vx_Utils.h"
+#include "foundation/DesktopShell.h"
 #include "services/tracking/TrackingSDK.h"
 #include "platform/widgets/ExtCtrls.h"
 

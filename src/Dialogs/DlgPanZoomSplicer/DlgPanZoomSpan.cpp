@@ -21,7 +21,7 @@
 #include "engine/preview/vx_Player.h"
 #include "controls/PanZoomRubLayer.h"
 #include "controls/PosBar.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/widgets/ImageWidgets.h"
 

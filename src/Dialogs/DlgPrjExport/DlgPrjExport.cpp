@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "foundation/Utils.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Utils.h"
-#include "foundation/vx_localization.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/DesktopShell.h"
+#include "foundation/Localization.h"
 #include "platform/base/Format.h"
 
 std::function<int64_t(const QString&)> ExportFreeSpaceQuery = [](const QString& Folder) -> int64_t {

@@ -11,7 +11,7 @@
 
 #include "engine/media/HardwareProbe.h"
 #include "controls/DialogButtons.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "Dialogs/DlgStart/StartWindowHost.h"
 #include "controls/ImageButton.h"
 #include "controls/SkinArt.h"
-#include "foundation/VlmLog.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/AppLog.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Localization.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "engine/effects/vx_EffectsManager.h"
 #include "foundation/StringCrc32.h"
-#include "foundation/vx_Utils.h"
+#include "foundation/DesktopShell.h"
 #include "platform/base/AtomicFile.h"
 
 TFormSavePreset::TFormSavePreset(IEffectEditorHost& Host, const QString& UserFolder, QWidget* Owner)

@@ -9,7 +9,7 @@
 #include "Dialogs/DlgRecentFiles/DlgRecentFiles.h"
 #include "controls/ImageButton.h"
 #include "controls/SkinArt.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 
 namespace {
 

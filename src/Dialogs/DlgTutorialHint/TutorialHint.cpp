@@ -10,7 +10,7 @@
 
 #include "Dialogs/DlgTutorialHint/HintHost.h"
 #include "Dialogs/DlgTutorialHint/TutorialHintPicture.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
 

@@ -10,8 +10,8 @@
 #include "controls/SkinArt.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/AppLog.h"
+#include "foundation/Localization.h"
 #include "platform/widgets/ExtCtrls.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Utils.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/DesktopShell.h"
 
 TEditForm::TEditForm(QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("EditForm"));

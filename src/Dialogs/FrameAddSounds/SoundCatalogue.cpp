@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "foundation/NaturalSort.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/DateTimeUtils.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Registry.h"

@@ -26,7 +26,7 @@
 #include "engine/project/SplicerClass.h"
 #include "controls/ImageEnMView.h"
 #include "controls/SkinArt.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/MainThread.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxUtils.h"

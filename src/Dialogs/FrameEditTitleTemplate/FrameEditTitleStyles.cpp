@@ -26,7 +26,7 @@
 #include "controls/UnitDrag.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsBitmap.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "plx/PlxCollection.h"

@@ -4,7 +4,7 @@
 
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 void TFrameProjectFiles::ImageEnFilesDragMove(int32_t X, int32_t Y) {
   const QPoint Cursor = ImageEnFiles->viewport()->mapToGlobal(QPoint(X, Y));

@@ -22,8 +22,8 @@ extern "C" {
 #include "controls/SkinArt.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/vx_Utils.h"
-#include "foundation/vx_localization.h"
+#include "foundation/DesktopShell.h"
+#include "foundation/Localization.h"
 #include "platform/base/Conversions.h"
 #include "engine/export/vxMediaUtils.h"
 

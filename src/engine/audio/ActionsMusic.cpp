@@ -24,7 +24,7 @@
 #include "controls/ImageButton.h"
 #include "controls/TimePosbarAccess.h"
 #include "controls/VxSpinEdit.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"

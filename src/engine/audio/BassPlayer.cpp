@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "engine/timeline/VlmAudioUtils.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/media/AudioCapture.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFInputAdapters.h"

@@ -7,7 +7,7 @@
 #include "engine/media/vx_FFmpegType.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "platform/widgets/Label.h"
 
 namespace {

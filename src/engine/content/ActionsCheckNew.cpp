@@ -5,8 +5,8 @@
 
 #include "engine/transitions/TransitionTables.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Consts.h"
+#include "foundation/Localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/IniFile.h"

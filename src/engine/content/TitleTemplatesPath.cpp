@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 QString GetTitleTemplatesPath(int32_t Kind) {
   static const std::array<const char*, 3> kinds{"SINGLE/", "STANDART/", "ADDITIONS/"};

@@ -8,7 +8,7 @@
 #include "engine/effects/vx_EffectsManager.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/raster/Bitmap32.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/SimploXML.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/AppLog.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/MainThread.h"
 
 bool ReadEffectPresetFile(TVideoEffectsManager& Chain, const QString& FileName) {

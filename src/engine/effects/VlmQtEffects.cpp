@@ -7,8 +7,8 @@
 #include <exception>
 
 #include "engine/effects/vx_Effects.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/Consts.h"
+#include "foundation/ContainerFile.h"
 #include "platform/raster/ColorCorrection.h"
 
 QString Lut3DFolder() { return AppPath + QStringLiteral("Resources/Filters/ColorCorrection/lut/"); }

@@ -8,8 +8,8 @@
 #include "engine/effects/vx_EffectsRotate.h"
 #include "engine/effects/vx_EffectsShared.h"
 #include "engine/effects/vx_EffectsSimple.h"
-#include "foundation/vx_ProjectFile.h"
-#include "foundation/vx_localization.h"
+#include "foundation/ContainerFile.h"
+#include "foundation/Localization.h"
 
 void TImageEffect::SetMasterAlpha(int32_t Value) { FMasterAlpha = std::clamp(Value, 0, 255); }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 
 void CopyCurvesRecord(const TCurves& Source, TCurves& Dest) {
   if (&Source != &Dest) std::memcpy(&Dest, &Source, sizeof(TCurves));

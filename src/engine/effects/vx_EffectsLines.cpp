@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/effects/vx_EffectsManager.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"
 
 namespace {

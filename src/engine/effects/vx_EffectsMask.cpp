@@ -6,8 +6,8 @@
 
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"
-#include "foundation/vx_ImageUtils.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ImageUtils.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"
 #include "plx/PlxFlatFilter.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/effects/vx_EffectsManager.h"
-#include "foundation/vx_ImageUtils.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ImageUtils.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Folders.h"

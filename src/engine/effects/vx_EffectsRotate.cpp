@@ -1,6 +1,6 @@
 #include "engine/effects/vx_EffectsRotate.h"
 
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 
 QString TRotate90LeftEffect::TxtRotateLeftName() { return TxtEffectsRotate90CounterClockwise; }
 QString TRotate90RightEffect::TxtRotateRightName() { return TxtEffectsRotate90Clockwise; }

@@ -6,7 +6,7 @@
 
 #include "engine/effects/vx_EffectsManager.h"
 #include "foundation/UtilsGeometry.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "foundation/Utils.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_ProjectFile.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Consts.h"
+#include "foundation/ContainerFile.h"
+#include "foundation/Localization.h"
 #include "platform/raster/ImageWhiteBalance.h"
 
 QString TFlipHEffect::TxtFlipHName() { return TxtPreviewEffectFlipHorizontal; }

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "foundation/UtilsBitmap.h"
-#include "foundation/vx_ImageUtils.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ImageUtils.h"
+#include "foundation/ContainerFile.h"
 #include "plx/PlxFlatFilter.h"
 #include "plx/PlxGradient.h"
 

@@ -10,7 +10,7 @@
 #include "engine/effects/vx_EffectsShared.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"
 #include "platform/raster/EffectKernels.h"
 #include "plx/PlxFlatFilter.h"

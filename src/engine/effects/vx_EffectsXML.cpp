@@ -14,8 +14,8 @@
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/Consts.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "foundation/Utils.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/AppLog.h"
+#include "foundation/Localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/MathUtils.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/media/FFmpegUtils.h"

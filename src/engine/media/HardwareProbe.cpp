@@ -8,9 +8,9 @@
 #include <mutex>
 
 #include "foundation/Utils.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/AppLog.h"
+#include "foundation/Consts.h"
+#include "foundation/TempManager.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/media/FFEncoder.h"
 

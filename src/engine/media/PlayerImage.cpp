@@ -13,8 +13,8 @@
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/project/SplicerClass.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppLog.h"
+#include "foundation/Consts.h"
 #include "platform/base/MainThread.h"
 #include "plx/PlxUtils.h"
 

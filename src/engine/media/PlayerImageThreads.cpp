@@ -7,7 +7,7 @@
 #include "engine/media/PlayerNewFrame.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/project/SplicerClass.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/MainThread.h"
 #include "plx/PlxUtils.h"
 

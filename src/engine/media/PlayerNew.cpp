@@ -8,7 +8,7 @@
 #include "engine/media/PlayerNewFrame.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/project/SplicerClass.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 
 namespace {
 

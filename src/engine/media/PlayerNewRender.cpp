@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "engine/media/vxFFMpegOld.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/MainThread.h"
 
 TThreadPlayerNewRender::TThreadPlayerNewRender(TPlayerNew* APlayer, TRenderTarget* AScreen,

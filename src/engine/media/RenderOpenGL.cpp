@@ -17,7 +17,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/media/FFmpegUtils.h"
 
 TFFLibUtilsProcs FFLibUtilsProcs;

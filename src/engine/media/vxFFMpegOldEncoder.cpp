@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/media/vxFFMpegOldLib.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppLog.h"
+#include "foundation/Consts.h"
 
 namespace {
 

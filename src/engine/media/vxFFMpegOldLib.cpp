@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "engine/media/vxFFMpegOldFlat.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppLog.h"
+#include "foundation/Consts.h"
 
 // FindOldFlatExport comes from the flat library.
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "foundation/Utils.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppLog.h"
+#include "foundation/Consts.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/media/FFOptions.h"

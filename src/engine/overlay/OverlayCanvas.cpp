@@ -6,7 +6,7 @@
 
 #include "engine/project/LibTitleAnimation.h"
 #include "engine/project/SP_Lib.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/InputTypes.h"
 #include "plx/PlxPage.h"

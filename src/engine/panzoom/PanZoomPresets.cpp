@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "foundation/UtilsGeometry.h"
-#include "foundation/vx_AppDataManager.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/AppDataManager.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/MathUtils.h"

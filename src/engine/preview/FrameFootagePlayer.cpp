@@ -12,7 +12,7 @@
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "foundation/UtilsBitmap.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/MainThread.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/raster/Bitmap32.h"

@@ -19,9 +19,9 @@
 #include "engine/project/ProjectHost.h"
 #include "controls/PosBar.h"
 #include "foundation/Utils.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Utils.h"
-#include "foundation/vx_localization.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/DesktopShell.h"
+#include "foundation/Localization.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/media/RenderTarget.h"
 

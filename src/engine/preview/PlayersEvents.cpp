@@ -9,7 +9,7 @@
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEditing.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/media/FFPlayer.h"
 
 namespace {

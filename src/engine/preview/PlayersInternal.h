@@ -9,8 +9,8 @@
 
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/project/SP_Classes.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppLog.h"
+#include "foundation/Consts.h"
 #include "platform/base/Types.h"
 
 // Round half to even, kept within the 32-bit range (0 for a value that is not finite).

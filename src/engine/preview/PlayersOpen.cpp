@@ -14,7 +14,7 @@
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineEditing.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/MainThread.h"
 #include "platform/media/RenderTarget.h"
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 TPreviewLoader::TPreviewLoader(TServe Serve) : FServe(std::move(Serve)) {
   FThread = std::thread([this] { Execute(); });

@@ -12,7 +12,7 @@
 #include "engine/effects/vx_EffectsManager.h"
 #include "engine/export/vxMediaUtils.h"
 #include "engine/export/vx_Presets.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/media/RenderTarget.h"

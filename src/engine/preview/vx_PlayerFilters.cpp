@@ -11,7 +11,7 @@
 #include "engine/effects/vx_EffectsSimple.h"
 #include "engine/export/vx_Presets.h"
 #include "engine/preview/vx_Player.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/TempManager.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/MainThread.h"
 #include "platform/media/FFEncoder.h"

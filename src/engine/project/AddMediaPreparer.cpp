@@ -13,7 +13,7 @@
 #include "foundation/Utils.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/UtilsBitmap.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/MainThread.h"
 #include "plx/PlxView.h"

@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/ContainerStream.h"
 
 class TBitmap32;
 

@@ -9,7 +9,7 @@
 
 #include "engine/project/SP_Lib.h"
 #include "foundation/MemoryDataFileClass.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"

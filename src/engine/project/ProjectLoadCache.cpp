@@ -17,11 +17,11 @@
 #include "platform/media/FFDecoder.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/WorkerRuns.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/PictureReader.h"
 #include "engine/project/SplicerClassElementsIO.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/project/SplicerClass.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/raster/Bitmap32.h"
 
 class QObject;

@@ -6,9 +6,9 @@
 
 #include "engine/project/SplicerClass.h"
 #include "foundation/Utils.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_localization.h"
+#include "foundation/AppLog.h"
+#include "foundation/Consts.h"
+#include "foundation/Localization.h"
 #include "platform/base/MathUtils.h"
 #include "platform/base/Registry.h"
 #include "platform/raster/Bitmap32.h"

@@ -23,7 +23,7 @@
 #include "engine/timeline/VlmAudioUtils.h"
 #include "controls/ImageScrollBar.h"
 #include "foundation/SimploXML.h"
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/ContainerStream.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/BmpStream.h"
 #include "plx/PlxCollection.h"

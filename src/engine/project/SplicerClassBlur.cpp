@@ -6,7 +6,7 @@
 
 #include "engine/effects/GaussianBlur.h"
 #include "engine/project/SplicerClass.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"

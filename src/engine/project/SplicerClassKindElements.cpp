@@ -12,8 +12,8 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/project/SplicerClassElements.h"
 #include "engine/project/SplicerClassElementsIO.h"
-#include "foundation/vx_ProjectFile.h"
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/ContainerFile.h"
+#include "foundation/ContainerStream.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/PictureReader.h"

@@ -10,7 +10,7 @@
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "foundation/UtilsBitmap.h"
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/ImageUtils.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxImage.h"

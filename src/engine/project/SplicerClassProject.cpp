@@ -25,8 +25,8 @@
 #include "foundation/Utils.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppLog.h"
+#include "foundation/Consts.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
 

@@ -11,9 +11,9 @@
 #include "engine/project/SplicerClassTracks.h"
 #include "engine/project/Storyboard.h"
 #include "foundation/SimploXML.h"
-#include "foundation/VlmLog.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/AppLog.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/FileNames.h"
 
 namespace {

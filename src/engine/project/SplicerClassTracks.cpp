@@ -13,9 +13,9 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineWavePaint.h"
 #include "foundation/MemoryDataFileClass.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_ProjectFile.h"
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/ContainerFile.h"
+#include "foundation/ContainerStream.h"
 
 namespace {
 

@@ -48,7 +48,7 @@
 #include "engine/render/RenderDialog.h"
 #include "engine/render/RenderModes.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFInputAdapters.h"
 #include "platform/media/FFmpegUtils.h"

@@ -10,7 +10,7 @@
 #include "engine/render/MainUnit.h"
 #include "engine/render/VlmAudioConverter.h"
 #include "engine/render/VlmEncodeBassPlaylist.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/MathUtils.h"
 
 #include <soundtouch/SoundTouch.h>

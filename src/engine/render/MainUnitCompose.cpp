@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/render/MainUnit.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/ImageTransitions.h"

@@ -9,7 +9,7 @@
 #include "engine/effects/vx_EffectsManager.h"
 #include "engine/media/PlayerNewFrame.h"
 #include "engine/render/MainUnit.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "plx/PlxUtils.h"

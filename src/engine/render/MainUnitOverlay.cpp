@@ -9,7 +9,7 @@
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/render/MainUnit.h"
 #include "engine/render/VlmVideoLayerConverter.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "plx/PlxFill.h"

@@ -11,7 +11,7 @@
 #include "foundation/Utils.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/MathUtils.h"
 #include "plx/PlxUtils.h"
 

@@ -7,7 +7,7 @@
 #include "engine/render/MainUnit.h"
 #include "engine/transitions/MaskTransitions.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "plx/PlxUtils.h"
 
 void TRenderAudioList::ResetEndFileName() {

@@ -6,9 +6,9 @@
 
 #include "engine/render/MainUnit.h"
 #include "foundation/Utils.h"
-#include "foundation/VlmLog.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/AppLog.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Localization.h"
 #include "platform/base/Format.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"

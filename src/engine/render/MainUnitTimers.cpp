@@ -6,7 +6,7 @@
 
 #include "engine/render/MainUnit.h"
 #include "engine/project/ProjectHost.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"

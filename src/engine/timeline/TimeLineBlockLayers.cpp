@@ -14,7 +14,7 @@
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageScrollBar.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Picture.h"

@@ -14,7 +14,7 @@
 #include "engine/timeline/TimeLineWavePaint.h"
 #include "engine/timeline/VlmAudioUtils.h"
 #include "controls/ImageScrollBar.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 

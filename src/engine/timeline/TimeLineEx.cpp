@@ -22,7 +22,7 @@
 #include "engine/timeline/TimeLineBlockTracks.h"
 #include "engine/timeline/TimeLineEditing.h"
 #include "controls/ImageScrollBar.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/CustomHint.h"

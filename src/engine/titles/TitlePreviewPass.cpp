@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/project/SP_Lib.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"

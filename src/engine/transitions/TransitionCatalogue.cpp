@@ -12,7 +12,7 @@
 #include "foundation/NaturalSort.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsPicture.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/IniFile.h"
 
 namespace TransitionCatalogueFiles {

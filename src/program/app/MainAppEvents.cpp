@@ -23,9 +23,9 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "program/app/Application.h"
 #include "foundation/ExceptionDlg.h"
-#include "foundation/VlmLog.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppLog.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Consts.h"
 #include "platform/base/MainThread.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/media/vx_FFmpegType.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
 #include "plx/PlxProject.h"

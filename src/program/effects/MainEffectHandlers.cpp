@@ -13,9 +13,9 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_Utils.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Consts.h"
+#include "foundation/DesktopShell.h"
+#include "foundation/Localization.h"
 
 void TMainForm::MenuItemVideoPLXClick(QAction*) { ButtonTitlesClick(); }
 

@@ -13,7 +13,7 @@
 #include "controls/PosBar.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "program/routines/LibMainForm.h"
 #include "platform/base/MainThread.h"
 #include "platform/widgets/ExtCtrls.h"

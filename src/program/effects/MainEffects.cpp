@@ -28,9 +28,9 @@
 #include "controls/SkinArt.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
-#include "foundation/VlmLog.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Utils.h"
+#include "foundation/AppLog.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/DesktopShell.h"
 #include "program/routines/LibMainFormWorker.h"
 #include "platform/widgets/ExtCtrls.h"
 

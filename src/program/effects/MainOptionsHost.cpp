@@ -14,7 +14,7 @@
 #include "controls/ImageButton.h"
 #include "controls/SkinArt.h"
 #include "plx/PlxProject.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"

@@ -20,9 +20,9 @@
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxView.h"
-#include "foundation/vx_Utils.h"
+#include "foundation/DesktopShell.h"
 #include "platform/base/FileNames.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 
 namespace {
 

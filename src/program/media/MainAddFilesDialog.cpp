@@ -16,8 +16,8 @@
 #include "platform/widgets/ImageWidgets.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Consts.h"
+#include "foundation/Localization.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxProject.h"
 

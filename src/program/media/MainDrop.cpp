@@ -25,9 +25,9 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageScrollBar.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "program/routines/LibMainFormFiles.h"
 #include "platform/widgets/ExtCtrls.h"
 

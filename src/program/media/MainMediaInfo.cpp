@@ -3,9 +3,9 @@
 #include "MainMediaInfo.h"
 
 #include "program/window/Main.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_localization.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Consts.h"
+#include "foundation/Localization.h"
 
 void ShowMediaInformationWindow(TMainForm& Window, const QString& File, bool Picture, InfoDlg::TInfoFrameSize Size) {
   Window.FrameProjectFilesStopVideo();

@@ -13,7 +13,7 @@
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
 

@@ -14,7 +14,7 @@
 #include "engine/timeline/TimeLineWavePaint.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsBitmap.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "foundation/WorkerRuns.h"
 #include "program/routines/LibMainForm.h"
 #include "platform/base/MainThread.h"

@@ -8,7 +8,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"

@@ -13,7 +13,7 @@
 #include "engine/project/Storyboard.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsBitmap.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "program/routines/LibMainForm.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Folders.h"

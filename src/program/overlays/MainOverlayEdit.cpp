@@ -14,7 +14,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"

@@ -12,7 +12,7 @@
 #include "engine/project/SectionTextCache.h"
 #include "engine/project/Storyboard.h"
 #include "foundation/MemoryDataFileClass.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "program/routines/LibMainForm.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FormatSettings.h"

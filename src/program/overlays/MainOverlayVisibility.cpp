@@ -10,7 +10,7 @@
 #include "engine/project/Storyboard.h"
 #include "controls/ImageButton.h"
 #include "controls/TimePosbarAccess.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/MainThread.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxImage.h"

@@ -37,7 +37,7 @@
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
 #include "controls/VxSpinEdit.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/GifImage.h"
 #include "platform/widgets/Shape.h"

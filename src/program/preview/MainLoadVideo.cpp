@@ -11,7 +11,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/TimePosbarAccess.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Forms.h"

@@ -24,7 +24,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MathUtils.h"

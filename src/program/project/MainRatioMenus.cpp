@@ -15,7 +15,7 @@
 
 #include "program/window/Main.h"
 #include "engine/project/SplicerClass.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/widgets/ExtCtrls.h"
 
 namespace {

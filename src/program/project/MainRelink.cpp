@@ -15,10 +15,10 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/VlmLog.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_localization.h"
+#include "foundation/AppLog.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Consts.h"
+#include "foundation/Localization.h"
 
 std::function<QString(const QString& Missing)> TMainForm::FindMissingFileHook;
 

@@ -13,10 +13,10 @@
 #include <QUrl>
 #include <zlib.h>
 
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "foundation/Utils.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/Consts.h"
+#include "foundation/TempManager.h"
 #include "program/routines/LibMainFormFiles.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/DateTimeUtils.h"

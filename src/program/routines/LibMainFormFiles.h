@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 class QMimeData;
 class QWidget;

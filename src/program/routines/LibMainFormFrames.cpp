@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "controls/ImageEnMView.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"

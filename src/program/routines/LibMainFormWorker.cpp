@@ -11,7 +11,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "foundation/WorkerRuns.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/MainThread.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"

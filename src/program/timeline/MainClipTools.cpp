@@ -32,7 +32,7 @@
 #include "plx/PlxProject.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/widgets/ExtCtrls.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "engine/timeline/VlmAudioUtils.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "program/routines/LibMainForm.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/ExtCtrls.h"

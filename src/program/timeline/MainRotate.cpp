@@ -19,7 +19,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "program/routines/LibMainForm.h"
 #include "foundation/Utils.h"
 #include "engine/project/SP_Lib.h"

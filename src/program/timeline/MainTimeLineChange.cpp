@@ -33,7 +33,7 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
 #include "foundation/Utils.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxImage.h"

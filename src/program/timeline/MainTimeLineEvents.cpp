@@ -23,7 +23,7 @@
 #include "engine/timeline/VlmAudioUtils.h"
 #include "engine/transitions/TransitionCatalogue.h"
 #include "controls/ImageButton.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxProject.h"

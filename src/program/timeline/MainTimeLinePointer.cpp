@@ -26,7 +26,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/TimePosbarAccess.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/CustomHint.h"
 #include "platform/widgets/ExtCtrls.h"

@@ -27,7 +27,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/VxSpinEdit.h"
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "platform/base/MathUtils.h"
 #include "plx/PlxImage.h"

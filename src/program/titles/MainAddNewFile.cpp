@@ -15,8 +15,8 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppLog.h"
+#include "foundation/Consts.h"
 #include "platform/widgets/ExtCtrls.h"
 
 namespace {

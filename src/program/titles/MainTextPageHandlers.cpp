@@ -28,7 +28,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/DlgGallery.h"
 #include "controls/ImageButton.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
 #include "platform/widgets/ExtCtrls.h"

@@ -25,7 +25,7 @@
 #include "engine/project/Storyboard.h"
 #include "controls/FormState.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "program/routines/LibMainFormFiles.h"
 #include "platform/base/Folders.h"
 #include "platform/widgets/ExtCtrls.h"

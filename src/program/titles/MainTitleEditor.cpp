@@ -11,7 +11,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "plx/PlxProject.h"
 
 #include <QAbstractButton>

@@ -29,7 +29,7 @@
 #include "controls/UnitDrag.h"
 #include "foundation/NaturalSort.h"
 #include "foundation/Utils.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "program/routines/LibMainFormFiles.h"
 #include "platform/base/Folders.h"
 #include "plx/PlxProject.h"

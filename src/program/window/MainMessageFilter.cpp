@@ -20,7 +20,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/UnitDrag.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxProject.h"
 

@@ -26,8 +26,8 @@
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "foundation/Utils.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/AppLog.h"
+#include "foundation/Consts.h"
 #include "platform/base/Messages.h"
 #include "platform/widgets/ExtCtrls.h"
 

@@ -10,8 +10,8 @@
 #include "engine/preview/Players.h"
 #include "engine/project/SP_Classes.h"
 #include "controls/ImageButton.h"
-#include "foundation/VlmLog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/AppLog.h"
+#include "foundation/Localization.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
 

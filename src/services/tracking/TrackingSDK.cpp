@@ -15,10 +15,10 @@
 
 #include "controls/FolderList.h"
 #include "foundation/Utils.h"
-#include "foundation/VlmLog.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_localization.h"
+#include "foundation/AppLog.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Consts.h"
+#include "foundation/Localization.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Registry.h"
 

@@ -19,7 +19,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "controls/vx_BitmapLayer.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/raster/GifImage.h"
 #include "platform/widgets/Forms.h"

@@ -20,7 +20,7 @@
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/UploadCredentials.h"
 #include "engine/project/SplicerClass.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 #include "platform/base/Registry.h"
 #include "support/ExportHostRecorder.h"
 #include "support/ProjectHostRecorder.h"

@@ -5,11 +5,11 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "support/ModalSupport.h"
 
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 // A presets page over the database the build ships, with a user folder of its own.
 struct TShippedPresetsPage {

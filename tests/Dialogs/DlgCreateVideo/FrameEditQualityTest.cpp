@@ -17,8 +17,8 @@
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
 #include "foundation/Utils.h"
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Localization.h"
 #include "platform/base/MathUtils.h"
 #include "support/ModalSupport.h"
 

@@ -13,8 +13,8 @@
 #include "controls/SkinArt.h"
 #include "engine/export/vx_Presets.h"
 #include "controls/VXStringGrid.h"
-#include "foundation/vx_ProjectFile.h"
-#include "foundation/vx_localization.h"
+#include "foundation/ContainerFile.h"
+#include "foundation/Localization.h"
 #include "support/Watchdog.h"
 
 namespace frame_presets_test {

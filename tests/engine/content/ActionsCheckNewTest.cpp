@@ -9,7 +9,7 @@
 
 #include "engine/content/ActionsCheckNew.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/DateTimeUtils.h"
 #include "platform/base/Registry.h"
 #include "support/TestSupport.h"

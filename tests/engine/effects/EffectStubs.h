@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/effects/vx_Effects.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Exceptions.h"
 #include "plx/PlxFlatFilter.h"
 

@@ -23,7 +23,7 @@
 #include "engine/effects/vx_EffectsToning.h"
 #include "engine/effects/vx_EffectsVignette.h"
 #include "foundation/SimploXML.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"
 #include "support/PixelTestSupport.h"
 

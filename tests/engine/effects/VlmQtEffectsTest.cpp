@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/effects/VlmQtEffects.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "platform/raster/ColorCorrection.h"
 #include "support/PixelTestSupport.h"
 

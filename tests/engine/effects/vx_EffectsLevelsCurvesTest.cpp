@@ -9,7 +9,7 @@
 
 #include "engine/effects/vx_EffectsLevelsCurves.h"
 #include "engine/effects/vx_EffectsManager.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "support/PixelTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/effects/vx_EffectsLines.h"
 #include "engine/effects/vx_EffectsManager.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
 

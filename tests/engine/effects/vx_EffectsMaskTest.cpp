@@ -4,7 +4,7 @@
 #include <QImage>
 
 #include "engine/effects/vx_EffectsMask.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
 

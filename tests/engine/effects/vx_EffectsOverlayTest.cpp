@@ -8,7 +8,7 @@
 
 #include "engine/effects/vx_EffectsManager.h"
 #include "engine/effects/vx_EffectsOverlay.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "support/MediaFixtures.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"

@@ -6,7 +6,7 @@
 
 #include "engine/effects/vx_EffectsManager.h"
 #include "engine/effects/vx_EffectsShake.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -6,8 +6,8 @@
 
 #include "engine/effects/vx_EffectsRotate.h"
 #include "engine/effects/vx_EffectsSimple.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/Consts.h"
+#include "foundation/ContainerFile.h"
 #include "support/PixelTestSupport.h"
 
 namespace {

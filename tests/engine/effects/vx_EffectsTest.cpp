@@ -4,7 +4,7 @@
 #include "EffectStubs.h"
 #include "engine/effects/vx_EffectsManager.h"
 #include "engine/effects/vx_EffectsSimple.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 
 using EffectStubs::TEffectStubsTest;
 using EffectStubs::TStubEffect;

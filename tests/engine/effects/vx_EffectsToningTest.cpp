@@ -10,7 +10,7 @@
 
 #include "engine/effects/vx_EffectsShared.h"
 #include "engine/effects/vx_EffectsToning.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"

@@ -10,7 +10,7 @@
 
 #include "engine/effects/vx_EffectsManager.h"
 #include "engine/effects/vx_EffectsVignette.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"
 #include "plx/PlxUtils.h"
 #include "support/PixelTestSupport.h"

@@ -10,8 +10,8 @@
 #include "engine/effects/vx_EffectsManager.h"
 #include "engine/effects/vx_EffectsSimple.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/Consts.h"
+#include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"
 #include "support/PixelTestSupport.h"
 

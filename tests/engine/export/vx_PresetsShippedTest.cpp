@@ -12,7 +12,7 @@
 #include "engine/export/vx_Codecs.h"
 #include "engine/export/vx_Presets.h"
 #include "foundation/Utils.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/media/FFEncoder.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "engine/media/vx_FFmpegType.h"
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/ImageUtils.h"
 #include "platform/media/FFFilterChain.h"
 
 extern "C" {

@@ -18,7 +18,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/VlmAudioUtils.h"
 #include "VideoLayerTestTracks.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/MainThread.h"
 #include "platform/media/PlayerTestSupport.h"
 #include "plx/PlxImage.h"

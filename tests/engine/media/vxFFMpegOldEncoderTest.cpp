@@ -10,7 +10,7 @@
 #include "engine/media/vxFFLibUtils.h"
 #include "engine/media/vxFFMpegOldEncoder.h"
 #include "engine/media/vxFFMpegOldLib.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 

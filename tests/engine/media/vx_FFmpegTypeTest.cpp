@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "engine/media/vx_FFmpegType.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/media/FFOptions.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"

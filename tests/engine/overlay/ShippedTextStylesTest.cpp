@@ -16,7 +16,7 @@
 
 #include "engine/overlay/TextStyles.h"
 #include "controls/FolderList.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/IniFile.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"

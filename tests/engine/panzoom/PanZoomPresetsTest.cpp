@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/panzoom/PanZoomPresets.h"
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "engine/preview/Players.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/FormatSettings.h"
 #include "support/CraftedJpeg.h"
 #include "support/MediaFixtures.h"

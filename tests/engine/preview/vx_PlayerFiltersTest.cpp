@@ -8,7 +8,7 @@
 
 #include "engine/effects/vx_EffectsManager.h"
 #include "engine/effects/vx_EffectsSimple.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/TempManager.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/RenderTarget.h"

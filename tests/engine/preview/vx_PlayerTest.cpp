@@ -10,7 +10,7 @@
 #include "engine/export/vxMediaUtils.h"
 #include "engine/export/vx_Presets.h"
 #include "engine/preview/vx_Player.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/media/RenderTarget.h"

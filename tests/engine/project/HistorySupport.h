@@ -19,7 +19,7 @@
 #include "engine/timeline/TimeLineWavePaint.h"
 #include "engine/timeline/VlmAudioUtils.h"
 #include "foundation/SimploXML.h"
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/ContainerStream.h"
 #include "platform/raster/Bitmap32.h"
 #include "support/ProjectHostRecorder.h"
 #include "support/TestSupport.h"

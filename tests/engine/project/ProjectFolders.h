@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "support/TestSupport.h"
 

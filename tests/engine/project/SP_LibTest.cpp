@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "engine/project/SP_Lib.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"

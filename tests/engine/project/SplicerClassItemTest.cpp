@@ -12,8 +12,8 @@
 #include "engine/panzoom/PanZoomPresets.h"
 #include "engine/project/ProjectLoadCache.h"
 #include "engine/project/SplicerClass.h"
-#include "foundation/vx_ProjectFile.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/ContainerFile.h"
+#include "foundation/TempManager.h"
 #include "support/ProjectHostRecorder.h"
 #include "support/TestSupport.h"
 

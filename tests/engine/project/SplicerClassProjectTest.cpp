@@ -11,7 +11,7 @@
 #include "engine/project/StoryboardModel.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/VlmAudioUtils.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Exceptions.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxPage.h"

@@ -14,8 +14,8 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineWavePaint.h"
 #include "foundation/MemoryDataFileClass.h"
-#include "foundation/vx_ProjectFile.h"
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/ContainerFile.h"
+#include "foundation/ContainerStream.h"
 #include "support/SectionTextCases.h"
 
 namespace {

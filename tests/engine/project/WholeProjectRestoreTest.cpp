@@ -7,7 +7,7 @@
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/HistorySupport.h"
 #include "engine/project/SP_Classes.h"
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/ContainerStream.h"
 #include "support/ServiceSupport.h"
 
 namespace {

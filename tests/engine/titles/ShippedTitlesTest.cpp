@@ -22,7 +22,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/titles/TitleDocument.h"
 #include "controls/FolderList.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/IniFile.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/GifImage.h"

@@ -10,7 +10,7 @@
 #include "engine/transitions/TransitionCatalogue.h"
 #include "engine/transitions/TransitionTables.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "support/TestSupport.h"
 

@@ -11,7 +11,7 @@
 #include "program/MainWindowClips.h"
 #include "program/app/Application.h"
 #include "foundation/ExceptionDlg.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Exceptions.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"

@@ -13,7 +13,7 @@
 
 #include "program/window/Main.h"
 #include "program/MainWindowClips.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 #include "platform/base/Registry.h"
 #include "support/DesktopSupport.h"
 #include "support/TestSupport.h"

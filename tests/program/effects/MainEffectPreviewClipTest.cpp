@@ -22,7 +22,7 @@
 #include "engine/preview/PlayerFrm.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ProjectGenerator.h"

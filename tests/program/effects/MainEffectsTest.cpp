@@ -30,7 +30,7 @@
 #include "Dialogs/DlgEffectsList/DlgEffectsList.h"
 #include "Dialogs/DlgSavePresets/DlgSavePresets.h"
 #include "engine/effects/vx_EffectsSimple.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include <QLineEdit>
 #include <QMenu>
@@ -51,7 +51,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "support/EffectListSupport.h"
 #include "support/MainWindowSupport.h"

@@ -28,7 +28,7 @@
 #include "controls/PanZoomRubLayer.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/raster/Picture.h"
 #include "platform/widgets/ImageWidgets.h"

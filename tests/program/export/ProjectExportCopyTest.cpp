@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 #include "program/export/ProjectExportCopy.h"
 #include "support/TestSupport.h"
 

@@ -17,7 +17,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/UnitDrag.h"
 #include "platform/widgets/ImageWidgets.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"

@@ -26,7 +26,7 @@
 #include "engine/timeline/TimeLineBlockTracks.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxView.h"

@@ -20,7 +20,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "program/MediaBrowserSupport.h"

@@ -23,7 +23,7 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/media/PlayerTestSupport.h"

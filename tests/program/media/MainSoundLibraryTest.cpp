@@ -31,7 +31,7 @@
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
 #include "controls/UnitDrag.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/widgets/Label.h"
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"

@@ -18,7 +18,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPacked.h"

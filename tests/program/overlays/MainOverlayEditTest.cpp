@@ -37,7 +37,7 @@
 #include "plx/PlxProject.h"
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/PixelTestSupport.h"

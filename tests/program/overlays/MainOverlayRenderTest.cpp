@@ -11,7 +11,7 @@
 #include "engine/effects/vx_EffectsManager.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "controls/ImageButton.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/media/FFDecoder.h"
 #include "engine/overlay/OverlayDocument.h"
 #include "engine/render/MainUnit.h"

@@ -34,7 +34,7 @@
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "program/routines/LibMainForm.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/ExtCtrls.h"

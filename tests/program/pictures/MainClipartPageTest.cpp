@@ -24,7 +24,7 @@
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/raster/GifImage.h"
 #include "platform/widgets/Shape.h"

@@ -17,7 +17,7 @@
 #include "controls/ImageButton.h"
 #include "controls/TimePosbarAccess.h"
 #include "foundation/UtilsBitmap.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "program/routines/LibMainFormFrames.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/PlayerTestSupport.h"

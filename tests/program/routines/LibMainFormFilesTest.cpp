@@ -13,8 +13,8 @@
 #include <QUrl>
 
 #include "engine/project/SplicerClass.h"
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/Consts.h"
+#include "foundation/TempManager.h"
 #include "program/routines/LibMainFormFiles.h"
 #include "platform/base/Folders.h"
 #include "platform/widgets/ExtCtrls.h"

@@ -21,7 +21,7 @@
 #include "controls/HintBalloon.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/raster/DesktopThumbnails.h"
 #include "platform/widgets/ExtCtrls.h"

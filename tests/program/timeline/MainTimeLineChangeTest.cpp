@@ -33,7 +33,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/timeline/VlmAudioUtils.h"
 #include "controls/VxSpinEdit.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "support/MainWindowSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"

@@ -19,7 +19,7 @@
 #include "engine/project/AddMediaPreparer.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/Registry.h"
 #include "platform/raster/Bitmap32.h"

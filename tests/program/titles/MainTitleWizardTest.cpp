@@ -27,7 +27,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/titles/TitleDocument.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Registry.h"
 #include "platform/raster/Bitmap32.h"

@@ -11,7 +11,7 @@
 #include "program/window/Main.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 #include "platform/base/Registry.h"
 #include "support/DesktopSupport.h"
 #include "support/MainWindowSupport.h"

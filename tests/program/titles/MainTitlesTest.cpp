@@ -37,7 +37,7 @@
 #include "controls/CategoryRows.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "engine/preview/Players.h"
 #include <QAction>

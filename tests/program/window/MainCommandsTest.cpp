@@ -23,7 +23,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"

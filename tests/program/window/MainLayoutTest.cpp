@@ -8,7 +8,7 @@
 #include "program/window/Main.h"
 #include "program/app/MainProgram.h"
 #include "controls/ImageButton.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 namespace {
 

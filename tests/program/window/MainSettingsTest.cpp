@@ -18,7 +18,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 #include "program/routines/LibMainFormFiles.h"
 #include "platform/base/Registry.h"
 #include "support/ModalSupport.h"

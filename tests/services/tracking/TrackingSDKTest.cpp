@@ -10,8 +10,8 @@
 #include <QRegularExpression>
 #include <cstdlib>
 
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/Localization.h"
 #include "platform/base/Registry.h"
 #include "platform/net/HttpClient.h"
 #include "support/HttpTestServer.h"

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/VlmLog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/AppLog.h"
+#include "foundation/Localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/LogSink.h"
 #include "support/ServiceSupport.h"

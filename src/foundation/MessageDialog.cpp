@@ -1,4 +1,4 @@
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,8 +10,8 @@
 #include <QStyle>
 #include <array>
 
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Consts.h"
+#include "foundation/Localization.h"
 #include "platform/base/MathUtils.h"
 
 namespace {

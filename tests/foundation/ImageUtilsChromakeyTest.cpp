@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/ImageUtils.h"
 #include "support/SimdTargets.h"
 
 namespace {

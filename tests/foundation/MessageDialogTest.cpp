@@ -8,8 +8,8 @@
 #include <QStyle>
 #include <QTest>
 
-#include "foundation/VlmMessageDialog.h"
-#include "foundation/vx_Utils.h"
+#include "foundation/MessageDialog.h"
+#include "foundation/DesktopShell.h"
 #include "support/ModalSupport.h"
 
 namespace {

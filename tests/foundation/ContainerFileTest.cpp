@@ -10,8 +10,8 @@
 #include <stdexcept>
 
 #include "foundation/ContainerBytes.h"
-#include "foundation/vx_ProjectFile.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/ContainerFile.h"
+#include "foundation/TempManager.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/Folders.h"

@@ -1,4 +1,4 @@
-#include "foundation/vx_TempManager.h"
+#include "foundation/TempManager.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

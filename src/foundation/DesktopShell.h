@@ -9,7 +9,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "foundation/VlmMessageDialog.h"
+#include "foundation/MessageDialog.h"
 
 class QWidget;
 

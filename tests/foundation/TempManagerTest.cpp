@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "foundation/vx_TempManager.h"
+#include "foundation/TempManager.h"
 #include "support/TestSupport.h"
 
 namespace {

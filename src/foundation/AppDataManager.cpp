@@ -1,4 +1,4 @@
-#include "foundation/vx_AppDataManager.h"
+#include "foundation/AppDataManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/Folders.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "foundation/UtilsBitmap.h"
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/ImageUtils.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/CompositeKernels.h"

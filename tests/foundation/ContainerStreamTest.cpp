@@ -9,8 +9,8 @@
 #include <QRandomGenerator>
 
 #include "foundation/ContainerBytes.h"
-#include "foundation/vx_ProjectStream.h"
-#include "foundation/vx_TempManager.h"
+#include "foundation/ContainerStream.h"
+#include "foundation/TempManager.h"
 #include "platform/base/Folders.h"
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/ImageUtils.h"
 #include "platform/raster/KeyKernels.h"
 
 namespace {

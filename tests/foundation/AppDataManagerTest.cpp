@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "foundation/vx_AppDataManager.h"
+#include "foundation/AppDataManager.h"
 #include "platform/base/Folders.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 
 #include <QUrl>
 

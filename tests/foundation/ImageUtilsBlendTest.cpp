@@ -5,7 +5,7 @@
 #include <random>
 #include <thread>
 
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/ImageUtils.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "foundation/VlmLog.h"
+#include "foundation/AppLog.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/LogSink.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/vx_ImageUtils.h"
+#include "foundation/ImageUtils.h"
 
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"

@@ -1,4 +1,4 @@
-#include "foundation/vx_Utils.h"
+#include "foundation/DesktopShell.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "foundation/Utils.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/FileNames.h"
 

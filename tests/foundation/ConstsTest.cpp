@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/vx_Consts.h"
-#include "foundation/vx_localization.h"
+#include "foundation/Consts.h"
+#include "foundation/Localization.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Registry.h"
 #include "support/TestSupport.h"

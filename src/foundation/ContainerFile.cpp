@@ -1,4 +1,4 @@
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QtEndian>
 #include <limits>
 
-#include "foundation/vx_TempManager.h"
+#include "foundation/TempManager.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/Exceptions.h"

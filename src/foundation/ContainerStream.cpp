@@ -1,4 +1,4 @@
-#include "foundation/vx_ProjectStream.h"
+#include "foundation/ContainerStream.h"
 
 #include <QClipboard>
 #include <QFileInfo>

@@ -13,7 +13,7 @@
 #include <QThread>
 #include <QUrl>
 
-#include "foundation/vx_Utils.h"
+#include "foundation/DesktopShell.h"
 #include "support/DesktopSupport.h"
 #include "support/TestSupport.h"
 
@@ -171,4 +171,4 @@ TEST_F(ShowInFileManager, WithoutABusTheFolderOpens) {
   EXPECT_EQ(ShowFileInExplorer(QString()), 2);
 }
 
-#include "vx_UtilsDBusTest.moc"
+#include "DesktopShellDBusTest.moc"

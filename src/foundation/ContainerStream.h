@@ -13,7 +13,7 @@
 #include <QString>
 #include <memory>
 
-#include "foundation/vx_ProjectFile.h"
+#include "foundation/ContainerFile.h"
 
 class TBitmap32;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "foundation/vx_localization.h"
+#include "foundation/Localization.h"
 #include "platform/base/Registry.h"
 #include "support/TestSupport.h"
 

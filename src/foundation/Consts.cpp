@@ -1,12 +1,12 @@
-#include "foundation/vx_Consts.h"
+#include "foundation/Consts.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <exception>
 #include <mutex>
 
-#include "foundation/VlmLog.h"
-#include "foundation/vx_localization.h"
+#include "foundation/AppLog.h"
+#include "foundation/Localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileNames.h"

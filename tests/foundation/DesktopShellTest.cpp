@@ -6,8 +6,8 @@
 #include <QFileDialog>
 #include <QUrl>
 
-#include "foundation/vx_Utils.h"
-#include "foundation/vx_localization.h"
+#include "foundation/DesktopShell.h"
+#include "foundation/Localization.h"
 #include "support/DesktopSupport.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
