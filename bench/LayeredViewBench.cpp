@@ -9,7 +9,7 @@
 
 #include "BenchPictures.h"
 #include "controls/PanZoomRubLayer.h"
-#include "controls/vx_BitmapLayer.h"
+#include "controls/RubberbandLayer.h"
 #include "platform/widgets/ImageWidgets.h"
 
 namespace {

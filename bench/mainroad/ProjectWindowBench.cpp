@@ -54,7 +54,7 @@
 #include "foundation/AppLog.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"

@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 
 QHBoxLayout* DialogOkCancelRow(QDialog* Dialog, const QString& OkText, QPushButton*& Ok, QPushButton*& Cancel,
                                bool AcceptOnOk) {

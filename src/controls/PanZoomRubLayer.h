@@ -5,7 +5,7 @@
 // an arrow head at the end pointing along the path. Both pan-and-zoom editors use it.
 #pragma once
 
-#include "controls/vx_BitmapLayer.h"
+#include "controls/RubberbandLayer.h"
 #include "platform/raster/AffineTransformation.h"
 #include "platform/raster/Bitmap32.h"
 

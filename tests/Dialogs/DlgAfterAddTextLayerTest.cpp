@@ -13,7 +13,7 @@
 
 #include "Dialogs/DlgAfterAddTextLayer/DlgAfterAddTextLayer.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxText.h"

@@ -10,7 +10,7 @@
 #include "Dialogs/DlgCrop/DlgCrop.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "controls/PosBar.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/raster/GifImage.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "plx/PlxImage.h"

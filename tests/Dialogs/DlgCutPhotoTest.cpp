@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "Dialogs/DlgCutPhoto/DlgCutPhoto.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/DialogShots.h"

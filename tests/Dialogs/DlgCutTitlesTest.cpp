@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "Dialogs/DlgCutTitles/DlgCutTitles.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"

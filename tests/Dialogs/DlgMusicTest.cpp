@@ -23,7 +23,7 @@
 #include "engine/audio/BassPlayer.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/Utils.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "support/MediaFixtures.h"

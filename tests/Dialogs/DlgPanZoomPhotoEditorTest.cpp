@@ -14,7 +14,7 @@
 #include "engine/project/SplicerClass.h"
 #include "controls/PanZoomRubLayer.h"
 #include "controls/PosBar.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/MediaFixtures.h"
 

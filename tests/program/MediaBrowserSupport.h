@@ -15,7 +15,7 @@
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "foundation/Consts.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/PlayerTestSupport.h"

@@ -48,7 +48,7 @@
 #include "engine/transitions/TransitionTables.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Consts.h"
 #include "foundation/TempManager.h"

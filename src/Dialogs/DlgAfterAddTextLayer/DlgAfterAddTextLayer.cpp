@@ -19,7 +19,7 @@
 #include "engine/overlay/TextLayerRules.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "controls/DialogButtons.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/AppLog.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxText.h"

@@ -16,9 +16,9 @@
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "engine/preview/vx_Player.h"
 #include "controls/PosBar.h"
-#include "controls/VXShape.h"
-#include "controls/VxSpinEdit.h"
-#include "controls/vx_BitmapLayer.h"
+#include "controls/RoundedShape.h"
+#include "controls/NumberEdits.h"
+#include "controls/RubberbandLayer.h"
 #include "foundation/MessageDialog.h"
 #include "platform/widgets/ImageWidgets.h"
 

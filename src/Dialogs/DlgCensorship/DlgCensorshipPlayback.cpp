@@ -11,7 +11,7 @@
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "engine/preview/vx_Player.h"
-#include "controls/vx_BitmapLayer.h"
+#include "controls/RubberbandLayer.h"
 #include "platform/raster/GifImage.h"
 #include "foundation/Utils.h"
 

@@ -13,7 +13,7 @@
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "engine/preview/vx_Player.h"
 #include "controls/BitmapTurn.h"
-#include "controls/vx_BitmapLayer.h"
+#include "controls/RubberbandLayer.h"
 #include "foundation/AppLog.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/widgets/ImageWidgets.h"

@@ -24,7 +24,7 @@
 #include "Dialogs/DlgCreateVideo/DlgCreateVideoUpload.h"
 #include "Dialogs/DlgCreateVideo/PictureToVideo.h"
 #include "services/tracking/TrackingSDK.h"
-#include "controls/VXStringGrid.h"
+#include "controls/OwnerDrawGrid.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/SP_Lib.h"
 #include "engine/project/SplicerClass.h"

@@ -24,7 +24,7 @@
 #include "engine/render/MainUnit.h"
 #include "controls/SkinArt.h"
 #include "controls/PosBar.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/Utils.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Consts.h"

@@ -19,7 +19,7 @@
 
 #include "engine/export/vx_Presets.h"
 #include "controls/CanvasDraw.h"
-#include "controls/VXStringGrid.h"
+#include "controls/OwnerDrawGrid.h"
 #include "foundation/AppLog.h"
 #include "foundation/AppDataManager.h"
 #include "foundation/Consts.h"

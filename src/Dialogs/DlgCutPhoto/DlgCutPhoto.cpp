@@ -13,7 +13,7 @@
 #include "controls/DialogButtons.h"
 #include "controls/FormState.h"
 #include "controls/SkinArt.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/ImageUtils.h"
 #include "platform/base/MathUtils.h"

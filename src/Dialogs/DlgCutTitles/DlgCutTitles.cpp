@@ -11,7 +11,7 @@
 #include "controls/DialogButtons.h"
 #include "controls/FormState.h"
 #include "controls/SkinArt.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"

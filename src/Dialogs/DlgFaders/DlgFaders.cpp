@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <array>
 
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/widgets/ExtCtrls.h"
 
 void TFormOptions::CreateGeneralPage() {

@@ -9,7 +9,7 @@
 
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 
 QWidget* OptionsGroup(QWidget* Page, const char* Name, const QString& Heading, QVBoxLayout*& Box) {
   auto* Group = new QWidget(Page);

@@ -20,7 +20,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/PosBar.h"
 #include "engine/media/HB_VideoUtils.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/DesktopShell.h"
 #include "services/tracking/TrackingSDK.h"
 #include "platform/widgets/ExtCtrls.h"

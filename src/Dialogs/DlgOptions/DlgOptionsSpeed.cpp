@@ -26,7 +26,7 @@
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/overlay/LayerAnimationTimes.h"
 #include "engine/overlay/OverlayEditing.h"
 #include "engine/project/LibTitleAnimation.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxLayerShape.h"
 #include "plx/PlxProject.h"

@@ -16,7 +16,7 @@
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "engine/titles/TitleLayerSettings.h"
 #include "controls/SkinArt.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxEffect.h"
 #include "plx/PlxFill.h"

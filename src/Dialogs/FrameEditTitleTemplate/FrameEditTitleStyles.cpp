@@ -23,7 +23,7 @@
 #include "engine/titles/TitleLayerSettings.h"
 #include "controls/ImageEnMView.h"
 #include "controls/SkinArt.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/Consts.h"

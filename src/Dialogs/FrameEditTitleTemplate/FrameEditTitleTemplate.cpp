@@ -24,7 +24,7 @@
 #include "platform/base/Folders.h"
 #include "controls/ImageButton.h"
 #include "controls/SkinArt.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
 

@@ -21,7 +21,7 @@
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleWidgets.h"
 #include "engine/overlay/OverlayEditing.h"
 #include "engine/titles/TitleLayerSettings.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/Utils.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"

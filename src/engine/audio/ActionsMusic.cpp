@@ -23,7 +23,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/TimePosbarAccess.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MainThread.h"

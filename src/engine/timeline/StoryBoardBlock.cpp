@@ -13,7 +13,7 @@
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageScrollBar.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/base/MathUtils.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "engine/timeline/TimeLineWavePaint.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/raster/Picture.h"
 
 class TCustomHint;

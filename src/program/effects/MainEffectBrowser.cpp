@@ -33,7 +33,7 @@
 #include "platform/widgets/ImageWidgets.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Registry.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "foundation/Consts.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"

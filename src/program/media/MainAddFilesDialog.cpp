@@ -12,7 +12,7 @@
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineEx.h"

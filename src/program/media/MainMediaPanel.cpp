@@ -26,7 +26,7 @@
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
 #include "platform/widgets/Label.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineBlockTracks.h"

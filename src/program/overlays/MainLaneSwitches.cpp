@@ -16,7 +16,7 @@
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/media/FFPlayer.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"

@@ -22,7 +22,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
 #include "controls/SkinArt.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/raster/GifImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxView.h"

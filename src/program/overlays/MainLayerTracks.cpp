@@ -22,7 +22,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/AppLog.h"
 #include "foundation/Consts.h"
 #include "program/routines/LibMainForm.h"

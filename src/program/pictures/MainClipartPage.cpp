@@ -36,7 +36,7 @@
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/Consts.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/GifImage.h"

@@ -17,7 +17,7 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "controls/ImageScrollBar.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "foundation/Utils.h"
 #include "foundation/DesktopShell.h"
 #include "foundation/MessageDialog.h"

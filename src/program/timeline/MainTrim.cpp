@@ -26,7 +26,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/AppLog.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "platform/base/MathUtils.h"

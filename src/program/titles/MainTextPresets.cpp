@@ -21,7 +21,7 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "foundation/Utils.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Consts.h"

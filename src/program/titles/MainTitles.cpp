@@ -26,7 +26,7 @@
 #include "controls/FormState.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "foundation/NaturalSort.h"
 #include "foundation/Utils.h"
 #include "foundation/MessageDialog.h"

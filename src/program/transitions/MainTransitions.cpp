@@ -28,7 +28,7 @@
 #include "engine/transitions/TransitionCatalogue.h"
 #include "controls/ImageEnMView.h"
 #include "controls/ImageScrollBar.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "foundation/AppLog.h"
 #include "foundation/MessageDialog.h"
 #include "program/routines/LibMainFormFrames.h"

@@ -39,7 +39,7 @@
 #include "engine/transitions/TransitionCatalogue.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "foundation/AppLog.h"
 #include "foundation/Consts.h"
 #include "foundation/Localization.h"

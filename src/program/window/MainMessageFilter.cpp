@@ -19,7 +19,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "foundation/Consts.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxProject.h"

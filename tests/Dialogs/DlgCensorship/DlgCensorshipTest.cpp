@@ -18,7 +18,7 @@
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "controls/vx_BitmapLayer.h"
+#include "controls/RubberbandLayer.h"
 #include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/raster/GifImage.h"

@@ -15,7 +15,7 @@
 #include "engine/export/vx_Codecs.h"
 #include "engine/export/vx_Presets.h"
 #include "controls/PosBar.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/Utils.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Localization.h"

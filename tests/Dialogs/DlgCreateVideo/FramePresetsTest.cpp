@@ -12,7 +12,7 @@
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "controls/SkinArt.h"
 #include "engine/export/vx_Presets.h"
-#include "controls/VXStringGrid.h"
+#include "controls/OwnerDrawGrid.h"
 #include "foundation/ContainerFile.h"
 #include "foundation/Localization.h"
 #include "support/Watchdog.h"

@@ -14,7 +14,7 @@
 #include "Dialogs/FrameEditTitleTemplate/TitleEditorFrame.h"
 #include "engine/project/LibTitleAnimation.h"
 #include "controls/PosBar.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/base/FormatSettings.h"
 #include "support/Watchdog.h"
 

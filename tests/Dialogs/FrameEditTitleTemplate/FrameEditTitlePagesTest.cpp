@@ -23,7 +23,7 @@
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/TitleEditorFrame.h"
 #include "controls/DlgGallery.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/Shape.h"

@@ -25,7 +25,7 @@
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxEffect.h"

@@ -25,7 +25,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/TimePosbarAccess.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/base/Messages.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"

@@ -29,7 +29,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "controls/SkinArt.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"

@@ -15,7 +15,7 @@
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "foundation/Consts.h"
 #include "platform/widgets/ExtCtrls.h"

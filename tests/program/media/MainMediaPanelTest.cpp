@@ -35,7 +35,7 @@
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineBlockTracks.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "program/MainQueueSupport.h"
 #include <QFileDialog>
 #include <QLineEdit>

@@ -30,7 +30,7 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "foundation/Consts.h"
 #include "platform/widgets/Label.h"
 #include "support/MainWindowSupport.h"

@@ -19,7 +19,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/raster/GifImage.h"
 #include "plx/PlxImage.h"

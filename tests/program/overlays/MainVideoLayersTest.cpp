@@ -33,7 +33,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/Consts.h"
 #include "program/routines/LibMainForm.h"
 #include "platform/base/MathUtils.h"

@@ -23,7 +23,7 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/raster/GifImage.h"

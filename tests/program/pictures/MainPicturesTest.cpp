@@ -15,7 +15,7 @@
 #include <set>
 
 #include "program/window/Main.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "engine/content/ActionsCheckNew.h"
 #include "controls/ImageEnMView.h"

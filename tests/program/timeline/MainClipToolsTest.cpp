@@ -19,7 +19,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxView.h"

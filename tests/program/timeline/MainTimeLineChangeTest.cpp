@@ -32,7 +32,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/timeline/VlmAudioUtils.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "foundation/Consts.h"
 #include "support/MainWindowSupport.h"
 #include "support/ProjectGenerator.h"

@@ -21,7 +21,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/base/FormatSettings.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"

@@ -32,7 +32,7 @@
 #include "engine/titles/TitleDocumentLoad.h"
 #include "platform/widgets/Forms.h"
 #include "controls/ImageEnMView.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"

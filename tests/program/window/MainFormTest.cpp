@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "program/window/Main.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "platform/widgets/Forms.h"
 
 // A drag window left still shows the pointer again through the main window while it exists.

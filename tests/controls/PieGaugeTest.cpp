@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "controls/ControlTestSupport.h"
-#include "controls/VXPieGauges.h"
+#include "controls/PieGauge.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FormatSettings.h"
 

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "controls/ControlTestSupport.h"
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FormatSettings.h"
 #include "support/TestSupport.h"

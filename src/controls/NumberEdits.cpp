@@ -1,4 +1,4 @@
-#include "controls/VxSpinEdit.h"
+#include "controls/NumberEdits.h"
 
 #include <QApplication>
 #include <QFontMetrics>

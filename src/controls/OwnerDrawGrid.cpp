@@ -1,4 +1,4 @@
-#include "controls/VXStringGrid.h"
+#include "controls/OwnerDrawGrid.h"
 
 #include "platform/widgets/Graphics.h"
 

@@ -1,4 +1,4 @@
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 
 #include <QFontMetrics>
 #include <QPainter>

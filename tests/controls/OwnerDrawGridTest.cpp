@@ -4,7 +4,7 @@
 #include <QtTest/QTest>
 
 #include "controls/ControlTestSupport.h"
-#include "controls/VXStringGrid.h"
+#include "controls/OwnerDrawGrid.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/ControlTestSupport.h"
-#include "controls/VXImage.h"
+#include "controls/ImageListView.h"
 
 TEST(ImageView, DrawsTheChosenImageOfItsList) {
   THostWindow host;

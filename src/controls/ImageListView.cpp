@@ -1,4 +1,4 @@
-#include "controls/VXImage.h"
+#include "controls/ImageListView.h"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 #include <QtTest/QTest>
 
 #include "controls/ControlTestSupport.h"
-#include "controls/UnitDrag.h"
+#include "controls/DragWindow.h"
 #include "platform/widgets/Forms.h"
 
 TEST(FormDrag, IsAHalfTransparentWindowThatTakesNoFocus) {

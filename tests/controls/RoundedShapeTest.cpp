@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/ControlTestSupport.h"
-#include "controls/VXShape.h"
+#include "controls/RoundedShape.h"
 #include "platform/widgets/SystemColors.h"
 
 namespace {

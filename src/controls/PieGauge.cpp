@@ -1,4 +1,4 @@
-#include "controls/VXPieGauges.h"
+#include "controls/PieGauge.h"
 
 #include <QPainter>
 #include <cmath>

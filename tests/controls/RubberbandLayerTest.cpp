@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "controls/vx_BitmapLayer.h"
+#include "controls/RubberbandLayer.h"
 #include "platform/widgets/ImageWidgets.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "controls/VXShape.h"
+#include "controls/RoundedShape.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "controls/vx_BitmapLayer.h"
+#include "controls/RubberbandLayer.h"
 
 #include <QCoreApplication>
 
