@@ -12,8 +12,8 @@
 #include "BenchPictures.h"
 #include "platform/raster/Bitmap32.h"
 #include "Dialogs/DlgCurvesEx/DlgCurvesEx.h"
-#include "engine/effects/vx_EffectsLevelsCurves.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsLevelsCurves.h"
+#include "engine/effects/EffectsManager.h"
 #include "foundation/UtilsBitmap.h"
 #include "platform/raster/GimpTools.h"
 

@@ -14,9 +14,9 @@
 #include "BenchPictures.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
 #include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
-#include "engine/effects/vx_EffectsLevelsCurves.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/EffectsLevelsCurves.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "controls/PosBar.h"
 #include "platform/raster/GimpTools.h"
 

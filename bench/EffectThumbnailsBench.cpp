@@ -17,7 +17,7 @@
 
 #include "BenchStallMeter.h"
 #include "engine/effects/EffectsPresetPreviewGen.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/Consts.h"
 

@@ -19,8 +19,8 @@ extern "C" {
 
 #include "engine/effects/Censorship.h"
 #include "engine/effects/GaussianBlur.h"
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_EffectsLevelsCurves.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/EffectsLevelsCurves.h"
 #include "platform/raster/ColorCorrection.h"
 #include "platform/media/FFFilterChain.h"
 #include "plx/PlxUtils.h"

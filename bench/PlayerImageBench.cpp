@@ -16,7 +16,7 @@
 #include "BenchTitle.h"
 #include "engine/media/PlayerImageTitleSupport.h"
 #include "engine/effects/Censorship.h"
-#include "engine/effects/VlmQtEffects.h"
+#include "engine/effects/ClipCorrection.h"
 #include "engine/media/ImagePlayerDocument.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/project/SplicerClass.h"

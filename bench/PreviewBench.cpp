@@ -40,8 +40,8 @@
 #include <vector>
 
 #include "BenchMedia.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/media/RenderOpenGL.h"
 #include "engine/preview/Players.h"
 #include "foundation/Consts.h"

@@ -15,8 +15,8 @@
 #include <chrono>
 
 #include "BenchPictures.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/preview/FrameFootagePlayer.h"
 #include "engine/preview/vx_Player.h"
 #include "platform/media/FFDecoder.h"

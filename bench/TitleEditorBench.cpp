@@ -25,7 +25,7 @@
 #include "BenchStallMeter.h"
 #include "foundation/Consts.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "controls/ImageEnMView.h"
 #include "engine/project/LibTitleAnimation.h"
 #include "engine/titles/TitlePreviewPass.h"

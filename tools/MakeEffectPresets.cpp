@@ -31,8 +31,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "engine/effects/vx_EffectsLevelsCurves.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsLevelsCurves.h"
+#include "engine/effects/EffectsManager.h"
 #include "foundation/SimploXML.h"
 #include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"

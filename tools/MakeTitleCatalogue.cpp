@@ -45,7 +45,7 @@
 
 #include "PicturePaths.h"
 #include "engine/effects/EffectPresetNames.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/overlay/LayerAnimationTimes.h"
 #include "engine/overlay/TextStyles.h"
 #include "engine/project/LibTitleAnimation.h"

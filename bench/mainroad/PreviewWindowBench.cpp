@@ -18,8 +18,8 @@
 
 #include "program/window/Main.h"
 #include "program/app/MainProgram.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/media/RenderOpenGL.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/preview/Players.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Dialogs/DlgCurvesEx/DlgCurvesEx.h"
-#include "engine/effects/vx_EffectsLevelsCurves.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsLevelsCurves.h"
+#include "engine/effects/EffectsManager.h"
 
 namespace {
 

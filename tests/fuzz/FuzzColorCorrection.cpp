@@ -1,6 +1,6 @@
 // A clip's colour-correction settings (TVlmQtEffects::LoadFromString), applied to a small frame at
 // a partial opacity; the table a setting names is looked up inside the program's table folder only.
-#include "engine/effects/VlmQtEffects.h"
+#include "engine/effects/ClipCorrection.h"
 #include "fuzz/FuzzFloors.h"
 #include "platform/raster/Bitmap32.h"
 

@@ -1,6 +1,6 @@
 // Effect presets (".eff" containers, TVideoEffectsManager::LoadPresetFromFile): a file read into a
 // chain, which is then applied to a small frame.
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "fuzz/FuzzFloors.h"
 #include "platform/raster/Bitmap32.h"
 

@@ -1,7 +1,7 @@
 // The effects text a clip, a track or a layer carries (TVideoEffectsManager::LoadFromString): read
 // into a chain in each of the three ways the program reads it, then the chain applied to a small
 // frame, so that a stored value that no setter would take shows in the painting.
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "fuzz/FuzzFloors.h"
 #include "platform/raster/Bitmap32.h"
 

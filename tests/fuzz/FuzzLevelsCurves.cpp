@@ -1,6 +1,6 @@
 // Levels and curves records as the effects XML stores them (TLevelsEffect, TCurvesEffect): a
 // document's root read as the record of each effect, which is then applied to a small frame.
-#include "engine/effects/vx_EffectsLevelsCurves.h"
+#include "engine/effects/EffectsLevelsCurves.h"
 #include "foundation/ContainerFile.h"
 #include "fuzz/FuzzFloors.h"
 #include "platform/raster/Bitmap32.h"

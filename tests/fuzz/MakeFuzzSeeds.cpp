@@ -23,10 +23,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_Effects.h"
-#include "engine/effects/vx_EffectsLevelsCurves.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/Effects.h"
+#include "engine/effects/EffectsLevelsCurves.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/export/vx_PresetIcons.h"
 #include "engine/export/vx_Presets.h"
 #include "engine/media/vx_FFmpegType.h"

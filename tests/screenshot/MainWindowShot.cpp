@@ -113,7 +113,7 @@
 #include "Dialogs/DlgCurves/DlgCurves.h"
 #include "Dialogs/DlgCurvesEx/DlgCurvesEx.h"
 #include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "program/window/MainSkin.h"
 #include "program/app/MainProgram.h"
 #include "program/titles/MainTitleWizard.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/effects/Censorship.h"
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsMask.h"
-#include "engine/effects/vx_EffectsToning.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsMask.h"
+#include "engine/effects/EffectsToning.h"
 #include "engine/overlay/OverlayCanvas.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/SplicerClassLayers.h"

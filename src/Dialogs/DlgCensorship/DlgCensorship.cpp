@@ -20,7 +20,7 @@
 
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/preview/vx_Player.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/ProjectHost.h"

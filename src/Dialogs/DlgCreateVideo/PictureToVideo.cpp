@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsOverlay.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsOverlay.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/render/MainUnit.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsGeometry.h"

@@ -29,7 +29,7 @@
 #include "platform/widgets/ImageWidgets.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 
 TFormCrop* FormCrop = nullptr;
 

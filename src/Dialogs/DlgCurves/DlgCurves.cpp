@@ -15,8 +15,8 @@
 #include "Dialogs/DlgCurves/CurvesGraph.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
-#include "engine/effects/vx_EffectsLevelsCurves.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsLevelsCurves.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "foundation/Consts.h"
 

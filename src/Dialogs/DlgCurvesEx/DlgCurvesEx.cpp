@@ -17,9 +17,9 @@
 
 #include "Dialogs/DlgCurves/CurvesGraph.h"
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
-#include "engine/effects/vx_EffectsLevelsCurves.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsRotate.h"
+#include "engine/effects/EffectsLevelsCurves.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsRotate.h"
 #include "engine/preview/vx_Player.h"
 #include "engine/project/SP_Lib.h"
 #include "controls/DialogButtons.h"

@@ -9,7 +9,7 @@
 
 #include "Dialogs/DlgCurvesEx/DlgCurvesEx.h"
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/preview/vx_Player.h"
 #include "controls/PosBar.h"
 #include "foundation/UtilsBitmap.h"

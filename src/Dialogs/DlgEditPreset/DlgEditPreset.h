@@ -14,7 +14,7 @@
 
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
 #include "platform/raster/GimpTools.h"
-#include "engine/effects/vx_Effects.h"
+#include "engine/effects/Effects.h"
 
 class QCheckBox;
 class QComboBox;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "engine/effects/vx_Effects.h"
+#include "engine/effects/Effects.h"
 
 TFormEffectsList::TFormEffectsList(const QString& UserFolder, QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("FormEffectsList"));

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "engine/effects/GimpLevelsAdditionalUnit.h"
+#include "engine/effects/LevelsSettings.h"
 #include "platform/raster/GimpTools.h"
 
 class QComboBox;

@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "engine/effects/VlmQtEffects.h"
+#include "engine/effects/ClipCorrection.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/ProjectHost.h"

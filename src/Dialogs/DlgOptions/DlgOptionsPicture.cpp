@@ -9,8 +9,8 @@
 
 #include "Dialogs/DlgOptions/DlgOptions.h"
 #include "Dialogs/DlgOptions/DlgOptionsParts.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/ProjectHost.h"

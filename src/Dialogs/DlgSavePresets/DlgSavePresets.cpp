@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "foundation/StringCrc32.h"
 #include "foundation/DesktopShell.h"
 #include "platform/base/AtomicFile.h"

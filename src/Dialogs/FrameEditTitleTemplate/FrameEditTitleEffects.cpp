@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/SplicerClass.h"
 #include "controls/ImageEnMView.h"

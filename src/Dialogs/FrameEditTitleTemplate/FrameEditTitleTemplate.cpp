@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/overlay/OverlayCanvas.h"
 #include "platform/base/Folders.h"

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <algorithm>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "foundation/NaturalSort.h"
 #include "platform/base/Folders.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/Consts.h"

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"

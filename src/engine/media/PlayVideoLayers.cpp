@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "engine/effects/Censorship.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/media/vx_FFmpegType.h"
 #include "engine/timeline/TimeLineClasses.h"

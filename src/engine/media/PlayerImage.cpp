@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/effects/Censorship.h"
-#include "engine/effects/VlmQtEffects.h"
+#include "engine/effects/ClipCorrection.h"
 #include "engine/media/ImagePlayerDocument.h"
 #include "engine/media/PlayerNewFrame.h"
 #include "engine/media/vxFFMpegOld.h"

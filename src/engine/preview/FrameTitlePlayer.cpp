@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/preview/PreviewLoader.h"
 #include "engine/project/SplicerClass.h"

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 
 #include "engine/effects/GaussianBlur.h"
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/preview/Players.h"
 #include "engine/preview/PlayersInternal.h"
 #include "engine/transitions/MaskTransitions.h"

@@ -1,6 +1,6 @@
 // TFrameApplyEffectsTherad: the thread of a slot that composes the frames of its ring ahead of the
 // view; and the slot's still composer, which composes the standing frame the view asks for.
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/preview/Players.h"
 #include "engine/preview/PlayersInternal.h"
 

@@ -5,9 +5,9 @@
 #include <numbers>
 #include <thread>
 
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/media/HB_VideoUtils.h"
 #include "engine/preview/Players.h"
 #include "engine/preview/PlayersInternal.h"

@@ -3,7 +3,7 @@
 // in step with the set's settings.
 #include <QTimer>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/preview/Players.h"
 #include "engine/preview/PlayersInternal.h"
 #include "engine/project/Storyboard.h"

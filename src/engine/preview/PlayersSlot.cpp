@@ -2,8 +2,8 @@
 // copy its workers read and its audio gain.
 #include <QWidget>
 
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/preview/Players.h"

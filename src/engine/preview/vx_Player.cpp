@@ -9,7 +9,7 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/export/vxMediaUtils.h"
 #include "engine/export/vx_Presets.h"
 #include "foundation/Consts.h"

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <cmath>
 
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/export/vx_Presets.h"
 #include "engine/preview/vx_Player.h"
 #include "foundation/TempManager.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/preview/vx_Player.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/media/RenderTarget.h"

@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <thread>
 
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/export/vx_Presets.h"
 #include "engine/media/HB_VideoUtils.h"
 #include "engine/preview/vx_Player.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <exception>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/project/SP_Lib.h"
 #include "engine/project/SplicerClass.h"
 #include "foundation/Utils.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/HB_VideoUtils.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/media/vx_FFmpegType.h"

@@ -17,12 +17,12 @@
 #include <unordered_map>
 
 #include "engine/effects/Censorship.h"
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_Effects.h"
-#include "engine/effects/vx_EffectsLevelsCurves.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsRotate.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/Effects.h"
+#include "engine/effects/EffectsLevelsCurves.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsRotate.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/media/HB_VideoUtils.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/project/SP_Lib.h"

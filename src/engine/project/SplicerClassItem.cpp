@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include "engine/effects/vx_Effects.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/Effects.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/panzoom/PanZoomPresets.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/ProjectLoadCache.h"

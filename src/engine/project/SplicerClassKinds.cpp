@@ -4,7 +4,7 @@
 #include <QImage>
 #include <algorithm>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/HB_VideoUtils.h"
 #include "engine/media/vxFFLibUtils.h"
 #include "engine/project/ProjectLoadCache.h"

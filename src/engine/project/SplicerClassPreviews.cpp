@@ -3,9 +3,9 @@
 // after a turn, a cut or a ratio change. Each call paints through a chain of its own.
 #include <memory>
 
-#include "engine/effects/vx_Effects.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/Effects.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"

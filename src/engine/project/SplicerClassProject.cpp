@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/effects/vx_Effects.h"
-#include "engine/effects/vx_EffectsLevelsCurves.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsRotate.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/Effects.h"
+#include "engine/effects/EffectsLevelsCurves.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsRotate.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/ProjectLoadCache.h"
 #include "engine/project/SplicerClass.h"

@@ -11,7 +11,7 @@
 #include <malloc.h>
 #endif
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/Storyboard.h"
 #include "engine/render/VlmVideoLayerConverter.h"

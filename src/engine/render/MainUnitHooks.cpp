@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/effects/Censorship.h"
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayerNewFrame.h"
 #include "engine/render/MainUnit.h"
 #include "foundation/AppLog.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsOverlay.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsOverlay.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/project/Storyboard.h"
 #include "engine/render/MainUnit.h"
 #include "engine/timeline/TimeLineEditing.h"

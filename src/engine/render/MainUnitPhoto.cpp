@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <cstring>
 
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsOverlay.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsOverlay.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/media/ImagePlayerDocument.h"
 #include "engine/render/MainUnit.h"
 #include "foundation/Utils.h"

@@ -1,7 +1,7 @@
 // The frames of photo, title and virtual sources: read by their own decode task's frame input, on its
 // worker: the prepared picture, a title laid out anew for its time, pan and zoom through the parity's
 // render thread, and the item's per-frame effects.
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayerNewFrame.h"
 #include "engine/render/MainUnit.h"
 #include "foundation/UtilsGeometry.h"

@@ -1,8 +1,8 @@
 // The render source item: its life, its tag, its transition mask, its title page and its records.
 #include <QFileInfo>
 
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/ImagePlayerDocument.h"
 #include "engine/render/MainUnit.h"
 #include "engine/transitions/MaskTransitions.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/effects/Censorship.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/render/MainUnit.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsGeometry.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/effects/Censorship.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "foundation/AppLog.h"

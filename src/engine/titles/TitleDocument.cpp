@@ -6,7 +6,7 @@
 #include <QImage>
 #include <algorithm>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/project/LibTitleAnimation.h"
 #include "engine/project/SplicerClass.h"
 #include "foundation/MemoryDataFileClass.h"

@@ -6,7 +6,7 @@
 
 #include "Dialogs/DlgVolume/DlgVolume.h"
 #include "services/tracking/TrackingSDK.h"
-#include "engine/effects/vx_Effects.h"
+#include "engine/effects/Effects.h"
 #include "engine/export/vx_Codecs.h"
 #include "engine/media/vxFFMpegOldLib.h"
 #include "engine/media/vx_FFmpegType.h"

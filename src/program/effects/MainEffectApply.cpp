@@ -5,7 +5,7 @@
 #include <QListWidget>
 
 #include "program/window/Main.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"

@@ -14,7 +14,7 @@
 #include "program/window/Main.h"
 #include "controls/CategoryRows.h"
 #include "engine/content/ActionsCheckNew.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/preview/Players.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "program/window/Main.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/preview/Players.h"
 #include "engine/project/SplicerClass.h"

@@ -16,9 +16,9 @@
 
 #include "Dialogs/DlgProgress/DlgProgress.h"
 #include "program/window/Main.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsOverlay.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsOverlay.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/preview/PlayerFrm.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineEx.h"

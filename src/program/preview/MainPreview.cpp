@@ -11,7 +11,7 @@
 #include "program/window/Main.h"
 #include "MainPreview.h"
 #include "engine/effects/Censorship.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/media/vx_FFmpegType.h"
 #include "engine/preview/Players.h"

@@ -22,7 +22,7 @@
 #include "Dialogs/DlgFirstSave/DlgFirstSave.h"
 #include "program/window/Main.h"
 #include "engine/audio/ActionsMusic.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"

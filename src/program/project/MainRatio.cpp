@@ -13,7 +13,7 @@
 #include "program/window/Main.h"
 #include "engine/overlay/OverlayCanvas.h"
 #include "engine/panzoom/PanZoomPresets.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SP_Classes.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/HB_VideoUtils.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/overlay/OverlayDocument.h"

@@ -2,7 +2,7 @@
 // routine the clip-properties panel's curves button runs.
 #include "Dialogs/DlgCurvesEx/DlgCurvesEx.h"
 #include "program/window/Main.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/preview/Players.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineEx.h"

@@ -9,7 +9,7 @@
 
 #include "program/window/Main.h"
 #include "engine/effects/Censorship.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SP_Lib.h"

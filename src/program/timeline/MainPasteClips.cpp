@@ -9,7 +9,7 @@
 #include "Dialogs/DlgProgress/DlgProgress.h"
 #include "program/window/Main.h"
 #include "platform/widgets/ExtCtrls.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SP_Classes.h"

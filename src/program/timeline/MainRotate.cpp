@@ -9,7 +9,7 @@
 
 #include "services/tracking/TrackingSDK.h"
 #include "program/window/Main.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/HB_VideoUtils.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/preview/Players.h"

@@ -26,7 +26,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "foundation/Consts.h"
 #include "foundation/ContainerStream.h"
 #include "platform/widgets/ExtCtrls.h"

@@ -10,7 +10,7 @@
 #include "program/window/Main.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
 #include "Dialogs/DlgSavePresets/DlgSavePresets.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "program/routines/LibMainFormWorker.h"
 #include "engine/preview/Players.h"

@@ -8,8 +8,8 @@
 #include <QImage>
 
 #include "Dialogs/DlgCreateVideo/PictureToVideo.h"
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/EffectsManager.h"
 #include "support/MediaFixtures.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"

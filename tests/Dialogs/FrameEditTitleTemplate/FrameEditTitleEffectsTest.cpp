@@ -20,7 +20,7 @@
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/TitleEditorFrame.h"
 #include "engine/effects/EffectPresetNames.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "controls/ImageEnMView.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFormat.h"

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "engine/effects/vx_Effects.h"
+#include "engine/effects/Effects.h"
 #include "foundation/ContainerFile.h"
 #include "platform/base/Exceptions.h"
 #include "plx/PlxFlatFilter.h"

@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "engine/effects/EffectsPresetPreviewGen.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "platform/base/MainThread.h"
 #include "support/Watchdog.h"
 

@@ -14,14 +14,14 @@
 #include <map>
 #include <thread>
 
-#include "engine/effects/vx_EffectsLines.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsMask.h"
-#include "engine/effects/vx_EffectsOverlay.h"
-#include "engine/effects/vx_EffectsShake.h"
-#include "engine/effects/vx_EffectsSimple.h"
-#include "engine/effects/vx_EffectsToning.h"
-#include "engine/effects/vx_EffectsVignette.h"
+#include "engine/effects/EffectsLines.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsMask.h"
+#include "engine/effects/EffectsOverlay.h"
+#include "engine/effects/EffectsShake.h"
+#include "engine/effects/EffectsSimple.h"
+#include "engine/effects/EffectsToning.h"
+#include "engine/effects/EffectsVignette.h"
 #include "foundation/SimploXML.h"
 #include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"

@@ -11,9 +11,9 @@
 
 #include "platform/media/PlayerTestSupport.h"
 #include "engine/effects/Censorship.h"
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_Effects.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/Effects.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/ImagePlayerDocument.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/project/SplicerClass.h"

@@ -1,7 +1,7 @@
 #include "engine/media/PlayerNewFrame.h"
 
-#include "engine/effects/vx_Effects.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/Effects.h"
+#include "engine/effects/EffectsManager.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/preview/Players.h"
 #include "engine/transitions/TransitionTables.h"
 #include "support/MediaFixtures.h"

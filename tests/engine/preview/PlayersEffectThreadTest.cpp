@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/preview/Players.h"
 #include "support/PreviewFixtures.h"
 #include "support/PreviewTick.h"

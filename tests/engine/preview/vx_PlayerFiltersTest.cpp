@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <thread>
 
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "foundation/TempManager.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/media/FFEncoder.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "platform/media/RenderTarget.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/SingleClipSupport.h"

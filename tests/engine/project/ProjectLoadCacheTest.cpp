@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/HB_VideoUtils.h"
 #include "engine/project/ProjectFolders.h"
 #include "engine/project/ProjectLoadCache.h"

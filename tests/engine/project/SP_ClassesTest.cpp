@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "engine/effects/Censorship.h"
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/media/HB_VideoUtils.h"
 #include "engine/media/vxFFMpegOld.h"
 #include "engine/project/SP_Classes.h"

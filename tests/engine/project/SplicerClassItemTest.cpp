@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/effects/vx_Effects.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/Effects.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/panzoom/PanZoomPresets.h"
 #include "engine/project/ProjectLoadCache.h"
 #include "engine/project/SplicerClass.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/effects/vx_Effects.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/Effects.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
 #include "engine/timeline/TimeLineClasses.h"

@@ -5,9 +5,9 @@
 #include <QImage>
 
 #include "engine/effects/Censorship.h"
-#include "engine/effects/VlmQtEffects.h"
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/ClipCorrection.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
 #include "engine/render/MainUnit.h"

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "engine/effects/vx_EffectsManager.h"
-#include "engine/effects/vx_EffectsSimple.h"
+#include "engine/effects/EffectsManager.h"
+#include "engine/effects/EffectsSimple.h"
 #include "engine/media/PlayerImageTitleSupport.h"
 #include "engine/render/MainUnit.h"
 #include "support/ServiceSupport.h"

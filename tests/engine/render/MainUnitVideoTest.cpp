@@ -14,7 +14,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
 #include "engine/effects/Censorship.h"
-#include "engine/effects/VlmQtEffects.h"
+#include "engine/effects/ClipCorrection.h"
 #include "engine/media/RenderOpenGL.h"
 #include "engine/render/MainUnit.h"
 #include "engine/timeline/TimeLineClasses.h"

@@ -15,7 +15,7 @@
 #include <tuple>
 
 #include "engine/effects/EffectPresetNames.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/overlay/OverlayEditing.h"
 #include "engine/overlay/TitleCatalogue.h"
 #include "engine/project/LibTitleAnimation.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/project/LibTitleAnimation.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/titles/TitleDocument.h"

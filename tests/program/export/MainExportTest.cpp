@@ -13,7 +13,7 @@
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "program/window/Main.h"
 #include "program/MainWindowClips.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "controls/ImageButton.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Localization.h"

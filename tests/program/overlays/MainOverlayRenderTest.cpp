@@ -8,7 +8,7 @@
 #include "program/MainOverlaySupport.h"
 #include "controls/ImageButton.h"
 #include "engine/effects/Censorship.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "controls/ImageButton.h"
 #include "foundation/Consts.h"

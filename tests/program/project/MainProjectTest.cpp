@@ -40,7 +40,7 @@
 #include "Dialogs/DlgCustomRatio/DlgCustomRatio.h"
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "engine/preview/Players.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SP_Classes.h"
 #include "engine/project/SplicerClass.h"

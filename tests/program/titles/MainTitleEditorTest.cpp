@@ -22,7 +22,7 @@
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "services/tracking/TrackingSDK.h"
 #include "program/window/Main.h"
-#include "engine/effects/vx_EffectsManager.h"
+#include "engine/effects/EffectsManager.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SP_Classes.h"
