@@ -39,7 +39,7 @@
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 #include "program/window/Main.h"
 #include "RenderProjects.h"
 #include "export/ExportToolArgs.h"

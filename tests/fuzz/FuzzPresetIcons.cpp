@@ -3,7 +3,7 @@
 // input's last bytes.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "engine/export/vx_PresetIcons.h"
+#include "engine/export/PresetIcons.h"
 #include "fuzz/FuzzFloors.h"
 #include "platform/raster/Bitmap32.h"
 

@@ -4,7 +4,7 @@
 // wizard lists it.
 #include <QFile>
 
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 #include "fuzz/FuzzFloors.h"
 
 TM_FUZZ_SERVICES(FuzzProgramServices())

@@ -9,7 +9,7 @@
 #include <QString>
 #include <memory>
 
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 #include "engine/preview/vx_Player.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/base/FormatSettings.h"

@@ -20,8 +20,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "engine/export/vx_Codecs.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/Codecs.h"
+#include "engine/export/ExportPresets.h"
 #include "program/app/Startup.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsPicture.h"

@@ -21,7 +21,7 @@
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/PictureToVideo.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 #include "engine/project/Storyboard.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/render/MainUnit.h"

@@ -19,8 +19,8 @@
 #include <cmath>
 
 #include "Dialogs/DlgCreateVideo/UploadCredentials.h"
-#include "engine/export/vx_Codecs.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/Codecs.h"
+#include "engine/export/ExportPresets.h"
 #include "engine/render/MainUnit.h"
 #include "controls/SkinArt.h"
 #include "controls/PosBar.h"

@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 #include "controls/CanvasDraw.h"
 #include "controls/OwnerDrawGrid.h"
 #include "foundation/AppLog.h"

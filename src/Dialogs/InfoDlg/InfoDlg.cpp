@@ -25,7 +25,7 @@ extern "C" {
 #include "foundation/DesktopShell.h"
 #include "foundation/Localization.h"
 #include "platform/base/Conversions.h"
-#include "engine/export/vxMediaUtils.h"
+#include "engine/export/MediaTexts.h"
 
 using namespace InfoDlg;
 

@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "engine/effects/EffectsManager.h"
-#include "engine/export/vxMediaUtils.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/MediaTexts.h"
+#include "engine/export/ExportPresets.h"
 #include "foundation/Consts.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFPlayer.h"

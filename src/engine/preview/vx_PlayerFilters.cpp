@@ -9,7 +9,7 @@
 
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsSimple.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 #include "engine/preview/vx_Player.h"
 #include "foundation/TempManager.h"
 #include "platform/base/Conversions.h"

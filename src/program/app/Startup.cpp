@@ -7,7 +7,7 @@
 #include "Dialogs/DlgVolume/DlgVolume.h"
 #include "services/tracking/TrackingSDK.h"
 #include "engine/effects/Effects.h"
-#include "engine/export/vx_Codecs.h"
+#include "engine/export/Codecs.h"
 #include "engine/media/vxFFMpegOldLib.h"
 #include "engine/media/vx_FFmpegType.h"
 #include "engine/project/SplicerClass.h"

@@ -19,7 +19,7 @@
 #include "services/tracking/TrackingSDK.h"
 #include "program/window/Main.h"
 #include "engine/preview/Players.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 #include "engine/project/SP_Classes.h"
 #include "engine/project/SP_Lib.h"
 #include "engine/project/SplicerClass.h"

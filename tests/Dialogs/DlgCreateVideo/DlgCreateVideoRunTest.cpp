@@ -15,7 +15,7 @@
 #include "Dialogs/DlgCreateVideo/ExportRemainingTime.h"
 #include "Dialogs/DlgCreateVideo/ExportTestSupport.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 #include "engine/project/SplicerClass.h"
 #include "foundation/Utils.h"
 #include "support/ExportHostRecorder.h"

@@ -12,7 +12,7 @@
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/ExportTestSupport.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 #include "engine/preview/PlayerFrm.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/render/MainUnit.h"

@@ -12,8 +12,8 @@
 
 #include "Dialogs/DlgCreateVideo/ExportTestSupport.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
-#include "engine/export/vx_Codecs.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/Codecs.h"
+#include "engine/export/ExportPresets.h"
 #include "controls/PosBar.h"
 #include "controls/NumberEdits.h"
 #include "foundation/Utils.h"

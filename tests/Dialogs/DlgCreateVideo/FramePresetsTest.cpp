@@ -11,7 +11,7 @@
 #include "Dialogs/DlgCreateVideo/ExportTestSupport.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "controls/SkinArt.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 #include "controls/OwnerDrawGrid.h"
 #include "foundation/ContainerFile.h"
 #include "foundation/Localization.h"

@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <thread>
 
-#include "engine/export/vxMediaUtils.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/MediaTexts.h"
+#include "engine/export/ExportPresets.h"
 #include "engine/preview/vx_Player.h"
 #include "foundation/Localization.h"
 #include "platform/base/FormatSettings.h"

@@ -6,7 +6,7 @@
 
 #include "program/app/Startup.h"
 
-#include "engine/export/vx_Codecs.h"
+#include "engine/export/Codecs.h"
 #include "engine/media/vxFFMpegOldLib.h"
 #include "foundation/AppLog.h"
 #include "foundation/AppDataManager.h"

@@ -26,7 +26,7 @@
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "program/window/Main.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 #include "engine/project/SP_Classes.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/preview/Players.h"

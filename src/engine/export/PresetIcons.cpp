@@ -1,4 +1,4 @@
-#include "engine/export/vx_PresetIcons.h"
+#include "engine/export/PresetIcons.h"
 
 #include <QFile>
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include <QtTest/QTest>
 #include <cmath>
 
-#include "engine/export/vx_Codecs.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/Codecs.h"
+#include "engine/export/ExportPresets.h"
 #include "foundation/Utils.h"
 #include "foundation/Consts.h"
 #include "platform/media/FFEncoder.h"

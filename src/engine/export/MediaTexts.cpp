@@ -1,4 +1,4 @@
-#include "engine/export/vxMediaUtils.h"
+#include "engine/export/MediaTexts.h"
 
 QString FormatTimeWithSeparator(int64_t Time, bool WithMilliseconds, QChar Separator) {
   if (Time < 70000) Time = 0;

@@ -6,9 +6,9 @@
 #include <functional>
 #include <random>
 
-#include "engine/export/vx_Codecs.h"
-#include "engine/export/vx_PresetIcons.h"
-#include "engine/export/vx_Presets.h"
+#include "engine/export/Codecs.h"
+#include "engine/export/PresetIcons.h"
+#include "engine/export/ExportPresets.h"
 #include "foundation/ContainerFile.h"
 #include "foundation/Localization.h"
 #include "platform/media/FFOptions.h"

@@ -1,4 +1,4 @@
-#include "engine/export/vx_Codecs.h"
+#include "engine/export/Codecs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The facts of an input file: estimated video bit rates, audio stream names and choice, copies.
 #include <gtest/gtest.h>
 
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 #include "platform/media/FFDecoder.h"
 #include "support/MediaFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 
 #include <QAbstractButton>
 #include <QCryptographicHash>
@@ -17,8 +17,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "engine/export/vx_Codecs.h"
-#include "engine/export/vx_PresetIcons.h"
+#include "engine/export/Codecs.h"
+#include "engine/export/PresetIcons.h"
 #include "foundation/StringCrc32.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsPicture.h"

@@ -1,10 +1,10 @@
-#include "engine/export/vx_Presets.h"
+#include "engine/export/ExportPresets.h"
 
 #include <gtest/gtest.h>
 
 #include <QPushButton>
 
-#include "engine/export/vx_Codecs.h"
+#include "engine/export/Codecs.h"
 #include "foundation/Utils.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/TestSupport.h"
