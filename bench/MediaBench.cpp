@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "BenchMedia.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "platform/media/FFDecoder.h"
 
 namespace {

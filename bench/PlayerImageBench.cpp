@@ -18,7 +18,7 @@
 #include "engine/effects/Censorship.h"
 #include "engine/effects/ClipCorrection.h"
 #include "engine/media/ImagePlayerDocument.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/project/SplicerClass.h"
 #include "plx/PlxObject.h"
 

@@ -24,7 +24,7 @@
 #include "BenchMedia.h"
 #include "engine/effects/Censorship.h"
 #include "engine/media/RenderOpenGL.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/project/SplicerClass.h"
 
 namespace {

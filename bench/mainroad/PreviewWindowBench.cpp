@@ -21,7 +21,7 @@
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsSimple.h"
 #include "engine/media/RenderOpenGL.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/preview/Players.h"
 #include "engine/project/SplicerClass.h"
 #include "PreviewProbes.h"

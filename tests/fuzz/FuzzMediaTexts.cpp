@@ -1,6 +1,6 @@
 // The texts media information is read from: a file information text's "rotate" line
 // (ParseRotateMetadata) and a DVD title's aspect text (ParseDVDAspectText, ParseDVDDisplayAspect).
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 #include "fuzz/FuzzFloors.h"
 
 TM_FUZZ_SERVICES(FuzzProgramServices())

@@ -29,7 +29,7 @@
 #include "engine/effects/EffectsManager.h"
 #include "engine/export/PresetIcons.h"
 #include "engine/export/ExportPresets.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/effects/Censorship.h"
 #include "engine/project/SP_Lib.h"
 #include "engine/project/SplicerClass.h"

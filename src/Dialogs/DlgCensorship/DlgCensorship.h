@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "engine/effects/Censorship.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"

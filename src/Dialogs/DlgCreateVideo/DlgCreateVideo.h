@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "Dialogs/DlgCreateVideo/ExportRemainingTime.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/render/RenderDialog.h"
 #include "foundation/Consts.h"
 

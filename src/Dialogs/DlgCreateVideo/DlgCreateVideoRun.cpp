@@ -33,7 +33,7 @@
 #include "foundation/DesktopShell.h"
 #include "foundation/Localization.h"
 #include "platform/media/FFEncoder.h"
-#include "engine/media/vxFFMpegOldEncoder.h"
+#include "engine/media/OldBackendEncoder.h"
 #include "platform/widgets/Forms.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/project/SplicerClass.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFInputAdapters.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "platform/base/Types.h"
 #include "platform/media/FFPlayer.h"

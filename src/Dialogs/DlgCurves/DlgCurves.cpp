@@ -17,7 +17,7 @@
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
 #include "engine/effects/EffectsLevelsCurves.h"
 #include "engine/effects/EffectsManager.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "foundation/Consts.h"
 
 TFormCurves::TFormCurves(IEffectEditorHost& Host, TFormEditPreset& Editor, QWidget* Owner)

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/project/SplicerClass.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"

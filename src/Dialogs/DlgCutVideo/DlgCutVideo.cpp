@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/media/vxFFMpegOld.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/OldBackend.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/preview/vx_Player.h"
 #include "engine/timeline/PaintBoxWaveData.h"
 #include "controls/ImageButton.h"

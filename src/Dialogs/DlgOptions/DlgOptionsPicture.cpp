@@ -19,7 +19,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/PosBar.h"
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 #include "controls/NumberEdits.h"
 #include "foundation/DesktopShell.h"
 #include "services/tracking/TrackingSDK.h"

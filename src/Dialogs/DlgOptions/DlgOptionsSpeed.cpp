@@ -10,7 +10,7 @@
 
 #include "Dialogs/DlgOptions/DlgOptions.h"
 #include "Dialogs/DlgOptions/DlgOptionsParts.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"

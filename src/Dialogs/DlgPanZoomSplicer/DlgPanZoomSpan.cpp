@@ -13,7 +13,7 @@
 
 #include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
 #include "engine/media/PlayerNewFrame.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/panzoom/PanZoomFrameThread.h"
 #include "engine/panzoom/PanZoomPresets.h"
 #include "engine/project/ProjectHost.h"

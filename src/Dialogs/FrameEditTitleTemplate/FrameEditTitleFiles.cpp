@@ -11,7 +11,7 @@
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "services/tracking/TrackingSDK.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/titles/TitleDocument.h"

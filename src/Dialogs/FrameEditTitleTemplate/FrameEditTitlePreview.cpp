@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/titles/TitlePreviewPass.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"

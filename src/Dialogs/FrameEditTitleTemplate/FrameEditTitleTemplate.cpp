@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include "engine/effects/EffectsManager.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/overlay/OverlayCanvas.h"
 #include "platform/base/Folders.h"
 #include "controls/ImageButton.h"

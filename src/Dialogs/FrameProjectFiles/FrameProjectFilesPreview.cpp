@@ -8,7 +8,7 @@
 
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "engine/audio/BassPlayer.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/preview/FrameFootagePlayer.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <unistd.h>
 
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 #include "foundation/WorkerRuns.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsPicture.h"

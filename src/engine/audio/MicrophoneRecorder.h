@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 
 class TAudioCapture;
 class TFFEncoder;

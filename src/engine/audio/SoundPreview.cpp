@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/audio/BassPlayer.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "foundation/MessageDialog.h"

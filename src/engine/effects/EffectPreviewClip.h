@@ -7,7 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "platform/base/Types.h"
 
 class TBitmap32;

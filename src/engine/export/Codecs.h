@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 
 // ---- Name tables (parallel sequences) ----
 extern QStringList VideoCodecNames;

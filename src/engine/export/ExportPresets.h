@@ -34,7 +34,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "platform/base/Types.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/raster/Bitmap32.h"

@@ -5,7 +5,7 @@
 #include <QStorageInfo>
 #include <mutex>
 
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "engine/effects/Censorship.h"
 #include "engine/effects/EffectsManager.h"
-#include "engine/media/vxFFMpegOld.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/OldBackend.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/VlmAudioUtils.h"
 #include "foundation/AppLog.h"

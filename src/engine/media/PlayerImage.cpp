@@ -10,7 +10,7 @@
 #include "engine/effects/ClipCorrection.h"
 #include "engine/media/ImagePlayerDocument.h"
 #include "engine/media/PlayerNewFrame.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/project/SplicerClass.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/AppLog.h"

@@ -5,7 +5,7 @@
 
 #include "engine/media/ImagePlayerDocument.h"
 #include "engine/media/PlayerNewFrame.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/project/SplicerClass.h"
 #include "foundation/AppLog.h"
 #include "platform/base/MainThread.h"

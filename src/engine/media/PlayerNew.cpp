@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/media/PlayerNewFrame.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/project/SplicerClass.h"
 #include "foundation/AppLog.h"
 

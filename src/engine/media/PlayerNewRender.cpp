@@ -2,7 +2,7 @@
 #include <QCoreApplication>
 #include <chrono>
 
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "foundation/AppLog.h"
 #include "platform/base/MainThread.h"
 

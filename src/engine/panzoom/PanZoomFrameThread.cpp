@@ -5,8 +5,8 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/media/HB_VideoUtils.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/MediaProbe.h"
+#include "engine/media/OldBackend.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"
 #include "plx/PlxUtils.h"

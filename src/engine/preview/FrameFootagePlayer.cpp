@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "engine/media/vxFFLibUtils.h"
+#include "engine/media/InterlaceProbe.h"
 #include "engine/preview/PreviewLoader.h"
 #include "engine/project/ProjectHost.h"
 #include "controls/ImageButton.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "engine/effects/EffectsManager.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/preview/PreviewLoader.h"
 #include "engine/project/SplicerClass.h"
 #include "controls/ImageButton.h"

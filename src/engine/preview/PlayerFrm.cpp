@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "engine/media/vxFFLibUtils.h"
+#include "engine/media/InterlaceProbe.h"
 #include "engine/preview/vx_Player.h"
 #include "engine/project/ProjectHost.h"
 #include "controls/PosBar.h"

@@ -44,7 +44,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/project/SP_Classes.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/project/SP_Classes.h"
 #include "foundation/AppLog.h"
 #include "foundation/Consts.h"

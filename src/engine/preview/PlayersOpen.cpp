@@ -8,7 +8,7 @@
 #include "engine/effects/ClipCorrection.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsSimple.h"
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 #include "engine/preview/Players.h"
 #include "engine/preview/PlayersInternal.h"
 #include "engine/project/Storyboard.h"

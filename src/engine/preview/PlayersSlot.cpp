@@ -5,7 +5,7 @@
 #include "engine/effects/ClipCorrection.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayVideoLayers.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/preview/Players.h"
 #include "engine/preview/PlayersInternal.h"
 #include "engine/project/Storyboard.h"

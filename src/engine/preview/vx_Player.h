@@ -30,7 +30,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/project/SP_Classes.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"

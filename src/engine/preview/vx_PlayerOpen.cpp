@@ -6,7 +6,7 @@
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsSimple.h"
 #include "engine/export/ExportPresets.h"
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 #include "engine/preview/vx_Player.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/DesktopShell.h"

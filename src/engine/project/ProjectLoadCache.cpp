@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/effects/EffectsManager.h"
-#include "engine/media/HB_VideoUtils.h"
-#include "engine/media/vxFFMpegOld.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/MediaProbe.h"
+#include "engine/media/OldBackend.h"
+#include "engine/media/ConversionTypes.h"
 #include "platform/media/FFDecoder.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/WorkerRuns.h"

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "engine/effects/Censorship.h"
-#include "engine/media/HB_VideoUtils.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/MediaProbe.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/project/ProjectLoadCache.h"
 #include "engine/project/SP_Lib.h"
 #include "platform/base/AtomicFile.h"

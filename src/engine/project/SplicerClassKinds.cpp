@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/effects/EffectsManager.h"
-#include "engine/media/HB_VideoUtils.h"
-#include "engine/media/vxFFLibUtils.h"
+#include "engine/media/MediaProbe.h"
+#include "engine/media/InterlaceProbe.h"
 #include "engine/project/ProjectLoadCache.h"
 #include "engine/project/SplicerClass.h"
 #include "foundation/Utils.h"

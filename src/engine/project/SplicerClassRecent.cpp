@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
-#include "engine/media/HB_VideoUtils.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/MediaProbe.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/SplicerClassElements.h"
 #include "foundation/Utils.h"

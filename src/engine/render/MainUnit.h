@@ -40,10 +40,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 #include "engine/media/RenderOpenGL.h"
-#include "engine/media/vxFFMpegOldEncoder.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/OldBackendEncoder.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/render/RenderDialog.h"
 #include "engine/render/RenderModes.h"

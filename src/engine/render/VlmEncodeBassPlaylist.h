@@ -24,7 +24,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/timeline/VlmAudioUtils.h"
 #include "platform/base/Object.h"
 #include "platform/media/FFEncoder.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "platform/raster/Bitmap32.h"
 
 class TCensors;

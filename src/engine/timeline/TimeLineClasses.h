@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "platform/base/Object.h"
 #include "platform/base/RelaxedValue.h"
 #include "platform/base/Types.h"

@@ -10,7 +10,7 @@
 #include "engine/audio/BassPlayer.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "foundation/Consts.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"

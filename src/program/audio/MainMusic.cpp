@@ -25,7 +25,7 @@
 #include "engine/timeline/TimeLineBlockTracks.h"
 #include "engine/timeline/TimeLineBlockVideoLayers.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "services/tracking/TrackingSDK.h"
 #include "controls/ImageButton.h"
 #include "controls/SkinArt.h"

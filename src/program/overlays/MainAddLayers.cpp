@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "program/window/Main.h"
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 #include "engine/overlay/OverlayEditing.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SP_Lib.h"

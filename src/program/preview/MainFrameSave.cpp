@@ -8,7 +8,7 @@
 
 #include "Dialogs/DlgFinalSave/DlgFinalSave.h"
 #include "program/window/Main.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/preview/Players.h"
 #include "engine/project/SP_Classes.h"
 #include "controls/ImageButton.h"

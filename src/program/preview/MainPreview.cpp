@@ -13,7 +13,7 @@
 #include "engine/effects/Censorship.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayVideoLayers.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/preview/Players.h"
 #include "engine/project/SP_Classes.h"
 #include "engine/project/SplicerClass.h"

@@ -15,7 +15,7 @@
 #include "engine/audio/ActionsMusic.h"
 #include "engine/audio/BassPlayer.h"
 #include "engine/media/PlayVideoLayers.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/preview/Players.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsSimple.h"

@@ -2,7 +2,7 @@
 // source is checked again, and the picture is drawn by the thumbnail renderer's own path (the
 // corrections, crop or pan-and-zoom start, placement, layers and effects).
 #include "program/window/Main.h"
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 #include "engine/project/SP_Classes.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"

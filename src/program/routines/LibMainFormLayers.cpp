@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/effects/EffectsManager.h"
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/overlay/OverlayDocument.h"
 #include "engine/project/SplicerClass.h"

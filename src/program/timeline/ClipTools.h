@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "platform/base/Types.h"
 
 class QWidget;

@@ -12,7 +12,7 @@
 
 #include "program/window/Main.h"
 #include "program/routines/LibMainFormWorker.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/preview/Players.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/DlgHintPointVolume.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "program/window/Main.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/overlay/TitleCatalogue.h"
 #include "engine/preview/FrameTitlePlayer.h"
 #include "engine/preview/StillPreviewControls.h"

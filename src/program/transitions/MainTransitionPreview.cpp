@@ -11,7 +11,7 @@
 #include "program/window/Main.h"
 #include "program/window/MainSkin.h"
 #include "engine/audio/BassPlayer.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/transitions/MaskTransitions.h"
 #include "engine/transitions/TransitionTables.h"
 #include "controls/ImageButton.h"

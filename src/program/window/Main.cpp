@@ -22,7 +22,7 @@
 #include "engine/media/HardwareProbe.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/media/PlayVideoLayersTimeLine.h"
-#include "engine/media/vxFFLibUtils.h"
+#include "engine/media/InterlaceProbe.h"
 #include "engine/preview/Players.h"
 #include "engine/audio/ActionsMusic.h"
 #include "engine/project/AddMediaPreparer.h"

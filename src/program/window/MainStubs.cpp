@@ -6,7 +6,7 @@
 #include <array>
 
 #include "Main.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/preview/Players.h"
 #include "engine/project/SP_Classes.h"
 #include "controls/ImageButton.h"

@@ -20,7 +20,7 @@
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
 #include "Dialogs/EditDlg/EditDlg.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/titles/TitleEditorPlacement.h"
 #include "controls/ImageButton.h"
 #include "plx/PlxCollection.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "foundation/ImageUtils.h"
 #include "platform/media/FFFilterChain.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 
 class TFakeDecoder : public TDecoderCustom {
 public:

@@ -1,7 +1,7 @@
 // The player abstraction: what its shared fields answer without a back-end.
 #include <gtest/gtest.h>
 
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 
 namespace {
 

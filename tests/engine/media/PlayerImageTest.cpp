@@ -15,7 +15,7 @@
 #include "engine/effects/Effects.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/media/ImagePlayerDocument.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/media/PlayerImageTitleSupport.h"
 #include "plx/PlxLayerShape.h"

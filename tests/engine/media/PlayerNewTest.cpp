@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/media/PlayerNewFrame.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "platform/base/MainThread.h"
 #include "platform/media/PlayerTestSupport.h"
 #include "support/MediaFixtures.h"

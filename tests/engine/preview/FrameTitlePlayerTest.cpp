@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <thread>
 
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/preview/FrameTitlePlayer.h"
 #include "engine/preview/PreviewLoader.h"
 #include "engine/project/SplicerClass.h"

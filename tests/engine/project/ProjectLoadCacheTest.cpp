@@ -11,7 +11,7 @@
 
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "engine/effects/EffectsManager.h"
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 #include "engine/project/ProjectFolders.h"
 #include "engine/project/ProjectLoadCache.h"
 #include "engine/project/SplicerClass.h"

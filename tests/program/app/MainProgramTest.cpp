@@ -10,7 +10,7 @@
 
 #include "program/window/Main.h"
 #include "program/app/MainProgram.h"
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "engine/preview/Players.h"
 #include "engine/project/SP_Classes.h"
 #include "engine/project/SplicerClass.h"

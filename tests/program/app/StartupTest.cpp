@@ -7,7 +7,7 @@
 #include "program/app/Startup.h"
 
 #include "engine/export/Codecs.h"
-#include "engine/media/vxFFMpegOldLib.h"
+#include "engine/media/OldBackendBinding.h"
 #include "foundation/AppLog.h"
 #include "foundation/AppDataManager.h"
 #include "foundation/Consts.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <thread>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
 #include "foundation/MemoryDataFileClass.h"

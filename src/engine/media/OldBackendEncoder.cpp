@@ -1,11 +1,11 @@
-#include "engine/media/vxFFMpegOldEncoder.h"
+#include "engine/media/OldBackendEncoder.h"
 
 #include <QByteArray>
 #include <algorithm>
 #include <exception>
 #include <vector>
 
-#include "engine/media/vxFFMpegOldLib.h"
+#include "engine/media/OldBackendBinding.h"
 #include "foundation/AppLog.h"
 #include "foundation/Consts.h"
 

@@ -11,7 +11,7 @@
 #include <QString>
 #include <memory>
 
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "platform/base/Types.h"
 
 struct TMetaInfo {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/media/vxFFMpegOldFlat.h"
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/OldBackendFlat.h"
+#include "engine/media/ConversionTypes.h"
 #include "platform/base/Object.h"
 #include "platform/media/FFEncoder.h"
 

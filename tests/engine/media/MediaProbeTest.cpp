@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "FakeDecoder.h"
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 #include "support/MediaFixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/media/HB_VideoUtils.h"
+#include "engine/media/MediaProbe.h"
 
 #include <algorithm>
 #include <optional>

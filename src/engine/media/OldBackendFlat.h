@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFInputAdapters.h"
 

@@ -1,4 +1,4 @@
-#include "engine/media/vxFFLibUtils.h"
+#include "engine/media/InterlaceProbe.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 #include "support/MediaFixtures.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "engine/media/vxFFMpegOldLib.h"
+#include "engine/media/OldBackendBinding.h"
 
 #include <QString>
 #include <cstring>
 #include <exception>
 
-#include "engine/media/vxFFMpegOldFlat.h"
+#include "engine/media/OldBackendFlat.h"
 #include "foundation/AppLog.h"
 #include "foundation/Consts.h"
 

@@ -1,4 +1,4 @@
-#include "engine/media/vxFFMpegOld.h"
+#include "engine/media/OldBackend.h"
 
 #include <mutex>
 

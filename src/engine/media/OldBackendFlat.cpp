@@ -1,4 +1,4 @@
-#include "engine/media/vxFFMpegOldFlat.h"
+#include "engine/media/OldBackendFlat.h"
 
 #include <QString>
 #include <QStringList>

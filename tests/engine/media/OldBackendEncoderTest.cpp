@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "engine/media/vxFFLibUtils.h"
-#include "engine/media/vxFFMpegOldEncoder.h"
-#include "engine/media/vxFFMpegOldLib.h"
+#include "engine/media/InterlaceProbe.h"
+#include "engine/media/OldBackendEncoder.h"
+#include "engine/media/OldBackendBinding.h"
 #include "foundation/Consts.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/media/vx_FFmpegType.h"
+#include "engine/media/ConversionTypes.h"
 #include "foundation/Consts.h"
 #include "platform/media/FFOptions.h"
 #include "support/ServiceSupport.h"
