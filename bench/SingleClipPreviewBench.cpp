@@ -18,7 +18,7 @@
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsSimple.h"
 #include "engine/preview/FrameFootagePlayer.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/raster/Bitmap32.h"
 

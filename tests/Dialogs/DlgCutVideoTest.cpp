@@ -11,7 +11,7 @@
 #include <QStackedWidget>
 
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "engine/timeline/PaintBoxWaveData.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"

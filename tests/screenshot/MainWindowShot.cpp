@@ -89,7 +89,7 @@
 #include "Dialogs/DlgTitleWizard/DlgTitleWizard.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Dialogs/DlgFinalSave/DlgFinalSave.h"
 #include "Dialogs/DlgFirstSave/DlgFirstSave.h"

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "engine/export/ExportPresets.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/media/FFPlayer.h"

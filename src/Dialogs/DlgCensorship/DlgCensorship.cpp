@@ -21,7 +21,7 @@
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "engine/effects/EffectsManager.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/SplicerClass.h"

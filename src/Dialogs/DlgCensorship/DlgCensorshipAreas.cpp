@@ -14,7 +14,7 @@
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "controls/PosBar.h"
 #include "controls/RoundedShape.h"
 #include "controls/NumberEdits.h"

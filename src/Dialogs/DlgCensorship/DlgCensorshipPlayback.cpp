@@ -10,7 +10,7 @@
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "controls/RubberbandLayer.h"
 #include "platform/raster/GifImage.h"
 #include "foundation/Utils.h"

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SP_Lib.h"
 #include "engine/project/SplicerClass.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "Dialogs/DlgCrop/DlgCrop.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "engine/project/SplicerClass.h"
 #include "controls/BitmapTurn.h"
 #include "controls/PosBar.h"

@@ -20,7 +20,7 @@
 #include "engine/effects/EffectsLevelsCurves.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsRotate.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "engine/project/SP_Lib.h"
 #include "controls/DialogButtons.h"
 #include "controls/PlayerTransport.h"

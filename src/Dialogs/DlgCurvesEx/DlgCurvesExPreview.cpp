@@ -10,7 +10,7 @@
 #include "Dialogs/DlgCurvesEx/DlgCurvesEx.h"
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
 #include "engine/effects/EffectsManager.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "controls/PosBar.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"

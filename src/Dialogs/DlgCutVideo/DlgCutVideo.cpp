@@ -13,7 +13,7 @@
 
 #include "engine/media/OldBackend.h"
 #include "engine/media/ConversionTypes.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "engine/timeline/PaintBoxWaveData.h"
 #include "controls/ImageButton.h"
 #include "controls/SkinArt.h"

@@ -18,7 +18,7 @@
 #include "engine/panzoom/PanZoomPresets.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/SplicerClass.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "controls/PanZoomRubLayer.h"
 #include "controls/PosBar.h"
 #include "foundation/MessageDialog.h"

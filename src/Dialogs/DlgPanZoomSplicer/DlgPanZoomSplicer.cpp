@@ -24,7 +24,7 @@
 #include "Dialogs/DlgHintPanZoomType/DlgHintPanZoomType.h"
 #include "engine/panzoom/PanZoomFrameThread.h"
 #include "engine/panzoom/PanZoomPresets.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/SplicerClass.h"
 #include "controls/PanZoomRubLayer.h"

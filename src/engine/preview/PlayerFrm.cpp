@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "engine/media/InterlaceProbe.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "engine/project/ProjectHost.h"
 #include "controls/PosBar.h"
 #include "foundation/Utils.h"

@@ -19,7 +19,7 @@
 #include "engine/effects/EffectsLevelsCurves.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/preview/Players.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"

@@ -10,7 +10,7 @@
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsSimple.h"
 #include "engine/export/ExportPresets.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "foundation/TempManager.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/MainThread.h"

@@ -9,7 +9,7 @@
 
 #include "engine/export/MediaTexts.h"
 #include "engine/export/ExportPresets.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "foundation/Localization.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/media/FFPlayer.h"

@@ -7,7 +7,7 @@
 #include "engine/effects/EffectsSimple.h"
 #include "engine/export/ExportPresets.h"
 #include "engine/media/MediaProbe.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/DesktopShell.h"
 #include "foundation/Localization.h"

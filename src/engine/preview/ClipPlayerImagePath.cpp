@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "engine/effects/EffectsManager.h"
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/media/RenderTarget.h"
 #include "platform/raster/Bitmap32.h"

@@ -1,6 +1,6 @@
 // TMyFFPlayer: the object, its commands and queries, sound, the frame hook and the restart after the
 // end.
-#include "engine/preview/vx_Player.h"
+#include "engine/preview/ClipPlayer.h"
 
 #include <QFileInfo>
 #include <QObject>
