@@ -19,7 +19,7 @@
 #include "BenchStallMeter.h"
 #include "program/window/Main.h"
 #include "engine/project/AddMediaPreparer.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"

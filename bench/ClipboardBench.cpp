@@ -22,7 +22,7 @@
 #include "support/LayerDocFixture.h"
 #include "program/window/Main.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/SplicerClassLayers.h"
 #include "engine/project/StoryboardModel.h"

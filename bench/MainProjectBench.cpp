@@ -13,7 +13,7 @@
 
 #include "BenchBoxCloser.h"
 #include "program/window/Main.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
 #include "plx/PlxObject.h"

@@ -24,7 +24,7 @@
 #include "BenchMedia.h"
 #include "program/window/Main.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockSlides.h"

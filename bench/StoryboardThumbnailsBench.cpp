@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "BenchMedia.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
 #include "platform/media/FFDecoder.h"

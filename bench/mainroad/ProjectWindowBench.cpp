@@ -42,7 +42,7 @@
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/ProjectLoadCache.h"
 #include "engine/project/ProjectHost.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
 #include "engine/timeline/TimeLineBlock.h"

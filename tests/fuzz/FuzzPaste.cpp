@@ -2,7 +2,7 @@
 // checked against its media and placed with its envelope), layer tracks ("CutLayer", into a layer
 // document with one page) and music tracks ("CutMusic"), on a headless storyboard; what the first
 // byte's lowest bits choose besides the root: the cursor of the storyboard.
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/SplicerClassTracks.h"
 #include "engine/project/StoryboardModel.h"

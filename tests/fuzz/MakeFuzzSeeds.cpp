@@ -31,7 +31,7 @@
 #include "engine/export/ExportPresets.h"
 #include "engine/media/ConversionTypes.h"
 #include "engine/effects/Censorship.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/SplicerClassTracks.h"
 #include "engine/project/SplicerClassRecent.h"

@@ -13,7 +13,7 @@
 #include <QTextBlock>
 #include <algorithm>
 
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/titles/TitleTexts.h"
 #include "controls/DialogButtons.h"
 #include "foundation/AppLog.h"

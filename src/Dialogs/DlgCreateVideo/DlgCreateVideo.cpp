@@ -26,7 +26,7 @@
 #include "services/tracking/TrackingSDK.h"
 #include "controls/OwnerDrawGrid.h"
 #include "engine/project/ProjectHost.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/render/MainUnit.h"
 #include "engine/preview/PlayerFrm.h"

@@ -14,7 +14,7 @@
 
 #include "engine/preview/ClipPlayer.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "controls/DialogButtons.h"
 #include "controls/ModalWindow.h"

@@ -21,7 +21,7 @@
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsRotate.h"
 #include "engine/preview/ClipPlayer.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "controls/DialogButtons.h"
 #include "controls/PlayerTransport.h"
 #include "controls/PosBar.h"

@@ -7,7 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "platform/base/Types.h"
 
 class QCheckBox;

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "controls/PosBar.h"
 
 class QLabel;

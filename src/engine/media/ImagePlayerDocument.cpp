@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/project/LibTitleAnimation.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxLayer.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/project/LibTitleAnimation.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "foundation/Consts.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/InputTypes.h"

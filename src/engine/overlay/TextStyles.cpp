@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/overlay/TitleCatalogue.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxEffect.h"

@@ -31,7 +31,7 @@
 #include <mutex>
 
 #include "engine/media/OldBackend.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/media/OldBackend.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "foundation/AppLog.h"
 #include "foundation/Consts.h"
 #include "platform/base/Types.h"

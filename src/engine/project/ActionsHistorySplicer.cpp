@@ -13,7 +13,7 @@
 #include "engine/project/ContainerTexts.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/SectionTextCache.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/SplicerClassElements.h"
 #include "engine/project/SplicerClassLayers.h"

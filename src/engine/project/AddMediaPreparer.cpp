@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "engine/effects/EffectsManager.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsPicture.h"

@@ -7,7 +7,7 @@
 #include <exception>
 #include <optional>
 
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "foundation/MemoryDataFileClass.h"
 #include "foundation/AppLog.h"
 #include "plx/PlxCollection.h"

@@ -29,7 +29,7 @@
 #include "engine/media/MediaProbe.h"
 #include "engine/media/ConversionTypes.h"
 #include "engine/project/ProjectLoadCache.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"

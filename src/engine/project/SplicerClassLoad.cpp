@@ -19,7 +19,7 @@
 #include "engine/project/CheckedReaders.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/ProjectLoadCache.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/SplicerClassElements.h"
 #include "engine/project/SplicerClassElementsIO.h"

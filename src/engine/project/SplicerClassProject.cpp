@@ -15,7 +15,7 @@
 #include "engine/project/ProjectLoadCache.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardLayoutHold.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClassRecent.h"
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineEditing.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/project/ProjectLoadCache.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/SplicerClassElementsIO.h"
 #include "foundation/MemoryDataFileClass.h"

@@ -4,7 +4,7 @@
 // the preview prints them over its picture.
 #include "engine/overlay/OverlayCanvas.h"
 #include "engine/overlay/OverlayDocument.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/Storyboard.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/render/MainUnit.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "foundation/AppLog.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxImage.h"

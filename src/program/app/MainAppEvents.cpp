@@ -13,7 +13,7 @@
 #include "services/tracking/TrackingSDK.h"
 #include "Dialogs/DlgStart/DlgStart.h"
 #include "program/window/Main.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockSlides.h"

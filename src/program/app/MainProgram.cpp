@@ -18,7 +18,7 @@
 #include "services/tracking/TrackingSDK.h"
 #include "program/window/Main.h"
 #include "program/window/MainSkin.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "program/app/Startup.h"
 #include "controls/FolderList.h"
 #include "controls/ImagesRus.h"

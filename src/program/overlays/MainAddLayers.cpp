@@ -11,7 +11,7 @@
 #include "engine/media/MediaProbe.h"
 #include "engine/overlay/OverlayEditing.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlockLayers.h"
 #include "engine/timeline/TimeLineClasses.h"

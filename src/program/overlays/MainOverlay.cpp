@@ -8,7 +8,7 @@
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/overlay/OverlayCanvas.h"
 #include "engine/preview/Players.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/Storyboard.h"
 #include "foundation/Utils.h"

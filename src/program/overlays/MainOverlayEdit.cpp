@@ -9,7 +9,7 @@
 #include "engine/overlay/OverlayEditing.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"

@@ -7,7 +7,7 @@
 #include "program/window/Main.h"
 #include "engine/overlay/OverlayCanvas.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"

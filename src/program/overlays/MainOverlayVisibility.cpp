@@ -5,7 +5,7 @@
 #include "engine/overlay/OverlayCanvas.h"
 #include "engine/overlay/OverlayDocument.h"
 #include "engine/preview/Players.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/Storyboard.h"
 #include "controls/ImageButton.h"

@@ -8,7 +8,7 @@
 #include "program/window/MainPageParts.h"
 #include "services/tracking/TrackingSDK.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockLayers.h"

@@ -10,7 +10,7 @@
 #include "program/window/Main.h"
 #include "engine/media/ConversionTypes.h"
 #include "engine/preview/Players.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "controls/ImageButton.h"
 #include "controls/TimePosbarAccess.h"
 #include "foundation/AppLog.h"

@@ -15,7 +15,7 @@
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/media/ConversionTypes.h"
 #include "engine/preview/Players.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"

@@ -3,7 +3,7 @@
 // corrections, crop or pan-and-zoom start, placement, layers and effects).
 #include "program/window/Main.h"
 #include "engine/media/MediaProbe.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"

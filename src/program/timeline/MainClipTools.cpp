@@ -18,7 +18,7 @@
 #include "engine/effects/Censorship.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockLayers.h"

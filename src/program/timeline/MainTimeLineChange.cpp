@@ -15,7 +15,7 @@
 
 #include "services/tracking/TrackingSDK.h"
 #include "program/window/Main.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"

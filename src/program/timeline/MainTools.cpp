@@ -15,7 +15,7 @@
 #include "program/window/MainSkin.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/StoryBoardBlock.h"
 #include "engine/timeline/TimeLineBlock.h"

@@ -10,7 +10,7 @@
 #include "Dialogs/DlgProgress/DlgProgress.h"
 #include "services/tracking/TrackingSDK.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"

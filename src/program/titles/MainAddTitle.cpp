@@ -9,7 +9,7 @@
 #include "MainAfterTitles.h"
 #include "engine/overlay/TitleCatalogue.h"
 #include "engine/project/AddMediaPreparer.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"

@@ -12,7 +12,7 @@
 #include "Main.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/preview/Players.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "controls/ImageButton.h"
 #include "foundation/AppLog.h"

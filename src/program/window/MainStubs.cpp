@@ -8,7 +8,7 @@
 #include "Main.h"
 #include "engine/media/ConversionTypes.h"
 #include "engine/preview/Players.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "controls/ImageButton.h"
 #include "foundation/AppLog.h"
 #include "foundation/Localization.h"

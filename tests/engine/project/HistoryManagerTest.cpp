@@ -16,7 +16,7 @@
 
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/HistorySupport.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
 #include "support/ServiceSupport.h"

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFill.h"

@@ -6,7 +6,7 @@
 
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/HistorySupport.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "foundation/ContainerStream.h"
 #include "support/ServiceSupport.h"
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "program/window/Main.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "program/MainWindowClips.h"
 #include "program/app/Application.h"
 #include "foundation/ExceptionDlg.h"

@@ -12,7 +12,7 @@
 #include "program/app/MainProgram.h"
 #include "engine/media/OldBackend.h"
 #include "engine/preview/Players.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Consts.h"

@@ -27,7 +27,7 @@
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "program/window/Main.h"
 #include "engine/export/ExportPresets.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/preview/Players.h"
 #include "engine/project/Storyboard.h"

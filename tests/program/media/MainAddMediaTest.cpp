@@ -26,7 +26,7 @@
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/AddMediaPreparer.h"
 #include "engine/project/ProjectLoadCache.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/preview/PlayerFrm.h"
 #include "engine/timeline/TimeLineClasses.h"

@@ -42,7 +42,7 @@
 #include "engine/preview/Players.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/Storyboard.h"
 #include "engine/project/StoryboardModel.h"

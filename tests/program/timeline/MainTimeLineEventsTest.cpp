@@ -12,7 +12,7 @@
 #include "program/window/Main.h"
 #include "platform/widgets/Forms.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockTracks.h"

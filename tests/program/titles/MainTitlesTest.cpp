@@ -27,7 +27,7 @@
 #include "engine/overlay/TitleCatalogue.h"
 #include "engine/preview/FrameTitlePlayer.h"
 #include "engine/project/ActionsHistorySplicer.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockLayers.h"

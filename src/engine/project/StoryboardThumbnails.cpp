@@ -1,5 +1,5 @@
 // The storyboard thumbnail renderer and its queue.
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 
 #include <algorithm>
 #include <QDateTime>
@@ -25,7 +25,7 @@
 #include "engine/effects/EffectsSimple.h"
 #include "engine/media/MediaProbe.h"
 #include "engine/media/OldBackend.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/VlmAudioUtils.h"

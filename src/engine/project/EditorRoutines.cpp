@@ -1,4 +1,4 @@
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 
 #include <cmath>
 #include <limits>

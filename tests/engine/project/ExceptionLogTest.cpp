@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "platform/base/Exceptions.h"
 
 namespace {

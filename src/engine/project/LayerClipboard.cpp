@@ -9,7 +9,7 @@
 
 #include "engine/effects/Censorship.h"
 #include "engine/project/CheckedReaders.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/SplicerClassElements.h"
 #include "engine/project/SplicerClassLayers.h"

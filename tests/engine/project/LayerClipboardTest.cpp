@@ -13,7 +13,7 @@
 
 #include "engine/effects/Censorship.h"
 #include "engine/project/LibTitleAnimation.h"
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/StoryboardModel.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineWavePaint.h"

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 #include "foundation/Consts.h"
 #include "platform/base/Registry.h"
 #include "plx/PlxLayer.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/project/SP_Lib.h"
+#include "engine/project/EditorRoutines.h"
 
 TEST(SP_LibEasing, EndPointsAndMiddles) {
   using TEase = float (*)(float);

@@ -24,7 +24,7 @@
 #include "engine/effects/EffectsSimple.h"
 #include "engine/media/MediaProbe.h"
 #include "engine/media/OldBackend.h"
-#include "engine/project/SP_Classes.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
 #include "engine/timeline/TimeLineClasses.h"
