@@ -12,7 +12,7 @@
 #include "BenchMedia.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
-#include "engine/render/VlmAudioConverter.h"
+#include "engine/render/AudioConverter.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/VlmAudioUtils.h"
 

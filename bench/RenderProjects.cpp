@@ -6,7 +6,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/effects/Censorship.h"
 #include "engine/overlay/OverlayCanvas.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/transitions/TransitionTables.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxImage.h"

@@ -45,7 +45,7 @@
 #include "engine/media/RenderOpenGL.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "program/app/Startup.h"
 #include "foundation/Utils.h"
 #include "support/MediaFixtures.h"

@@ -17,7 +17,7 @@
 #include <cstdio>
 
 #include "engine/panzoom/PanZoomPresets.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/IniFile.h"
 

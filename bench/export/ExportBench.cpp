@@ -46,7 +46,7 @@
 #include "engine/media/RenderOpenGL.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "program/app/Startup.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Utils.h"

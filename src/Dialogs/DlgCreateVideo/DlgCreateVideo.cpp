@@ -28,7 +28,7 @@
 #include "engine/project/ProjectHost.h"
 #include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/preview/PlayerFrm.h"
 #include "engine/render/RenderModes.h"
 #include "foundation/AppLog.h"

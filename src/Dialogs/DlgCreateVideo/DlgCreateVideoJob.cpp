@@ -8,7 +8,7 @@
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/PictureToVideo.h"
 #include "engine/project/SplicerClass.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/render/RenderModes.h"
 #include "foundation/AppLog.h"
 #include "foundation/DesktopShell.h"

@@ -21,7 +21,7 @@
 #include "Dialogs/DlgCreateVideo/UploadCredentials.h"
 #include "engine/export/Codecs.h"
 #include "engine/export/ExportPresets.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "controls/SkinArt.h"
 #include "controls/PosBar.h"
 #include "controls/NumberEdits.h"

@@ -12,7 +12,7 @@
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsOverlay.h"
 #include "engine/effects/EffectsSimple.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/UtilsPicture.h"

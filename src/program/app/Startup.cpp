@@ -11,7 +11,7 @@
 #include "engine/media/OldBackendBinding.h"
 #include "engine/media/ConversionTypes.h"
 #include "engine/project/SplicerClass.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/timeline/DlgTimeLineEx.h"
 #include "engine/transitions/MaskTransitions.h"
 #include "foundation/Utils.h"

@@ -15,7 +15,7 @@
 #include "engine/export/ExportPresets.h"
 #include "engine/preview/PlayerFrm.h"
 #include "engine/project/SplicerClass.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Localization.h"
 #include "support/ExportHostRecorder.h"

@@ -11,7 +11,7 @@
 #include "engine/project/ProjectFolders.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "foundation/TempManager.h"
 #include "foundation/Localization.h"

@@ -14,7 +14,7 @@
 
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "platform/raster/Bitmap32.h"
 #include "support/ProjectHostRecorder.h"

@@ -32,7 +32,7 @@
 #include "engine/preview/Players.h"
 #include "engine/project/Storyboard.h"
 #include "engine/project/SplicerClassTracks.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"

@@ -14,7 +14,7 @@
 #include "foundation/Consts.h"
 #include "platform/media/FFDecoder.h"
 #include "engine/overlay/OverlayDocument.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/render/RenderTestSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 // The render's pan-and-zoom thread: one renderer per parity, made and used on the thread itself; a
 // client hands it one request at a time and blocks until the answer or a stop.
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 

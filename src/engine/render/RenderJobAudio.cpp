@@ -7,9 +7,9 @@
 #include "platform/media/FFDecoder.h"
 
 #include "engine/project/ProjectHost.h"
-#include "engine/render/MainUnit.h"
-#include "engine/render/VlmAudioConverter.h"
-#include "engine/render/VlmEncodeBassPlaylist.h"
+#include "engine/render/RenderJob.h"
+#include "engine/render/AudioConverter.h"
+#include "engine/render/PlaylistMixer.h"
 #include "foundation/AppLog.h"
 #include "platform/base/MathUtils.h"
 

@@ -3,7 +3,7 @@
 // frame to the encoder; it moves from source to source and ends the picture stream.
 #include <cstring>
 
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"

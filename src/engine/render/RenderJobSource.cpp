@@ -4,7 +4,7 @@
 #include "engine/effects/ClipCorrection.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/media/ImagePlayerDocument.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/transitions/MaskTransitions.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/AppLog.h"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "RenderTestSupport.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "platform/media/FFOpenAhead.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"

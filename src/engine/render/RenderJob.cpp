@@ -1,5 +1,5 @@
 // The render form's life cycle, its small routines and the start of a job; the export modes.
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +14,7 @@
 #include "engine/effects/EffectsManager.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/Storyboard.h"
-#include "engine/render/VlmVideoLayerConverter.h"
+#include "engine/render/VideoLayerConverter.h"
 #include "foundation/Utils.h"
 #include "foundation/AppLog.h"
 #include "foundation/MessageDialog.h"

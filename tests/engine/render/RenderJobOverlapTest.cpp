@@ -17,7 +17,7 @@
 #include "engine/effects/Censorship.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "platform/media/FFmpegUtils.h"
 #include "support/ChildProcess.h"

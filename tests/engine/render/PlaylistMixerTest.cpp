@@ -8,7 +8,7 @@
 
 #include "RenderAudioTestSupport.h"
 #include "engine/audio/VlmBassPlaylist.h"
-#include "engine/render/VlmEncodeBassPlaylist.h"
+#include "engine/render/PlaylistMixer.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"

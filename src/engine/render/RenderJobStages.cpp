@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "foundation/Utils.h"
 #include "foundation/AppLog.h"
 #include "foundation/MessageDialog.h"

@@ -8,7 +8,7 @@
 #include "RenderTestSupport.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
-#include "engine/render/VlmAudioConverter.h"
+#include "engine/render/AudioConverter.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "support/ProjectHostRecorder.h"
 #include "support/TestSupport.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/audio/VlmBassPlaylist.h"
-#include "engine/render/MainUnit.h"
-#include "engine/render/VlmEncodeBassPlaylist.h"
+#include "engine/render/RenderJob.h"
+#include "engine/render/PlaylistMixer.h"
 
 class IProjectHost;
 class IStoryboard;

@@ -6,7 +6,7 @@
 #include "engine/media/RenderOpenGL.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"

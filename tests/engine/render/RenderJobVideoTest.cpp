@@ -16,7 +16,7 @@
 #include "engine/effects/Censorship.h"
 #include "engine/effects/ClipCorrection.h"
 #include "engine/media/RenderOpenGL.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/transitions/TransitionTables.h"
 #include "platform/raster/ImageTransitions.h"

@@ -6,7 +6,7 @@
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsSimple.h"
 #include "engine/media/PlayerImageTitleSupport.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "engine/effects/EffectsSimple.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "foundation/Consts.h"
 #include "foundation/TempManager.h"
 #include "foundation/Localization.h"

@@ -7,7 +7,7 @@
 #include "engine/effects/EffectsOverlay.h"
 #include "engine/effects/EffectsSimple.h"
 #include "engine/media/ImagePlayerDocument.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/UtilsPicture.h"

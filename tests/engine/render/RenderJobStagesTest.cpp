@@ -14,7 +14,7 @@
 
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Consts.h"
 #include "foundation/Localization.h"

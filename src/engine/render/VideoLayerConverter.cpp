@@ -1,5 +1,5 @@
 // The video layers of a render.
-#include "engine/render/VlmVideoLayerConverter.h"
+#include "engine/render/VideoLayerConverter.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "engine/effects/ClipCorrection.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayerNewFrame.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "foundation/AppLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"

@@ -1,4 +1,4 @@
-#include "engine/render/VlmEncodeBassPlaylist.h"
+#include "engine/render/PlaylistMixer.h"
 
 #include <soundtouch/SoundTouch.h>
 

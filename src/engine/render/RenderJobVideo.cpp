@@ -6,7 +6,7 @@
 
 #include "engine/effects/Censorship.h"
 #include "engine/effects/EffectsManager.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/AppLog.h"

@@ -1,4 +1,4 @@
-#include "engine/render/VlmAudioConverter.h"
+#include "engine/render/AudioConverter.h"
 
 #include <QFile>
 #include <QFileInfo>

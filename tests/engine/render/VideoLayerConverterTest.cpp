@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/render/VlmVideoLayerConverter.h"
+#include "engine/render/VideoLayerConverter.h"
 #include "support/MediaFixtures.h"
 #include "support/Watchdog.h"
 

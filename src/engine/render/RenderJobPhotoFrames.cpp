@@ -3,7 +3,7 @@
 // render thread, and the item's per-frame effects.
 #include "engine/effects/EffectsManager.h"
 #include "engine/media/PlayerNewFrame.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "foundation/UtilsGeometry.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"

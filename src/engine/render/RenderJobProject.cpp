@@ -9,7 +9,7 @@
 #include "engine/effects/EffectsOverlay.h"
 #include "engine/effects/EffectsSimple.h"
 #include "engine/project/Storyboard.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/transitions/TransitionTables.h"
 #include "foundation/Utils.h"

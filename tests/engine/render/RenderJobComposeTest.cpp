@@ -9,7 +9,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/media/RenderOpenGL.h"
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "platform/raster/ImageTransitions.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <numbers>
 
-#include "engine/render/MainUnit.h"
+#include "engine/render/RenderJob.h"
 #include "engine/project/ProjectHost.h"
 #include "foundation/AppLog.h"
 #include "platform/base/Conversions.h"
