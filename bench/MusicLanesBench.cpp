@@ -13,7 +13,7 @@
 
 #include "BenchMedia.h"
 #include "engine/audio/ActionsMusic.h"
-#include "engine/audio/VlmBassPlaylist.h"
+#include "engine/audio/AudioPlaylist.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"

@@ -14,7 +14,7 @@
 #include "engine/project/StoryboardModel.h"
 #include "engine/render/AudioConverter.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "BenchClock.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 
 // The process's CPU time in ms.
 inline double TimeLineBenchCpuMs() { return BenchClockMs(CLOCK_PROCESS_CPUTIME_ID); }

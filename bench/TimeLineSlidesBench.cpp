@@ -17,7 +17,7 @@
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "controls/ImageScrollBar.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "engine/project/StoryboardModel.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/SimploXML.h"
 #include "foundation/ContainerFile.h"
 #include "platform/raster/Bitmap32.h"

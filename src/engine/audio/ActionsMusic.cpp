@@ -13,7 +13,7 @@
 #include "Dialogs/DlgFaders/DlgFaders.h"
 #include "services/tracking/TrackingSDK.h"
 #include "engine/audio/BassPlayer.h"
-#include "engine/audio/VlmBassPlaylist.h"
+#include "engine/audio/AudioPlaylist.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "platform/base/Object.h"
 #include "platform/media/AudioDeviceWatch.h"
 

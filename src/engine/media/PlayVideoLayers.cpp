@@ -13,7 +13,7 @@
 #include "engine/media/OldBackend.h"
 #include "engine/media/ConversionTypes.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/AppLog.h"
 #include "foundation/Consts.h"
 #include "platform/base/MainThread.h"

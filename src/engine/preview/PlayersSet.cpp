@@ -8,7 +8,7 @@
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEditing.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "platform/base/MainThread.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/preview/PlayersInternal.h"
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/UtilsBitmap.h"
 #include "platform/base/MainThread.h"
 #include "platform/media/RenderTarget.h"

@@ -20,7 +20,7 @@
 #include "engine/timeline/TimeLineBlockVideoLayers.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "controls/ImageScrollBar.h"
 #include "foundation/SimploXML.h"
 #include "foundation/ContainerStream.h"

@@ -19,7 +19,7 @@
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/Utils.h"
 #include "foundation/AppLog.h"
 #include "foundation/Consts.h"

@@ -30,7 +30,7 @@
 #include "engine/project/StoryboardLayoutHold.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/SimploXML.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsPicture.h"

@@ -22,7 +22,7 @@
 #include "platform/base/Folders.h"
 #include "platform/raster/Bitmap32.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineFramesPaint.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsGeometry.h"

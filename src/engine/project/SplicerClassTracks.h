@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "engine/project/CheckedReaders.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 
 class IStoryboard;
 class TFrame;

@@ -28,7 +28,7 @@
 #include "engine/project/EditorRoutines.h"
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/KeptValues.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsPicture.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/audio/VlmBassPlaylist.h"
+#include "engine/audio/AudioPlaylist.h"
 #include "engine/render/RenderJob.h"
 #include "engine/render/PlaylistMixer.h"
 

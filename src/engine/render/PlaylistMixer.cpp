@@ -12,7 +12,7 @@
 #include <deque>
 #include <thread>
 
-#include "engine/audio/VlmBassPlaylist.h"
+#include "engine/audio/AudioPlaylist.h"
 #include "foundation/Utils.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MainThread.h"

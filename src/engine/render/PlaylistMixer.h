@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/media/ConversionTypes.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "platform/base/Object.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFInputAdapters.h"

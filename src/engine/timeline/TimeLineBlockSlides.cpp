@@ -14,7 +14,7 @@
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "controls/ImageScrollBar.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Picture.h"

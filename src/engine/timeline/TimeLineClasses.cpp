@@ -8,7 +8,7 @@
 #include "engine/effects/Censorship.h"
 #include "engine/timeline/TimeLineFramesPaint.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FormatSettings.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "platform/base/MathUtils.h"
 
 namespace tledit {

@@ -15,7 +15,7 @@
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "controls/ImageScrollBar.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/CustomHint.h"

@@ -12,7 +12,7 @@
 
 #include "engine/project/ProjectLoadCache.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/WorkerRuns.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"

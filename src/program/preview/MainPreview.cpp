@@ -20,7 +20,7 @@
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEditing.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "engine/transitions/TransitionTables.h"
 #include "controls/ImageButton.h"
 #include "controls/TimePosbarAccess.h"

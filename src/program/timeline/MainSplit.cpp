@@ -19,7 +19,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "engine/timeline/TimeLineWavePaint.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"

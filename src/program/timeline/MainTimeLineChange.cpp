@@ -29,7 +29,7 @@
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
 #include "foundation/Utils.h"

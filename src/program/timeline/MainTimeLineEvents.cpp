@@ -20,7 +20,7 @@
 #include "engine/timeline/TimeLineBlockVideoLayers.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "engine/transitions/TransitionCatalogue.h"
 #include "controls/ImageButton.h"
 #include "foundation/AppLog.h"

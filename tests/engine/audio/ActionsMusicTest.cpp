@@ -16,7 +16,7 @@
 
 #include "Dialogs/DlgFaders/DlgFaders.h"
 #include "engine/audio/BassPlayer.h"
-#include "engine/audio/VlmBassPlaylist.h"
+#include "engine/audio/AudioPlaylist.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"

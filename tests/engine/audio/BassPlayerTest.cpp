@@ -9,7 +9,7 @@
 #include <latch>
 #include <thread>
 
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/media/AudioTestSupport.h"

@@ -16,7 +16,7 @@
 #include "engine/effects/Censorship.h"
 #include "engine/media/PlayVideoLayers.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "VideoLayerTestTracks.h"
 #include "foundation/Consts.h"
 #include "platform/base/MainThread.h"

@@ -8,7 +8,7 @@
 
 #include "engine/preview/Players.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "support/MediaFixtures.h"
 #include "support/PreviewFixtures.h"
 #include "support/TestSupport.h"

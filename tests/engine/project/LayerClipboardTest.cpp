@@ -17,7 +17,7 @@
 #include "engine/project/StoryboardModel.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/SimploXML.h"
 #include "foundation/ContainerStream.h"
 #include "platform/raster/Bitmap32.h"

@@ -17,7 +17,7 @@
 #include "engine/project/StoryboardModel.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Registry.h"
 #include "support/ChildProcess.h"

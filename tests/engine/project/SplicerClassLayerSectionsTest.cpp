@@ -17,7 +17,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/MemoryDataFileClass.h"
 #include "foundation/ContainerFile.h"
 #include "foundation/ContainerStream.h"

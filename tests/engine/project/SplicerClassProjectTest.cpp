@@ -10,7 +10,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
 #include "engine/timeline/TimeLineClasses.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/Consts.h"
 #include "platform/base/Exceptions.h"
 #include "platform/raster/Bitmap32.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "RenderAudioTestSupport.h"
-#include "engine/audio/VlmBassPlaylist.h"
+#include "engine/audio/AudioPlaylist.h"
 #include "engine/render/PlaylistMixer.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"

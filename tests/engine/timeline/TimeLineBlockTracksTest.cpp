@@ -22,7 +22,7 @@
 #include "engine/timeline/TimeLineBlockTracks.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "controls/ImageScrollBar.h"
 #include "support/MediaFixtures.h"
 

@@ -24,7 +24,7 @@
 #include "engine/timeline/TimeLineBlockVideoLayers.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/timeline/TimeLineWavePaint.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "support/MediaFixtures.h"
 
 namespace {

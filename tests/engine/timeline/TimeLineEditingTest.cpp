@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/timeline/TimeLineEditing.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "controls/ImageScrollBar.h"
 
 namespace {

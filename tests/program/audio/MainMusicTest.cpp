@@ -32,7 +32,7 @@
 #include "program/MainWindowClips.h"
 #include "engine/audio/ActionsMusic.h"
 #include "engine/audio/BassPlayer.h"
-#include "engine/audio/VlmBassPlaylist.h"
+#include "engine/audio/AudioPlaylist.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"

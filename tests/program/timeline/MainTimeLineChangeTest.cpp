@@ -31,7 +31,7 @@
 #include "engine/timeline/TimeLineBlockVideoLayers.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "controls/NumberEdits.h"
 #include "foundation/Consts.h"
 #include "support/MainWindowSupport.h"

@@ -18,7 +18,7 @@
 #include "engine/timeline/TimeLineBlockTracks.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 #include "engine/transitions/TransitionCatalogue.h"
 #include "platform/base/Exceptions.h"
 #include "platform/widgets/ExtCtrls.h"

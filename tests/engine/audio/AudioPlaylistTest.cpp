@@ -1,7 +1,7 @@
 // Audio playlists over a device the test pulls from: track times and positioning, silences, the
 // short-file correction, the playlist limit, playing in order, and callbacks that come late or
 // outlive the playlist.
-#include "engine/audio/VlmBassPlaylist.h"
+#include "engine/audio/AudioPlaylist.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/audio/BassPlayer.h"
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 
 using TOnFixTimeEvent = std::function<int64_t(TObject* Sender)>;
 using TOnChangePlayIndexEvent = std::function<void(TObject* Sender, int32_t NextIndex, int64_t ASilentForPlay)>;

@@ -1,4 +1,4 @@
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "engine/timeline/VlmAudioUtils.h"
+#include "engine/timeline/VolumeEnvelope.h"
 
 namespace {
 

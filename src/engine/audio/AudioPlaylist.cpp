@@ -1,4 +1,4 @@
-#include "engine/audio/VlmBassPlaylist.h"
+#include "engine/audio/AudioPlaylist.h"
 
 #include <QCoreApplication>
 #include <QFile>
