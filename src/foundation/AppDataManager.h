@@ -1,4 +1,4 @@
-// vx_AppDataManager: the per-user data folder (the generic data location + "VLM Software/
+// AppDataManager: the per-user data folder (the generic data location + "VLM Software/
 // TessaroMEDIA/"). It makes sub-folders on demand, copies folder trees shipped beside the program
 // into it without overwriting the user's copies, and remembers in "DelList.txt" (UTF-8, one name a
 // line) which copies the user deleted, so that they are not copied back.

@@ -1,4 +1,4 @@
-// VlmLog: the process-wide application log. Every module reports progress, warnings and caught
+// AppLog: the process-wide application log. Every module reports progress, warnings and caught
 // exceptions through the one instance AppLog; the log formats each line ("I: ", "W: ", "E: ") and
 // hands it to its line writer.
 //

@@ -1,4 +1,4 @@
-// vx_Consts: program-wide types, globals and small routines: the options record, the file-type
+// Consts: program-wide types, globals and small routines: the options record, the file-type
 // tables, the program and data paths, the error trail of widely used routines, the frame-size
 // limiter of the video pipeline and the screen scale.
 #pragma once

@@ -1,4 +1,4 @@
-// vx_ProjectFile: the container file of projects, backups, templates and presets.
+// ContainerFile: the container file of projects, backups, templates and presets.
 //
 // A container is a binary file (or a stream) of embedded records followed by an XML document and a
 // trailer, all integers little-endian:

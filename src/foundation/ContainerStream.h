@@ -1,4 +1,4 @@
-// vx_ProjectStream: a container (the layout of vx_ProjectFile) kept in memory, and its way to and
+// ContainerStream: a container (the layout of ContainerFile) kept in memory, and its way to and
 // from the clipboard. Copies of clips, layers and tracks and whole projects built in memory use it.
 //
 // Records are appended at the memory stream's position, which the writes advance; FlushXML comes

@@ -1,4 +1,4 @@
-// vx_Utils: folder tests and folder dialogs, opening files and addresses with the desktop, showing
+// DesktopShell: folder tests and folder dialogs, opening files and addresses with the desktop, showing
 // a file in the file manager, the short form of the message box and the file-size text.
 //
 // The open routines keep the Windows shell's numbers: above 32 is success (33), 2 a local file

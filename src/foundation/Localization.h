@@ -1,4 +1,4 @@
-// vx_localization: every user-visible text of the program that is not a caption fixed in a window
+// Localization: every user-visible text of the program that is not a caption fixed in a window
 // layout, each an entry of its own (a text shown by several features stands once for each), plus
 // the product's names and version and the web addresses the program opens or downloads from.
 //

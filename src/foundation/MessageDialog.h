@@ -1,4 +1,4 @@
-// VlmMessageDialog: the program's message box. Every question and notice goes through
+// MessageDialog: the program's message box. Every question and notice goes through
 // ShowMessageBox, which takes the Windows message-box flags (icon and buttons) and answers with the
 // Windows result numbers, so callers test the result against IDOK ... IDNO.
 //

@@ -1,4 +1,4 @@
-// vx_TempManager: the registry of temporary files. It hands out numbered names ("1.png",
+// TempManager: the registry of temporary files. It hands out numbered names ("1.png",
 // "2.png" ...) and deletes the files behind every registered name when it is cleared or freed.
 //
 // The names live in a folder of this process alone: a new folder below the system temporary folder

@@ -45,6 +45,9 @@ inline QImage Grab(QWidget* Widget) {
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The red channel of a 32-bit pixel.
+inline int32_t Red(TColor32 C) { return int32_t((C >> 16) & 0xFF); }
+
 inline QRgb PixelAt(const QImage& Image, int X, int Y) {
   if (X < 0 || Y < 0 || X >= Image.width() || Y >= Image.height()) return 0;
   return Image.pixel(X, Y);

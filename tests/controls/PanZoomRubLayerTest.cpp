@@ -4,6 +4,7 @@
 
 #include "controls/PanZoomRubLayer.h"
 #include "platform/widgets/ImageWidgets.h"
+#include "controls/ControlTestSupport.h"
 
 namespace {
 
@@ -53,7 +54,6 @@ struct TViews {
   }
 };
 
-int32_t Red(TColor32 C) { return int32_t((C >> 16) & 0xFF); }
 int32_t Blue(TColor32 C) { return int32_t(C & 0xFF); }
 
 }  // namespace

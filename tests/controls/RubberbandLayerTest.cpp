@@ -7,6 +7,7 @@
 
 #include "controls/RubberbandLayer.h"
 #include "platform/widgets/ImageWidgets.h"
+#include "controls/ControlTestSupport.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ struct TScene {
   }
 };
 
-int32_t Red(TColor32 C) { return int32_t((C >> 16) & 0xFF); }
 
 }  // namespace
 

@@ -22,5 +22,5 @@ inline TFuzzServices FuzzFoundationServices() { return {StartFoundationServices,
 // The layer engine on top of the process services.
 inline TFuzzServices FuzzPlxServices() { return {StartPlxServices, FuzzClearTempFiles}; }
 
-// Everything the program starts (app/Startup.h).
+// Everything the program starts (program/app/Startup.h).
 inline TFuzzServices FuzzProgramServices() { return {InitFoundation, FuzzClearTempFiles}; }

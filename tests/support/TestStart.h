@@ -1,5 +1,5 @@
 // What a test program starts before its first test and ends after its last, in the program's own
-// order (app/Startup.cpp). The programs of the program's floors start everything through
+// order (program/app/Startup.cpp). The programs of the program's floors start everything through
 // InitFoundation (support/ProgramTestStart.cpp); a lower floor's program links nothing above its floor,
 // so it starts the steps of its floor and those below (tests/<floor>/TestStart.cpp), each floor
 // adding its steps to the ones below through the inline routines here and beside it.

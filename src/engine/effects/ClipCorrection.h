@@ -1,4 +1,4 @@
-// VlmQtEffects: the colour-correction settings of one clip (automatic enhancement, grayscale and
+// ClipCorrection: the colour-correction settings of one clip (automatic enhancement, grayscale and
 // negative, seven sliders, a 3-D lookup table and an overall opacity), applied to frames through the
 // correction routines of the raster core (platform/raster/ColorCorrection.h). The routines are
 // reached through the five entry-point pointers, bound on the first Prepare; a missing one makes

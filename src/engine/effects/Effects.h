@@ -1,4 +1,4 @@
-// vx_Effects: the image effects of the effects engine, their kinds, and the registry through which
+// Effects: the image effects of the effects engine, their kinds, and the registry through which
 // the effect chain creates, reads and copies them.
 //
 // Every operation a chain applies to a frame is a TImageEffect: the kinds a user puts into a clip's

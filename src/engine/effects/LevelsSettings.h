@@ -1,4 +1,4 @@
-// GimpLevelsAdditionalUnit: TGimpLevels, one set of levels settings (input range, output range and
+// LevelsSettings: TGimpLevels, one set of levels settings (input range, output range and
 // gamma for the value, red, green and blue channels, and the channel selected in the editor), which
 // the levels effect stores and applies and the levels dialog edits through a levels tool.
 #pragma once

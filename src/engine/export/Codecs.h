@@ -1,4 +1,4 @@
-// vx_Codecs: the video and audio codecs the export pages offer, the container formats that hold
+// Codecs: the video and audio codecs the export pages offer, the container formats that hold
 // them, and the format manager.
 //
 // A codec description knows the encoder name it writes into an output record, its display name,

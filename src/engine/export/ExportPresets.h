@@ -1,4 +1,4 @@
-// vx_Presets: the export preset database in memory and in its files.
+// ExportPresets: the export preset database in memory and in its files.
 //
 // A four-level tree: the database holds six numbered sections (0 formats, 1 devices, 2 sites, ...),
 // a section an ordered list of groups, a group an ordered list of entries (a format, device or site

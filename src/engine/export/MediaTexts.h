@@ -1,4 +1,4 @@
-// vxMediaUtils: small text routines around media files.
+// MediaTexts: small text routines around media files.
 #pragma once
 
 #include <QChar>

@@ -1,4 +1,4 @@
-// vx_PresetIcons: the icon sheets of the preset database. Small icons are packed into square PNG
+// PresetIcons: the icon sheets of the preset database. Small icons are packed into square PNG
 // sheets of equal cells, left to right and top to bottom, a new sheet after the last cell; the
 // database stores only where an icon went. Sheet n of a set is Path + SuffixNames + n + ".png".
 //

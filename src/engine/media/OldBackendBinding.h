@@ -1,6 +1,6 @@
 // The binding of the older media back-end: one function address per export name of its flat
 // library, all null until the library is bound. The library is our own flat implementation, linked
-// into the program (vxFFMpegOldFlat.cpp); LoadOldMediaLibrary fills the table from it by name,
+// into the program (OldBackendFlat.cpp); LoadOldMediaLibrary fills the table from it by name,
 // UnloadOldMediaLibrary empties it. Only the Encoder and frame-output adapter families are
 // implemented yet; the other names stay unbound until the old decoder and player come.
 //

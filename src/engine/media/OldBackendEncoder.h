@@ -1,5 +1,5 @@
 // The older back-end's encoder and frame-output adapter: thin wrappers over the Encoder and FOA
-// functions of the binding table (vxFFMpegOldLib.h). With the table empty, or one function unbound,
+// functions of the binding table (OldBackendBinding.h). With the table empty, or one function unbound,
 // the wrappers of that function answer neutrally: AddTask -1, AddInputFile and SetOutputFile False,
 // Working, Paused and AVLibLoaded False, tag and TasksCount -1, LastErrMsg empty; procedures do
 // nothing.

@@ -1,12 +1,12 @@
-// vx_Player: TMyFFPlayer, the single-clip player of the clip dialogs (crop, trimming, censorship,
+// ClipPlayer: TMyFFPlayer, the single-clip player of the clip dialogs (crop, trimming, censorship,
 // colour curves, pan and zoom). It plays one media file on the owner's render target through an
 // inner new-back-end player, with a separate sound player for files whose sound has more than two
 // channels while the speed is not 1, and a subtitle extractor. It never touches the project.
 //
-// The sources: vx_Player.cpp (the object, commands, queries, sound, events), vx_PlayerOpen.cpp
-// (opening and closing a file, the retry of a failed open), vx_PlayerFilters.cpp (the filter texts,
+// The sources: ClipPlayer.cpp (the object, commands, queries, sound, events), ClipPlayerOpen.cpp
+// (opening and closing a file, the retry of a failed open), ClipPlayerFilters.cpp (the filter texts,
 // orientation, speed, the sound and subtitle streams, the subtitle extraction and its hook) and
-// vx_PlayerImagePath.cpp (the image preview path of turned pictures).
+// ClipPlayerImagePath.cpp (the image preview path of turned pictures).
 //
 // Threads. Every command, query and timer runs on the user-interface thread. The frame hooks run on
 // the inner player's threads: the frame hook copies the frame into CurrentBitmap (while no target is
@@ -109,7 +109,7 @@ public:
   ~TMyFFPlayer() override;
   QString ClassName() const override { return QStringLiteral("TMyFFPlayer"); }
 
-  // ---- Opening (vx_PlayerOpen.cpp) ----
+  // ---- Opening (ClipPlayerOpen.cpp) ----
   bool OpenFile(const QString& FileName, bool Play);
   bool OpenFileItem(TVideoItem* AVideoItem, bool Play, const QString& AVideoFilters);
   // AInputInfo is the caller's and must outlive the open.
@@ -117,7 +117,7 @@ public:
   void CloseFile();
   void RestoreVideo();
 
-  // ---- Filters, orientation, speed and streams (vx_PlayerFilters.cpp) ----
+  // ---- Filters, orientation, speed and streams (ClipPlayerFilters.cpp) ----
   // Hands the current filter text to the inner player, in force from its own position at once.
   void UpdateVideoFilters();
   // The current filter text as UpdateVideoFilters builds it.
@@ -126,7 +126,7 @@ public:
   void UpdateActiveStreams();
   void UpdateActiveSubtitleStream();
 
-  // ---- Image preview path (vx_PlayerImagePath.cpp) ----
+  // ---- Image preview path (ClipPlayerImagePath.cpp) ----
   void PrepareImagePreview();
   // One tick of the path's timer (55 ms while it runs).
   void PreviewTimerTimer();

@@ -1,6 +1,6 @@
 // Shared routines of the editor: the easing curves of pan and zoom and of layer animations; rectangle
 // sizes and the same-ratio test of two frame sizes; loading a layer document from its text; the layer
-// clipboard (SP_LibClipboard.cpp).
+// clipboard (LayerClipboard.cpp).
 #pragma once
 
 #include <QString>
@@ -96,7 +96,7 @@ int32_t IncRunsCounter();
 int32_t GetRunsToolsCounter(bool Increment);
 
 
-// ---- The layer clipboard (SP_LibClipboard.cpp) ----
+// ---- The layer clipboard (LayerClipboard.cpp) ----
 // Overlay and video-layer tracks travel through the clipboard as one container whose root is
 // "CutLayer", with one "LayerItem" per track carrying every visible property of its layers, so that a
 // paste builds new layers from the container alone. The container's bytes come from any program:

@@ -1,6 +1,6 @@
 // HistoryRecordStore: the embedded records of undo snapshots kept once by content.
 //
-// A snapshot container (the layout of vx_ProjectFile) is split into its embedded records and the
+// A snapshot container (the layout of ContainerFile) is split into its embedded records and the
 // rest. Records of some size go into the store, which hands out one shared, immutable copy for
 // all equal records; the snapshot keeps the references and the rest, and gives back exactly the
 // bytes it was made from. A record lives as long as some snapshot refers to it: the store only

@@ -14,6 +14,7 @@
 #include "engine/project/ProjectLoadCache.h"
 #include "engine/project/StoryboardThumbnails.h"
 #include "engine/project/SplicerClass.h"
+#include "engine/project/SplicerClassElements.h"
 #include "engine/project/SplicerClassElementsIO.h"
 #include "foundation/MemoryDataFileClass.h"
 #include "foundation/UtilsPicture.h"

@@ -238,7 +238,7 @@ bool ThumbnailThreadBusy();
 // The requests being rendered are not delivered.
 void ThumbnailThreadCancelCurrent();
 
-// ---- The exception log of the main window (SP_ClassesExceptionLog.cpp) ----
+// ---- The exception log of the main window (ExceptionLog.cpp) ----
 // Watches the rate of the exceptions that reach the application's handler: once there are at least
 // five and they came, on average over all of them, faster than one a second, the report window is
 // shown once for the latest and the application is asked to end (through the event loop's exit,

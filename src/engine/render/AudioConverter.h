@@ -1,4 +1,4 @@
-// VlmAudioConverter: the project audio converter. TAudioConverter lays the project's sound out on
+// AudioConverter: the project audio converter. TAudioConverter lays the project's sound out on
 // playlists (music, voice records, the clips' own sound on two alternating lanes, an always empty
 // transition lane, then one lane per level of the overlay videos) and mixes them into one file with
 // the playlist mixer. User-interface thread only; the mixer's encoders run on their own workers.

@@ -1,4 +1,4 @@
-// VlmEncodeBassPlaylist: the playlist audio mixer. TBassPlaylistsConverter renders a set of audio
+// PlaylistMixer: the playlist audio mixer. TBassPlaylistsConverter renders a set of audio
 // playlists (TAllBassPlaylists) into one audio file: every non-empty playlist is first rendered on its
 // own into a merge file (each track with its cut, tempo, fades, volume, envelope and gain, after its
 // silence), then the merge files are summed sample by sample into the final file. Every file the

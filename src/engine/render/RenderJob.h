@@ -1,4 +1,4 @@
-// MainUnit: the render form. TfrmMain holds one export job: its source items (TVideo), encoders,
+// RenderJob: the render form. TfrmMain holds one export job: its source items (TVideo), encoders,
 // adapters, work folder and temporary files; it carries the job from stage to stage (preparation,
 // audio, video, merge), reports its progress to the export dialog (IRenderDialog), gives every job
 // exactly one verdict and, on an abort or a failure, stops every worker before it frees or deletes
@@ -6,10 +6,10 @@
 //
 // The form is a job controller without a window: it is never visible and has no diagnostic panel.
 //
-// Sources: MainUnit.cpp (records, modes, the form's life cycle, its small routines and the job's start
-// and end), MainUnitStages.cpp (progress and terminate events, hand-overs, abort and verdict),
-// MainUnitTimers.cpp (progress display, clean-up, preview, colour filter text), MainUnitSource.cpp
-// (TVideo), MainUnitPhoto.cpp (photo, title and virtual-source pictures) and MainUnitJob.cpp (the
+// Sources: RenderJob.cpp (records, modes, the form's life cycle, its small routines and the job's start
+// and end), RenderJobStages.cpp (progress and terminate events, hand-overs, abort and verdict),
+// RenderJobTimers.cpp (progress display, clean-up, preview, colour filter text), RenderJobSource.cpp
+// (TVideo), RenderJobPhoto.cpp (photo, title and virtual-source pictures) and RenderJobProject.cpp (the
 // project job builder and the frame sizes).
 //
 // Threads. Every method of the form runs on the user-interface thread unless its comment says

@@ -2,7 +2,7 @@
 // entry and exit movements that a title keeps in its document's UserData, and the file set of a
 // title template (the packed document, its printed page and, for an animated title, the marker).
 //
-// The description is read by LoadLayersAnimationFromString (Units/project/LibTitleAnimation.h);
+// The description is read by LoadLayersAnimationFromString (engine/project/LibTitleAnimation.h);
 // this is its one writer, shared by the title editor and the build-time template writer.
 #pragma once
 

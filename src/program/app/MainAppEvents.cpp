@@ -27,6 +27,7 @@
 #include "foundation/MessageDialog.h"
 #include "foundation/Consts.h"
 #include "platform/base/MainThread.h"
+#include "platform/widgets/ExtCtrls.h"
 
 namespace {
 

@@ -5,20 +5,20 @@
 // this starts in a static initialiser. The steps, in order (ended in reverse order):
 //   1. the format settings from the user's locale
 //   2. the application log (AppLog) and its header
-//   3. the program constants (vx_Consts), logged between "vx_Consts: initialization bgn" and "end"
+//   3. the program constants (Consts), logged between "vx_Consts: initialization bgn" and "end"
 //   4. the temporary-file registry (TempManager) and its private folder
 //   5. the data folder manager (AppDataManager), logged between
 //      "vx_AppDataManager: initialization bgn" and "end"
 //   6. the utility routines (Utils), logged between "Utils: initialization bgn" and "end"
 //   7. the layer engine (InitPlxEngine): its class registry and unique-name counter
 //   8. the FFmpeg libraries' log routing, logged between "vx_FFmpegType: initialization bgn" and "end"
-//   9. the older media back-end's binding table (vxFFMpegOldLib.h), logged between
+//   9. the older media back-end's binding table (OldBackendBinding.h), logged between
 //      "vxFFMpegOld: initialization bgn" and "end"
 //  10. the decode limit of the picture readers (PictureReader.h)
-//  11. the registry of image effect classes (InitEffects, vx_Effects.h)
+//  11. the registry of image effect classes (InitEffects, Effects.h)
 //  12. the export codec tables and the global format manager, logged between
 //      "vx_Codecs: initialization bgn" and "end"
-//  13. the render module (MainUnit.h), logged between "MainUnit: initialization bgn" and "end"
+//  13. the render module (RenderJob.h), logged between "MainUnit: initialization bgn" and "end"
 //  14. the clean-up of what interrupted saves of an earlier run left beside the autosave copies, the
 //      recent lists and the recent projects (TProjectSplicer::RemoveInterruptedSaves), logged only
 //      when it removed a file

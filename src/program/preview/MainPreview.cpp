@@ -61,7 +61,7 @@ int64_t SatFromDouble(double V) {
 
 }  // namespace
 
-// ---- Shared helpers of the preview (also used by MainTransport.cpp) ----
+// ---- Shared helpers of the preview (also used by program/preview/MainTransport.cpp) ----
 
 TVideoItem* PreviewItemAt(IStoryboard* Board, int32_t Index) {
   if (!Board || Index < 0 || Index >= Board->FrameList().Count()) return nullptr;

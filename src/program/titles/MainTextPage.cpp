@@ -1,6 +1,6 @@
 // The text layer's property page in the options container: text, font, size, style and alignment,
 // fill (colour, gradient or texture), shadow, outline and opacity on the settings tab, the ready-made
-// styles on the style tab, the entrance and exit on the animation tab (MainLayerAnimations.cpp).
+// styles on the style tab, the entrance and exit on the animation tab (program/overlays/MainLayerAnimations.cpp).
 // SettingsTextToPanel fills the page from the active text layer,
 // SettingsPanelToText writes the page back into it.
 #include <QButtonGroup>

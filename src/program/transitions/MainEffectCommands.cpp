@@ -20,6 +20,7 @@
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
+#include "program/transitions/TimelineFrames.h"
 #include "controls/ImageEnMView.h"
 #include "services/tracking/TrackingSDK.h"
 #include "foundation/MessageDialog.h"
@@ -42,10 +43,6 @@ struct TCommandUnlock {
     Form->UndoRedoTestEnable();
   }
 };
-
-TFrame* FrameAt(TTimeLineEx* T, int32_t Index) {
-  return T && Index >= 0 && Index < T->FrameList().Count() ? T->FrameList().GetFrame(Index) : nullptr;
-}
 
 // The clip whose start the main slot plays, -1 when it holds none.
 int32_t MainSlotClip(TPlayers* Players, TTimeLineEx* T) {

@@ -25,6 +25,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
+#include "program/transitions/TimelineFrames.h"
 #include "engine/transitions/TransitionCatalogue.h"
 #include "controls/ImageEnMView.h"
 #include "controls/ImageScrollBar.h"
@@ -48,10 +49,6 @@ QString CategoryArt(const QString& Key) {
   for (const auto& [K, A] : Art)
     if (Key.compare(QLatin1String(K), Qt::CaseInsensitive) == 0) return QString::fromLatin1(A);
   return QStringLiteral("transitions");
-}
-
-TFrame* FrameAt(TTimeLineEx* TL, int32_t Index) {
-  return TL && Index >= 0 && Index < TL->FrameList().Count() ? TL->FrameList().GetFrame(Index) : nullptr;
 }
 
 // The limit a neighbour puts on a new transition's length: half of its cut length for a video file,

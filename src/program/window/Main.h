@@ -159,8 +159,8 @@ public:
   // The player panel the canvas panel lies in.
   QWidget* PanelPlayer = nullptr;
 
-  // ==== Stand-ins of later areas (MainStubs.cpp): the least their callers need ====
-  // ==== The voice-over recorder of the Files page (MainAudioRecord.cpp) ====
+  // ==== Stand-ins of later areas (program/window/MainStubs.cpp): the least their callers need ====
+  // ==== The voice-over recorder of the Files page (program/audio/MainAudioRecord.cpp) ====
   // The recorder when it was made, else null.
   TFrameAudioRecord* GetAudioRecordFrame() { return FFrameAudioRecord; }
   // The recorder, made on first use.
@@ -194,7 +194,7 @@ public:
   // A click on the timeline's items: the player shown and the tool buttons refreshed.
   void TimeLineClick(TObject* Sender);
 
-  // ==== Stand-ins of later areas that the pages and the menu call (MainStubs.cpp) ====
+  // ==== Stand-ins of later areas that the pages and the menu call (program/window/MainStubs.cpp) ====
   // The media panel's footage section status, until the media panel keeps it.
   enum TFootageStatusType : uint8_t { fstNone, fstNoChange, fstBrowse, fstPreview, fstAddToProject };
   TFootageStatusType FootageStatus = fstNone;
@@ -219,7 +219,7 @@ public:
   void StartPlacingChosenFiles();
   void MediaPanelAddFootages();
   void ShowUpdateWindow();
-  // ---- The start window (MainStart.cpp) ----
+  // ---- The start window (program/window/MainStart.cpp) ----
   // Shows the start window in the start panel instead of the editing area: a step of the program's
   // start without a project to open (ProgramStart), never of creating or showing the window.
   void ShowStartWindow();
@@ -324,7 +324,7 @@ public:
   // Makes the editing timers, the tool buttons and the clip pop-up, and binds the history's and the
   // timeline's events to the commands below (run by the constructor once the history exists).
   void CreateEditingCommands();
-  // Binds the clip tools whose windows are built (MainClipTools.cpp).
+  // Binds the clip tools whose windows are built (program/timeline/MainClipTools.cpp).
   void BindClipTools();
 
   // Clip loading into the preview. The clip an add-media run asks to show (-1: none); while set, a
@@ -425,8 +425,8 @@ public:
   void AfterUpdateItem(int32_t Index, TVideoItem* Video, TBitmap32* Preview);
 
 
-  // ==== Clipboard, duplicate and the timeline's editing events (MainClipboard.cpp,
-  //      MainPasteClips.cpp, MainDuplicate.cpp, MainTimeLineEvents.cpp) ====
+  // ==== Clipboard, duplicate and the timeline's editing events (program/timeline/MainClipboard.cpp,
+  //      program/timeline/MainPasteClips.cpp, program/timeline/MainDuplicate.cpp, program/timeline/MainTimeLineEvents.cpp) ====
   // The clip pop-up's copy and cut of the selected clips (no stopping step); the copy answers
   // whether the clipboard took the container. The cut deletes only what the clipboard took.
   bool PopupMenuTimeLineCopyClpbrdClick();
@@ -522,7 +522,7 @@ public:
     TMainForm& FForm;
   };
 
-  // ==== Export commands (MainExport.cpp) ====
+  // ==== Export commands (program/export/MainExport.cpp) ====
   // The save-video button: the "AddEffect" event, a backup, the transition fit, then the dialog.
   // The tools panel's "СОХРАНИТЬ ВИДЕО" button.
   TImageButton* ButtonConvert = nullptr;
@@ -603,11 +603,11 @@ public:
 public:
   // Brings the overlay videos' cuts back inside their videos; nothing yet.
   void CorrectVideoLayersCutting();
-  // ---- Video layers (MainVideoLayers.cpp) ----
+  // ---- Video layers (program/overlays/MainVideoLayers.cpp) ----
   // A picture layer on Page with a new layer's look: centred at 0.3 x 0.3 of the page, its picture's
   // proportions, the default shadow and frame; Video marks the picture as a video before its file.
   static TPlxLayerPicture* NewPictureLayer(TPlxPage* Page, const QString& FileName, bool Video);
-  // ---- Pictures and videos as layers (MainAddLayers.cpp) ----
+  // ---- Pictures and videos as layers (program/overlays/MainAddLayers.cpp) ----
   // Each video of FileNames (pictures, files without a picture and files that do not open skipped)
   // as a layer on a track of its own from StartTime: one overlay undo step, the last layer selected.
   void AddFilesToVideoLayers(const QStringList& FileNames, int64_t StartTime);
@@ -652,7 +652,7 @@ public:
   // The active video layer's file information; a missing file is said so.
   void ItemVideoLayerInfoClick();
 
-  // ==== The add-media panel and its media browser (MainMediaPanel.cpp) ====
+  // ==== The add-media panel and its media browser (program/media/MainMediaPanel.cpp) ====
   // Creation step 52: the panel, with its browser moved into the "Файлы" page.
   void CreateMediaPanel();
   // The browser after a project was opened: emptied, then rebuilt from the stored media list, or
@@ -687,7 +687,7 @@ public:
   class TFramePanelFilesNew* FramePanelFilesNew = nullptr;
   std::unique_ptr<class IProjectFilesHost> FMediaPanelHost;
 
-  // ==== Add-media queue (MainAddMedia.cpp) ====
+  // ==== Add-media queue (program/media/MainAddMedia.cpp) ====
   // Producers: register the file(s) in the media panel and queue them by kind (an audio extension
   // gives 5, or 6 with IsAudioRecord; a picture extension 1; anything else 0). AddFiles also keeps
   // the list in LastAddedFiles.
@@ -747,7 +747,7 @@ public:
   // (Handled true); may throw.
   std::function<void(const TNewFileRec&, bool Handled)> OnAddMediaStep;
 
-  // ==== Tool hints of the editing buttons (MainHints.cpp) ====
+  // ==== Tool hints of the editing buttons (program/timeline/MainHints.cpp) ====
   // The cutting hint (1000 ms; Tag 1 tried, 2 shown) and the hints of the pan-and-zoom, stretch and
   // video-layer buttons (100, 2000 and 5000 ms); all off until armed. Made with the editing commands.
   void CreateToolHintTimers();
@@ -794,7 +794,7 @@ public:
   bool StartNewsCheck();
   // The clip-properties panel re-reads its controls from the selected clip while it is shown.
   void FormOptionsRefrOptions();
-  // ---- The clip-properties panel (MainOptionsHost.cpp) ----
+  // ---- The clip-properties panel (program/effects/MainOptionsHost.cpp) ----
   // Shows the panel over the work area on the selected clip at Category (-1: the one chosen last),
   // with Source as the usage events' source word; with no clip selected the container hides again.
   void ShowFormOptions(int32_t Category, const QString& Source);
@@ -833,7 +833,7 @@ public:
   // The picture layers' mute button; the media information dialog of File (a picture or a video or
   // audio file); the speech dialog (its result, 1 for a file added). None of them exists yet.
   void SpeedButtonClipartMuteClick();
-  // ---- The sound of a video layer (MainLaneSwitches.cpp) ----
+  // ---- The sound of a video layer (program/overlays/MainLaneSwitches.cpp) ----
   // The picture page's sound group under the options container: the mute button (image 63 with
   // sound, 64 muted, in its "ImageIndex"), the volume bar (0 .. 1000, 500 = 100 %) and the percentage
   // box (at most 600 %).
@@ -861,7 +861,7 @@ public:
   void ShowMediaInformation(const QString& File, bool Picture);
   int32_t ShowFormTextToSpeech();
 
-  // ==== Music and voice lanes (MainMusic.cpp) ====
+  // ==== Music and voice lanes (program/audio/MainMusic.cpp) ====
   // The lanes' logic (made at creation) and their main envelopes' length after an edit.
   std::unique_ptr<TActionsMusic> FActionsMusic;
   void UpdateVolumeMapMaxDuration() override;
@@ -946,7 +946,7 @@ public:
   // Test seam: runs before the lanes are prepared again after a device change; may throw.
   std::function<void()> OnAudioReinitPrepare;
 
-  // ==== Adding music and voice tracks (MainAddMusic.cpp) ====
+  // ==== Adding music and voice tracks (program/audio/MainAddMusic.cpp) ====
   // Music (IsMusic) or voice tracks of Files at TimeStart (ms; < 0 appends) or where they were
   // dropped (DropTrackInfo); Titles may be null. The caller takes the undo step.
   void AddMusic(const QStringList& Files, const QStringList* Titles, bool IsMusic, int64_t TimeStart);
@@ -970,7 +970,7 @@ public:
   static QString VideoFileMasks();
   static QString PictureFileMasks();
 
-  // ==== Tool pages, status bar and player controls (MainPages.cpp) ====
+  // ==== Tool pages, status bar and player controls (program/window/MainPages.cpp) ====
   // What the effects page records of the last effect applied; sent once as "AddEffect" when the
   // page is left.
   bool fEffectFlag = false;
@@ -1006,7 +1006,7 @@ public:
   void CreatePageHintTimers();
   static void ArmPageHint(TTimer* Hint);
 
-  // ==== Horizontal main menu (MainMenu.cpp) ====
+  // ==== Horizontal main menu (program/window/MainMenu.cpp) ====
   // One top-level menu of the bar: its title action on the bar and its popup.
   struct THorizMenuItem {
     QAction* mLabel = nullptr;
@@ -1043,7 +1043,7 @@ public:
   void MenuItemProjectAddTitleClick(QAction* Sender);
   void MenuItemProjectAddFootageClick(QAction* Sender);
 
-  // ==== Preview loop, time offsets and preview commands (MainPreview.cpp, MainTransport.cpp) ====
+  // ==== Preview loop, time offsets and preview commands (program/preview/MainPreview.cpp, program/preview/MainTransport.cpp) ====
   // Makes the preview timers (view 100 ms, position 20 ms, play 50 ms, start-play 50 ms; all off)
   // where they are missing, and puts the window's handlers on the player set's events.
   void CreatePreviewLoop();
@@ -1110,7 +1110,7 @@ public:
   // by high (the other 0).
   static void PreviewBlackBars(double W, double H, int32_t FrameW, int32_t FrameH, int32_t& bx, int32_t& by);
 
-  // Transport (MainTransport.cpp).
+  // Transport (program/preview/MainTransport.cpp).
   // The player's keys on the window: K pauses while playing, L plays while paused (a text field with
   // the focus keeps its letters).
   void CreatePlayerKeys();
@@ -1179,7 +1179,7 @@ public:
   // Marks the bars a W x H picture leaves in the preview frame on Dst.
   void MarkBlackArea(TBitmap32& Dst, double W, double H);
 
-  // ==== Overlay canvas: the canvas, the layer template and its locks (MainOverlay.cpp) ====
+  // ==== Overlay canvas: the canvas, the layer template and its locks (program/overlays/MainOverlay.cpp) ====
   // The canvas panel over the player, the canvas (stretch, black) and the logo shown instead of
   // the canvas while the project has no clips; owned by the window.
   TPanel* PanelPLX = nullptr;
@@ -1228,14 +1228,14 @@ public:
   // missing ID, -1 when every entry found its layer.
   int64_t RebindLayerEntries();
 
-  // ==== Layer-parameters document (MainOverlayParams.cpp) ====
+  // ==== Layer-parameters document (program/overlays/MainOverlayParams.cpp) ====
   QString GetPLXParamsLayers() override;
   // The same document written whole, as one tree, without the layers' kept texts (the reference
   // GetPLXParamsLayers is held to).
   QString WritePLXParamsLayersWhole();
   void LoadPlxParamsLayersFromString(const QString& PLXParamsLayers) override;
 
-  // ==== Layer visibility at play time (MainOverlayVisibility.cpp) ====
+  // ==== Layer visibility at play time (program/overlays/MainOverlayVisibility.cpp) ====
   std::atomic<int64_t> FPlxUpdateVisibleLayerTime{0};
   std::atomic<int64_t> FPlxUpdateVisibleLayerTimeOld{-1};
   std::atomic<int64_t> FPlxPrevTime{-1};
@@ -1263,7 +1263,7 @@ public:
   // The position of the position bar (ms); 0 without one.
   int64_t ProgressBarPosition() override;
 
-  // ==== Canvas placement over the player (MainOverlayPlacement.cpp) ====
+  // ==== Canvas placement over the player (program/overlays/MainOverlayPlacement.cpp) ====
   TTimer* TimerPlxProjectViewRealign = nullptr;
   TTimer* TimerFormEditPresetResize = nullptr;
   int32_t FrameWidth() const { return _FFrameWidth; }
@@ -1287,7 +1287,7 @@ public:
   void TimerFormEditPresetResizeTimer();
   void PanelPLXResize() override;
 
-  // ==== Layer property controls refresh (MainLayerControls.cpp) ====
+  // ==== Layer property controls refresh (program/overlays/MainLayerControls.cpp) ====
   bool FUpdatingLayerComponents = false;
   TTimer* TimerGifAnim = nullptr;
   TTimer* TimerGifClipartAnim = nullptr;
@@ -1296,7 +1296,7 @@ public:
   void TimerGifAnimTimer();
   void TimerGifClipartAnimTimer();
 
-  // ==== Layer track previews and video-layer frames (MainLayerPreviews.cpp) ====
+  // ==== Layer track previews and video-layer frames (program/overlays/MainLayerPreviews.cpp) ====
   void UpdateVideoLayers(TlayersList& LayerLayers, int64_t ACurrentTime, bool AUpdareMimiPreview);
   // Both lanes at time 0 without previews.
   void UpdateVideoLayers() override;
@@ -1332,7 +1332,7 @@ public:
   // one worker, and applies each to its layer (with the track's preview when AUpdareMimiPreview).
   void ReadLayerFramesNow(std::vector<std::unique_ptr<struct TLayerFrame>>& Layers, bool AUpdareMimiPreview);
 
-  // ==== Layer editing on the canvas (MainOverlayEdit.cpp) ====
+  // ==== Layer editing on the canvas (program/overlays/MainOverlayEdit.cpp) ====
   // The canvas's events bound to the handlers below (once, when the canvas is made).
   void BindOverlayCanvasEvents();
   void PlxProjectViewChangeActiveLayer(TObject* Sender);
@@ -1370,7 +1370,7 @@ public:
   // The canvas point of the right click that opened the canvas menu.
   TPoint PLXCursorPos;
 
-  // ==== The layer lanes' switches (MainLaneSwitches.cpp) ====
+  // ==== The layer lanes' switches (program/overlays/MainLaneSwitches.cpp) ====
   // Made once in the lanes' header beside the timeline, down (shown, linked).
   void CreateLaneSwitches();
   // A small switch of the lanes' header on the timeline (placed by TimeLineVertScrollBarOnChange).
@@ -1392,7 +1392,7 @@ public:
   // "OptDisable" was sent this run.
   bool fOptDisableEndFlag = false;
 
-  // ==== The canvas layer menu (MainOverlayMenu.cpp) ====
+  // ==== The canvas layer menu (program/overlays/MainOverlayMenu.cpp) ====
   QMenu* PopupMenuPLX = nullptr;
   void CreateCanvasPopup();
   // Items shown and enabled for the active layer, its place in the drawing order and the clipboard.
@@ -1409,11 +1409,11 @@ public:
   // The copied layers at the timeline cursor, placed at the right-click point.
   void PopupMenuPLXItemPasteLayerClick();
 
-  // ==== The project host's overlay members (MainOverlay.cpp) ====
+  // ==== The project host's overlay members (program/overlays/MainOverlay.cpp) ====
   int32_t PlxActiveLayerID() override;
   bool SelectPlxLayerByID(int32_t ID) override;
 
-  // ==== Creation and destruction (Main.cpp) ====
+  // ==== Creation and destruction (program/window/Main.cpp) ====
   // A timer of the window (off, Interval ms) whose ticks run Handler.
   TTimer* MakeWindowTimer(const char* Name, int32_t Interval, void (TMainForm::*Handler)());
   // Test-only: called with the number of each creation step before it runs; a probe that throws
@@ -1474,7 +1474,7 @@ public:
   // The timeline skin: the pictures the lanes draw, owned by the window.
   std::unique_ptr<TBitmap32List> TimeLineBitmapList;
 
-  // ==== The project host's window members (Main.cpp) ====
+  // ==== The project host's window members (program/window/Main.cpp) ====
   void PlayerVideoLayersSetLevelCount(int32_t Value) override;
   void PlayerVideoLayersDetach() override;
   void UpdateVideoLayersLevels() override;
@@ -1491,7 +1491,7 @@ public:
   void SetActivePageIndex(int32_t Value) override;
   void PageControlChange() override;
 
-  // ==== Timeline selection, pointer and split (MainTimeLinePointer.cpp, MainSplit.cpp) ====
+  // ==== Timeline selection, pointer and split (program/timeline/MainTimeLinePointer.cpp, program/timeline/MainSplit.cpp) ====
   // Puts the selection, pointer and scroll handlers on the timeline control's events (run at
   // creation).
   void BindTimeLinePointerEvents();
@@ -1585,7 +1585,7 @@ public:
   // in seconds, the browsers at the items of its sets (a set without an item leaves a browser).
   void ShowLayerTrackAnimation(TPlxLayer* Layer, TLayerTrack* Track);
 
-  // ==== Title templates as overlay layers (MainLayerTracks.cpp) ====
+  // ==== Title templates as overlay layers (program/overlays/MainLayerTracks.cpp) ====
   // The visible text and picture layers of every template Browser's selected items name (bottom
   // text; the browser's "Tag" property chooses the template folder) are copied onto the canvas and
   // gathered into one track at the cursor, as long as the last template's description says (7000 ms
@@ -1618,7 +1618,7 @@ public:
   // document when the dialog was confirmed and the edit read back; whether it was.
   bool EditTitleTexts(TTitleDocument& Doc, const QString& MediaFolder, bool TVFlag);
 
-  // ==== Program settings and options (MainSettings.cpp) ====
+  // ==== Program settings and options (program/window/MainSettings.cpp) ====
   // Reads the "Settings" key once while the window is made (after the hardware probe): the window's
   // place, the folders, the options, the panel sizes and the hardware-encoder choices. Each value is
   // read on its own: one that cannot be read keeps its default (logged) and the others still load.
@@ -1655,7 +1655,7 @@ public:
   // The usage event of a changed preview quality went out in this run.
   bool fPlayerOptionsChangeEndFlag = false;
 
-  // ==== Player panel views and full screen (MainPlayerViews.cpp) ====
+  // ==== Player panel views and full screen (program/preview/MainPlayerViews.cpp) ====
   // Lays the still preview (picture, round play button, title transport bar) and the notice strip.
   void CreatePlayerViews();
   void PreviewTitleSlideShow();
@@ -1673,7 +1673,7 @@ public:
   // A button of a preview's transport row in the look, Icon latched to DownIcon when given.
   static TImageButton* TransportButton(QWidget* Row, const char* Name, const QString& Hint, const QString& Icon,
                                        const QString& DownIcon = QString());
-  // ==== The sound preview (MainSoundPreview.cpp) ====
+  // ==== The sound preview (program/media/MainSoundPreview.cpp) ====
   void CreateSoundPreview();
   // The still and sound previews' controls handed to the media browser, their events bound to it.
   void BindMediaPanelPreview();
@@ -1723,7 +1723,7 @@ public:
   QPushButton* ButtonVideoEffectsStim = nullptr;
   QPushButton* ButtonCloseVideoEffectsStim = nullptr;
 
-  // ==== Saving the current frame (MainFrameSave.cpp) ====
+  // ==== Saving the current frame (program/preview/MainFrameSave.cpp) ====
   void ButtonFrameSaveClick();
   // The picture the preview shows: the main slot's composed frame at the clip's display shape with
   // the canvas's first page printed on it (a title's page blended over a copy). False without one.
@@ -1737,7 +1737,7 @@ public:
   class QFileDialog* SaveFrameDialog();
   class QFileDialog* FSaveFrameDialog = nullptr;
 
-  // ==== Ratio menus and the ratio button (MainRatioMenus.cpp) ====
+  // ==== Ratio menus and the ratio button (program/project/MainRatioMenus.cpp) ====
   // Captions, drawing and timers of the ratio pop-up, the main menu's ratio submenu and the button.
   void CreateRatioMenus();
   // Unchecks every pop-up item and measures its first column.
@@ -1778,7 +1778,7 @@ public:
   bool ButtonPrjRatioDown = false;
   QWidget* ButtonPrjRatioArrow = nullptr;
 
-  // ==== Keys and the application message filter (MainMessageFilter.cpp) ====
+  // ==== Keys and the application message filter (program/window/MainMessageFilter.cpp) ====
   // Sees every input event of the process on its delivery to the widget it is for (the focus widget
   // for keys, the widget under the pointer), before it; True consumes it. One step a member, in order.
   bool ApplicationEventsMessage(QObject* Receiver, QEvent* Event);
@@ -1795,7 +1795,7 @@ public:
   void LeaveNewFilesPlacing();
   // Whether Widget is an edit, a memo or a button (Space and Delete leave it its keys).
   static bool IsEditMemoOrButton(const QWidget* Widget);
-  // The steps that need windows of later areas; nothing yet (MainStubs.cpp).
+  // The steps that need windows of later areas; nothing yet (program/window/MainStubs.cpp).
   bool MessageFilterEyedropper(QObject* Receiver, QEvent* Event);
   bool MessageFilterClipPropertiesEyedropper(QObject* Receiver, QEvent* Event);
   bool MessageFilterTitleEditorEyedropper(QObject* Receiver, QEvent* Event);
@@ -1809,7 +1809,7 @@ public:
   // Set by the crop tool's drop-down menu when it opens; the first input after it releases the button.
   bool FPopupMenuCropPopup = false;
 
-  // ==== Application events and the error report (MainAppEvents.cpp) ====
+  // ==== Application events and the error report (program/app/MainAppEvents.cpp) ====
   // The handler of an exception a dispatch let out (UI thread): logged, its names taken, then one
   // report posted after the dispatch (none while one is pending or shown).
   void ApplicationEventsException(const std::exception& E);
@@ -1839,7 +1839,7 @@ public:
   // Test seam: the report's modal run (default: exec()).
   std::function<void(QDialog*)> ExceptionReportExec;
 
-  // ==== The layer-visibility worker (mainwindow/LibMainFormWorker.cpp) ====
+  // ==== The layer-visibility worker (program/routines/LibMainFormWorker.cpp) ====
   std::unique_ptr<class TPlxUpdateVisibleLayerTherad> PlxUpdateVisibleLayerTherad;
   std::unique_ptr<class IPlxVisibleLayerHost> FVisibleLayerHost;
   // The busy flag of the selected video layer's refresh, shared with the effects page's preview.
@@ -1850,7 +1850,7 @@ public:
   void StopVisibleLayerWorker();
 
   // ==== Showing and closing, project commands, window messages and the project's ratio
-  //      (MainShowClose.cpp, MainProject.cpp, MainMessages.cpp, MainRatio.cpp) ====
+  //      (program/window/MainShowClose.cpp, program/project/MainProject.cpp, program/window/MainMessages.cpp, program/project/MainRatio.cpp) ====
   // The program's arguments without its own path (the start routine sets them, tests their own).
   QStringList StartArguments;
   // One-shot start (200 ms, 100 with arguments; Tag 2: open the command-line project), the restore
@@ -1885,7 +1885,7 @@ public:
   // message loop ends with status 0.
   void CloseRequestedBySystem();
 
-  // ---- Missing media (MainRelink.cpp) ----
+  // ---- Missing media (program/project/MainRelink.cpp) ----
   // Asks for a file in place of the missing Missing and relinks it, with every other missing file
   // found in the chosen file's folder, as one undo step; a file that does not suit is refused with
   // a message naming it. True when anything was relinked.
@@ -1906,7 +1906,7 @@ public:
 
   // ---- Commands not built yet ----
   // Whether the command Name (the object name of a menu item, tool button or pop-up item) has what it
-  // runs: False for the commands listed as not built yet beside their stand-ins (MainStubs.cpp),
+  // runs: False for the commands listed as not built yet beside their stand-ins (program/window/MainStubs.cpp),
   // for the wizards while none is registered, and for the help pages without a web address.
   bool CommandWindowAvailable(const QString& Name) const;
   // Set by the tests of the states the refreshes give by their own rules: every command counts as
@@ -2077,14 +2077,14 @@ public:
   void ReloadMainSlotAfterTurn(bool CensorRefresh);
   void RefitCurrentPanZoomAfterTurn(int32_t Index);
   bool fEdRotateEndFlag = false, fCropFitEndFlag = false, fCropStretchEndFlag = false;
-  // ---- The modal clip tools (MainClipTools.cpp) ----
+  // ---- The modal clip tools (program/timeline/MainClipTools.cpp) ----
   // The tools' windows; an empty entry keeps its commands disabled.
   TClipTools ClipTools;
   bool ClipToolAvailable(const QString& Name) const;
   // Crop of the current video or photo: its record brought inside its picture before and after the
   // tool, the views following an accepted crop.
   void SpeedButtonToolsCropClick();
-  // The motion tool of the current video or photo (MainClipTools.cpp): without a motion the
+  // The motion tool of the current video or photo (program/timeline/MainClipTools.cpp): without a motion the
   // editor at once (MI_PanZoomSetupClick: one whole-project undo step when accepted, nothing when
   // cancelled); with one, PopupMenuPanZoom ("Настроить эффект движения", "Отключить эффект
   // движения") under the tool button, or at the pointer when the clip's own button was clicked.
@@ -2110,7 +2110,7 @@ public:
                                            const struct TCropInfo& New);
   bool FCropFlag = false;
   bool fCropDlgEndFlag = false;
-  // ---- The clip's colour curves (MainClipCurves.cpp) ----
+  // ---- The clip's colour curves (program/timeline/MainClipCurves.cpp) ----
   // The curves dialog on the clip held by Item, its own player starting at Position (µs into a
   // video's source; 0 none); on acceptance the curves are stored in the window's chain and the clip
   // as one undo step. The dialog's answer (0 for no clip).
@@ -2126,7 +2126,7 @@ public:
   void CensorClip(int32_t Index, QString& Kind, QString& Action, int32_t& Areas, int32_t& KeyPoints, bool& NoChange,
                   bool& Ran);
   bool CensorActiveLayer(QString& Kind, QString& Action, int32_t& Areas, int32_t& KeyPoints, bool& NoChange);
-  // ---- The trim command (MainTrim.cpp) ----
+  // ---- The trim command (program/timeline/MainTrim.cpp) ----
   // The trim of the selected music or voice track, video clip or photo in its window; an accepted
   // change is one undo step, and the linked lanes, the preview and the storyboard follow.
   void CreateTrimCommands();
@@ -2204,7 +2204,7 @@ public:
   void TimerBassPlayerReinitTimer();
   bool TimeLineAbilityDragDropToTrackVideoLayers();
 
-  // ==== The window tree (MainLayout.cpp) ====
+  // ==== The window tree (program/window/MainLayout.cpp) ====
   QWidget* PanelMainTop = nullptr;
   QWidget* PanelMainMenu = nullptr;
   QLabel* ImageProgramName = nullptr;
@@ -2258,7 +2258,7 @@ public:
   QWidget* ImageShapeStatusBar1 = nullptr;
   QWidget* ImageShapeStatusBar2 = nullptr;
 
-  // ==== Layout rules (MainLayout.cpp) ====
+  // ==== Layout rules (program/window/MainLayout.cpp) ====
   // The window's resize rules (also run when it is maximised or restored).
   void FormResize();
   // Whether PanelWork may take the width NewSize / PanelTimeLine the height NewSize.
@@ -2274,7 +2274,7 @@ public:
   // Whether the "new" icon of the overlay-video lane shows for this version and start count.
   static bool VideoLayersNewIconVisible(const QString& Version, int32_t RunsCount);
 
-  // ==== Look (MainSkin.cpp) ====
+  // ==== Look (program/window/MainSkin.cpp) ====
   // Gives every picture-drawn control of the window its pictures, drawn from the program's art.
   void LoadSkin();
   // The storyboard's pictures for the timeline control's height (its frames stretch over the tiles'
@@ -2284,7 +2284,7 @@ public:
   // The picture the timeline's transition tiles and boxes show for every kind of transition.
   std::unique_ptr<TBitmap32> TransitionPicture;
 
-  // ==== Timeline change events, trims and moves (MainTimeLineChange.cpp) ====
+  // ==== Timeline change events, trims and moves (program/timeline/MainTimeLineChange.cpp) ====
   // The undo bracket of one timeline gesture: made by the opening event with the snapshot kind of
   // its lane, it takes the snapshot (and locks the history unless it is a clip move) and counts in
   // FEditRunsOpen; it is closed exactly once, by its closing event (the snapshot dropped when
@@ -2376,7 +2376,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  // ==== Files dragged from the file manager (MainDrop.cpp) ====
+  // ==== Files dragged from the file manager (program/media/MainDrop.cpp) ====
   // The drag's entry, moves over the window (Point in window coordinates) and leave; the drop's work,
   // run after the event with the point in the timeline's coordinates and the marker's clip index.
   void ShellDragEnter(const QMimeData* Data);
@@ -2390,7 +2390,7 @@ private:
   // voice lane, 6 the add-media queue.
   int32_t ShellDropZone(const QPoint& P) const;
 
-  // ==== Files as overlay layers (MainAddLayers.cpp) ====
+  // ==== Files as overlay layers (program/overlays/MainAddLayers.cpp) ====
   // The one frame of every add: pictures in the overlay lane, videos in the video-layer lane, the
   // user's own files each by its kind, or one catalogue picture as a sticker. Answers the layers made.
   enum TAddLayersKind { alkPictures, alkVideos, alkUserFiles, alkSticker };
@@ -2415,7 +2415,7 @@ private:
   int32_t CurrentClipIndex() const;
   int32_t ClipCount() const;
 
-  // ==== Window tree and creation (MainLayout.cpp, Main.cpp) ====
+  // ==== Window tree and creation (program/window/MainLayout.cpp, program/window/Main.cpp) ====
   void CreateLayout();
   QWidget* CreatePage(int32_t Index);
   void OnSplitterPlayerMoved();
@@ -2426,7 +2426,7 @@ private:
   int32_t FPanelWorkWidth = 0;
   int32_t FPanelTimeLineHeight = 0;
 
-  // ==== Add-media queue (MainAddMedia.cpp) ====
+  // ==== Add-media queue (program/media/MainAddMedia.cpp) ====
   void EnsureAddMediaQueue();
   // Whether the head record can be handled now (prepared, or handled without preparation).
   bool AddMediaHeadReady() const;
@@ -2438,7 +2438,7 @@ private:
   // The kinds of record; a video answers the index of the clip it added, -1 when none.
   int32_t AddQueuedVideo(const TNewFileRec& Rec, struct TAddMediaPrepared* Prepared, bool Drop, int32_t Index);
   void AddQueuedPicture(const TNewFileRec& Rec, struct TAddMediaPrepared* Prepared, bool Drop, int32_t Index);
-  // A queued title (kind 2, MainAddTitle.cpp): the template beside the record's name (name +
+  // A queued title (kind 2, program/titles/MainAddTitle.cpp): the template beside the record's name (name +
   // ".acdt"), else the one the titles page finds by the name; the clip goes in at Index. False when
   // no template file was found (nothing is added).
   bool AddQueuedTitle(const TNewFileRec& Rec, bool Drop, int32_t Index);
@@ -2454,8 +2454,8 @@ private:
   bool FAddMediaStepPosted = false;
 
 public:
-  // ==== The effects page (MainEffects.cpp, MainEffectBrowser.cpp, MainEffectPreview.cpp,
-  // MainEffectApply.cpp) ====
+  // ==== The effects page (program/effects/MainEffects.cpp, program/effects/MainEffectBrowser.cpp, program/effects/MainEffectPreview.cpp,
+  // program/effects/MainEffectApply.cpp) ====
   // The page's panel beside the page control, its category list, preset grid and strength bar.
   QWidget* PanelEffects = nullptr;
   class QListWidget* ListBoxPresetCategoryesList = nullptr;
@@ -2593,7 +2593,7 @@ public:
   bool NoteAppliedPreset(const QString& File, int32_t Category, bool Changed, THistorySPRecordType Kind);
 
 public:
-  // ==== The transitions page (MainTransitions.cpp) and its preview (MainTransitionPreview.cpp) ====
+  // ==== The transitions page (program/transitions/MainTransitions.cpp) and its preview (program/transitions/MainTransitionPreview.cpp) ====
   // The page's panel beside the page control: the category list, the thumbnail browser (its items'
   // tags are transition indexes, their bottom texts the names), the hint strip and the two buttons.
   QWidget* PanelTransitionMain = nullptr;
@@ -2642,7 +2642,7 @@ public:
   // or plain), the icon, the "new" marker and the elided name.
   static void DrawCategoryRow(class QPainter& P, const QRect& R, const QImage* Icon, const QString& Name, bool New,
                               bool Selected, bool Hovered, const QFont& Font);
-  // ---- The pictures page (MainPictures.cpp) ----
+  // ---- The pictures page (program/pictures/MainPictures.cpp) ----
   void CreatePicturesPage();
   // The catalogue's icons, categories with their packs and "new" markers, loaded at start.
   void LoadPicturesCatalogue();
@@ -2700,7 +2700,7 @@ public:
   int32_t FListCtgPicturesTag = 0;
   // A drag from a content browser is under way.
   bool DragFromBrowser = false;
-  // ---- The picture layer's property page (MainClipartPage.cpp) ----
+  // ---- The picture layer's property page (program/pictures/MainClipartPage.cpp) ----
   // The page in the options container: caption bar, the settings and animation tabs in a scroll box,
   // the bottom bar with apply, copy and delete. The sound group moves into the settings tab.
   void CreateClipartPage();
@@ -2795,7 +2795,7 @@ public:
   int32_t FClipartContureTag = 0;
   // The transparency bar's drag holds its undo step open.
   bool FClipartAlphaLocked = false;
-  // ---- Adding from the pictures page (MainPicturesAdd.cpp) ----
+  // ---- Adding from the pictures page (program/pictures/MainPicturesAdd.cpp) ----
   void ButtonAddClipartClick();
   void ButtonAddStickerClick();
   void BrowserPicturesClick();
@@ -2812,7 +2812,7 @@ public:
   int32_t FDragPictureIndex = -2;
   // 1 while a drag from the browser has started.
   int32_t BrowserPicturesTag = 0;
-  // ---- Dragging pictures (MainPicturesDrag.cpp) ----
+  // ---- Dragging pictures (program/pictures/MainPicturesDrag.cpp) ----
   void BrowserPicturesMouseDown(int32_t X, int32_t Y, TMouseButton Button, TShiftState Shift);
   // The drag part of the browser's mouse move, with the left button held.
   void BrowserPicturesDragMove(int32_t X, int32_t Y);
@@ -2877,7 +2877,7 @@ public:
   static bool TransitionPreviewMaskEffect(int32_t Style) { return Style >= 181 && Style <= 241; }
   // Builds the page's mask for the fitted first picture; a missing mask picture keeps the old one.
   void BuildPageTransitionMask();
-  // ---- Settings mode, the page's buttons and the effect commands (MainEffectCommands.cpp) ----
+  // ---- Settings mode, the page's buttons and the effect commands (program/transitions/MainEffectCommands.cpp) ----
   // The settings panel and the editor inside it (made on the first switch to settings mode).
   QWidget* PanelEffectSetting = nullptr;
   QWidget* PanelContainerFrame = nullptr;
@@ -2889,7 +2889,7 @@ public:
   QPushButton* SpeedButtonEffectsMode = nullptr;
   QPushButton* SpeedButtonEffectClear = nullptr;
   QPushButton* SpeedButtonSavePreset = nullptr;
-  // ---- The effect preview clip (MainEffectPreviewClip.cpp) ----
+  // ---- The effect preview clip (program/effects/MainEffectPreviewClip.cpp) ----
   // "Посмотреть эффект": made hidden; its click encodes the preview clip and plays it.
   QPushButton* SpeedButtonEffectPreview = nullptr;
   void SpeedButtonEffectPreviewClick();
@@ -2946,7 +2946,7 @@ public:
   int32_t PresetEditorEffectIndex() override;
   void SetPresetEditorEffectIndex(int32_t Index) override;
 
-  // ---- The titles page: text categories and styles (MainTitleCatalogue.cpp, MainTextPresets.cpp) ----
+  // ---- The titles page: text categories and styles (program/titles/MainTitleCatalogue.cpp, program/titles/MainTextPresets.cpp) ----
   void CreateTitlesPage();
   // The loaders in their order: the "new" markers and extra lists, the category icons, the text and
   // title categories, the text and title presets; then the browsers.
@@ -3001,11 +3001,11 @@ public:
   // ShowDlgAfterAddTextLayer is set; its box may clear it), then the usage event "NewAddText".
   void ShowAfterAddTextLayerDialog();
   bool IsAfterAddTextLayerDialogVisible() const;
-  // ---- The title templates browser and the adding of titles (MainTitles.cpp, MainAddNewFile.cpp) ----
+  // ---- The title templates browser and the adding of titles (program/titles/MainTitles.cpp, program/titles/MainAddNewFile.cpp) ----
   void CreateTitleTemplatesPanel(class QVBoxLayout* Container);
   // The title templates shown in the page's place of the styles (the type 2 of the page).
   void ShowTitleTemplates(bool SaveSelectedIndex);
-  // ---- The titles page's tutorial hints and small handlers (MainTitlesPage.cpp) ----
+  // ---- The titles page's tutorial hints and small handlers (program/titles/MainTitlesPage.cpp) ----
   void TimerTitlesHintTimer();
   void TimerTextTitlesHintTimer();
   // Fills View with the templates of title folder Kind (and, for kind 1, of every pack); nothing
@@ -3032,7 +3032,7 @@ public:
   // Adds the chosen templates of Browser as title clips, inserted from Index on when Drop is set; one
   // undo step; from three templates on with the progress window, whose Stop ends the loop.
   void AddNewFile(bool Drop, int32_t Index, class TImageEnMView* Browser);
-  // ---- The title template preview over the player (MainTitlePreview.cpp) ----
+  // ---- The title template preview over the player (program/titles/MainTitlePreview.cpp) ----
   void ShowTitlePreview(class TImageEnMView* View, int32_t Index);
   void ShowTitlePreviewPicture(int32_t Index);
   void PlayTitleTemplatePreview(const QString& FileName);
@@ -3045,7 +3045,7 @@ public:
   static inline std::function<void()> AddTitleDropProbe;
   QWidget* PanelTitles = nullptr;
   QLabel* PanelHintTitlesTitle = nullptr;
-  // ---- The titles page's strips, its how-to link and the new-effects banner (MainTitlesPage.cpp) ----
+  // ---- The titles page's strips, its how-to link and the new-effects banner (program/titles/MainTitlesPage.cpp) ----
   // The text styles' strip; both strips close for good with their buttons.
   void ButtonCloseHintTitlesTitleClick();
   void ButtonCloseHintTitlesTextClick();
@@ -3105,7 +3105,7 @@ public:
   // 1 from a drag's start (or a canvas drop) until a style is next applied: that application is skipped.
   int32_t BrowserAddTextTag = 0;
   int32_t FDragTextStyleIndex = -1;
-  // ---- The text layer's property page (MainTextPage.cpp, MainTextPageHandlers.cpp) ----
+  // ---- The text layer's property page (program/titles/MainTextPage.cpp, program/titles/MainTextPageHandlers.cpp) ----
   void CreateTextPage();
   void SettingsTextToPanel();
   void ApplyTextPanelToLayer(bool Force, bool SizeLimit);
@@ -3189,7 +3189,7 @@ public:
   bool FTextBarLocked = false;
   bool fTextChangeEndFlag = false;
   QObject* fOldEdTextSender = nullptr;
-  // ---- The layer animation browsers of the text and picture pages (MainLayerAnimations.cpp) ----
+  // ---- The layer animation browsers of the text and picture pages (program/overlays/MainLayerAnimations.cpp) ----
   // Browsers are numbered 0 text in, 1 text out, 2 picture in, 3 picture out (their Tag).
   // The text page's animation tab, built into PanelPageTextAnimation.
   void CreateTextAnimationTab();
@@ -3254,7 +3254,7 @@ public:
   bool FQuietAnimationSelect = false;
 
 private:
-  // ==== Showing, closing and requests (MainShowClose.cpp, MainMessages.cpp) ====
+  // ==== Showing, closing and requests (program/window/MainShowClose.cpp, program/window/MainMessages.cpp) ====
   bool FClosed = false;
   // Set by a close the system asked for: the autosave copy stays for the next start.
   bool FKeepAutosave = false;

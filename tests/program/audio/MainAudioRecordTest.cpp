@@ -39,6 +39,7 @@
 #include "support/ChildProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "support/SoundServer.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"

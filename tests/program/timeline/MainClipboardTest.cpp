@@ -31,6 +31,8 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/project/SplicerClassTracks.h"
 #include "engine/project/StoryboardModel.h"
+#include "engine/timeline/TimeLineBlock.h"
+#include "engine/timeline/TimeLineBlockTracks.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "foundation/SimploXML.h"
