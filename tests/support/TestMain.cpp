@@ -30,9 +30,10 @@ namespace {
 QString gTestRoot;
 
 // A test that dies of a fault, or of an abort such as the C library's heap checks raise, leaves the
-// stack of the faulting thread on stderr, so that a crash seen once on a loaded machine can be traced
-// from the test's log. Only async-signal-safe calls;
-// the signal is then raised again with its default action. The sanitizer builds keep their own.
+// stack of the faulting thread on stderr, with the names of its functions (the test programs export
+// their symbols), so that a crash seen once on a loaded machine can be traced from the test's log.
+// Only async-signal-safe calls; the signal is then raised again with its default action. The
+// sanitizer builds keep their own.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 void FatalSignal(int Signal) {
   static const char Head[] = "\nfatal signal in a test; the faulting thread's stack:\n";

@@ -35,10 +35,11 @@
 #include "platform/media/FFEncoder.h"
 #include "engine/media/OldBackendEncoder.h"
 #include "platform/widgets/Forms.h"
+#include "platform/base/Clock.h"
 
 namespace {
 
-uint32_t TickNow() { return static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch()); }
+uint32_t TickNow() { return static_cast<uint32_t>(ClockMonotonicMs()); }
 
 void SetPauseLook(QPushButton* B, bool Paused) {
   B->setText(Paused ? QStringLiteral("Возобновить") : QStringLiteral("Приостановить"));

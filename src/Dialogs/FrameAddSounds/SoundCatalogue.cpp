@@ -14,6 +14,7 @@
 #include "platform/base/DateTimeUtils.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Registry.h"
+#include "platform/base/Clock.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ void TSoundCatalogue::ScanNewMarkers() {
         Out.write(Data);
         Out.commit();
       }
-      if (Written.isValid() && Written.daysTo(QDateTime::currentDateTime()) < 19) {
+      if (Written.isValid() && Written.daysTo(ClockDateTime()) < 19) {
         TRegistry Reg;
         if (OpenProgramRegKey(&Reg)) {
           const QString Prefix = Ext == QStringLiteral("ctg") ? QStringLiteral("NewCtgSounds") : QStringLiteral("NewSounds");

@@ -50,6 +50,7 @@
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxView.h"
+#include "platform/base/Clock.h"
 
 namespace {
 
@@ -542,7 +543,7 @@ void TFrameAudioRecord::ButtonStartRecordClick() {
   FillOutputOptions(Choice(), Options);
   const QString Folder = FHost ? FHost->RecordsFolder() : QString();
   FDefaultFileName = TakeFileName(Folder, Options.FileExt,
-                                  QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+                                  QLocale().toString(ClockDateTime(), QLocale::ShortFormat));
   DisableSelectInterval();
   ButtonStartRecord->setEnabled(false);
   // The take's capture replaces the meter's: one capture of the microphone at a time.

@@ -777,8 +777,6 @@ public:
   // and of every project in the recent-projects list and its autosave copy beside it. Called once
   // at the program's start; answers how many files were removed (logged when any).
   static int32_t RemoveInterruptedSaves(const QString& ListFolder);
-  // The clock of autosave names (replaceable in tests).
-  std::function<QDateTime()> BackupClock = [] { return QDateTime::currentDateTime(); };
 
   // ---- Project files ----
   // Writes the project file (or, with fBackup, the autosave copy). The file is replaced only once

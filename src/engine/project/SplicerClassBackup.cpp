@@ -16,6 +16,7 @@
 #include "platform/base/FileNames.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/Registry.h"
+#include "platform/base/Clock.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ void TProjectSplicer::GenFileNameBkp() {
   const QString Folder = BackupFolder();
   (void)ForceFolderPath(Folder);
   DelFileNameBkp();
-  const QDateTime Now = BackupClock ? BackupClock() : QDateTime::currentDateTime();
+  const QDateTime Now = ClockDateTime();
   const QDate D = Now.date();
   const QTime T = Now.time();
   const QString Stem = QString::number(D.year()) + IntToStrZeroPad(D.month(), 2) + IntToStrZeroPad(D.day(), 2) +

@@ -1,5 +1,7 @@
 #include "platform/base/DateTimeUtils.h"
 
+#include "platform/base/Clock.h"
+
 #include <cmath>
 
 TDateTime EncodeDateTime(const QDate& date, const QTime& time) {
@@ -43,9 +45,9 @@ QDateTime DateTimeToQDateTime(TDateTime value) {
   return QDateTime(date, time, Qt::LocalTime);
 }
 
-TDateTime Now() { return QDateTimeToDateTime(QDateTime::currentDateTime()); }
+TDateTime Now() { return QDateTimeToDateTime(ClockDateTime()); }
 
-TDateTime Today() { return DateToDateTime(QDate::currentDate()); }
+TDateTime Today() { return DateToDateTime(ClockDateTime().date()); }
 
 bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Value) {
   if (Year < 1 || Year > 9999) return false;

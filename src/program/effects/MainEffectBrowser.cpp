@@ -39,6 +39,7 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
+#include "platform/base/Clock.h"
 #include <QDateTime>
 #include <QMenu>
 #include <QStyle>
@@ -413,7 +414,7 @@ void TMainForm::ExistsNewExtraEffects() {
         out.Device()->write(QByteArray("[") + version.toUtf8() + QByteArray("]\n") + data);
         out.Commit();
         out.Close();
-        if (f.lastModified().daysTo(QDateTime::currentDateTime()) < 19) {
+        if (f.lastModified().daysTo(ClockDateTime()) < 19) {
           try {
             TRegistry reg;
             if (OpenProgramRegKey(&reg)) {

@@ -21,6 +21,7 @@
 #include "foundation/Localization.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Registry.h"
+#include "platform/base/Clock.h"
 
 namespace {
 
@@ -489,7 +490,7 @@ void TTrackingAPI::MakeIdentifiers(bool NewRun, const QString& UserSuffix) {
   FHardID = GetSystemVolumeSerial() + UserSuffix;
   FMacID = GetMacAddress(SystemRoot) + UserSuffix;
   if (NewRun) {
-    const QString now = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    const QString now = QLocale().toString(ClockDateTime(), QLocale::ShortFormat);
     FSessionID = MD5HexLower(FHardID + FMacID + now +
                              QString::number(QRandomGenerator::global()->bounded(2147483647)));
   }

@@ -15,6 +15,7 @@
 
 #include "foundation/Utils.h"
 #include "platform/base/MainThread.h"
+#include "platform/base/Clock.h"
 
 const QString TrackingUnknown = QStringLiteral("Unkown");
 
@@ -93,7 +94,7 @@ void TrackingReadOpenGLInfo(TSystemInformationTracking& Info) {
 
 int32_t GetTimeZoneHours(const QTimeZone& Zone) {
   if (!Zone.isValid()) return 0;
-  return Zone.standardTimeOffset(QDateTime::currentDateTimeUtc()) / 3600;  // toward zero
+  return Zone.standardTimeOffset(ClockDateTimeUtc()) / 3600;  // toward zero
 }
 
 int32_t GetTimeZoneHours() { return GetTimeZoneHours(QTimeZone::systemTimeZone()); }

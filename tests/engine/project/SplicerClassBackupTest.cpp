@@ -23,6 +23,7 @@
 #include "support/ChildProcess.h"
 #include "support/ProjectGenerator.h"
 #include "support/MediaFixtures.h"
+#include "support/TestClock.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -108,6 +109,7 @@ void BackupTestRepaint(const QString& File, int W, QRgb Colour) {
 }  // namespace
 
 TEST(ProjectBackup, NamesFollowTheClockWithTwoDigitMillisecondsAndANumberOnACollision) {
+  TTestClock Clock;
   TProjectFolders Folders(QStringLiteral("bkpnames"));
   TProjectSplicer P;
   struct Row {
@@ -120,17 +122,18 @@ TEST(ProjectBackup, NamesFollowTheClockWithTwoDigitMillisecondsAndANumberOnAColl
     if (R.Taken) {
       ASSERT_TRUE(WriteTestFile(TProjectSplicer::BackupFolder() + QStringLiteral("20260304_13050945.bkpsp"), "x"));
     }
-    P.BackupClock = [R] { return BackupTestTime(R.Ms); };
+    Clock.Set(BackupTestTime(R.Ms));
     P.GenFileNameBkp();
     EXPECT_EQ(P.FileNameBkp(), TProjectSplicer::BackupFolder() + QString::fromLatin1(R.Name));
   }
 }
 
 TEST(ProjectBackup, OnlyAModifiedProjectIsCopiedAndTheUntitledCopyIsAnnounced) {
+  TTestClock Clock;
   TProjectFolders Folders(QStringLiteral("bkpsave"));
   TBackupTestProject T;
   TProjectSplicer& P = T.P;
-  P.BackupClock = [] { return BackupTestTime(45); };
+  Clock.Set(BackupTestTime(45));
   P.SaveProjectBkp();
   EXPECT_TRUE(P.FileNameBkp().isEmpty());
   EXPECT_FALSE(QDir(TProjectSplicer::BackupFolder()).exists());
@@ -146,7 +149,7 @@ TEST(ProjectBackup, OnlyAModifiedProjectIsCopiedAndTheUntitledCopyIsAnnounced) {
   EXPECT_TRUE(P.PrjFileName().isEmpty());
   EXPECT_TRUE(P.Modified);
   P.SetMixVol(77);
-  P.BackupClock = [] { return BackupTestTime(999); };
+  Clock.Set(BackupTestTime(999));
   P.SaveProjectBkp();
   EXPECT_EQ(P.FileNameBkp(), Copy);
   EXPECT_TRUE(ReadTestFile(Copy).contains(QByteArray("7\0007\000", 4)));
@@ -199,13 +202,14 @@ TEST(ProjectBackup, AFailingCopyKeepsThePreviousOneAndItsAnnouncement) {
 // announced only once it is complete; and a quit while it is written waits for it, so the copy is
 // whole, announced and leaves no temporary file.
 TEST(ProjectBackup, ACopyWrittenBehindTheWindowIsTheSavedProjectAndAQuitWaitsForIt) {
+  TTestClock Clock;
   TProjectFolders Folders(QStringLiteral("bkplater"));
   for (const bool Quit : {false, true}) {
     SCOPED_TRACE(Quit ? "quit while written" : "written");
     TProjectSplicer::DelBkpFromRegisrty();
     auto T = std::make_unique<TBackupTestProject>();
     TProjectSplicer& P = T->P;
-    P.BackupClock = [Quit] { return BackupTestTime(Quit ? 46 : 45); };
+    Clock.Set(BackupTestTime(Quit ? 46 : 45));
     for (int i = 0; i < 50; ++i) P.AudioList->AudioFiles.push_back(TAudioFile{QStringLiteral("/m/%1.mp3").arg(i), {}, 0, 0, {}});
     const QString Reference = Folders.Dir + (Quit ? QStringLiteral("q.prjnsp") : QStringLiteral("w.prjnsp"));
     P.SaveProject(Reference, true, true);

@@ -6,7 +6,7 @@
 #include "platform/media/PlayerTestSupport.h"
 #include "support/MediaFixtures.h"
 
-namespace {
+namespace ffplayer_filter_command_test {
 
 constexpr int64_t kFrame = 40000;  // gray.mp4: 25 frames/s, frame N has luma 16 + 4N
 

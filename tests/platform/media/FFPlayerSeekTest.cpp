@@ -8,7 +8,7 @@
 #include "platform/media/PlayerTestSupport.h"
 #include "support/MediaFixtures.h"
 
-namespace {
+namespace ffplayer_seek_test {
 
 constexpr int64_t kFrame = 40000;  // gray.mp4: 25 frames/s, frame N from N * 40 ms
 
