@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
 #include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QTextCursor>

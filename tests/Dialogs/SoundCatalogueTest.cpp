@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,7 +125,7 @@ TEST_F(SoundCatalogue, DamagedAndMissingCataloguesAndNameLines) {
     int32_t Internal;
   } Rows[] = {
       {"none", QByteArray(), QByteArray(), {"ADDITIONS\\birds", "ADDITIONS\\sea"}, 0},
-      {"binary", QByteArray("\x00\xff\xfe[russian\x01]\n=x\nall\n", 24), QByteArray(), {"ADDITIONS\\birds", "ADDITIONS\\sea"}, 0},
+      {"binary", QByteArrayLiteral("\x00\xff\xfe[russian\x01]\n=x\nall\n"), QByteArray(), {"ADDITIONS\\birds", "ADDITIONS\\sea"}, 0},
       {"empty section", "[russian]\n[other]\nx=y\n", "rain=Дождь из строк\n", {"ADDITIONS\\birds", "ADDITIONS\\sea"}, 0},
       {"key without value", "[russian]\nall=\n=Пусто\n", "[russian]\n", {"all", "ADDITIONS\\birds", "ADDITIONS\\sea"}, 1},
   };

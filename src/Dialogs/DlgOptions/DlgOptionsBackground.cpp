@@ -1,5 +1,6 @@
 // The clip-properties panel's background group: what fills the bars around a video or photo of
 // another shape than the frame, a plain colour or a blurred, enlarged copy of the clip.
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QIcon>
 #include <QPixmap>

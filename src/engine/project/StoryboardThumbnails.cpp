@@ -26,6 +26,7 @@
 #include "engine/media/MediaProbe.h"
 #include "engine/media/OldBackend.h"
 #include "engine/project/EditorRoutines.h"
+#include "engine/project/ProjectHost.h"
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/VolumeEnvelope.h"

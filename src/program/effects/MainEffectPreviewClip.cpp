@@ -25,6 +25,7 @@
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/MessageDialog.h"
+#include "foundation/AppLog.h"
 #include "foundation/Consts.h"
 #include "platform/media/FFInputAdapters.h"
 #include "plx/PlxLayer.h"

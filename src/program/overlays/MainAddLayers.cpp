@@ -29,6 +29,7 @@
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
 #include "plx/PlxView.h"
 
 int64_t TMainForm::GifLayersMemoryLimit = 800000000;

@@ -25,6 +25,7 @@
 #include "controls/NumberEdits.h"
 #include "platform/raster/GifImage.h"
 #include "plx/PlxLayer.h"
+#include "plx/PlxProject.h"
 #include "plx/PlxView.h"
 
 namespace {

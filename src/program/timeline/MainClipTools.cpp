@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QPushButton>
 
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "Dialogs/DlgCrop/DlgCrop.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -134,7 +135,7 @@ TEST(TextStyles, ReadingTheTable) {
       {"shadow smoothness below 0", "[Shadow]\nSmooth=-1\n", [](const TTextStyle& s) { EXPECT_EQ(s.ShadowSmooth, 0); }},
       {"shadow smoothness within its range", "[Shadow]\nSmooth=0.07\n",
        [](const TTextStyle& s) { EXPECT_FLOAT_EQ(s.ShadowSmooth, 0.07f); }},
-      {"no INI at all: the tables' defaults", QByteArray("\x00\x01\xff\xfe garbage", 14),
+      {"no INI at all: the tables' defaults", QByteArrayLiteral("\x00\x01\xff\xfe garbage"),
        [](const TTextStyle& s) {
          EXPECT_EQ(s.FontName, QStringLiteral("DejaVu Sans"));
          EXPECT_EQ(s.Color, 0xFF102030u);

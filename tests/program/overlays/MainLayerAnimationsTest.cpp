@@ -25,6 +25,7 @@
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
 #include "support/MainWindowSupport.h"

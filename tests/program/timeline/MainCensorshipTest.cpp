@@ -23,6 +23,7 @@
 #include "controls/RubberbandLayer.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
 #include "plx/PlxView.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/ImageWidgets.h"

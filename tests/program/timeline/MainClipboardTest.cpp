@@ -36,6 +36,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "foundation/SimploXML.h"
+#include "foundation/Localization.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/ContainerStream.h"
 #include "plx/PlxCollection.h"

@@ -23,6 +23,7 @@
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "program/window/Main.h"
 #include "program/titles/MainTitleWizard.h"
+#include "engine/content/ActionsCheckNew.h"
 #include "engine/overlay/TitleCatalogue.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/titles/TitleDocument.h"

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -46,6 +47,7 @@
 #include "platform/widgets/ImageWidgets.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
+#include "plx/PlxProject.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxText.h"
 #include "plx/PlxUtils.h"
