@@ -196,12 +196,15 @@ bool TFrameTitleTemplate::ApplyTextStyle(TPlxLayer* Layer, int32_t Index) {
   if (!T || !BrowserTextStyles || Index < 0 || Index >= BrowserTextStyles->ImageCount()) return false;
   const QString File = TextStyleFileOf(BrowserTextStyles->ImageFileName(Index));
   if (!QFileInfo(File).isFile()) return false;
+  // The layer keeps its own text as it is; only the look changes. The text page shows the active
+  // layer: a style dropped on another layer leaves the page, and the layer it shows, alone.
   TTextStyleHost Host;
-  Host.Changed = [this] {
+  Host.Changed = [this, T] {
+    if (ActiveLayer() != T) return;
     SettingsTextToPanel();
     TextChange(true);
   };
-  ApplyTextStyleFile(*T, File, AppPath, false, Host);
+  ApplyTextStyleFile(*T, File, AppPath, true, Host);
   ProjectViewMenu->update();
   SetTextStyleCurIndex(Index);
   return true;

@@ -185,8 +185,11 @@ void TFrameTitleTemplate::SettingsPanelToText() {
   T->SetProp(true);
   auto Write = [&] {
     TPlxText& Text = *T->Text();
+    // The memo shows every line end as LF: a layer whose text reads the same keeps its own ends.
     const QString Typed = MemoText->toPlainText();
-    Text.SetText(Typed);
+    QString Own = Text.Text();
+    Own.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (Typed != Own) Text.SetText(Typed);
     if (auto* Fonts = Find<QComboBox>(this, "ComboBoxFonts")) Text.SetFont(Fonts->currentText());
     TPlxFillPolygon& Fill = *T->Fill();
     if (Down(this, "RadioButtonTextSolid")) {

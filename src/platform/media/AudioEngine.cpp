@@ -74,6 +74,10 @@ struct TAudioStreamCore {
   int32_t MixChannels = 0;
   int32_t StreamIndex = -1;
   std::atomic<int64_t> LengthFrames{0};
+  // The length the container states (0 when it only guesses it from the bit rate): frames decoded
+  // past it are the encoder's padding, so the end of the decoding may shorten the length, never
+  // lengthen it.
+  int64_t StatedFrames = 0;
   std::atomic<float> Volume{1};
   std::atomic<float> Tempo{1};
   std::atomic<float> Pitch{0};
@@ -540,7 +544,8 @@ void AudioStreamWorker(TAudioEngine::TState* Engine, std::shared_ptr<TAudioStrea
       if (S->Serial == serial && !S->SeekPending) {
         S->Eof = true;
         const int64_t decoded = static_cast<int64_t>(std::floor(inT * S->SrcRate / S->MixRate + 1e-6));
-        if (decoded > 0 || !fresh) S->LengthFrames = decoded;
+        if (decoded > 0 || !fresh)
+          S->LengthFrames = S->StatedFrames > 0 ? std::min(decoded, S->StatedFrames) : decoded;
         ended = true;
       }
       Engine->NotifyBuffered();
@@ -883,6 +888,7 @@ uint32_t TAudioEngine::StreamCreateFile(uint32_t Context, const QString& FileNam
   else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
     length = av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate});
   s->LengthFrames = length;
+  if (format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) s->StatedFrames = length;
   s->Cap = size_t(std::max(mixFormat.SampleRate / 2, mixFormat.BufferSamples * 2));
   s->Ring.assign(s->Cap * size_t(mixFormat.Channels), 0.0f);
   s->Decoder->SetDesireAudioSampleFormat(AV_SAMPLE_FMT_FLT);

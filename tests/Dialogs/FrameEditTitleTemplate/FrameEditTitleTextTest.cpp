@@ -478,6 +478,12 @@ TEST(FrameEditTitleStyles, ClickDoubleClickAndDrops) {
   Over->Text()->SetText(QStringLiteral("Поверх"));
   Over->SetLocation(TFloatRect(100, 70, 500, 150));
   const QString OverText = Over->Text()->Text();
+  // The active text layer's text and fill, which a drop on another layer leaves alone.
+  auto ActiveText = [&] {
+    auto* T = dynamic_cast<TPlxLayerText*>(P.F->ActiveLayer());
+    return T ? std::pair(T->Text()->Text(), T->Fill()->Solid()) : std::pair(QString(), 0u);
+  };
+  std::pair<QString, uint32_t> ActiveBefore;
 
   struct Row {
     const char* What;
@@ -495,8 +501,8 @@ TEST(FrameEditTitleStyles, ClickDoubleClickAndDrops) {
        [&] {
          EXPECT_EQ(T0->Fill()->Solid(), 0xFF00FF00u);
          EXPECT_EQ(T0->Text()->Style(), TFontStyles(fsBold));
-         // The layer keeps its own text.
-         EXPECT_EQ(T0->Text()->Text().trimmed(), QStringLiteral("Первая строка"));
+         // The layer keeps its own text, line ends and all.
+         EXPECT_EQ(T0->Text()->Text(), QStringLiteral("Первая строка"));
          EXPECT_EQ(P.F->TextStyleCurIndex(), A);
          EXPECT_TRUE(P.W<QPushButton>("ButtonFontStyle1")->isChecked());
        }},
@@ -531,12 +537,18 @@ TEST(FrameEditTitleStyles, ClickDoubleClickAndDrops) {
          EXPECT_EQ(P.F->ActiveLayer(), N);
        }},
       {"a drop on overlapping layers styles the first in the page's order",
-       [&] { P.Drag(Bi, P.CanvasPoint(300, 110)); },
+       [&] {
+         ActiveBefore = ActiveText();
+         P.Drag(Bi, P.CanvasPoint(300, 110));
+       },
        [&] {
          EXPECT_EQ(P.Count(), Layers);
          EXPECT_EQ(T0->Fill()->Solid(), 0xFFFF0000u);
          EXPECT_NE(Over->Fill()->Solid(), 0xFFFF0000u);
          EXPECT_EQ(Over->Text()->Text(), OverText);
+         EXPECT_EQ(T0->Text()->Text(), QStringLiteral("Первая строка"));
+         // The active layer, which the text page shows, is left as it was.
+         EXPECT_EQ(ActiveText(), ActiveBefore);
          // The click after the drag's release is ignored once.
          P.F->BrowserTextStylesClick();
          EXPECT_EQ(P.F->BrowserTextStylesTag, 0);

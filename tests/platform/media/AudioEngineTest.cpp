@@ -596,6 +596,26 @@ TEST(AudioEngine, BadInputIsRefused) {
   EXPECT_EQ(TAudioEngine::LastError(), TAudioError::Handle);
 }
 
+// A stream whose container states its length (AAC in MP4, whose last block is padded) keeps that
+// length once the decoding has reached the end: a step to the end lands on it, not past it.
+TEST(AudioEngine, StatedLengthHoldsPastThePadding) {
+  TWatchdog watchdog;
+  TEngineRun run;
+  const uint32_t h = run.Open(MediaFixture(QStringLiteral("audio.m4a")));
+  const int64_t stated = run.E.GetLength(h);
+  ASSERT_GT(stated, 0);
+  std::atomic<bool> ended{false};
+  run.E.SetSync(h, TAudioSyncKind::End, 0, [&](uint32_t, uint32_t, void*) { ended = true; }, nullptr);
+  ASSERT_TRUE(run.E.SetPosition(h, stated - run.E.SecondsToBytes(h, 0.05)));
+  ASSERT_TRUE(run.E.Play(h));
+  // The end is heard only after the worker decoded the last block.
+  while (!ended) run.Pull(1024);
+  EXPECT_EQ(run.E.GetLength(h), stated);
+  ASSERT_TRUE(run.E.SetPosition(h, stated + run.E.SecondsToBytes(h, 0.03)));
+  EXPECT_EQ(run.E.GetPosition(h), stated);
+  run.E.StreamFree(h);
+}
+
 // A truncated file plays what decodes, and its length becomes what was decoded.
 TEST(AudioEngine, TruncatedFileEndsAtItsRealEnd) {
   TWatchdog watchdog;
