@@ -424,12 +424,6 @@ std::atomic<bool> ClipsExtracting{false};
 
 namespace wavepaint {
 
-// Files are opened one at a time by all workers (held only around LoadFile).
-std::mutex& OpenLock() {
-  static std::mutex Lock;
-  return Lock;
-}
-
 // Only regular files are opened: a FIFO or a device would block the open.
 bool IsRegularFile(const QString& FileName) {
   if (FileName.isEmpty()) return false;
@@ -470,12 +464,9 @@ bool ExtractWaveFile(TFFDecoder& Decoder, TWavePaintData& W, const TWaveExtractR
   if (Request.MarkFailures) W.IsErrorOpen = true;
   Decoder.CloseFile();
   if (!IsRegularFile(Request.FileName)) return false;
-  bool Opened;
-  {
-    std::lock_guard Guard(OpenLock());
-    Opened = Decoder.LoadFile(Request.FileName);
-  }
-  if (!Opened) return false;
+  // Each worker opens with its own decoder, side by side with the others: an open shares nothing
+  // with another one, and a list worker (idle class) must not hold up the one-file worker's open.
+  if (!Decoder.LoadFile(Request.FileName)) return false;
   const int64_t FileDurationUs = Decoder.FileStreamInfo().Duration;
   const bool LongFile = FileDurationUs / 1000000 > 9000;
   const int32_t Stream = Decoder.FirstAudioStreamIndex();

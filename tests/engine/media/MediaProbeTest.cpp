@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <latch>
+#include <thread>
 #include <vector>
 
 #include "FakeDecoder.h"
 #include "engine/media/MediaProbe.h"
 #include "support/MediaFixtures.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -160,6 +165,61 @@ TEST_F(HBVideoUtils, StreamCountsNeedAnOpenFile) {
   ASSERT_TRUE(LoadFileIntoDecoder(MediaFixture(QStringLiteral("audio.m4a")), &d));
   EXPECT_EQ(GetAudioStreamCount(&d), 1);
   EXPECT_EQ(GetVideoStreamCount(&d), 0);
+}
+
+// Probes run side by side (the add-media workers, an open's prefetch, the waveform workers, the
+// media browser): every file with sound keeps its sound stream whatever else is being opened.
+TEST_F(HBVideoUtils, FilesWithSoundProbedSideBySideKeepTheirSound) {
+  struct TProbed {
+    int32_t Audio = -2, FirstAudio = -2;
+    bool operator==(const TProbed&) const = default;
+  };
+  const auto Probe = [](const QString& File) {
+    TProbed R;
+    std::unique_ptr<TDecoderCustom> D = CreateDecoderForFile(File);
+    if (D && LoadFileIntoDecoder(File, D.get())) {
+      R.Audio = GetAudioStreamCount(D.get());
+      R.FirstAudio = D->FirstAudioStreamIndex();
+      D->CloseFile();
+    }
+    return R;
+  };
+  const QString Dir = MakeTestDir(QStringLiteral("soundsidebyside"));
+  std::vector<QString> Files;
+  std::vector<TProbed> Alone;
+  for (const char* Name : {"gray.mp4", "gray.mkv", "audiofirst.mp4", "offset.ts", "h264-gop50.ts", "audio.m4a"}) {
+    const QString Fixture = MediaFixture(QString::fromLatin1(Name));
+    ASSERT_FALSE(Fixture.isEmpty()) << Name;
+    const TProbed One = Probe(Fixture);
+    ASSERT_GE(One.Audio, 1) << Name;
+    ASSERT_GE(One.FirstAudio, 0) << Name;
+    for (int Copy = 0; Copy < 4; ++Copy) {
+      const QString File = Dir + QStringLiteral("%1-%2.").arg(Copy).arg(Files.size()) + QFileInfo(Fixture).suffix();
+      ASSERT_TRUE(QFile::copy(Fixture, File));
+      Files.push_back(File);
+      Alone.push_back(One);
+    }
+  }
+  constexpr int kThreads = 8;
+  std::vector<std::vector<TProbed>> Answers(kThreads, std::vector<TProbed>(Files.size()));
+  std::latch Start(kThreads);
+  std::vector<std::thread> Threads;
+  for (int t = 0; t < kThreads; ++t)
+    Threads.emplace_back([&, t] {
+      Start.arrive_and_wait();
+      // Each thread goes round the files from a place of its own, so that every file is opened
+      // beside others of every kind.
+      for (size_t k = 0; k < Files.size(); ++k) {
+        const size_t i = (k + size_t(t) * 3) % Files.size();
+        Answers[size_t(t)][i] = Probe(Files[i]);
+      }
+    });
+  for (std::thread& T : Threads) T.join();
+  for (int t = 0; t < kThreads; ++t)
+    for (size_t i = 0; i < Files.size(); ++i)
+      EXPECT_EQ(Answers[size_t(t)][i], Alone[i])
+          << "thread " << t << ", " << Files[i].toStdString() << ": " << Answers[size_t(t)][i].Audio
+          << " sound streams, the first at " << Answers[size_t(t)][i].FirstAudio;
 }
 
 TEST_F(HBVideoUtils, AspectInfo) {
