@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHashFunctions>  // std::hash of QByteArray
 #include <cstdint>
 #include <functional>
 #include <list>

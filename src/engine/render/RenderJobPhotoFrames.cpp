@@ -2,6 +2,7 @@
 // worker: the prepared picture, a title laid out anew for its time, pan and zoom through the parity's
 // render thread, and the item's per-frame effects.
 #include "engine/effects/EffectsManager.h"
+#include "engine/media/ImagePlayerDocument.h"
 #include "engine/media/PlayerNewFrame.h"
 #include "engine/render/RenderJob.h"
 #include "foundation/UtilsGeometry.h"

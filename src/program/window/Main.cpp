@@ -1,5 +1,6 @@
 // The main window: creation and destruction.
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
+#include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Main.h"
 
 #include <QTimer>
