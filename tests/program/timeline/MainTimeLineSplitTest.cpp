@@ -719,6 +719,30 @@ TEST_F(MainTimeLineSplit, LaneSwitchesStayOffTheRuler) {
   Check("back");
 }
 
+// The lanes' switches stand beside the lanes only: the storyboard, chosen by its button, shows none of
+// them over its tiles, and the timeline's button brings them back beside their lanes.
+TEST_F(MainTimeLineSplit, LaneSwitchesShowOnlyWithTheLanes) {
+  TWatchdog Watchdog;
+  const std::vector<TImageButton*> Switches{W->ButtonLayersOn, W->ButtonLayersLink, W->ButtonVideoLayersOn,
+                                            W->ButtonVideoLayersLink, W->ButtonMusicOn, W->ButtonRecordsOn};
+  const auto Shown = [&] {
+    std::vector<bool> R;
+    for (TImageButton* B : Switches) R.push_back(B && B->isVisibleTo(W.get()));
+    return R;
+  };
+  QTest::mouseClick(W->ButtonModeTimeLine, Qt::LeftButton);
+  ASSERT_EQ(TL->Mode(), tlmTimeLine);
+  const std::vector<bool> WithLanes = Shown();
+  EXPECT_EQ(WithLanes, std::vector<bool>(Switches.size(), true));
+  QTest::mouseClick(W->ButtonModeStoryBoard, Qt::LeftButton);
+  ASSERT_EQ(TL->Mode(), tlmStoryBoard);
+  TL->repaint();
+  EXPECT_EQ(Shown(), std::vector<bool>(Switches.size(), false));
+  QTest::mouseClick(W->ButtonModeTimeLine, Qt::LeftButton);
+  ASSERT_EQ(TL->Mode(), tlmTimeLine);
+  EXPECT_EQ(Shown(), WithLanes);
+}
+
 // An overlay video bound to a picture layer that shows a video: refused positions leave project and
 // history alone; an offered one cuts the track and its video at the cursor in one overlay step,
 // the exit animation moving to the second half, and undo and redo restore both sides.
