@@ -386,6 +386,8 @@ void TTimeLineEx::SetMode(TTimeLineMode Value) {
   ApplyEditor();
   FMode = Value;
   UpdateVertScrollBar();
+  // The host's lane headers follow the lanes, which the storyboard does not show.
+  if (VertScrollBarOnChange) VertScrollBarOnChange(VertScrollBar);
   InvalidateComponent(true);
 }
 

@@ -177,6 +177,10 @@ public:
   // the tracks menu (null for none).
   TPoint SenderPopupMenuLastMousePos;
   TObject* SenderMusicMenu = nullptr;
+  // The clip and transition menu the host hands over while a clip is selected is the control's own
+  // menu, the one a right click off the lanes' menus opens.
+  QMenu* StoryboardPopupMenu() const override { return PopupMenu.data(); }
+  void SetStoryboardPopupMenu(QMenu* Menu) override { PopupMenu = Menu; }
 
   // ---- State ----
   // The storyboard tile the editor is open on (Index -1 for none) and whether it edits the
@@ -450,6 +454,8 @@ public:
   void UpdateHint();
   // The menu for a right click at P (client pixels): a lane's or the music bar's menu, else PopupMenu.
   QMenu* ChoosePopupMenu(const TPoint& P);
+  // Opens the menu ChoosePopupMenu gives for P at Global (screen pixels); false when there is none.
+  bool ShowPopupMenuAt(const TPoint& P, const QPoint& Global);
   // Starts a drag of an outside item over the active block at Pos (client pixels).
   void StartMoving(TMovingMode Mode, const TPoint& Pos);
   // Ends the drag of the active block: the drop index (or -1), see the drag kinds.

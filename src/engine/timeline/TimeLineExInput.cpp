@@ -178,6 +178,10 @@ void TTimeLineEx::mouseReleaseEvent(QMouseEvent* Event) {
   const TPoint P = TlxInPointOf(Event->position());
   const TShiftState shift = ShiftStateOf(Event->modifiers(), Event->buttons());
   Guard("MouseUp", [&] { DoMouseUp(TlxInButtonOf(Event->button()), shift, P.X, P.Y); });
+  // A right click opens its menu once the button is up: the press has selected what lies under the
+  // pointer, and the release has ended the press, so no gesture stays open behind the menu.
+  if (Event->button() == Qt::RightButton && rect().contains(Event->position().toPoint()))
+    ShowPopupMenuAt(P, Event->globalPosition().toPoint());
 }
 
 void TTimeLineEx::enterEvent(QEnterEvent* Event) {
@@ -358,16 +362,24 @@ QMenu* TTimeLineEx::ChoosePopupMenu(const TPoint& P) {
   return chosen ? chosen : PopupMenu.data();
 }
 
-void TTimeLineEx::contextMenuEvent(QContextMenuEvent* Event) {
+bool TTimeLineEx::ShowPopupMenuAt(const TPoint& P, const QPoint& Global) {
   QMenu* menu = nullptr;
-  const TPoint P(Event->pos().x(), Event->pos().y());
   Guard("ContextPopup", [&] { menu = ChoosePopupMenu(P); });
-  if (menu) {
-    menu->popup(Event->globalPos());
+  if (!menu) return false;
+  menu->popup(Global);
+  return true;
+}
+
+void TTimeLineEx::contextMenuEvent(QContextMenuEvent* Event) {
+  // The mouse's request comes with the press; the release opens the menu (mouseReleaseEvent).
+  if (Event->reason() == QContextMenuEvent::Mouse) {
     Event->accept();
-  } else {
-    QWidget::contextMenuEvent(Event);
+    return;
   }
+  if (ShowPopupMenuAt(TPoint(Event->pos().x(), Event->pos().y()), Event->globalPos()))
+    Event->accept();
+  else
+    QWidget::contextMenuEvent(Event);
 }
 
 // ---- Storyboard cursor and balloon ----

@@ -434,6 +434,9 @@ void TMainForm::AfterProjectLoaded() {
   PlxProjectViewRealign();
   Editor->UpdateFromTimeLine();
   FUpdatePosition = false;
+  // The history was cleared and the clips replaced: the bar follows what the open left, also when
+  // no clip was selected to tell it (an empty project, or a damaged file that left one).
+  SpeedButtonsToolsTestEnable();
   MediaPanelProjectLoaded();
 }
 

@@ -506,24 +506,29 @@ void TMainForm::TimeLineEnter(TObject*) {
 void TMainForm::TimeLineVertScrollBarOnChange(TObject*) {
   if (!TimeLineEx || !TimeLineEx->TimeLineBlock) return;
   const TTimeLineBlock& B = *TimeLineEx->TimeLineBlock;
+  // The switches stand beside the lanes: the storyboard, which shows no lanes, shows none of them.
+  const bool Lanes = TimeLineEx->Mode() == tlmTimeLine;
   // The lanes scroll under the ruler: a switch of a lane scrolled up that far is not shown over it.
   const int32_t RulerBottom = B.LayerTime ? B.LayerTime->Top + B.LayerTime->Height() : 0;
-  const auto Pair = [RulerBottom](const TTimeLineLayer* Lane, TImageButton* On, TImageButton* Link,
-                                  bool UnderRuler = false) {
+  const auto Pair = [RulerBottom, Lanes](const TTimeLineLayer* Lane, TImageButton* On, TImageButton* Link,
+                                         bool UnderRuler = false) {
     if (!Lane) return;
     const int32_t Mid = Lane->Top + Lane->Height() / 2;
     if (On) On->move(On->x(), Mid - On->height() - 2);
     if (Link) Link->move(Link->x(), Mid + 2);
     // A lane too low for its two switches (folded, nothing on it) shows none.
     for (TImageButton* B : {On, Link})
-      if (B) B->setVisible(Lane->Height() >= 2 * B->height() + 4 && (!UnderRuler || B->y() >= RulerBottom));
+      if (B)
+        B->setVisible(Lanes && Lane->Height() >= 2 * B->height() + 4 && (!UnderRuler || B->y() >= RulerBottom));
   };
   const auto Track = [&](const TTimeLineLayer* Lane, TImageButton* On, TImageButton* Link) {
     if (!Lane) return;
-    if (Link && Link->isVisible())
+    if (Link && Link->isVisible()) {
       Pair(Lane, On, Link);
-    else if (On)
+    } else if (On) {
       On->move(On->x(), Lane->Top + (Lane->Height() - On->height()) / 2);
+      On->setVisible(Lanes);
+    }
   };
   Pair(B.LayerLayers.get(), ButtonLayersOn, ButtonLayersLink, true);
   Pair(B.LayerVideoLayers.get(), ButtonVideoLayersOn, ButtonVideoLayersLink, true);

@@ -21,6 +21,7 @@
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockLayers.h"
 #include "engine/timeline/TimeLineBlockSlides.h"
+#include "engine/timeline/TimeLineBlockLayers.h"
 #include "engine/timeline/TimeLineBlockTracks.h"
 #include "engine/timeline/TimeLineBlockVideoLayers.h"
 #include "engine/timeline/TimeLineClasses.h"
@@ -717,6 +718,30 @@ TEST_F(MainTimeLineSplit, LaneSwitchesStayOffTheRuler) {
   Bar->SetPosition(0);
   W->TimeLineVertScrollBarOnChange(nullptr);
   Check("back");
+}
+
+// The lanes' switches stand beside the lanes only: the storyboard, chosen by its button, shows none of
+// them over its tiles, and the timeline's button brings them back beside their lanes.
+TEST_F(MainTimeLineSplit, LaneSwitchesShowOnlyWithTheLanes) {
+  TWatchdog Watchdog;
+  const std::vector<TImageButton*> Switches{W->ButtonLayersOn, W->ButtonLayersLink, W->ButtonVideoLayersOn,
+                                            W->ButtonVideoLayersLink, W->ButtonMusicOn, W->ButtonRecordsOn};
+  const auto Shown = [&] {
+    std::vector<bool> R;
+    for (TImageButton* B : Switches) R.push_back(B && B->isVisibleTo(W.get()));
+    return R;
+  };
+  QTest::mouseClick(W->ButtonModeTimeLine, Qt::LeftButton);
+  ASSERT_EQ(TL->Mode(), tlmTimeLine);
+  const std::vector<bool> WithLanes = Shown();
+  EXPECT_EQ(WithLanes, std::vector<bool>(Switches.size(), true));
+  QTest::mouseClick(W->ButtonModeStoryBoard, Qt::LeftButton);
+  ASSERT_EQ(TL->Mode(), tlmStoryBoard);
+  TL->repaint();
+  EXPECT_EQ(Shown(), std::vector<bool>(Switches.size(), false));
+  QTest::mouseClick(W->ButtonModeTimeLine, Qt::LeftButton);
+  ASSERT_EQ(TL->Mode(), tlmTimeLine);
+  EXPECT_EQ(Shown(), WithLanes);
 }
 
 // An overlay video bound to a picture layer that shows a video: refused positions leave project and
