@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QTest>
 #include <QWindow>
 #include <atomic>
 #include <csignal>
@@ -1138,7 +1139,7 @@ TEST_F(MainProject, ARecentProjectThatIsGoneShowsTheMessage) {
   EXPECT_EQ(W->Editor->Count(), 1);
 }
 
-// Opening X.prjnsp with X.bkpsp beside it asks; Yes loads the copy, the project folder is X's.
+// Opening X.prjnsp with X.bkpsp beside it asks; Yes loads the copy as X's, the project folder is X's.
 TEST_F(MainProject, AProjectWithACopyBesideItAsksForTheCopy) {
   TWatchdog Watchdog;
   const QString File = MakeProject(QStringLiteral("X.prjnsp"));
@@ -1150,7 +1151,8 @@ TEST_F(MainProject, AProjectWithACopyBesideItAsksForTheCopy) {
   ASSERT_EQ(Script.Texts.size(), 1) << Script.Texts.join(QStringLiteral(" | ")).toStdString();
   EXPECT_EQ(Script.Texts[0], TxtClipRestoreProjectBackup);
   EXPECT_EQ(W->Editor->Count(), 1);
-  EXPECT_TRUE(W->Editor->PrjFileName().isEmpty()) << "a copy loads untitled";
+  EXPECT_EQ(W->Editor->PrjFileName(), File) << "a copy beside its project belongs to it";
+  EXPECT_TRUE(W->Editor->Modified);
   EXPECT_EQ(ProgramOptions.FPathPrj, Folder);
 }
 
@@ -1439,6 +1441,43 @@ TEST_F(MainProject, ASignalClosesWithTheChangeInTheAutosaveCopyOfferedAtTheNextS
     EXPECT_TRUE(QFileInfo::exists(Copy));
     EXPECT_TRUE(LastBackupFile().isEmpty());
   }
+}
+
+// After a crash the named project's autosave copy is restored at the next start ("Да"); Ctrl+S then
+// writes it back into the project's own file without asking for a name, and the copy goes.
+TEST_F(MainProject, ARestoredCopySavesBackIntoItsProject) {
+  TWatchdog Watchdog;
+  const QString File = MakeProject(QStringLiteral("restored.prjnsp"));
+  const QString Ready = Folder + QStringLiteral("ready-restored");
+  ASSERT_EQ(RunSignalChild(File, Ready, SIGKILL, true), 128 + SIGKILL);
+  const QString Copy = TProjectSplicer::BackupNameFor(File);
+  ASSERT_EQ(LastBackupFile(), Copy);
+  auto W = MakeWindow();
+  {
+    TModalScript Script({TModalScript::Yes()});
+    W->show();
+    RunUntil([&] { return Script.Seen() == 1 && !W->TimerLoadBkp->Enabled() && !W->FProjectBusy; });
+    EXPECT_EQ(Script.Texts.value(0), TxtClipRestoreProjectBackup);
+  }
+  ASSERT_EQ(W->Editor->Count(), 2);
+  EXPECT_EQ(W->Editor->PrjFileName(), File);
+  EXPECT_TRUE(W->Editor->Modified);
+  W->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+  {
+    // The first-save note may come once; a file dialog must not.
+    TModalScript Script({TModalScript::Ok(), TModalScript::Ok()});
+    QTest::keyClick(W.get(), Qt::Key_S, Qt::ControlModifier);
+    RunUntil([&] { return !W->Editor->Modified && !W->FProjectBusy; });
+    EXPECT_FALSE(Script.Texts.contains(QStringLiteral("<file dialog>"))) << Script.Texts.join(QStringLiteral(" | ")).toStdString();
+  }
+  EXPECT_EQ(W->Editor->PrjFileName(), File);
+  EXPECT_FALSE(QFileInfo::exists(Copy));
+  TStoryboardModel Board;
+  TProjectSplicer P;
+  P.StoryBoard = &Board;
+  P.LoadProject(File, nullptr);
+  EXPECT_EQ(P.Count(), 2) << "the project file holds the restored change";
 }
 
 // A signal while the restore question is open dismisses it unanswered: the editor ends with status 0
