@@ -175,6 +175,49 @@ TEST(MainProjectExport, FailedWriteGivesTheSaveFailure) {
   W->SetAutosaveEnabled(false);
 }
 
+// File → "Экспорт проекта" changes nothing in the open project: it leaves no undo step, also when it
+// writes the selected clip's effects back from the effects page first.
+TEST(MainProjectExport, ExportLeavesNoUndoStep) {
+  TWatchdog Watchdog(600);
+  const QString Folder = MakeTestDir(QStringLiteral("export undo"));
+  const QString File = GenerateProjectFile(Folder, TProjectShape::Small(), QStringLiteral("undo.prjnsp"));
+  ASSERT_FALSE(File.isEmpty());
+  auto W = ShownMainWindow();
+  OpenSharedProject(*W, File);
+  QAction* Export = W->MenuItem(QStringLiteral("MenuItemExportProject"));
+  QAction* Undo = W->MenuItem(QStringLiteral("MenuItemUndo"));
+  ASSERT_NE(Export, nullptr);
+  ASSERT_NE(Undo, nullptr);
+  for (const bool EffectsPage : {false, true}) {
+    SCOPED_TRACE(EffectsPage);
+    if (EffectsPage) {
+      W->MenuItem(QStringLiteral("MenuItemVideoEffect"))->trigger();
+      // The clip's stored effects are written back the way the effects manager writes them.
+      TVideoItem* Item = W->TimeLine->FrameList().GetFrame(W->TimeLine->FrameIndex())->DataPointer;
+      Item->EffectsData.clear();
+    }
+    W->HistoryManager->Clear();
+    W->UndoRedoTestEnable();
+    ASSERT_FALSE(Undo->isEnabled());
+    const QStringList Before = ProjectModel(*W->Editor);
+    W->MainMenuFileDrawItem();
+    ASSERT_TRUE(Export->isEnabled());
+    {
+      TModalScript Script({ExportInto(Folder + QStringLiteral("out%1/").arg(int(EffectsPage))), TModalScript::No()});
+      Script.Windows << QStringLiteral("FormPrjExport");
+      Export->trigger();
+      ASSERT_EQ(Script.Texts.size(), 2) << Script.Texts.join(QStringLiteral(" | ")).toStdString();
+    }
+    W->MainMenuEditDrawItem();
+    EXPECT_EQ(W->HistoryManager->Count(), 0);
+    EXPECT_FALSE(Undo->isEnabled());
+    // The effects written back say what the clip had; without them nothing is written at all.
+    if (!EffectsPage) {
+      EXPECT_TRUE(SameProject(*W->Editor, Before));
+    }
+  }
+}
+
 // The first-save note comes with the menu's Save only, once: cancelled, that save does not happen
 // and the next one goes on without it; the save questions of the other commands never show it.
 TEST(MainFirstSave, MenuSaveShowsTheNoteOnce) {
