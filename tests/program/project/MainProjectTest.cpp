@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1629,6 +1630,77 @@ TEST_F(MainProject, TheSaveDialogOpensAtTheLastFolderElseTheVideosOrHome) {
     EXPECT_EQ(QDir(Opened), QDir(C.Opens));
     EXPECT_NE(QDir(Opened), QDir::root());
     EXPECT_EQ(QFileInfo(Proposed).completeBaseName(), W->Editor->Name);
+  }
+}
+
+// A name typed with quotes in the save dialog is the name the project is saved under, in the folder
+// the dialog shows; an existing file of that name is replaced only after the question.
+TEST_F(MainProject, ANameWithQuotesIsSavedAsTyped) {
+  TWatchdog Watchdog;
+  const QString Typed = QStringLiteral("Мой \"лучший\" проект");
+  const QString Target = Folder + Typed + QStringLiteral(".prjnsp");
+  // The file dialog gets the name typed and Enter; the replace question gets Replace, the first-save
+  // note its OK.
+  TModalScript::TAction Replace;
+  int Dialogs = 0;
+  auto Answer = [&](QWidget* Window) {
+    auto* D = qobject_cast<QFileDialog*>(Window);
+    // Back in the dialog after a kept file: the save is given up.
+    if (D && ++Dialogs > 1) {
+      if (D->result() != QDialog::Accepted) D->reject();
+      return;
+    }
+    if (!D) {
+      const auto* L = Window->findChild<QLabel*>(QStringLiteral("Message"));
+      if (Replace && L && L->text().startsWith(QDir::toNativeSeparators(Target))) return Replace(Window);
+      return TModalScript::Ok()(Window);
+    }
+    auto* Edit = D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(Edit, nullptr);
+    Edit->clear();
+    // Typed key by key (the test library's own typing knows only Latin letters).
+    for (const QChar C : Typed) {
+      QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(C));
+      QKeyEvent Release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(C));
+      QApplication::sendEvent(Edit, &Press);
+      QApplication::sendEvent(Edit, &Release);
+    }
+    ASSERT_EQ(Edit->text(), Typed);
+    QTest::keyClick(Edit, Qt::Key_Return);
+  };
+  struct TCase {
+    const char* Name;
+    TModalScript::TAction Replace;  // the answer to the replace question, when it comes
+    bool Saved;
+  };
+  for (const TCase& C : {TCase{"new", nullptr, true}, TCase{"kept", TModalScript::No(), false},
+                         TCase{"replaced", TModalScript::Yes(), true}}) {
+    SCOPED_TRACE(C.Name);
+    // An untitled project each time: Ctrl+S asks for its name.
+    auto W = MakeWindowWithClip16x9();
+    ProgramOptions.FPathPrj = Folder;
+    W->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+    if (QFileInfo::exists(Target)) {
+      ASSERT_TRUE(WriteTestFile(Target, "old"));
+    }
+    Replace = C.Replace;
+    Dialogs = 0;
+    TModalScript Script({Answer, Answer, Answer, Answer});
+    QTest::keyClick(W.get(), Qt::Key_S, Qt::ControlModifier);
+    RunUntil([&] { return !W->FProjectBusy && !QApplication::activeModalWidget(); });
+    EXPECT_TRUE(Script.Texts.contains(QStringLiteral("<file dialog>"))) << Script.Texts.join(QStringLiteral(" | ")).toStdString();
+    if (C.Replace) {
+      EXPECT_TRUE(Script.Texts.value(Script.Texts.indexOf(QStringLiteral("<file dialog>")) + 1)
+                      .startsWith(QDir::toNativeSeparators(Target)))
+          << Script.Texts.join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_EQ(W->Editor->PrjFileName() == Target, C.Saved);
+    EXPECT_EQ(ReadTestFile(Target) != QByteArray("old"), C.Saved);
+    // Nothing else was written, here or where the quotes would have led.
+    EXPECT_EQ(QDir(Folder).entryList({QStringLiteral("*.prjnsp")}, QDir::Files),
+              QStringList{QFileInfo(Target).fileName()});
+    EXPECT_FALSE(QFileInfo::exists(Folder + QStringLiteral("лучший.prjnsp")));
   }
 }
 
