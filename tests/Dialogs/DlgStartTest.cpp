@@ -280,6 +280,40 @@ TEST(DlgRecentFiles, RowsFollowTheRecentList) {
   }
 }
 
+// Projects of one name in different folders are told apart by their folders' names, or by the whole
+// folders when those names are the same too; a name of its own stays bare.
+TEST(DlgRecentFiles, RowsOfTheSameNameShowTheirFolders) {
+  const QString Folder = MakeTestDir(QStringLiteral("recent twins"));
+  for (const char* Sub : {"trip", "packed", "a/packed"}) ASSERT_TRUE(QDir().mkpath(Folder + QLatin1String(Sub)));
+  const QString Own = MakeProject(Folder + QStringLiteral("trip/"), QStringLiteral("trip.prjnsp"));
+  const QString Packed = MakeProject(Folder + QStringLiteral("packed/"), QStringLiteral("trip.prjnsp"));
+  const QString Deeper = MakeProject(Folder + QStringLiteral("a/packed/"), QStringLiteral("trip.prjnsp"));
+  const QString Other = MakeProject(Folder, QStringLiteral("other.prjnsp"));
+  struct {
+    const char* Name;
+    QStringList List;
+    QStringList Texts;
+  } Rows[] = {
+      {"two twins", {Own, Packed, Other},
+       {QStringLiteral("trip (trip)"), QStringLiteral("trip (packed)"), QStringLiteral("other")}},
+      {"folders of one name", {Packed, Deeper},
+       {QStringLiteral("trip (") + QDir::toNativeSeparators(Folder + QStringLiteral("packed")) + QLatin1Char(')'),
+        QStringLiteral("trip (") + QDir::toNativeSeparators(Folder + QStringLiteral("a/packed")) + QLatin1Char(')')}},
+      {"no twin", {Own, Other}, {QStringLiteral("trip"), QStringLiteral("other")}},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    TFakeStartHost Host;
+    Host.Recent = R.List;
+    TFormRecentFiles Popup(&Host);
+    ASSERT_EQ(Popup.RecentFiles, R.List);
+    for (int k = 0; k < R.Texts.size(); ++k) {
+      TImageButton* Row = Popup.RecentFilesButtons[size_t(k)];
+      EXPECT_EQ(Row->Text(), CutTextToWidth(R.Texts[k], Row->font(), Row->width() - Row->OffsetTextX() - 10));
+    }
+  }
+}
+
 // The cut keeps the rule: whole when it fits, else the head up to the character that reaches the
 // width, then "...".
 TEST(DlgRecentFiles, CutTextToWidth) {

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "Dialogs/DlgStart/StartWindowHost.h"
+#include "engine/project/SplicerClassRecent.h"
 #include "controls/ImageButton.h"
 #include "controls/SkinArt.h"
 #include "foundation/AppLog.h"
@@ -125,6 +126,12 @@ void TFormRecentFiles::InitButtonsRecentFiles() {
       RowHasPreview[size_t(k)] = true;
     }
     ++i;
+  }
+  // Projects of the same name are told apart by their folders, once every row is known.
+  for (int32_t k = 0; k < int32_t(RecentFiles.size()); ++k) {
+    TImageButton* B = RecentFilesButtons[size_t(k)];
+    B->SetText(CutTextToWidth(RecentProjectCaption(RecentFiles[k], RecentFiles), B->font(),
+                              B->width() - B->OffsetTextX() - 10));
   }
   // The rows one under the other between the top and bottom margins.
   int32_t Y = TopHeight;

@@ -762,6 +762,9 @@ void TProjectLoader::FileNames(QString FileName) {
     P.FFileNameBkp.clear();
     return;
   }
+  // An autosave copy beside its project file belongs to that file: the restored project is saved
+  // back into it.
+  const QString OwnFile = FromBackup ? P.FPrjFileName : QString();
   if (!FromBackup || !P.FPrjFileName.isEmpty()) {
     P.FFileNameBkp = FromBackup ? FileName : TProjectSplicer::BackupNameFor(FileName);
   } else {
@@ -790,7 +793,7 @@ void TProjectLoader::FileNames(QString FileName) {
   if (!P.FPrjFileName.isEmpty()) {
     P.Name = QFileInfo(FileName).fileName();
     if (const QString Ext = ExtractFileExt(FileName); !Ext.isEmpty()) P.Name.remove(Ext);
-    if (FromBackup) P.FPrjFileName.clear();
+    if (FromBackup) P.FPrjFileName = OwnFile;
     P.SetCaption();
   } else {
     P.Name = TProjectSplicer::GenPrjCurrentName();

@@ -48,6 +48,27 @@ void RecentSaveFile(const QString& FileName, const QStringList& List) {
   }
 }
 
+}  // namespace
+
+QString RecentProjectCaption(const QString& Name, const QStringList& Listed) {
+  const QFileInfo F(Name);
+  const QString Base = F.completeBaseName();
+  const QString Folder = F.dir().dirName();
+  bool Twin = false, SameFolderName = false;
+  for (const QString& Other : Listed) {
+    if (Other == Name) continue;
+    const QFileInfo O(Other);
+    if (O.completeBaseName() != Base) continue;
+    Twin = true;
+    if (O.dir().dirName() == Folder) SameFolderName = true;
+  }
+  if (!Twin) return Base;
+  const QString Shown = SameFolderName || Folder.isEmpty() ? QDir::toNativeSeparators(F.absolutePath()) : Folder;
+  return Base + QStringLiteral(" (") + Shown + QLatin1Char(')');
+}
+
+namespace {
+
 // Items of Menu: entry i reuses child action i or gets a new one; the rest stay hidden.
 void RecentBuildMenu(QMenu* Menu, const QStringList& List, const QString& Prefix, bool WithExtension,
                      const TRecentItemClick& Click) {
@@ -69,7 +90,7 @@ void RecentBuildMenu(QMenu* Menu, const QStringList& List, const QString& Prefix
       });
     }
     A->setObjectName(Prefix + QString::number(i));
-    A->setText(WithExtension ? F.fileName() : F.completeBaseName());
+    A->setText(WithExtension ? F.fileName() : RecentProjectCaption(List[i], List));
     A->setData(i);
     A->setVisible(true);
   }

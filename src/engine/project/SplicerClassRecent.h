@@ -52,6 +52,10 @@ QStringList DecodeRecentListFile(const QByteArray& Bytes);
 // entries the reader would drop are not written, so a file written from any list reads back as
 // the list it writes again.
 QByteArray EncodeRecentListFile(const QStringList& Lines);
+// The caption of the recent project Name among the entries Listed that show beside it: its file name
+// without folder and extension, followed by its folder's name in parentheses when another listed
+// entry has the same caption (by the whole folder when their folders' names are the same too).
+QString RecentProjectCaption(const QString& Name, const QStringList& Listed);
 // Puts Name at the top of List: found at p > 0 exchanges p and 0; not found it is appended and
 // bubbled up to 0. Then cut to ten entries. Names are compared with letter case (two files here).
 void PushRecentName(QStringList& List, const QString& Name);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "Dialogs/DlgPrjExport/DlgPrjExport.h"
@@ -154,7 +155,15 @@ void TMainForm::MenuItemExportProjectClick(QAction*) {
   const QString ExportName = ExportProjectFileName(Target, OwnFile, Editor->Name);
   bool Written = false;
   try {
-    SaveManagerEffect();
+    // The clip's effects are written back as they stand: the export changes nothing the user could
+    // undo, so the history takes no step for it.
+    {
+      if (HistoryManager) HistoryManager->Lock();
+      const auto Unlock = qScopeGuard([this] {
+        if (HistoryManager) HistoryManager->Unlock();
+      });
+      SaveManagerEffect();
+    }
     SwitchMediaReferences(Editor, TimeLine, View, Renamed);
     if (SaveTemplate().isEmpty()) {
       Editor->SetPrjFileName(ExportName);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIODevice>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <exception>
@@ -37,6 +38,7 @@
 #include "foundation/DesktopShell.h"
 #include "foundation/Localization.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Format.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxCollection.h"
@@ -135,13 +137,63 @@ static bool SaveProjectNamed(TMainForm* F, const QString& FileName) {
   return Saved;
 }
 
+// A project name as the save writes it: no extension, or the old one, becomes ".prjnsp".
+static QString ProjectSaveName(QString Name) {
+  const QString Suffix = QFileInfo(Name).suffix().toLower();
+  if (Suffix == QLatin1String("prjsp"))
+    Name = CurrentFormatName(Name);
+  else if (Suffix != QLatin1String("prjnsp"))
+    Name += QStringLiteral(".prjnsp");
+  return Name;
+}
+
+namespace {
+
+// The toolkit's file dialog reads a typed name with quotes as a list of quoted names and keeps only
+// the first of them ("a "b" c" saves as "b"): a saved name is taken here as it was typed, quotes
+// and all, in the dialog's folder.
+class TProjectFileDialog : public QFileDialog {
+public:
+  using QFileDialog::QFileDialog;
+  // The chosen name: the one typed with quotes, else the dialog's own first one.
+  QString Chosen() const {
+    if (!FTyped.isEmpty()) return FTyped;
+    const QStringList Files = selectedFiles();
+    return Files.isEmpty() ? QString() : Files.first();
+  }
+  void accept() override {
+    FTyped.clear();
+    auto* Edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString Typed = Edit ? Edit->text().trimmed() : QString();
+    if (acceptMode() != AcceptSave || !Typed.contains(QLatin1Char('"'))) return QFileDialog::accept();
+    const QString Name = QDir::cleanPath(QDir::isAbsolutePath(Typed) ? Typed : directory().absoluteFilePath(Typed));
+    if (QFileInfo(Name).isDir()) {
+      setDirectory(Name);
+      Edit->clear();
+      return;
+    }
+    const QString Target = ProjectSaveName(Name);
+    if (QFileInfo::exists(Target) &&
+        ShowMessageBox(Format(TxtConvertFileExistsReplace, {QDir::toNativeSeparators(Target)}),
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return;
+    FTyped = Name;
+    QDialog::accept();
+  }
+
+private:
+  QString FTyped;
+};
+
+}  // namespace
+
 // The project file dialog of the window (the toolkit's own, so that it looks the same everywhere);
 // the first chosen name, empty when cancelled.
 static QString RunProjectDialog(QWidget* Parent, const char* Name, bool Save, const QString& Filter,
                                 const QString& FileName) {
   // The last project folder, else the user's videos or home folder (never the file-system root).
   const QString Folder = SaveDialogFolder(ProgramOptions.FPathPrj);
-  QFileDialog Dialog(Parent, QString(), Folder);
+  TProjectFileDialog Dialog(Parent, QString(), Folder);
   Dialog.setObjectName(QLatin1String(Name));
   CloseCompletionsWithDialog(&Dialog);
   Dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -150,20 +202,15 @@ static QString RunProjectDialog(QWidget* Parent, const char* Name, bool Save, co
   Dialog.setNameFilter(Filter);
   CentreOnShow(&Dialog);
   if (!FileName.isEmpty()) Dialog.selectFile(QDir(Folder).filePath(FileName));
-  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
-  return Dialog.selectedFiles().first();
+  if (Dialog.exec() != QDialog::Accepted) return QString();
+  return Dialog.Chosen();
 }
 
 QString TMainForm::AskSaveProjectName() {
   QString Name = RunProjectDialog(this, "SavePrjDialog", true, QStringLiteral("Проект Tessaro (*.prjnsp)"), Editor->Name);
   if (Name.isEmpty()) return QString();
-  const QString Suffix = QFileInfo(Name).suffix().toLower();
-  // The filter offers the current format only: no extension, or the old one, writes ".prjnsp".
-  if (Suffix == QLatin1String("prjsp"))
-    Name = CurrentFormatName(Name);
-  else if (Suffix != QLatin1String("prjnsp"))
-    Name += QStringLiteral(".prjnsp");
-  return Name;
+  // The filter offers the current format only.
+  return ProjectSaveName(Name);
 }
 
 QString TMainForm::AskOpenProjectName() {

@@ -1625,6 +1625,9 @@ public:
   void LoadSettings();
   // Writes them back at close; in full screen the place before it, maximised.
   void SaveSettings();
+  // Writes them at once, while the program runs (an applied option, a new window state), so that a
+  // killed or crashed editor keeps them; a window never shown writes nothing, a failure is logged.
+  void SaveSettingsNow();
   // The window state LoadSettings found (0 normal, 1 minimised, 2 maximised), applied when shown.
   // The first start's place and panel sizes come with the program's showing, so that a window made
   // by a test keeps its laid-out size.

@@ -353,6 +353,9 @@ void TMainForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) {
     if (isMinimized()) ApplicationEventsMinimize();
     FormResize();
+    // A window restored or maximised is the place the next start comes back to; a minimised one
+    // keeps the place it had.
+    if (!isMinimized() && !FIsFullScreen) SaveSettingsNow();
   }
 }
 

@@ -260,6 +260,8 @@ void TMainForm::DropFiles(const QStringList& Names) {
     } else {
       setEnabled(false);
       try {
+        // The Files page lists what was dropped, as it lists what the add command chose.
+        for (const QString& Name : List) AddMediaFile(Name);
         AddFiles(List);
       } catch (...) {
         setEnabled(true);

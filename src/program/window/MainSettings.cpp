@@ -1,6 +1,7 @@
 // The program settings: the window's place, the default folders, the editing options and the
 // hardware-encoder choices, read from the "Settings" key once while the window is made and written
-// back when it closes; and the program options dialog with its apply.
+// back when it closes, when options are applied and when the window state changes; and the program
+// options dialog with its apply.
 #include <QAction>
 #include <QCheckBox>
 #include <QSlider>
@@ -372,6 +373,16 @@ void TMainForm::SaveSettings() {
   Reg.CloseKey();
 }
 
+void TMainForm::SaveSettingsNow() {
+  if (!FShownOnce || ProgramClosing) return;
+  try {
+    // The registry file is replaced whole on each write: a kill mid-way leaves the one before.
+    SaveSettings();
+  } catch (const std::exception& E) {
+    if (AppLog) AppLog->LogE(QStringLiteral("SaveSettings Except: ") + ExceptionMessage(E));
+  }
+}
+
 void TMainForm::ReadOneTimePanels() {
   PanelVideoEffectsStimHeight = PanelVideoEffectsStim ? PanelVideoEffectsStim->height() : 0;
   RegPnlVideoEffectsStim = true;
@@ -438,4 +449,6 @@ void TMainForm::MenuItemProgramOptionsClick(QAction*) {
   ProgramOptions.GPU_Nvidia = Dialog.CheckBoxGPUNVidia->isChecked();
   ProgramOptions.GPU_Intel = Dialog.CheckBoxGPUIntel->isChecked();
   ProgramOptions.GPU_Amd = Dialog.CheckBoxGPUAmd->isChecked();
+  // Applied options are kept from now on, not only by a clean exit.
+  SaveSettingsNow();
 }

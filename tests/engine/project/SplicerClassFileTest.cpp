@@ -214,14 +214,14 @@ TEST(SplicerProjectFile, AProjectReopensEqualFromItsFileItsCopyAndMemory) {
   EXPECT_FALSE(B.P.Modified);
   EXPECT_EQ(B.P.FileNameBkp(), Folders.Dir + QStringLiteral("p/r.bkpsp"));
 
-  // Its autosave copy beside it: the project's name, no file name, modified.
+  // Its autosave copy beside it: the project's name and file (a save goes back into it), modified.
   B.P.Modified = true;
   B.P.SaveProjectBkp();
   TFileTestProject C;
   C.P.LoadProject(Folders.Dir + QStringLiteral("p/r.bkpsp"), nullptr);
   EXPECT_TRUE(SameProject(C.P, Expected));
   EXPECT_EQ(C.P.Name, QStringLiteral("r"));
-  EXPECT_TRUE(C.P.PrjFileName().isEmpty());
+  EXPECT_EQ(C.P.PrjFileName(), F);
   EXPECT_TRUE(C.P.Modified);
   EXPECT_EQ(C.P.FileNameBkp(), Folders.Dir + QStringLiteral("p/r.bkpsp"));
 

@@ -7,10 +7,13 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMap>
+#include <QMenu>
 
 #include "Dialogs/DlgPrjExport/DlgPrjExport.h"
 #include "program/window/Main.h"
 #include "engine/project/SplicerClass.h"
+#include "engine/project/SplicerClassRecent.h"
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "foundation/Localization.h"
@@ -173,6 +176,81 @@ TEST(MainProjectExport, FailedWriteGivesTheSaveFailure) {
   EXPECT_TRUE(W->TimerPrjBakup->Enabled());
   EXPECT_EQ(W->TimerView->Enabled(), ViewOn);
   W->SetAutosaveEnabled(false);
+}
+
+// File → "Экспорт проекта" changes nothing in the open project: it leaves no undo step, also when it
+// writes the selected clip's effects back from the effects page first.
+TEST(MainProjectExport, ExportLeavesNoUndoStep) {
+  TWatchdog Watchdog(600);
+  const QString Folder = MakeTestDir(QStringLiteral("export undo"));
+  const QString File = GenerateProjectFile(Folder, TProjectShape::Small(), QStringLiteral("undo.prjnsp"));
+  ASSERT_FALSE(File.isEmpty());
+  auto W = ShownMainWindow();
+  OpenSharedProject(*W, File);
+  QAction* Export = W->MenuItem(QStringLiteral("MenuItemExportProject"));
+  QAction* Undo = W->MenuItem(QStringLiteral("MenuItemUndo"));
+  ASSERT_NE(Export, nullptr);
+  ASSERT_NE(Undo, nullptr);
+  for (const bool EffectsPage : {false, true}) {
+    SCOPED_TRACE(EffectsPage);
+    if (EffectsPage) {
+      W->MenuItem(QStringLiteral("MenuItemVideoEffect"))->trigger();
+      // The clip's stored effects are written back the way the effects manager writes them.
+      TVideoItem* Item = W->TimeLine->FrameList().GetFrame(W->TimeLine->FrameIndex())->DataPointer;
+      Item->EffectsData.clear();
+    }
+    W->HistoryManager->Clear();
+    W->UndoRedoTestEnable();
+    ASSERT_FALSE(Undo->isEnabled());
+    const QStringList Before = ProjectModel(*W->Editor);
+    W->MainMenuFileDrawItem();
+    ASSERT_TRUE(Export->isEnabled());
+    {
+      TModalScript Script({ExportInto(Folder + QStringLiteral("out%1/").arg(int(EffectsPage))), TModalScript::No()});
+      Script.Windows << QStringLiteral("FormPrjExport");
+      Export->trigger();
+      ASSERT_EQ(Script.Texts.size(), 2) << Script.Texts.join(QStringLiteral(" | ")).toStdString();
+    }
+    W->MainMenuEditDrawItem();
+    EXPECT_EQ(W->HistoryManager->Count(), 0);
+    EXPECT_FALSE(Undo->isEnabled());
+    // The effects written back say what the clip had; without them nothing is written at all.
+    if (!EffectsPage) {
+      EXPECT_TRUE(SameProject(*W->Editor, Before));
+    }
+  }
+}
+
+// A project packed twice stands three times in "Недавние проекты" under one name: each entry says
+// which folder it is in.
+TEST(MainProjectExport, RecentEntriesOfTheSameNameShowTheirFolders) {
+  TWatchdog Watchdog(600);
+  const QString Folder = MakeTestDir(QStringLiteral("export recent"));
+  ASSERT_TRUE(QDir().mkpath(Folder + QStringLiteral("trip")));
+  const QString File =
+      GenerateProjectFile(Folder + QStringLiteral("trip/"), TProjectShape::ClipsOnly(2), QStringLiteral("trip.prjnsp"));
+  ASSERT_FALSE(File.isEmpty());
+  auto W = ShownMainWindow();
+  OpenSharedProject(*W, File);
+  QAction* Export = W->MenuItem(QStringLiteral("MenuItemExportProject"));
+  ASSERT_NE(Export, nullptr);
+  for (const char* Out : {"packed", "again"}) {
+    TModalScript Script({ExportInto(Folder + QLatin1String(Out) + QLatin1Char('/')), TModalScript::No()});
+    Script.Windows << QStringLiteral("FormPrjExport");
+    W->MainMenuFileDrawItem();
+    Export->trigger();
+    ASSERT_EQ(Script.Texts.size(), 2) << Script.Texts.join(QStringLiteral(" | ")).toStdString();
+  }
+  ASSERT_NE(W->MenuItemRecentProjects, nullptr);
+  const QStringList& List = W->Editor->RecentFile->RecentListProjects;
+  QMap<QString, QString> Captions;  // entry -> its item's caption
+  for (QAction* A : W->MenuItemRecentProjects->actions()) {
+    const int i = A->data().toInt();
+    if (A->isVisible() && i >= 0 && i < List.size() && List[i].startsWith(Folder)) Captions[List[i]] = A->text();
+  }
+  EXPECT_EQ(Captions.value(File), QStringLiteral("trip (trip)"));
+  EXPECT_EQ(Captions.value(Folder + QStringLiteral("packed/trip.prjnsp")), QStringLiteral("trip (packed)"));
+  EXPECT_EQ(Captions.value(Folder + QStringLiteral("again/trip.prjnsp")), QStringLiteral("trip (again)"));
 }
 
 // The first-save note comes with the menu's Save only, once: cancelled, that save does not happen

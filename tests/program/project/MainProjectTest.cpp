@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QTest>
 #include <QWindow>
 #include <atomic>
 #include <csignal>
@@ -1138,7 +1140,7 @@ TEST_F(MainProject, ARecentProjectThatIsGoneShowsTheMessage) {
   EXPECT_EQ(W->Editor->Count(), 1);
 }
 
-// Opening X.prjnsp with X.bkpsp beside it asks; Yes loads the copy, the project folder is X's.
+// Opening X.prjnsp with X.bkpsp beside it asks; Yes loads the copy as X's, the project folder is X's.
 TEST_F(MainProject, AProjectWithACopyBesideItAsksForTheCopy) {
   TWatchdog Watchdog;
   const QString File = MakeProject(QStringLiteral("X.prjnsp"));
@@ -1150,7 +1152,8 @@ TEST_F(MainProject, AProjectWithACopyBesideItAsksForTheCopy) {
   ASSERT_EQ(Script.Texts.size(), 1) << Script.Texts.join(QStringLiteral(" | ")).toStdString();
   EXPECT_EQ(Script.Texts[0], TxtClipRestoreProjectBackup);
   EXPECT_EQ(W->Editor->Count(), 1);
-  EXPECT_TRUE(W->Editor->PrjFileName().isEmpty()) << "a copy loads untitled";
+  EXPECT_EQ(W->Editor->PrjFileName(), File) << "a copy beside its project belongs to it";
+  EXPECT_TRUE(W->Editor->Modified);
   EXPECT_EQ(ProgramOptions.FPathPrj, Folder);
 }
 
@@ -1441,6 +1444,43 @@ TEST_F(MainProject, ASignalClosesWithTheChangeInTheAutosaveCopyOfferedAtTheNextS
   }
 }
 
+// After a crash the named project's autosave copy is restored at the next start ("Да"); Ctrl+S then
+// writes it back into the project's own file without asking for a name, and the copy goes.
+TEST_F(MainProject, ARestoredCopySavesBackIntoItsProject) {
+  TWatchdog Watchdog;
+  const QString File = MakeProject(QStringLiteral("restored.prjnsp"));
+  const QString Ready = Folder + QStringLiteral("ready-restored");
+  ASSERT_EQ(RunSignalChild(File, Ready, SIGKILL, true), 128 + SIGKILL);
+  const QString Copy = TProjectSplicer::BackupNameFor(File);
+  ASSERT_EQ(LastBackupFile(), Copy);
+  auto W = MakeWindow();
+  {
+    TModalScript Script({TModalScript::Yes()});
+    W->show();
+    RunUntil([&] { return Script.Seen() == 1 && !W->TimerLoadBkp->Enabled() && !W->FProjectBusy; });
+    EXPECT_EQ(Script.Texts.value(0), TxtClipRestoreProjectBackup);
+  }
+  ASSERT_EQ(W->Editor->Count(), 2);
+  EXPECT_EQ(W->Editor->PrjFileName(), File);
+  EXPECT_TRUE(W->Editor->Modified);
+  W->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+  {
+    // The first-save note may come once; a file dialog must not.
+    TModalScript Script({TModalScript::Ok(), TModalScript::Ok()});
+    QTest::keyClick(W.get(), Qt::Key_S, Qt::ControlModifier);
+    RunUntil([&] { return !W->Editor->Modified && !W->FProjectBusy; });
+    EXPECT_FALSE(Script.Texts.contains(QStringLiteral("<file dialog>"))) << Script.Texts.join(QStringLiteral(" | ")).toStdString();
+  }
+  EXPECT_EQ(W->Editor->PrjFileName(), File);
+  EXPECT_FALSE(QFileInfo::exists(Copy));
+  TStoryboardModel Board;
+  TProjectSplicer P;
+  P.StoryBoard = &Board;
+  P.LoadProject(File, nullptr);
+  EXPECT_EQ(P.Count(), 2) << "the project file holds the restored change";
+}
+
 // A signal while the restore question is open dismisses it unanswered: the editor ends with status 0
 // and the copy stays offered for the next start.
 TEST_F(MainProject, ASignalDuringTheRestoreQuestionKeepsTheCopyOffered) {
@@ -1590,6 +1630,77 @@ TEST_F(MainProject, TheSaveDialogOpensAtTheLastFolderElseTheVideosOrHome) {
     EXPECT_EQ(QDir(Opened), QDir(C.Opens));
     EXPECT_NE(QDir(Opened), QDir::root());
     EXPECT_EQ(QFileInfo(Proposed).completeBaseName(), W->Editor->Name);
+  }
+}
+
+// A name typed with quotes in the save dialog is the name the project is saved under, in the folder
+// the dialog shows; an existing file of that name is replaced only after the question.
+TEST_F(MainProject, ANameWithQuotesIsSavedAsTyped) {
+  TWatchdog Watchdog;
+  const QString Typed = QStringLiteral("Мой \"лучший\" проект");
+  const QString Target = Folder + Typed + QStringLiteral(".prjnsp");
+  // The file dialog gets the name typed and Enter; the replace question gets Replace, the first-save
+  // note its OK.
+  TModalScript::TAction Replace;
+  int Dialogs = 0;
+  auto Answer = [&](QWidget* Window) {
+    auto* D = qobject_cast<QFileDialog*>(Window);
+    // Back in the dialog after a kept file: the save is given up.
+    if (D && ++Dialogs > 1) {
+      if (D->result() != QDialog::Accepted) D->reject();
+      return;
+    }
+    if (!D) {
+      const auto* L = Window->findChild<QLabel*>(QStringLiteral("Message"));
+      if (Replace && L && L->text().startsWith(QDir::toNativeSeparators(Target))) return Replace(Window);
+      return TModalScript::Ok()(Window);
+    }
+    auto* Edit = D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(Edit, nullptr);
+    Edit->clear();
+    // Typed key by key (the test library's own typing knows only Latin letters).
+    for (const QChar C : Typed) {
+      QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(C));
+      QKeyEvent Release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(C));
+      QApplication::sendEvent(Edit, &Press);
+      QApplication::sendEvent(Edit, &Release);
+    }
+    ASSERT_EQ(Edit->text(), Typed);
+    QTest::keyClick(Edit, Qt::Key_Return);
+  };
+  struct TCase {
+    const char* Name;
+    TModalScript::TAction Replace;  // the answer to the replace question, when it comes
+    bool Saved;
+  };
+  for (const TCase& C : {TCase{"new", nullptr, true}, TCase{"kept", TModalScript::No(), false},
+                         TCase{"replaced", TModalScript::Yes(), true}}) {
+    SCOPED_TRACE(C.Name);
+    // An untitled project each time: Ctrl+S asks for its name.
+    auto W = MakeWindowWithClip16x9();
+    ProgramOptions.FPathPrj = Folder;
+    W->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+    if (QFileInfo::exists(Target)) {
+      ASSERT_TRUE(WriteTestFile(Target, "old"));
+    }
+    Replace = C.Replace;
+    Dialogs = 0;
+    TModalScript Script({Answer, Answer, Answer, Answer});
+    QTest::keyClick(W.get(), Qt::Key_S, Qt::ControlModifier);
+    RunUntil([&] { return !W->FProjectBusy && !QApplication::activeModalWidget(); });
+    EXPECT_TRUE(Script.Texts.contains(QStringLiteral("<file dialog>"))) << Script.Texts.join(QStringLiteral(" | ")).toStdString();
+    if (C.Replace) {
+      EXPECT_TRUE(Script.Texts.value(Script.Texts.indexOf(QStringLiteral("<file dialog>")) + 1)
+                      .startsWith(QDir::toNativeSeparators(Target)))
+          << Script.Texts.join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_EQ(W->Editor->PrjFileName() == Target, C.Saved);
+    EXPECT_EQ(ReadTestFile(Target) != QByteArray("old"), C.Saved);
+    // Nothing else was written, here or where the quotes would have led.
+    EXPECT_EQ(QDir(Folder).entryList({QStringLiteral("*.prjnsp")}, QDir::Files),
+              QStringList{QFileInfo(Target).fileName()});
+    EXPECT_FALSE(QFileInfo::exists(Folder + QStringLiteral("лучший.prjnsp")));
   }
 }
 

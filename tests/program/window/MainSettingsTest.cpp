@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 #include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
 #include "services/tracking/TrackingSDK.h"
@@ -21,6 +22,7 @@
 #include "foundation/Consts.h"
 #include "program/routines/LibMainFormFiles.h"
 #include "platform/base/Registry.h"
+#include "support/ChildProcess.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -339,4 +341,83 @@ TEST_F(MainSettings, OptionsDialogAppliesOnlyWhatWasAccepted) {
     D->ButtonSave->click();
   });
   EXPECT_EQ(MaxFrameFilterHeight, 1080);
+}
+
+// ---- Written while the program runs ----
+
+// The arguments that make this test program an editor that is killed: its registry file and what it
+// does first ("options": unticks "TimelineSelectTrack" in "Настройки программы" and applies;
+// "maximise": maximises its window).
+const QString KilledChildArg = QStringLiteral("--tm-settings-child=");
+const QString KilledStepArg = QStringLiteral("--tm-settings-step=");
+
+// Run only as that child: the step, then SIGKILL, so that no close writes anything.
+TEST_F(MainSettings, ChildChangesASettingAndIsKilled) {
+  const QString RegistryFile = ChildArgument(KilledChildArg);
+  if (RegistryFile.isEmpty()) GTEST_SKIP() << "run by the kill test as its child";
+  TRegistry::SetFileName(RegistryFile);
+  TMainWindowClips W;
+  TMainForm& F = *W.Form;
+  F.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+  const QString Step = ChildArgument(KilledStepArg);
+  if (Step == QLatin1String("options")) {
+    QAction* Item = F.MenuItem(QStringLiteral("MenuItemProgramOptions"));
+    ASSERT_NE(Item, nullptr);
+    WithModal<TFormProgramOptions, int>(
+        [&] {
+          Item->trigger();
+          return 0;
+        },
+        [](TFormProgramOptions* D) {
+          ASSERT_TRUE(D->CheckBoxTimelineSelectTrack->isChecked());
+          QTest::mouseClick(D->CheckBoxTimelineSelectTrack, Qt::LeftButton);
+          QTest::mouseClick(D->ButtonSave, Qt::LeftButton);
+        });
+    ASSERT_FALSE(ProgramOptions.TimelineSelectTrack);
+  } else {
+    F.showMaximized();
+    ASSERT_TRUE(WaitFor([&] {
+      QCoreApplication::processEvents();
+      return F.isMaximized();
+    }));
+  }
+  std::fflush(nullptr);
+  ::kill(::getpid(), SIGKILL);
+}
+
+// An applied option and a maximised window are in the settings file at once: the editor killed right
+// after finds them at its next start.
+TEST_F(MainSettings, AKilledEditorKeepsWhatWasAppliedAndTheWindowState) {
+  TWatchdog Dog;
+  struct TRow {
+    const char* Step;
+    bool SelectTrack;  // the option the next start reads
+    int32_t State;     // the window state it reads
+  };
+  for (const TRow R : {TRow{"options", false, 0}, TRow{"maximise", true, 2}}) {
+    SCOPED_TRACE(R.Step);
+    QFile::remove(TRegistry::FileName());
+    // A normal window at a place of its own.
+    Store({{QStringLiteral("EditLeft"), QStringLiteral("10")},
+           {QStringLiteral("EditTop"), QStringLiteral("10")},
+           {QStringLiteral("EditWidth"), QStringLiteral("1000")},
+           {QStringLiteral("EditHeight"), QStringLiteral("760")},
+           {QStringLiteral("EditPosition"), QStringLiteral("0")}});
+    const TProgramRun Child = RunProgram(QCoreApplication::applicationFilePath(),
+                                         {QStringLiteral("--gtest_filter=MainSettings.ChildChangesASettingAndIsKilled"),
+                                          KilledChildArg + TRegistry::FileName(),
+                                          KilledStepArg + QString::fromLatin1(R.Step)});
+    ASSERT_TRUE(Child.Started);
+    EXPECT_EQ(Child.ExitCode, 128 + SIGKILL) << Child.Output.toStdString();
+    EXPECT_EQ(Read(QStringLiteral("EditPosition")), QString::number(R.State));
+    // Nothing half-written beside the file.
+    const QStringList Beside = QDir(Dir).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(Beside, QStringList{QStringLiteral("reg.conf")}) << Beside.join(QLatin1Char(' ')).toStdString();
+
+    ProgramOptions.TimelineSelectTrack = !R.SelectTrack;
+    TMainWindowClips W;
+    EXPECT_EQ(ProgramOptions.TimelineSelectTrack, R.SelectTrack);
+    EXPECT_EQ(W.Form->FSettingsWindowState, R.State);
+  }
 }

@@ -16,6 +16,7 @@
 #include "Dialogs/DlgFormCreateProject/DlgFormCreateProject.h"
 #include "Dialogs/DlgRecentFiles/DlgRecentFiles.h"
 #include "Dialogs/DlgStart/DlgStart.h"
+#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "program/window/Main.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -232,7 +233,8 @@ TEST_F(MainStart, OpenCancelledAndAccepted) {
   EXPECT_TRUE(EditingShown());
 }
 
-// A picture dropped on the start window becomes a clip of a new project in the editing layout.
+// A picture dropped on the start window becomes a clip of a new project in the editing layout, and
+// the Files page lists it on its files page, as after the add command.
 TEST_F(MainStart, DroppedFileLeavesTheStartWindow) {
   TWatchdog Watchdog(300);
   const QString Photo = MakeMediaFile(QStringLiteral("start-drop.jpg"),
@@ -251,6 +253,9 @@ TEST_F(MainStart, DroppedFileLeavesTheStartWindow) {
   QApplication::sendEvent(W, &Drop);
   ASSERT_TRUE(WaitFor([&] { return W->Editor->Count() == 1 && W->isEnabled(); }));
   EXPECT_TRUE(EditingShown());
+  EXPECT_EQ(W->Editor->ProjectFiles(), QStringList{QFileInfo(Photo).absoluteFilePath()});
+  ASSERT_NE(W->FramePanelFilesNew, nullptr);
+  EXPECT_EQ(W->FramePanelFilesNew->Page(), TFramePanelFilesNew::pgMyFiles);
 }
 
 // Cards without their window are disabled in the real window; the recorder card shows only with the
