@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "Dialogs/DlgHintPanZoomRegion/DlgHintPanZoomRegion.h"
 #include "Dialogs/DlgHintPanZoomType/DlgHintPanZoomType.h"

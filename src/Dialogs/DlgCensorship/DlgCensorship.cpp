@@ -120,6 +120,7 @@ TFormCensorship::TFormCensorship(QWidget* Owner) : QDialog(Owner) {
 }
 
 TFormCensorship::~TFormCensorship() {
+  RemoveCensorListFilters();
   StopPreview();
   if (CensorBrowser) CensorBrowserBlock().LayerFrames->SetCensors(nullptr);
   if (Player) {

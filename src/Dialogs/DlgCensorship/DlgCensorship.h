@@ -146,6 +146,8 @@ public:
   TCensors FCensors;
   int32_t FListCensorAreasIndexMouse = -1;
   int32_t FListCensorPointsIndexMouse = -1;
+  // The pointer filters on the areas' and the points' list viewports (SetupCensorLists).
+  QObject* FListMouseFilters[2] = {nullptr, nullptr};
   bool FTrackingNoChange = true;
   // The time the preview's areas were last drawn at, ms.
   int64_t FDrawnTime = 0;
@@ -270,6 +272,10 @@ public:
 
   // ---- Lists (DlgCensorshipLists.cpp) ----
   void SetupCensorLists();
+  // Takes the lists' pointer filters off their viewports. The window's destructor does it first:
+  // once it has run, the lists still get events (hide, leave) while the window is torn down as a
+  // plain widget, and a filter would reach members that are gone.
+  void RemoveCensorListFilters();
   void TimerRepaintListCensorAreasTimer();
   // The text of a key point's row: its number and its time.
   QString PointRowText(int32_t Index) const;

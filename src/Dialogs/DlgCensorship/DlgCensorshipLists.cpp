@@ -181,7 +181,19 @@ void TFormCensorship::SetupCensorLists() {
     List->setFrameShape(QFrame::NoFrame);
     List->setMouseTracking(true);
     List->viewport()->setMouseTracking(true);
-    List->viewport()->installEventFilter(new TCensorListMouse(this, Areas));
+    QObject*& Filter = FListMouseFilters[Areas ? 0 : 1];
+    Filter = new TCensorListMouse(this, Areas);
+    List->viewport()->installEventFilter(Filter);
+  }
+}
+
+void TFormCensorship::RemoveCensorListFilters() {
+  for (const bool Areas : {true, false}) {
+    QObject*& Filter = FListMouseFilters[Areas ? 0 : 1];
+    if (!Filter) continue;
+    if (QListWidget* List = Areas ? ListCensorAreas : ListCensorPoints) List->viewport()->removeEventFilter(Filter);
+    delete Filter;
+    Filter = nullptr;
   }
 }
 
