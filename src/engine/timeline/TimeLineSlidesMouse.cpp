@@ -720,6 +720,9 @@ void TTimeLineLayerSlides::Drop() {
   if (c->OnBeforeMoveFrames) c->OnBeforeMoveFrames(b, target);
   const int32_t now = PressedIndex();
   if (now < 0 || target >= frames.Count()) return;
+  // The dragged clip becomes the current one at its new place, before the moves (which leave the
+  // current index alone) run.
+  frames.SetLastSelectIndex(target);
   FLastShiftIndex = target;
   c->MoveSelection(now, target);
   if (c->OnMoveFrames) c->OnMoveFrames(b, target, true);

@@ -591,10 +591,12 @@ void TMainForm::OnChangeFilePlayIndex(int32_t AFilePlayIndex) {
   const bool Playing = FFPlayers && FFPlayers->Playing();
   if (TimeLine) {
     // Two clips joined by a transition share its time, and a seek there reports the earlier one: a
-    // selection of the later one (a press on its visible start) stays.
+    // selection of the later one stays, whether the cursor stands on its visible start (a press
+    // there) or the seek went to its start (after the clip was moved there).
     int32_t Shown = AFilePlayIndex;
     if (!Playing && Shown >= 0 && TimeLine->FrameIndex() > Shown &&
-        ClipCoversPos(TimeLine->FrameIndex(), ProgressBarPosition()))
+        (ClipCoversPos(TimeLine->FrameIndex(), ProgressBarPosition()) ||
+         (FFPlayers && ClipCoversPos(TimeLine->FrameIndex(), FFPlayers->SeekPosition() / 1000))))
       Shown = TimeLine->FrameIndex();
     if (Shown == TimeLine->FrameIndex() || Playing)
       DisableEffectPreviewTimer();

@@ -623,3 +623,64 @@ TEST_F(MainTimeLineChange, CommandsThatKeepClipRecordsChangeClipsOnlyWhereTheHis
     Fresh(R);
   }
 }
+
+// A clip dragged to another place with the mouse, on the clip lane and on the storyboard: the moved
+// clip is the selected and current one afterwards, at its new place; an undo puts it back and it stays
+// the selected one there, and a redo selects it at its new place again.
+TEST_F(MainTimeLineChange, AMovedClipStaysSelected) {
+  TWatchdog Watchdog;
+  struct TCase {
+    const char* Name;
+    TTimeLineMode Mode;
+    int32_t From, Over;  // the clip pressed and the one it is released over
+    int32_t To;          // where it goes
+  };
+  const TCase Cases[] = {
+      {"timeline, to the end", tlmTimeLine, 0, 2, 2},
+      {"storyboard, to the end", tlmStoryBoard, 0, 1, 1},
+      {"storyboard, to the start", tlmStoryBoard, 1, 0, 0},
+  };
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    TTlcWindow R;
+    R.C().SetMode(K.Mode);
+    R.C().Resize();
+    R.C().Paint();
+    QApplication::processEvents();
+    TFrameList& Frames = R.C().FrameList();
+    // A point of a clip's picture on the lane or the board, its width times Along from the left.
+    const auto Inside = [&](int32_t Index, double Along) {
+      TRect Box;
+      if (K.Mode == tlmTimeLine) {
+        for (const TSlideDrawInfo& e : R.B().LayerSlides->SlidesVisible())
+          if (e.Index == Index) Box = e.Rect;
+      } else {
+        for (const TFrameImageInfo& e : R.C().CurrentFrames)
+          if (e.Index == Index) Box = e.FrameRect;
+      }
+      if (Box.IsEmpty()) return QPoint(-1, -1);
+      return QPoint(Box.Left + int(Along * (Box.Right - Box.Left)), (Box.Top + Box.Bottom) / 2);
+    };
+    const QPoint From = Inside(K.From, 0.5), To = Inside(K.Over, K.To > K.From ? 0.9 : 0.1);
+    ASSERT_NE(From, QPoint(-1, -1));
+    ASSERT_NE(To, QPoint(-1, -1));
+    const TVideoItem* Moved = Frames.GetFrame(K.From)->DataPointer;
+    R.Drag(From, To);
+    ASSERT_EQ(Frames.GetFrame(K.To)->DataPointer, Moved) << "the clip moved";
+    const auto ExpectSelected = [&](int32_t Index, const char* When) {
+      SCOPED_TRACE(When);
+      // The preview's seek to the clip and its report of the clip it shows are over.
+      ASSERT_TRUE(WaitFor([&] { return !R.W->FFPlayers->Seeking(true) && !R.W->FFPlayers->TimerSeekEnabled(); }));
+      QCoreApplication::processEvents();
+      EXPECT_EQ(R.C().FrameIndex(), Index);
+      EXPECT_EQ(Frames.GetFrame(Index)->DataPointer, Moved);
+      for (int32_t i = 0; i < Frames.Count(); ++i) EXPECT_EQ(Frames.GetFrame(i)->Select(), i == Index) << "clip " << i;
+    };
+    ExpectSelected(K.To, "moved");
+    ASSERT_EQ(R.H().Count(), 1);
+    R.H().Undo();
+    ExpectSelected(K.From, "undone");
+    R.H().Redo();
+    ExpectSelected(K.To, "redone");
+  }
+}
