@@ -29,6 +29,7 @@
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
 #include "support/MainWindowSupport.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -114,8 +115,7 @@ protected:
       B->SetViewY(std::max(0, B->ImageY(Index) + B->ViewY() - 2));
     const QPoint At(B->ImageX(Index) + B->ThumbWidth() / 2, B->ImageY(Index) + B->ThumbHeight() / 2);
     ASSERT_EQ(B->ImageAtPos(At.x(), At.y()), Index) << B->viewport()->width() << "x" << B->viewport()->height();
-    QTest::mouseMove(B->viewport(), At);
-    QApplication::processEvents();
+    ASSERT_TRUE(MovePointerTo(B->viewport(), At));
   }
   // The layer chosen again (undo rebuilds the layers) and the page filled from it.
   void Reselect() {
@@ -346,11 +346,8 @@ TEST_F(MainLayerAnimations, HoverDemonstration) {
   EXPECT_FALSE(W->GifTextDemoIn->isVisible());
   EXPECT_EQ(W->GifTextDemoIn->property("Tag").toInt(), 0);
   // Item 0 ends a pending one at once.
-  // A move reaches the browser through the event queue: on a busy machine it may take another.
-  EXPECT_TRUE(WaitFor([&] {
-    Hover(B, 3);
-    return W->TimerGifAnim->Enabled();
-  }));
+  Hover(B, 3);
+  EXPECT_TRUE(W->TimerGifAnim->Enabled());
   Hover(B, 0);
   EXPECT_FALSE(W->TimerGifAnim->Enabled());
   EXPECT_EQ(W->GifTextDemoIn->property("Tag").toInt(), 0);

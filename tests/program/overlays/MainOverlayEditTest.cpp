@@ -41,6 +41,7 @@
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/PixelTestSupport.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 
@@ -136,7 +137,7 @@ public:
     if (W->PlxProjectView->GetActiveLayer() != L) {
       const TFloatRect P = L->Position();
       const QPoint Mid = ToCanvas(TFloatPoint((P.Left + P.Right) / 2, (P.Top + P.Bottom) / 2));
-      QTest::mouseMove(W->PlxProjectView, Mid);
+      ASSERT_TRUE(MovePointerTo(W->PlxProjectView, Mid));
       QTest::mouseClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, Mid);
       ASSERT_EQ(W->PlxProjectView->GetActiveLayer(), L);
     }
@@ -145,7 +146,7 @@ public:
     const TFloatRect P = L->Position();
     const QPoint From = Corner == 5 ? ToCanvas(TFloatPoint((P.Left + P.Right) / 2, (P.Top + P.Bottom) / 2))
                                     : ToCanvas(B->GetCornerPosition(Corner - 1));
-    QTest::mouseMove(W->PlxProjectView, From);
+    ASSERT_TRUE(MovePointerTo(W->PlxProjectView, From));
     QTest::mousePress(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, From);
     ASSERT_EQ(L->DragCorner(), Corner);
     for (int32_t s = 1; s <= 4; ++s) QTest::mouseMove(W->PlxProjectView, From + Delta * s / 4);
@@ -213,7 +214,7 @@ TEST_F(MainOverlayEdit, EachDragIsOneUndoStepThatUndoesAndRedoesExactly) {
     const TFloatRect P = Dragged->Position();
     const QPoint Mid = ToCanvas(TFloatPoint((P.Left + P.Right) / 2, (P.Top + P.Bottom) / 2));
     const int32_t AfterDrag = W->HistoryManager->Count();
-    QTest::mouseMove(W->PlxProjectView, Mid);
+    ASSERT_TRUE(MovePointerTo(W->PlxProjectView, Mid));
     QTest::mouseClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, Mid);
     EXPECT_EQ(W->HistoryManager->Count(), AfterDrag);
     ExpectSame(States(IDs), After, "click");
@@ -267,13 +268,9 @@ TEST_F(MainOverlayEdit, ADragDrawsWhatAFullRedrawDrawsAndChangingLayersStillShow
 
   const TFloatRect P = Title[0]->Position();
   const QPoint Mid = ToCanvas(TFloatPoint((P.Left + P.Right) / 2, (P.Top + P.Bottom) / 2));
-  // The layers shown at the cursor come from the visibility worker: on a busy machine the first click
-  // may land before they do.
-  ASSERT_TRUE(WaitFor([&] {
-    QTest::mouseMove(&Canvas, Mid);
-    QTest::mouseClick(&Canvas, Qt::LeftButton, Qt::NoModifier, Mid);
-    return Canvas.GetActiveLayer() == Title[0];
-  }));
+  ASSERT_TRUE(MovePointerTo(&Canvas, Mid));
+  QTest::mouseClick(&Canvas, Qt::LeftButton, Qt::NoModifier, Mid);
+  ASSERT_EQ(Canvas.GetActiveLayer(), Title[0]);
   const TFloatRect TopBefore = Title[2]->Position();
   const QImage Before = CanvasPicture(Canvas);
   QTest::mousePress(&Canvas, Qt::LeftButton, Qt::NoModifier, Mid);
@@ -375,13 +372,13 @@ TEST_F(MainOverlayEdit, ALayerDroppedOffThePageStaysWithinReach) {
 TEST_F(MainOverlayEdit, PickingALayerSelectsItsTrackAndAnEmptySpotDeselects) {
   const TFloatRect P = Title[2]->Position();
   const QPoint Mid = ToCanvas(TFloatPoint((P.Left + P.Right) / 2, (P.Top + P.Bottom) / 2));
-  QTest::mouseMove(W->PlxProjectView, Mid);
+  ASSERT_TRUE(MovePointerTo(W->PlxProjectView, Mid));
   QTest::mouseClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, Mid);
   ASSERT_EQ(W->PlxProjectView->GetActiveLayer(), Title[2]);
   EXPECT_TRUE(TitleTrack->Select());
   EXPECT_FALSE(SingleTrack->Select());
   const QPoint Empty = ToCanvas(TFloatPoint(W->PlxView()->Format()->Size().X - 10, W->PlxView()->Format()->Size().Y - 10));
-  QTest::mouseMove(W->PlxProjectView, Empty);
+  ASSERT_TRUE(MovePointerTo(W->PlxProjectView, Empty));
   QTest::mouseClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, Empty);
   EXPECT_EQ(W->PlxProjectView->GetActiveLayer(), nullptr);
   EXPECT_FALSE(TitleTrack->Select());
@@ -400,12 +397,10 @@ public:
     if (L) {
       const TFloatRect P = L->Position();
       At = ToCanvas(TFloatPoint((P.Left + P.Right) / 2, (P.Top + P.Bottom) / 2));
-      // From elsewhere, so that the canvas hears the pointer arrive over the layer.
-      QTest::mouseMove(W->PlxProjectView, QPoint(1, 1));
-      QTest::mouseMove(W->PlxProjectView, At);
+      EXPECT_TRUE(MovePointerTo(W->PlxProjectView, At));
       QTest::mouseClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, At);
     }
-    QTest::mouseMove(W->PlxProjectView, At);
+    EXPECT_TRUE(MovePointerTo(W->PlxProjectView, At));
     QTest::mouseClick(W->PlxProjectView, Qt::RightButton, Qt::NoModifier, At);
     QApplication::processEvents();
     return At;

@@ -47,6 +47,7 @@
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 
@@ -625,7 +626,8 @@ TEST_F(MainVideoLayers, SelectingAVideoLayerFillsTheSoundGroup) {
   T->Mute = false;
   W->PlxProjectViewRealign();
   W->PlxProjectView->show();
-  QApplication::processEvents();
+  // The realign's seek and any realign still due land first: the canvas's scale and shift are final.
+  ASSERT_TRUE(WaitPreviewSettled(*W));
   auto* L = dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0));
   ASSERT_TRUE(L);
   ASSERT_TRUE(L->Visible());
@@ -633,7 +635,8 @@ TEST_F(MainVideoLayers, SelectingAVideoLayerFillsTheSoundGroup) {
   const TFloatPoint S = W->PlxProjectView->ViewScale(), Sh = W->PlxProjectView->ViewShift();
   const QPoint Mid(int(std::lround((P.Left + P.Right) / 2 * S.X + Sh.X)),
                    int(std::lround((P.Top + P.Bottom) / 2 * S.Y + Sh.Y)));
-  QTest::mouseMove(W->PlxProjectView, Mid);
+  // The canvas chooses the layer it presses on by the pointer's last move: the move reaches it first.
+  ASSERT_TRUE(MovePointerTo(W->PlxProjectView, Mid));
   QTest::mouseClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, Mid);
   ASSERT_EQ(W->PlxProjectView->GetActiveLayer(), L);
   EXPECT_EQ(TL().VideoLayerIndex(), 0);
