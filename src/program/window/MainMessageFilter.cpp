@@ -129,7 +129,13 @@ void TMainForm::LeaveNewFilesPlacing() {
     TimeLineEx->setEnabled(true);
     TimeLineEx->update();
   }
-  if (FormDrag) delete FormDrag.data();
+  // The picture hangs under the pointer, so the click that ends the placing is often its own event,
+  // still being delivered: it goes once that delivery is over.
+  if (FormDrag) {
+    FormDrag->hide();
+    FormDrag->deleteLater();
+    FormDrag = nullptr;
+  }
 }
 
 void TMainForm::MessageFilterAltEnter(QEvent* Event) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include "program/window/Main.h"
 #include "engine/project/SplicerClass.h"
@@ -176,6 +178,27 @@ TEST_F(MainAddFilesDialog, ChosenFilesArePlacedByAClick) {
   EXPECT_EQ(FileOf(1), Blue);
   EXPECT_EQ(FileOf(2), Red);
 
+  // The click lands on the hanging picture itself (it sits under the pointer), again and again: each
+  // time the file is placed and the picture goes once its click has been delivered.
+  for (int Round = 0; Round < 50; ++Round) {
+    SCOPED_TRACE(Round);
+    const int32_t Before = W->Editor->Count();
+    Choose(First, QStringLiteral("\"red.png\""));
+    ASSERT_TRUE(NewFilesPlacing);
+    ASSERT_TRUE(FormDrag);
+    QPointer<TFormDrag> Hanging = FormDrag;
+    TL.TimeLineBlock->Resize();
+    const QPoint On = TL.mapToGlobal(QPoint(2, Clips.Top + Clips.Height() / 2));
+    const QPointF Local = Hanging->mapFromGlobal(QPointF(On));
+    QMouseEvent Press(QEvent::MouseButtonPress, Local, Local, QPointF(On), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(Hanging.data(), &Press);
+    EXPECT_FALSE(NewFilesPlacing);
+    ASSERT_TRUE(WaitFor([&] { return !Hanging && NewFilesQueue.empty() && W->TimeLineEx->isEnabled(); }));
+    ASSERT_EQ(W->Editor->Count(), Before + 1);
+    EXPECT_EQ(W->Editor->List.front()->MediaFile(), Red);
+  }
+
   // The lane's hint as the sender.
   ProgramOptions.TimeLineGetPositionAddFile = false;
   WithModal<QFileDialog, int>(
@@ -190,5 +213,5 @@ TEST_F(MainAddFilesDialog, ChosenFilesArePlacedByAClick) {
       });
   EXPECT_EQ(W->fAddFileMode, QStringLiteral("TrackClick"));
   ASSERT_TRUE(WaitFor([&] { return NewFilesQueue.empty() && W->TimeLineEx->isEnabled(); }));
-  EXPECT_EQ(W->Editor->Count(), 4);
+  EXPECT_EQ(W->Editor->Count(), 54);
 }
