@@ -285,10 +285,12 @@ void TMainForm::SplitClip(int32_t i, int64_t Pos) {
   }
   if (F->VolumeMapControl && F->VolumeMapControl->Count() > 0 && G->VolumeMapControl)
     G->VolumeMapControl->Assign(F->VolumeMapControl.get());
-  // The halves span exactly the time the clip did, the first without a transition to the second and
-  // the second with the clip's own to the next one: every transition keeps its length, so no other
-  // clip, no linked lane and not the project's length move. (Fitting the transitions to the halves
-  // would shorten the ones the clip's neighbours hold and shift everything after them.)
+  // The transitions held to the halves shift the linked lanes from where each clip ends: the second
+  // half, new to the list, needs its start first.
+  InitTimesOffset();
+  if (i >= 1) CorrectEffectDuration(i - 1);
+  CorrectEffectDuration(i);
+  CorrectEffectDuration(i + 1);
   F->SetCutIconVisible(true);
   if (!VF && F->Bitmap32) G->SetBitmap32(*F->Bitmap32);
   G->IconsVisible = F->IconsVisible;

@@ -405,9 +405,8 @@ TEST_F(MainTimeLineSplit, UsageFlagsAreSetOnceAndTheTransitionStaysAtTheEnd) {
   ASSERT_EQ(TL->FrameList().Count(), TProjectShape::Small().Clips + 2);
   EXPECT_EQ(TL->FrameList().GetFrame(0)->DataPointer->Transition.Duration, 0);
   EXPECT_EQ(TL->FrameList().GetFrame(1)->DataPointer->Transition.Duration, 0);
-  // The second half of the first split keeps the clip's transition as it was, however short the
-  // first half before it.
-  EXPECT_EQ(TL->FrameList().GetFrame(2)->DataPointer->Transition.Duration, Transition);
+  // The first split left a 300 ms clip before it: the transition is held to half of that.
+  EXPECT_EQ(TL->FrameList().GetFrame(2)->DataPointer->Transition.Duration, std::min(Transition, 150));
   EXPECT_TRUE(W->fSplitVideoEndFlag);
   EXPECT_FALSE(W->fSplitAudioEndFlag);
   SelectTrackOnly(TL->LayerMusic(), 0);
@@ -416,8 +415,9 @@ TEST_F(MainTimeLineSplit, UsageFlagsAreSetOnceAndTheTransitionStaysAtTheEnd) {
   EXPECT_TRUE(W->fSplitAudioEndFlag);
 }
 
-// With the lanes linked to the clips, a split moves no linked layer: the second half keeps the
-// clip's transition, longer than either half, so nothing after the clip shifts.
+// With the lanes linked to the clips, a split moves only what lies after the clip it cuts: the
+// transition held to the short second half shifts the lanes from where that half ends, never from
+// where a clip new to the list was before its start was known.
 TEST_F(MainTimeLineSplit, ASplitMovesNoLinkedLayerInsideItsClip) {
   TWatchdog Watchdog;
   TL->SetLaneLinks(true, true, true, true);
@@ -437,7 +437,7 @@ TEST_F(MainTimeLineSplit, ASplitMovesNoLinkedLayerInsideItsClip) {
   PlaceCursor(End / 2);
   W->SpeedButtonToolsDivideClick();
   ASSERT_EQ(TL->FrameList().Count(), TProjectShape::Small().Clips + 1);
-  ASSERT_EQ(TL->FrameList().GetFrame(1)->DataPointer->Transition.Duration, 800);
+  ASSERT_LT(TL->FrameList().GetFrame(1)->DataPointer->Transition.Duration, 800);
   // Every overlay starts inside the video, ahead of its transition: none moves.
   for (int32_t i = 0; i < Layers.Count(); ++i) {
     ASSERT_LT(Before[size_t(i)].first, End - 400);
