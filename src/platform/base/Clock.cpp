@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -22,29 +24,28 @@ int64_t SystemMonotonicMs() {
   return Start.elapsed();
 }
 
+// The test clock's moment and monotonic count when a test stands it, nothing otherwise.
+std::optional<std::pair<QDateTime, int64_t>> TestClockNow() {
+  if (!gTestClockSet.load(std::memory_order_acquire)) return std::nullopt;
+  std::lock_guard<std::mutex> L(gTestClockLock);
+  if (!gTestClockSet.load(std::memory_order_relaxed)) return std::nullopt;
+  return std::make_pair(gTestAt, gTestMonotonic);
+}
+
 }  // namespace
 
 QDateTime ClockDateTime() {
-  if (gTestClockSet.load(std::memory_order_acquire)) {
-    std::lock_guard<std::mutex> L(gTestClockLock);
-    if (gTestClockSet.load(std::memory_order_relaxed)) return gTestAt.toLocalTime();
-  }
+  if (const auto Test = TestClockNow()) return Test->first.toLocalTime();
   return QDateTime::currentDateTime();
 }
 
 QDateTime ClockDateTimeUtc() {
-  if (gTestClockSet.load(std::memory_order_acquire)) {
-    std::lock_guard<std::mutex> L(gTestClockLock);
-    if (gTestClockSet.load(std::memory_order_relaxed)) return gTestAt.toUTC();
-  }
+  if (const auto Test = TestClockNow()) return Test->first.toUTC();
   return QDateTime::currentDateTimeUtc();
 }
 
 int64_t ClockMonotonicMs() {
-  if (gTestClockSet.load(std::memory_order_acquire)) {
-    std::lock_guard<std::mutex> L(gTestClockLock);
-    if (gTestClockSet.load(std::memory_order_relaxed)) return gTestMonotonic;
-  }
+  if (const auto Test = TestClockNow()) return Test->second;
   return SystemMonotonicMs();
 }
 
