@@ -16,6 +16,7 @@
 #include "Dialogs/DlgPrjExport/DlgPrjExport.h"
 #include "Dialogs/DlgProgress/DlgProgress.h"
 #include "program/window/Main.h"
+#include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
