@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: MakeDesktopFiles <output folder>\n");
     return 2;
   }
+  // The icons are drawn from the program's own art, which lives in its resources.
+  InitProgramResources();
   const QString out = QString::fromLocal8Bit(argv[1]);
   const QString icons = out + QStringLiteral("/icons/hicolor");
   bool ok = QDir().mkpath(out);
