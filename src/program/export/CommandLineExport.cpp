@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTimer>
 #include <cstdio>
 
@@ -40,7 +41,8 @@ QString ExportCommandWindowText(QDialog* D) {
 }
 
 // Nobody is there to answer: every modal window that shows while it is installed is printed to the
-// error output and closed with "no", as the user's closing of it would.
+// error output and closed with "no", as the user's closing of it would; a progress window (one with a
+// progress bar) is no question and is left to end by itself.
 class TUnattendedAnswers : public QObject {
 public:
   TUnattendedAnswers() { qApp->installEventFilter(this); }
@@ -50,7 +52,8 @@ protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     if (Event->type() != QEvent::Show) return false;
     auto* D = qobject_cast<QDialog*>(Watched);
-    if (!D || !D->isModal() || D->property("tmUnattendedAnswered").toBool()) return false;
+    if (!D || !D->isModal() || D->property("tmUnattendedAnswered").toBool() || D->findChild<QProgressBar*>())
+      return false;
     D->setProperty("tmUnattendedAnswered", true);
     ExportCommandPrint(stderr, ExportCommandWindowText(D));
     QTimer::singleShot(0, D, [Window = QPointer<QDialog>(D)] {
