@@ -26,6 +26,8 @@ const QString TxtExportCommandUsage =
     QStringLiteral("Использование: tessaromedia --export <файл проекта> <файл видео .mp4>");
 const QString TxtExportCommandTargetExists = QStringLiteral("Файл видео уже существует: %1");
 const QString TxtExportCommandSaved = QStringLiteral("Видео сохранено: %1");
+const QString TxtExportCommandSlides =
+    QStringLiteral("В проекте есть слайды: такой проект сохраняется в видео из окна редактора (\"Сохранить видео\").");
 
 void ExportCommandPrint(FILE* To, QString Text) {
   Text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -136,6 +138,10 @@ QString ExportCommandRun(TMainForm& W, const QString& Project, const QString& Vi
   W.ProjectOpen(Project);
   W.SetAutosaveEnabled(false);
   if (!W.Editor || W.Editor->Count() == 0) return TxtInfoAddSlidesToProject;
+  // A slide's page is made into a short video by the export window's preparation, which this run
+  // does not have.
+  for (int32_t i = 0; i < W.Editor->Count(); ++i)
+    if (const TVideoItem* Clip = W.Editor->FrameItem(i); Clip && Clip->TypeItem == tiSlide) return TxtExportCommandSlides;
   const TRenderJobResult Refusal = ProjectRenderJobRefusal(W.Editor);
   if (Refusal.Status != TRenderJobStart::rjsStarted) return Refusal.Message;
   TRenderJobRequest Request;

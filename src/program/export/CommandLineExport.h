@@ -3,7 +3,8 @@
 // The editor starts hidden, opens the project and hands it to the export job at the project's own
 // frame size (fitted into 1920 x 1080), as H.264 with AAC sound in MP4 at the settings of the HD
 // kind's MP4 entries. Every window that would wait for an answer meanwhile is closed with "no" and
-// its text printed to the error output; so is every failure.
+// its text printed to the error output; so is every failure. A project with slides is refused: their
+// pages are made into videos by the export window's preparation, which this run does not have.
 #pragma once
 
 #include <QStringList>

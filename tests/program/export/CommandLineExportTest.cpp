@@ -1,6 +1,6 @@
 // The command line's export refuses what it cannot save with a line in the program's own words and
-// its exit status, answers the editor's own question on a damaged project by itself, and leaves
-// what the user had. (Its whole run, installed, is the install tests' export check.)
+// its exit status (a damaged project, whose question it answers by itself; a project with slides,
+// whose pages only the export window prepares), and leaves what the user had. (Its whole run, installed, is the install tests' export check.)
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -10,6 +10,7 @@
 #include "foundation/Localization.h"
 #include "program/app/MainProgram.h"
 #include "program/export/CommandLineExport.h"
+#include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
@@ -42,6 +43,10 @@ TEST(CommandLineExport, RefusesWhatItCannotSaveAndKeepsTheUsersFiles) {
   const QString Out = Dir + QStringLiteral("out.mp4");
   ASSERT_TRUE(WriteExportCommandFile(Damaged, "no project at all"));
   ASSERT_TRUE(WriteExportCommandFile(Existing, "the user's video"));
+  // One clip of each kind, a slide among them.
+  const QString WithSlides = GenerateProjectFile(Dir + QStringLiteral("slides/"), TProjectShape::ClipsOnly(4),
+                                                 QStringLiteral("slides.prjnsp"));
+  ASSERT_FALSE(WithSlides.isEmpty());
   const QString Usage = QStringLiteral("tessaromedia --export");
   const TExportCommandCase Cases[] = {
       {"no arguments", {}, 2, Usage},
@@ -50,6 +55,7 @@ TEST(CommandLineExport, RefusesWhatItCannotSaveAndKeepsTheUsersFiles) {
       {"a project that is not there", {Dir + QStringLiteral("none.prjnsp"), Out}, 1, TxtMessageFileNotFoundMaybeDeleted},
       {"a video that is there", {Damaged, Existing}, 1, Existing},
       {"a damaged project", {Damaged, Out}, 1, TxtToolsProjectFileDamaged},
+      {"a project with slides", {WithSlides, Out}, 1, QStringLiteral("В проекте есть слайды")},
   };
   for (const TExportCommandCase& C : Cases) {
     SCOPED_TRACE(C.Name);
