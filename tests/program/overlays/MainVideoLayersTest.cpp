@@ -270,6 +270,13 @@ void MainVideoLayers::DropSelection(bool Linked) {
     TL().OnMoveSlideToVideoLayers(TL().TimeLineBlock->LayerSlides.get(), 10000);
 
     const std::vector<TVideoLayerState> Made = VideoLayers();
+    // The preview holds none of the clips that went: its next seek compares against what it holds.
+    if (TPlayerContext* Main = W->FFPlayers ? W->FFPlayers->MainPlayerContext() : nullptr) {
+      const TVideoItem* Held = Main->VideoItem();
+      bool Kept = Held == nullptr;
+      for (int32_t i = 0; i < W->Editor->Count() && !Kept; ++i) Kept = W->Editor->FrameItem(i) == Held;
+      EXPECT_TRUE(Kept) << "the preview's main player still holds a clip that was moved away";
+    }
     ASSERT_EQ(Made.size(), 2u);
     EXPECT_EQ(Made[0].CutBegin, 10000);
     EXPECT_EQ(Made[0].CutEnd, 10000 + Length0);
