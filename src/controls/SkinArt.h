@@ -12,6 +12,7 @@
 #include "platform/base/Types.h"
 
 class TImageButton;
+class TImageScrollBar;
 class TPosbar;
 
 // Icons, lit icons, the accent (latched, selected, progress) and disabled icons.
@@ -63,6 +64,10 @@ TImageButton* NewSkinIconButton(QWidget* Parent, const char* Name, const QString
 // magnet, the two cut handles and the position line.
 void SkinCutPosbar(TPosbar* Bar);
 void SkinPosbar(TPosbar* Bar);
+// A scroll bar in the look, for its kind (set the kind first): a dark track as thick as the bar
+// with a slim groove, and a rounded thumb, lighter under the pointer and in the accent colour
+// while it is dragged.
+void SkinScrollBar(TImageScrollBar* Bar);
 // A cut handle of a trimming bar, 10 pixels wide and Height high: a flag whose straight edge (the
 // right one for the left handle) stands on the cut, in Fill with an Edge outline.
 QImage SkinCutHandle(bool Left, int32_t Height, const QColor& Fill, const QColor& Edge);

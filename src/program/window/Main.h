@@ -420,6 +420,9 @@ public:
   // The storyboard and timeline mode buttons.
   void ButtonModeStoryboardClick(TImageButton* Sender);
   void UpdateModeButtons();
+  // The least height of the timeline panel in the timeline view: the ruler and the clip lane whole
+  // with the rows around them; the lanes beyond scroll.
+  int32_t TimeLineViewMinHeight() const;
   void ScrollToSelection();
 
   // Clip icons and thumbnail after the project brought clip Index up to date.
