@@ -28,6 +28,8 @@ inline const QColor SkinHeader(0x23, 0x28, 0x31);
 inline const QColor SkinLightestPanel(0x2B, 0x30, 0x3A);
 inline const QColor SkinHover(0x2C, 0x32, 0x3D);
 inline const QColor SkinSelection(0x25, 0x3D, 0x66);
+// The menus' fill (the application style sheet's menus).
+inline const QColor SkinMenu(0x22, 0x26, 0x2E);
 inline const QColor SkinBorder(0x35, 0x3B, 0x47);
 inline const QColor SkinText(0xD6, 0xDC, 0xE5);
 inline const QColor SkinTextDim(0x8B, 0x94, 0xA3);
