@@ -228,14 +228,16 @@ TEST(MainTimeLineLanes, EveryLaneComesIntoViewThroughTheDrawnScrollBar) {
   const auto LaneArea = [&] { return TL.height() - B.LayerScroll->Height(); };
 
   // Pushed down as far as the splitter lets it, the timeline keeps the ruler and the clip lane.
+  TImageScrollBar& Bar = *TL.VertScrollBar;
+  // The bar follows the timeline's height as it is laid out.
+  const auto BarFollows = [&] { return Bar.PageSize() == TL.height() && Bar.y() + Bar.height() == TL.height() - 12; };
   W->SplitterTimeLine->setSizes({W->PanelForm->height(), 0});
-  QApplication::processEvents();
+  ASSERT_TRUE(WaitFor(BarFollows));
   EXPECT_GE(LaneArea() - Ruler, B.LayerSlides->Height());
   // At the window's own share the lanes are taller than the area they have.
   W->SplitterTimeLine->setSizes({W->PanelForm->height() - 300, 300});
-  QApplication::processEvents();
+  ASSERT_TRUE(WaitFor(BarFollows));
   ASSERT_GT(B.LayerRecords->Top + B.LayerRecords->Height(), LaneArea());
-  TImageScrollBar& Bar = *TL.VertScrollBar;
   ASSERT_TRUE(Bar.isVisible());
   // The bar is drawn over the lanes: opaque, with a thumb lighter than its track.
   const QImage Picture = Bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
