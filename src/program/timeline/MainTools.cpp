@@ -540,9 +540,7 @@ void TMainForm::ButtonModeStoryboardClick(TImageButton* Sender) {
   } else {
     TL->SetMode(tlmTimeLine);
     const int32_t Last = TL->TimeLineBlock ? TL->TimeLineBlock->LastHeight : 0;
-    // The ruler and the clip lane stay whole.
-    const TTimeLineLayer* Slides = TL->TimeLineBlock ? TL->TimeLineBlock->LayerSlides.get() : nullptr;
-    PanelTimeLine->setMinimumHeight((Slides ? Slides->Top + Slides->Height() : 0) + Status + 113);
+    PanelTimeLine->setMinimumHeight(TimeLineViewMinHeight());
     PanelTimeLine->resize(PanelTimeLine->width(), std::max(Last + Status, PanelTimeLine->minimumHeight()));
     TL->ScrollMinMarginsLeft = 90;
     TL->ScrollMinMarginsRight = 0;
@@ -551,6 +549,13 @@ void TMainForm::ButtonModeStoryboardClick(TImageButton* Sender) {
   TL->Resize();
   UpdateModeButtons();
   setUpdatesEnabled(true);
+}
+
+int32_t TMainForm::TimeLineViewMinHeight() const {
+  const int32_t Status = PanelStatusBar ? PanelStatusBar->height() : 0;
+  const TTimeLineBlock* Block = TimeLineEx ? TimeLineEx->TimeLineBlock.get() : nullptr;
+  if (!Block || !Block->LayerTime || !Block->LayerSlides) return Status + 113;
+  return Block->LayerTime->Top + Block->LayerTime->Height() + Block->LayerSlides->Height() + Status + 113;
 }
 
 void TMainForm::UpdateModeButtons() {

@@ -50,6 +50,7 @@
 void SetVideoLayerFrameReadHook(std::function<void(const std::atomic<bool>& Cancelled)> Hook);
 
 class QAction;
+class QKeySequence;
 class QDialog;
 class QIODevice;
 class QLabel;
@@ -419,6 +420,9 @@ public:
   // The storyboard and timeline mode buttons.
   void ButtonModeStoryboardClick(TImageButton* Sender);
   void UpdateModeButtons();
+  // The least height of the timeline panel in the timeline view: the ruler and the clip lane whole
+  // with the rows around them; the lanes beyond scroll.
+  int32_t TimeLineViewMinHeight() const;
   void ScrollToSelection();
 
   // Clip icons and thumbnail after the project brought clip Index up to date.
@@ -1036,6 +1040,11 @@ public:
   // Runs the refresh of the top menu that holds Item, then fires Item when it is enabled and
   // visible; whether it fired.
   bool MenuShortcutActivated(QAction* Item);
+  // Runs the refresh of each top menu that holds Item (the refresh a key runs before it fires).
+  void RefreshMenusHolding(QAction* Item);
+  // Runs the refreshes of the top menus whose items own Key; with AnyKeyed, of every top menu
+  // whose items own a key. Whether an item owns Key.
+  bool RefreshMenusForKey(const QKeySequence& Key, bool AnyKeyed);
   // Help items by Tag: 1 the site, 2 the tutorial, 3 support; nothing without a site address.
   void MenuItemHelpClick(QAction* Sender);
   void MenuItemHelpUpdateClick(QAction* Sender);
@@ -1787,6 +1796,9 @@ public:
   bool ApplicationEventsMessage(QObject* Receiver, QEvent* Event);
   void MessageFilterCropPopup();
   void MessageFilterMenuHighlight();
+  // A key about to be matched against the shortcuts (ShortcutOverride): the menus whose items own
+  // it refresh their states first, so the item that owns the key fires only when it is enabled now.
+  void MessageFilterMenuKeys(QEvent* Event);
   bool MessageFilterMusicLibraryDrag(QObject* Receiver, QEvent* Event);
   bool MessageFilterAnimationWheel(QObject* Receiver, QEvent* Event);
   bool MessageFilterVolumePopups(QObject* Receiver, QEvent* Event);
