@@ -744,7 +744,16 @@ void TImageEnMView::mouseReleaseEvent(QMouseEvent* Event) {
 }
 
 void TImageEnMView::wheelEvent(QWheelEvent* Event) {
-  FWheelDelta += Event->angleDelta().y();
+  // A view that cannot move that way (all its cells shown, or at its end) leaves the wheel to the
+  // window around it, which then scrolls instead: a grid grown to show every cell inside a scrolled
+  // page would otherwise swallow the wheel and hold the page still.
+  const int32_t Delta = Event->angleDelta().y();
+  if (Delta == 0 || (Delta > 0 && FViewY <= 0) || (Delta < 0 && FViewY >= MaxViewY())) {
+    FWheelDelta = 0;
+    Event->ignore();
+    return;
+  }
+  FWheelDelta += Delta;
   const int32_t row = FThumbHeight + FVertBorder;
   while (std::abs(FWheelDelta) >= 120) {
     const bool down = FWheelDelta < 0;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -149,6 +150,32 @@ TEST(ImageEnMView, LayoutAndImageAtPos) {
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(f.Grid->viewport(), &wheel);
   EXPECT_EQ(f.Grid->ViewY(), 100);
+  // Where the view cannot move that way (its top, its end) the wheel goes on to the window around it.
+  struct TWheelsSeen : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+      Count += Event->type() == QEvent::Wheel ? 1 : 0;
+      return false;
+    }
+  } Around;
+  f.Host()->installEventFilter(&Around);
+  struct TWheel {
+    int32_t From, Delta, To;
+    int Passed;
+  };
+  for (const TWheel w : {TWheel{0, 120, 0, 1}, TWheel{f.Grid->MaxViewY(), -120, f.Grid->MaxViewY(), 1},
+                         TWheel{f.Grid->MaxViewY(), 120, f.Grid->MaxViewY() - 100, 0}}) {
+    SCOPED_TRACE(w.Delta);
+    f.Grid->SetViewY(w.From);
+    Around.Count = 0;
+    QWheelEvent turn(QPointF(50, 50), f.Grid->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, w.Delta), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&turn);  // as the window system delivers it: it may go on to the parents
+    qApp->notify(f.Grid->viewport(), &turn);  // sendEvent would make it synthesized again
+    EXPECT_EQ(f.Grid->ViewY(), w.To);
+    EXPECT_EQ(Around.Count, w.Passed);
+  }
+  f.Host()->removeEventFilter(&Around);
 }
 
 TEST(ImageEnMView, TenThousandItemsRequestOnlyTheVisiblePageAndOneAhead) {

@@ -746,3 +746,68 @@ TEST(RenderVideo, FadesMatchTheToolsDissolve) {
   const double Psnr = Mse > 0 ? 10 * std::log10(255.0 * 255.0 / Mse) : 99;
   EXPECT_GE(Psnr, 40.0);
 }
+
+// A censor area whose first key point lies inside a trimmed clip, filled with a colour: the saved frames
+// show the source untouched before that point, the area at it, the rectangle moving between its points
+// and the last one held after them; the times are the source's (the clip starts 1 s into its file).
+TEST(RenderVideo, ACensorAreaFollowsItsKeyPointsOnTheSourcesTime) {
+  TWatchdog Watchdog(240);
+  const QString Clip = VideoTestMoving(QStringLiteral("vr-censor-times.mkv"), 4);
+  TVideoTestProject T;
+  TVideoItemFile* C = T.AddClip(Clip);
+  C->CutBegin = 1000;
+  C->CutEnd = 4000;
+  TCensors& Censors = *C->Censors();
+  const int32_t Index = Censors.AddCensorshipAt(2100);
+  ASSERT_GE(Index, 0);
+  TCensorArea& Area = *Censors.GetCensorArea(Index);
+  Area.SetMode(tcmColor);
+  Area.Color = 0x0000FF00;  // green, a colour testsrc shows nowhere as a whole block
+  const TFloatRect First(0.1f, 0.1f, 0.3f, 0.3f), Last(0.5f, 0.5f, 0.9f, 0.9f);
+  Area.GetCensorKeyPoint(0)->Rect = First;
+  const int32_t Second = Area.AddKeyPoint(3000);
+  ASSERT_EQ(Second, 1);
+  Area.GetCensorKeyPoint(Second)->Rect = Last;
+  ASSERT_TRUE(Censors.Active());
+
+  const std::vector<QImage> Frames = VideoTestRender(T, QStringLiteral("censor-times"));
+  ASSERT_EQ(Frames.size(), 75u);
+  const TForwardPass Source = DecodeForward(Clip);
+  ASSERT_EQ(Source.Pictures.size(), 100u);
+  const auto Mix = [&](double t) {
+    const auto M = [t](float a, float b) { return float(a + (double(b) - a) * t); };
+    return TFloatRect(M(First.Left, Last.Left), M(First.Top, Last.Top), M(First.Right, Last.Right),
+                      M(First.Bottom, Last.Bottom));
+  };
+  struct TCase {
+    const char* Name;
+    int32_t SourceMs;  // the time of the saved frame on the source
+    bool Shown;
+    TFloatRect Rect;
+  };
+  const TCase Cases[] = {
+      {"the clip's start", 1000, false, {}},
+      {"the frame before the first point", 2040, false, {}},
+      {"the frame holding the first point", 2080, true, First},
+      {"between the points", 2560, true, Mix((2560.0 - 2100) / 900)},
+      {"at the last point", 3000, true, Last},
+      {"after the last point", 3800, true, Last},
+  };
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    const QImage& Got = Frames[size_t((K.SourceMs - 1000) / 40)];
+    const QImage& Want = Source.Pictures[size_t(K.SourceMs / 40)];
+    const QRect Px = K.Shown ? QRect(QPoint(int(std::lround(64 * K.Rect.Left)), int(std::lround(48 * K.Rect.Top))),
+                                     QPoint(int(std::lround(64 * K.Rect.Right)) - 1,
+                                            int(std::lround(48 * K.Rect.Bottom)) - 1))
+                             : QRect();
+    int Wrong = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const TColor32 Pixel = VideoTestPixel(Got, x, y);
+        const TColor32 Expected = Px.contains(x, y) ? 0xFF00FF00u : VideoTestPixel(Want, x, y);
+        if (Pixel != Expected) ++Wrong;
+      }
+    EXPECT_EQ(Wrong, 0) << "area " << Px.left() << "," << Px.top() << " " << Px.width() << "x" << Px.height();
+  }
+}
