@@ -17,6 +17,7 @@
 #include "controls/ControlTestSupport.h"
 #include "platform/widgets/Graphics.h"
 #include "support/MediaFixtures.h"
+#include "support/PointerSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -520,4 +521,33 @@ TEST(ImageEnMView, APictureFittedByTheGridsRuleIsStoredUnscaled) {
   EXPECT_EQ(fitted.format(), QImage::Format_ARGB32_Premultiplied);
   f.Grid->SetImage(0, fitted);
   EXPECT_EQ(f.Grid->Thumbnail(0).constBits(), fitted.constBits());
+}
+
+// With text hints on, a cell whose bottom text is hidden or cut gives it whole as its tool tip; a
+// text shown whole, a border and a grid without hints give none.
+TEST(ImageEnMView, ACellThatDoesNotShowItsNameWholeGivesItAsItsToolTip) {
+  TGridFixture f;
+  const QString Long = QStringLiteral("Овальная виньетка с мягким краем");
+  const struct {
+    const char* Name;
+    bool ShowText, Hints;
+    QString Text, Expected;
+  } Cases[] = {
+      {"hidden", false, true, QStringLiteral("main\\12"), QStringLiteral("main\\12")},
+      {"cut", true, true, Long, Long},
+      {"whole", true, true, QStringLiteral("Сепия"), QString()},
+      {"no text", false, true, QString(), QString()},
+      {"no hints", false, false, QStringLiteral("main\\12"), QString()},
+  };
+  ASSERT_GT(f.Grid->fontMetrics().horizontalAdvance(Long), f.Grid->ThumbWidth());
+  ASSERT_LT(f.Grid->fontMetrics().horizontalAdvance(QStringLiteral("Сепия")), f.Grid->ThumbWidth());
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    f.Grid->Clear();
+    f.Grid->SetShowText(C.ShowText);
+    f.Grid->SetTextHints(C.Hints);
+    f.Grid->SetImageBottomText(f.Grid->AppendImage(), C.Text);
+    EXPECT_EQ(ToolTipAt(f.Grid->viewport(), QPoint(f.Grid->ImageX(0) + 20, f.Grid->ImageY(0) + 20)), C.Expected);
+    EXPECT_EQ(ToolTipAt(f.Grid->viewport(), QPoint(f.Grid->ImageX(0) - 3, f.Grid->ImageY(0) + 20)), QString());
+  }
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <atomic>
 #include <cmath>
 #include <random>
 
@@ -60,6 +61,12 @@ void VideoTestFill(TBitmap32& B, TColor32 C) {
 
 // The first pixel of a decoded picture as 0xAARRGGBB with alpha 255.
 TColor32 VideoTestPixel(const QImage& I, int X = 0, int Y = 0) { return 0xFF000000u | (I.pixel(X, Y) & 0xFFFFFFu); }
+
+// Three seconds of red, then, after a one-second fade, three of blue with a higher tone.
+void VideoTestRedThenBlue(TVideoTestProject& T) {
+  T.AddClip(VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3), 1000);
+  T.AddClip(VideoTestClip(QStringLiteral("vr-blue.mkv"), QStringLiteral("blue"), 3, 1000));
+}
 
 }  // namespace
 
@@ -510,11 +517,8 @@ QString VideoTestTruncated(const QString& File, const QString& Name, double Frac
 // byte for byte and nothing else is left; a good render then replaces it.
 TEST(RenderVideo, AFailureKeepsTheOlderFileAndASuccessReplacesIt) {
   TWatchdog Watchdog(240);
-  const QString Red = VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3);
-  const QString Blue = VideoTestClip(QStringLiteral("vr-blue.mkv"), QStringLiteral("blue"), 3, 1000);
   TVideoTestProject T;
-  T.AddClip(Red, 1000);
-  T.AddClip(Blue);
+  VideoTestRedThenBlue(T);
   const QString Dir = MakeTestDir(QStringLiteral("vr-older"));
   const QString Out = Dir + QStringLiteral("out.mkv");
   const QByteArray Older = VideoTestOlderFile(Out);
@@ -542,6 +546,50 @@ TEST(RenderVideo, AFailureKeepsTheOlderFileAndASuccessReplacesIt) {
   EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess);
   EXPECT_EQ(DecodeForward(Out).Pictures.size(), 125u);
   EXPECT_EQ(QDir(Dir).entryList(QDir::Files), QStringList{QStringLiteral("out.mkv")});
+}
+
+namespace {
+
+// A form that looks into the target's folder while it draws the second source's frames, when the
+// encoder has had the first source's frames for a while.
+class TTargetWatchingRenderForm : public TVideoRenderForm {
+public:
+  using TVideoRenderForm::TVideoRenderForm;
+  void ComposeSourceFrame(int32_t I, TVideo& V, const TBitmap32& Source, int64_t PTS, TBitmap32& Frame) override {
+    if (I == 1 && PTS >= 10 * 40000) {
+      ++Looks;
+      if (QFileInfo::exists(Target)) ++TargetSeen;
+      if (!QDir(QFileInfo(Target).absolutePath())
+               .entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden)
+               .isEmpty())
+        ++PartSeen;
+    }
+    TVideoRenderForm::ComposeSourceFrame(I, V, Source, PTS, Frame);
+  }
+  QString Target;
+  std::atomic<int32_t> Looks{0}, TargetSeen{0}, PartSeen{0};
+};
+
+}  // namespace
+
+// An export under a new name makes nothing of that name before the video is complete: the encoder
+// writes a hidden temporary file beside it, which becomes the video at the end.
+TEST(RenderVideo, ANewNameExportMakesNothingOfItsNameUntilTheVideoIsComplete) {
+  TWatchdog Watchdog(240);
+  TVideoTestProject T;
+  VideoTestRedThenBlue(T);
+  const QString Dir = MakeTestDir(QStringLiteral("vr-newname"));
+  TRecordingRenderDialog D;
+  TTargetWatchingRenderForm F(&T.P, &T.Host);
+  F.Dialog = &D;
+  F.Target = Dir + QStringLiteral("new.mkv");
+  ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(F.Target)));
+  EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess);
+  EXPECT_GT(F.Looks.load(), 0);
+  EXPECT_EQ(F.TargetSeen.load(), 0);
+  EXPECT_EQ(F.PartSeen.load(), F.Looks.load());
+  EXPECT_EQ(DecodeForward(F.Target).Pictures.size(), 125u);
+  EXPECT_EQ(QDir(Dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("new.mkv")});
 }
 
 // Aborts at random frames of a render with a panned video all return, keep the older file and leave

@@ -42,6 +42,7 @@
 #include "platform/widgets/ImageTransitionPlayer.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -171,6 +172,29 @@ TEST_F(MainTransitions, PageShowsCategoriesAndThumbnails) {
   EXPECT_EQ(Red(int32_t(W->TransitionCatalogue->ListBoxTransitionCtg.indexOf(QStringLiteral("basic")))), 0);
   // The category list is at least 155 wide.
   EXPECT_GE(W->PanelCtgTransitions->width(), 155);
+}
+
+// Resting the pointer: every tile gives its name, a category whose name its row cuts ("Шторки и
+// раскрытия" in the page's narrow list) gives the whole name, one shown whole gives none.
+TEST_F(MainTransitions, TilesAndCutCategoriesGiveTheirNamesAsToolTips) {
+  TWatchdog Watchdog;
+  OpenCategory(QStringLiteral("wipes"));
+  ASSERT_GT(B().ImageCount(), 1);
+  for (int32_t i : {0, B().ImageCount() - 1}) {
+    SCOPED_TRACE(i);
+    B().SetViewY(B().ImageY(i) + B().ViewY());
+    EXPECT_EQ(ToolTipAt(B().viewport(), QPoint(B().ImageX(i) + 10, B().ImageY(i) + 10)), B().ImageBottomText(i));
+    EXPECT_FALSE(B().ImageBottomText(i).isEmpty());
+  }
+  QListWidget* List = W->ListBoxTransitionCtg;
+  const auto RowOf = [&](const char* Key) {
+    return List->item(int32_t(W->TransitionCatalogue->ListBoxTransitionCtg.indexOf(QLatin1String(Key))));
+  };
+  const QString Wipes = W->TransitionCatalogue->GetTransitionCategoryName(QStringLiteral("wipes"));
+  ASSERT_EQ(Wipes, QStringLiteral("Шторки и раскрытия"));
+  List->viewport()->repaint();
+  EXPECT_EQ(ToolTipAt(List->viewport(), List->visualItemRect(RowOf("wipes")).center()), Wipes);
+  EXPECT_EQ(ToolTipAt(List->viewport(), List->visualItemRect(RowOf("basic")).center()), QString());
 }
 
 // The commands, each one undo step that undo and redo reverse: a drop on a clip without a
