@@ -38,6 +38,7 @@
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
 #include "support/ModalSupport.h"
+#include "support/PointerSupport.h"
 #include "support/TestSupport.h"
 #include "support/TitleFixtures.h"
 #include "support/Watchdog.h"
@@ -725,12 +726,13 @@ TEST(FrameEditTitleStyles, ThroughTheBrowsersOwnEvents) {
   P.Select(P.Layer(3));
   QWidget* Port = P.B()->viewport();
   const QPoint Grab = P.ItemPoint(A);
+  ASSERT_TRUE(MovePointerTo(Port, Grab));
   QTest::mousePress(Port, Qt::LeftButton, Qt::NoModifier, Grab);
   EXPECT_EQ(P.B()->SelectedImage(), A);
-  QTest::mouseMove(Port, Grab + QPoint(8, 0));
+  ASSERT_TRUE(MovePointerTo(Port, Grab + QPoint(8, 0)));
   EXPECT_TRUE(P.F->FDragStart);
   const QPoint Drop = Port->mapFromGlobal(P.F->ProjectViewMenu->mapToGlobal(P.CanvasPoint(480, 420)));
-  QTest::mouseMove(Port, Drop);
+  ASSERT_TRUE(MovePointerTo(Port, Drop));
   QTest::mouseRelease(Port, Qt::LeftButton, Qt::NoModifier, Drop);
   EXPECT_EQ(T1->Fill()->Solid(), 0xFF00FF00u);
   EXPECT_FALSE(P.F->FDragStart);
@@ -740,6 +742,7 @@ TEST(FrameEditTitleStyles, ThroughTheBrowsersOwnEvents) {
 
   const int Layers = P.Count();
   // A double click's first press and release, then its second press.
+  ASSERT_TRUE(MovePointerTo(Port, P.ItemPoint(Bi)));
   QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, P.ItemPoint(Bi));
   EXPECT_EQ(P.Count(), Layers);
   QTest::mouseDClick(Port, Qt::LeftButton, Qt::NoModifier, P.ItemPoint(Bi));
