@@ -324,7 +324,7 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
         // The stop returns although the paused task would never end by itself (how soon is the
         // benchmarks' matter: a busy machine may take its time).
         encoder.Stop(true);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();  // what was posted before the stop runs now
         if (!run.Terminates.empty()) return 12;  // dropped after Stop(True)
         if (QFileInfo::exists(target)) return 13;
         // The second task never began: the file SetOutput made for it goes too.
@@ -781,7 +781,8 @@ TEST(FFEncoder, AdapterFreedOrStoppedWhileReading) {
     encoder.Stop(true);
     EXPECT_FALSE(encoder.Working());
     const int after = reads;
-    QTest::qWait(50);
+    // Reads posted before the stop run now, and find it stopped.
+    QCoreApplication::processEvents();
     EXPECT_EQ(reads, after);
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("a.mkv")));
   }
@@ -1070,7 +1071,8 @@ TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
       }
       EXPECT_FALSE(encoder.Working());
       const int after = calls;
-      QTest::qWait(50);
+      // What was posted before the stop runs now, and finds it stopped.
+      QCoreApplication::processEvents();
       EXPECT_EQ(calls, after);
       EXPECT_FALSE(QFileInfo::exists(output));
     }
