@@ -15,6 +15,7 @@
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineClasses.h"
@@ -405,6 +406,10 @@ TEST_F(MainRotate, ClipButtonsOnTheTimeline) {
   // A turned clip shows the turn button.
   W->MenuItemEditRotateRightClick(nullptr);
   ASSERT_TRUE(TL().FrameList().GetFrame(0)->IconsVisible[iiRotate]);
+  // The turned clip's picture is made again by the storyboard's worker, and the buttons lie on it:
+  // the worker is done and its picture handed over before the buttons are looked for.
+  ASSERT_TRUE(WaitFor([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }));
+  QApplication::processEvents();
   TL().repaint();
   QApplication::processEvents();
   TTimeLineLayerSlides* Lane = TL().TimeLineBlock->LayerSlides.get();
@@ -420,7 +425,10 @@ TEST_F(MainRotate, ClipButtonsOnTheTimeline) {
   auto FindHovered = [&](TBtnEffect Button) {
     QPoint At = Find(Button);
     for (int32_t i = 0; i < 4 && At.x() >= 0; ++i) {
-      if (!MovePointerTo(&TL(), At)) return QPoint(-1, -1);
+      if (!MovePointerTo(&TL(), At)) {
+        ADD_FAILURE() << "the lane never had the pointer's move";
+        return QPoint(-1, -1);
+      }
       TL().repaint();
       QApplication::processEvents();
       const QPoint Again = Find(Button);
