@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "platform/base/MainThread.h"
 #include "platform/media/FFPlayer.h"
