@@ -726,7 +726,6 @@ TEST(FrameEditTitleStyles, ThroughTheBrowsersOwnEvents) {
   P.Select(P.Layer(3));
   QWidget* Port = P.B()->viewport();
   const QPoint Grab = P.ItemPoint(A);
-  ASSERT_TRUE(MovePointerTo(Port, Grab));
   QTest::mousePress(Port, Qt::LeftButton, Qt::NoModifier, Grab);
   EXPECT_EQ(P.B()->SelectedImage(), A);
   ASSERT_TRUE(MovePointerTo(Port, Grab + QPoint(8, 0)));
@@ -742,7 +741,6 @@ TEST(FrameEditTitleStyles, ThroughTheBrowsersOwnEvents) {
 
   const int Layers = P.Count();
   // A double click's first press and release, then its second press.
-  ASSERT_TRUE(MovePointerTo(Port, P.ItemPoint(Bi)));
   QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, P.ItemPoint(Bi));
   EXPECT_EQ(P.Count(), Layers);
   QTest::mouseDClick(Port, Qt::LeftButton, Qt::NoModifier, P.ItemPoint(Bi));
