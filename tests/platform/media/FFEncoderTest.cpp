@@ -752,7 +752,9 @@ TEST(FFEncoder, EventsAndWorkers) {
   paused.Pause();
   EXPECT_TRUE(paused.Paused());
   paused.Start(1);
-  QTest::qWait(200);
+  // The worker waits for the pause's end; what it posted before runs now.
+  ASSERT_TRUE(WaitForEncoder([&] { return paused.HeldByPause() > 0; }));
+  QCoreApplication::processEvents();
   EXPECT_TRUE(paused.Working());
   EXPECT_TRUE(pausedRun.Progress.empty());
   paused.Resume();
