@@ -157,13 +157,13 @@ private:
       if (!Stopping())
         image = FMake ? FMake(request.FileName, request.MaxWidth, request.MaxHeight)
                       : MakeThumbnail(request.FileName, request.MaxWidth, request.MaxHeight, decoder);
-      bool stop;
+      // The item stays in flight until its result is handed over, so that a caller who sees none in
+      // flight finds every result already posted.
+      if (!Stopping()) FResult(request, image);
       {
         std::lock_guard<std::mutex> lock(FLock);
         FInFlight.erase(std::find(FInFlight.begin(), FInFlight.end(), request.Id));
-        stop = FStop;
       }
-      if (!stop) FResult(request, image);
     }
   }
 

@@ -188,7 +188,8 @@ public:
   TRect PictureArea(int32_t Left, int32_t Top) const;
 
   // --- Loader state, for tests and callers that wait ---
-  // Items whose thumbnail is queued or being made.
+  // Items whose thumbnail is queued or being made. Once none is, every made thumbnail has been posted
+  // to the grid's thread (processing its events applies them).
   std::vector<uint64_t> RequestedIds() const;
   // Bytes of made thumbnails held now.
   int64_t ThumbnailBytes() const { return FThumbnailBytes; }

@@ -81,6 +81,12 @@ struct TGridFixture {
   bool WaitAnswers(int Count, int* Answers) {
     return QTest::qWaitFor([&] { return *Answers >= Count; }, 60000);
   }
+  // Waits until the loaders hold no request and applies what they posted: no thumbnail lands after.
+  bool WaitLoadersDone() {
+    if (!WaitFor([&] { return Grid->RequestedIds().empty(); })) return false;
+    QCoreApplication::processEvents();
+    return Grid->RequestedIds().empty();
+  }
   QImage Render() {
     QImage image(Grid->viewport()->size(), QImage::Format_ARGB32);
     image.fill(0);
@@ -338,7 +344,7 @@ TEST(ImageEnMView, ResultsLandByIdAfterTheListChanged) {
   ASSERT_TRUE(second.WaitEntered(1));
   f.Grid->Clear();
   second.Open();
-  QTest::qWait(200);
+  ASSERT_TRUE(f.WaitLoadersDone());
   EXPECT_EQ(f.Grid->ImageCount(), 0);
   EXPECT_EQ(f.Grid->ThumbnailBytes(), 0);
 }
@@ -350,10 +356,12 @@ TEST(ImageEnMView, DestroyingWithRequestsPendingReturns) {
   auto* grid = new TImageEnMView(host());
   grid->resize(400, 300);
   grid->SetLoaderThreads(3);
+  std::atomic<int> started{0};
+  grid->SetDecodeHook([&started](uint64_t) { ++started; });
   grid->show();
   for (int i = 0; i < 300; ++i) grid->AppendImage(file);
   QCoreApplication::processEvents();
-  QTest::qWait(5);
+  ASSERT_TRUE(WaitFor([&] { return started.load() > 0; }));  // the loaders are at work
   delete grid;
   QCoreApplication::processEvents();  // results posted before the end find no grid
   SUCCEED();
@@ -374,7 +382,7 @@ TEST(ImageEnMView, ByteBudgetDropsTheLeastRecentlyShown) {
   // The three cells shown at the end get theirs, in whatever order the loaders finish.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return f.Grid->HasThumbnail(37) && f.Grid->HasThumbnail(38) && f.Grid->HasThumbnail(39); }, 60000));
-  QTest::qWait(100);
+  ASSERT_TRUE(f.WaitLoadersDone());
   // Only the three cells shown at the end keep theirs.
   EXPECT_EQ(f.Grid->ThumbnailBytes(), 3 * one);
   for (int i = 0; i < 37; ++i) EXPECT_FALSE(f.Grid->HasThumbnail(i)) << i;

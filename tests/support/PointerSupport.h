@@ -43,7 +43,8 @@ private:
 // posted call may leave the move for the next pass, while QTest's presses reach the widget at once:
 // a press sent meanwhile would come before the move and find the hover of where the pointer was.
 // A pointer standing at Pos already is first moved a pixel aside, since moving it where it is makes
-// no move at all.
+// no move at all. With a button held (a drag), QTest hands the move to the widget itself at once, and
+// this returns as soon as it has been delivered.
 inline bool MovePointerTo(QWidget* Widget, QPoint Pos) {
   TPointerMoveSeen Move(Widget, Pos);
   if (QCursor::pos() == Widget->mapToGlobal(Pos)) QTest::mouseMove(Widget, Pos + QPoint(Pos.x() > 0 ? -1 : 1, 0));

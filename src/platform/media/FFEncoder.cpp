@@ -125,9 +125,10 @@ struct TFFEncoder::TShared {
   bool Alive = true;
   std::atomic<uint64_t> Era{0};  // raised by Stop(True): events posted before it are dropped
   std::atomic<bool> StopRequested{false};
-  std::mutex PauseLock;  // guards Paused
+  std::mutex PauseLock;  // guards Paused and Held
   std::condition_variable PauseWake;
   bool Paused = false;
+  int32_t Held = 0;  // workers the pause holds now
 
   // Runs Call on the main thread later (posted, never waited for), or at once.
   void Raise(std::function<void()> Call) {
@@ -145,7 +146,9 @@ struct TFFEncoder::TShared {
   // Blocks while paused; false once a stop was asked for.
   bool Continue() {
     std::unique_lock lock(PauseLock);
+    ++Held;
     PauseWake.wait(lock, [this] { return !Paused || StopRequested; });
+    --Held;
     return !StopRequested;
   }
 };
@@ -2508,6 +2511,11 @@ void TFFEncoder::Stop(bool Wait) {
   if (FController.joinable() && tWorkerOf != this) FController.join();
   std::lock_guard lock(FShared->GateLock);
   ++FShared->Era;
+}
+
+int32_t TFFEncoder::HeldByPause() const {
+  std::lock_guard lock(FShared->PauseLock);
+  return FShared->Paused ? FShared->Held : 0;
 }
 
 void TFFEncoder::Pause() {

@@ -117,6 +117,8 @@ public:
   void Pause();
   void Resume();
   bool Paused() const { return FPaused; }
+  // The workers the pause holds now (for tests that check that a pause holds the work).
+  int32_t HeldByPause() const;
   bool Working() const { return FWorking; }
   QString LastErrMsg() const;
 

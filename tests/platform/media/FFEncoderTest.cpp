@@ -327,7 +327,7 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
         // The stop returns although the paused task would never end by itself (how soon is the
         // benchmarks' matter: a busy machine may take its time).
         encoder.Stop(true);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();  // what was posted before the stop runs now
         if (!run.Terminates.empty()) return 12;  // dropped after Stop(True)
         if (QFileInfo::exists(target)) return 13;
         // The second task never began: nothing of its name is there.
@@ -797,7 +797,9 @@ TEST(FFEncoder, EventsAndWorkers) {
   paused.Pause();
   EXPECT_TRUE(paused.Paused());
   paused.Start(1);
-  QTest::qWait(200);
+  // The worker waits for the pause's end; what it posted before runs now.
+  ASSERT_TRUE(WaitForEncoder([&] { return paused.HeldByPause() > 0; }));
+  QCoreApplication::processEvents();
   EXPECT_TRUE(paused.Working());
   EXPECT_TRUE(pausedRun.Progress.empty());
   paused.Resume();
@@ -826,7 +828,8 @@ TEST(FFEncoder, AdapterFreedOrStoppedWhileReading) {
     encoder.Stop(true);
     EXPECT_FALSE(encoder.Working());
     const int after = reads;
-    QTest::qWait(50);
+    // Reads posted before the stop run now, and find it stopped.
+    QCoreApplication::processEvents();
     EXPECT_EQ(reads, after);
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("a.mkv")));
   }
@@ -1115,7 +1118,8 @@ TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
       }
       EXPECT_FALSE(encoder.Working());
       const int after = calls;
-      QTest::qWait(50);
+      // What was posted before the stop runs now, and finds it stopped.
+      QCoreApplication::processEvents();
       EXPECT_EQ(calls, after);
       EXPECT_FALSE(QFileInfo::exists(output));
     }

@@ -2,7 +2,10 @@
 // render targets that go away.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "platform/base/MainThread.h"
 #include "platform/media/FFPlayer.h"
@@ -68,12 +71,16 @@ TEST(FFPlayerLifeTest, FreeingWhilePlayingWithEventsQueued) {
     });
     player->SetPlaybackSpeed(4);
     ASSERT_TRUE(player->Open(Gray(), nullptr, false));
-    // Positions pile up in the main thread's queue while it sleeps.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Positions pile up in the main thread's queue while it runs no events: a few frames are shown.
+    for (const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         player->CurrentPTS() < 5 * 40000 && std::chrono::steady_clock::now() < Limit;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(player->CurrentPTS(), 5 * 40000);
     if (i == 1) player->Stop(false);
     player.reset();
     const int after = calls;
-    WaitFor([] { return false; }, 0.1);
+    // Every event posted before the end runs now.
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, after);  // the queued events found the player gone
   }
 }

@@ -62,16 +62,6 @@
 
 namespace {
 
-// Waits on the event loop for Done (a hang is the watchdog's).
-template <class F>
-bool WaitUntil(F Done) {
-  for (;;) {
-    if (Done()) return true;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QTest::qWait(5);
-  }
-}
-
 class MainEffects : public ::testing::Test {
 public:
   static TProjectShape Shape() {
@@ -115,7 +105,7 @@ public:
   // Waits until no thumbnail request is pending and every cell of the pass shows its picture.
   void WaitAllRendered() {
     TImageEnMView& B = *W->BrowserImages;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
       if (B.ImageCount() == 0 || W->TimerEffectPreviewUpdate->Enabled() || W->PreviewEffectsParams.Index < 0)
         return false;
       for (int32_t i = 0; i < B.ImageCount(); ++i)
@@ -132,7 +122,7 @@ public:
     }
     OpenPage(1);
     // The clip the player shows is the one edited (a newly shown clip becomes the selected one).
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
       TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
       return Slot && Slot->IndexVideo() >= 0 && !W->TimerLoadVideo->Enabled() && W->TimerLoadVideo->Tag == 0;
     }));
@@ -197,11 +187,18 @@ TEST_F(MainEffects, SameClipRendersNothingAnotherRendersAll) {
   SelectClip(0);
   OpenPage(1);
   ASSERT_NE(W->CurPrewUpdater, nullptr);
-  const int32_t Renders = W->CurPrewUpdater->RenderCount.load();
+  TUpdaterCurrPresetPage& U = *W->CurPrewUpdater;
+  const int32_t Renders = U.RenderCount.load();
+  const uint64_t Generation = U.Generation();
   W->TimerEffectPreviewUpdateTimer();
-  QTest::qWait(50);
+  // What the tick posted has run: the worker was handed no pass and no entry to render, so it renders
+  // nothing later either.
   QApplication::processEvents();
-  EXPECT_EQ(W->CurPrewUpdater->RenderCount.load(), Renders);
+  EXPECT_FALSE(W->TimerEffectPreviewUpdate->Enabled());
+  EXPECT_EQ(U.Generation(), Generation);
+  const std::vector<int32_t> States = U.States();
+  EXPECT_EQ(std::count(States.begin(), States.end(), 2), static_cast<std::ptrdiff_t>(States.size()));
+  EXPECT_EQ(U.RenderCount.load(), Renders);
   SelectClip(2);
   W->ManagerEffectsInvalidate();
   W->TimerEffectPreviewUpdateTimer();
@@ -1058,7 +1055,7 @@ TEST_F(MainEffects, OverlayVideosReachTheListThePageAndThePreview) {
     ASSERT_TRUE(QFileInfo::exists(Overlay->VideoFile()));
     TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
     ASSERT_NE(Slot, nullptr);
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
       std::lock_guard<std::recursive_mutex> Lock(Slot->EffectsManager()->CS());
       const auto* Live = dynamic_cast<const TVideoOverlayEffect*>(Slot->EffectsManager()->VideoOverlayEffect());
       return Live && Live->VideoFile() == Overlay->VideoFile();

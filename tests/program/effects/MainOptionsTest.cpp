@@ -763,6 +763,7 @@ TEST_F(MainOptions, EyedropperTakesAColourAsOneStep) {
   F->ButtonPipetteBackground->setChecked(true);
   QWidget* Preview = W->PlxProjectView;
   ASSERT_TRUE(Preview && Preview->isVisible());
+  ASSERT_TRUE(MovePointerTo(Preview, Preview->rect().center()));
   QTest::mouseClick(Preview, Qt::LeftButton, {}, Preview->rect().center());
   EXPECT_FALSE(F->ButtonPipetteBackground->isChecked());
   EXPECT_EQ(W->HistoryManager->Count(), 1);
@@ -860,7 +861,7 @@ TEST_F(MainOptions, TheEyedropperCursorShowsOverThePreview) {
   F->ButtonPipetteBackground->setChecked(true);
   Enter();
   EXPECT_TRUE(ShowsPipette());
-  QTest::mouseMove(Preview, Centre + QPoint(3, 3));
+  ASSERT_TRUE(MovePointerTo(Preview, Centre + QPoint(3, 3)));
   EXPECT_TRUE(ShowsPipette());
   Leave();
   EXPECT_FALSE(ShowsPipette());
@@ -874,6 +875,7 @@ TEST_F(MainOptions, TheEyedropperCursorShowsOverThePreview) {
   F->ButtonPipetteBackground->setChecked(true);
   Enter();
   ASSERT_TRUE(ShowsPipette());
+  ASSERT_TRUE(MovePointerTo(Preview, Centre));
   QTest::mouseClick(Preview, Qt::LeftButton, {}, Centre);
   EXPECT_FALSE(F->ButtonPipetteBackground->isChecked());
   EXPECT_FALSE(ShowsPipette());

@@ -35,6 +35,7 @@
 #include "support/DesktopSupport.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -201,7 +202,7 @@ TEST_F(MainPanZoomEditor, TheClipsOwnButtonOpensIt) {
       return H.IsSlide && H.SlideIndex == Index && H.IsBtnEffect == btnNone && !H.IsSeparator();
     });
     EXPECT_GE(Body.x(), 0);
-    QTest::mouseMove(&TL(), Body);
+    EXPECT_TRUE(MovePointerTo(&TL(), Body));
     QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, Body);
     QApplication::processEvents();
     EXPECT_EQ(TL().FrameIndex(), Index);
@@ -216,7 +217,7 @@ TEST_F(MainPanZoomEditor, TheClipsOwnButtonOpensIt) {
     TVideoItem* Opened = nullptr;
     EditWith<TFormPanZoomSplicer>(
         [&] {
-          QTest::mouseMove(&TL(), At);
+          ASSERT_TRUE(MovePointerTo(&TL(), At));
           QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, At);
           // A clip with a motion: the pop-up opens at the pointer.
           EXPECT_TRUE(W->FPopupMenuPanZoom && W->FPopupMenuPanZoom->isVisible());
@@ -234,7 +235,7 @@ TEST_F(MainPanZoomEditor, TheClipsOwnButtonOpensIt) {
     TVideoItem* Opened = nullptr;
     EditWith<TFormPanZoomPhotoEditor>(
         [&] {
-          QTest::mouseMove(&TL(), At);
+          ASSERT_TRUE(MovePointerTo(&TL(), At));
           QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, At);
           // A clip with a motion: the pop-up opens at the pointer.
           EXPECT_TRUE(W->FPopupMenuPanZoom && W->FPopupMenuPanZoom->isVisible());

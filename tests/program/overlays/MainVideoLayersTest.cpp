@@ -195,16 +195,20 @@ TEST_F(MainVideoLayers, AddedFromTheToolButtonAndBothMenuItems) {
     QCoreApplication::processEvents();
     W->SetProgressBarPosition(1500);
     TL().SetTimePosition(1500);
+    // The seek the cursor's move starts has landed (it may set the cursor on the frame shown, 25
+    // frames a second): the cursor stands from here on.
+    ASSERT_TRUE(WaitPreviewSettled(*W));
+    const int64_t Cursor = W->ProgressBarPosition();
+    EXPECT_EQ(Cursor, 1500) << "the cursor stands where it was set";
     int64_t At = -1;
     AddFromDialog(R.Trigger, {Photo, Gray, Sound, Rotated}, &At);
-    EXPECT_NEAR(double(At), 1500, 40) << "the cursor stands where it was set, to a frame";
+    EXPECT_EQ(At, Cursor);
     const std::vector<TVideoLayerState> Added = VideoLayers();
     ASSERT_EQ(Added.size(), 2u);
     EXPECT_EQ(Added[0].File, Gray);
     EXPECT_EQ(Added[1].File, Rotated);
     for (const TVideoLayerState& L : Added) {
-      // The preview may settle the cursor on the frame it shows (25 frames a second) meanwhile.
-      EXPECT_NEAR(double(L.CutBegin), double(At), 40);
+      EXPECT_EQ(L.CutBegin, At);
       EXPECT_NEAR(double(L.CutEnd - L.CutBegin), 2000, 50) << "the video's length";
     }
     EXPECT_EQ(Added[0].Angle, 0);

@@ -576,7 +576,9 @@ TEST_F(MainTimeLineSplit, FastSelectionsLoadThePreviewOnce) {
   EXPECT_EQ(*Loads, 0);
   EXPECT_TRUE(Timer->Enabled());
   ASSERT_TRUE(WaitFor([&] { return *Loads > 0; }));
-  QTest::qWait(300);
+  // The load stopped the timer and nothing queued arms it again: no later load comes.
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Timer->Enabled());
   EXPECT_EQ(*Loads, 1);
 }
 
@@ -874,7 +876,8 @@ TEST_F(MainTimeLineSplit, APressAfterATransitionsTileSelectsThePressedClip) {
     QTest::mouseRelease(TL, Qt::LeftButton, Qt::NoModifier, P);
     EXPECT_EQ(TL->FrameIndex(), i);
     ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(true) && W->FFPlayers->FilePlayIndex() >= 0; }));
-    QTest::qWait(200);
+    // The seek has landed and its report of the clip shown has run.
+    ASSERT_TRUE(WaitPreviewSettled(*W));
     EXPECT_EQ(TL->FrameIndex(), i);
   }
 }

@@ -49,14 +49,6 @@
 
 namespace {
 
-template <class F>
-void WaitUntil(F Done) {
-  while (!Done()) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QTest::qWait(5);
-  }
-}
-
 class MainTransitions : public ::testing::Test {
 public:
   static TProjectShape Shape() {
@@ -117,8 +109,9 @@ public:
   void DragThumbnail(int32_t Item, int32_t K) {
     QWidget* V = B().viewport();
     const QPoint Start(B().ImageX(Item) + 10, B().ImageY(Item) + 10);
+    ASSERT_TRUE(MovePointerTo(V, Start));
     QTest::mousePress(V, Qt::LeftButton, Qt::NoModifier, Start);
-    QTest::mouseMove(V, Start + QPoint(6, 6));
+    ASSERT_TRUE(MovePointerTo(V, Start + QPoint(6, 6)));
     ASSERT_TRUE(W->BrowserDragging);
     QApplication::processEvents();
     const QPoint Target = ClipPoint(K);
@@ -359,16 +352,18 @@ TEST_F(MainTransitions, DragStates) {
   // Outside: the border left of the first thumbnail's row, below the last row.
   const QPoint Outside(V->width() - 1, V->height() - 1);
   ASSERT_LT(B().ImageAtPos(Outside.x(), Outside.y()), 0);
+  ASSERT_TRUE(MovePointerTo(V, Outside));
   QTest::mousePress(V, Qt::LeftButton, Qt::NoModifier, Outside);
-  QTest::mouseMove(V, Outside - QPoint(30, 30));
+  ASSERT_TRUE(MovePointerTo(V, Outside - QPoint(30, 30)));
   EXPECT_FALSE(W->BrowserDragging);
   QTest::mouseRelease(V, Qt::LeftButton, Qt::NoModifier, Outside - QPoint(30, 30));
 
+  ASSERT_TRUE(MovePointerTo(V, Thumb));
   QTest::mousePress(V, Qt::LeftButton, Qt::NoModifier, Thumb);
-  QTest::mouseMove(V, Thumb + QPoint(4, 4));
+  ASSERT_TRUE(MovePointerTo(V, Thumb + QPoint(4, 4)));
   EXPECT_FALSE(W->BrowserDragging);
   EXPECT_TRUE(FormDrag.isNull());
-  QTest::mouseMove(V, Thumb + QPoint(5, 0));
+  ASSERT_TRUE(MovePointerTo(V, Thumb + QPoint(5, 0)));
   EXPECT_TRUE(W->BrowserDragging);
   EXPECT_FALSE(FormDrag.isNull());
   W->Editor->Modified = false;
@@ -401,7 +396,7 @@ TEST_F(MainTransitions, PreviewPlaysStepsAndScrubs) {
   W->TimerPicShowTimer();
   EXPECT_FALSE(W->PanelPlayerTransition->isHidden());
   EXPECT_TRUE(W->PanelPlayer->isHidden());
-  WaitUntil([&] { return !P.Busy(); });
+  ASSERT_TRUE(WaitFor([&] { return !P.Busy(); }));
   EXPECT_FALSE(W->ButtonTransitionPlayDown());
   EXPECT_EQ(P.Progress(), 100);
   EXPECT_EQ(W->ProgressBarTransition->Position(), 2000);
@@ -411,7 +406,7 @@ TEST_F(MainTransitions, PreviewPlaysStepsAndScrubs) {
   // Played again from the end: the direction inverts and it runs to the end once more.
   W->ButtonTransitionPlayClick();
   EXPECT_FALSE(W->ImageIndexTransition);
-  WaitUntil([&] { return !P.Busy(); });
+  ASSERT_TRUE(WaitFor([&] { return !P.Busy(); }));
   EXPECT_EQ(P.Progress(), 100);
   // Steps and scrubs.
   W->ButtonBackTransitionStepClick();
