@@ -648,6 +648,14 @@ public:
   int32_t GetFirstVideoIndex() const;
   int32_t GetCountTextLayers(int32_t Index) const;
   int64_t GetProjectDuration();
+  // The longest transition the clip of frame Index can hold to the next one: half of each of the two
+  // clips, or the whole of a clip that meets its other neighbour without a transition (the halves of
+  // a split clip give their whole length to the one transition each keeps); with no next clip, the
+  // clip's own part.
+  int64_t TransitionRoom(int32_t Index) const;
+  // The part of a clip of Length ms a transition may take: all of it when the clip meets its
+  // neighbour on the other side without a transition (Joined), else half.
+  static int64_t TransitionSide(int64_t Length, bool Joined) { return Joined ? Length : Length / 2; }
   // The clip of frame Index, nullptr outside the frames.
   TVideoItem* FrameItem(int32_t Index) const;
 

@@ -193,7 +193,10 @@ bool TMainForm::FitTransitions() {
     TVideoItem* C = Editor->FrameItem(i);
     TFrame* F = Frames.GetFrame(i);
     if (!C || !F) continue;
-    const int64_t Own = FitLength(*C) / 2;
+    // Half of the clip, or all of it where it meets the clip before without a transition; then the
+    // same of the next clip and the one after it.
+    const TVideoItem* Before = Editor->FrameItem(i - 1);
+    const int64_t Own = TProjectSplicer::TransitionSide(FitLength(*C), Before && Before->Transition.Duration <= 0);
     if (C->Transition.Duration > Own) {
       C->Transition.Duration = static_cast<int32_t>(Own);
       F->SetEffectDuration(Own);
@@ -201,7 +204,8 @@ bool TMainForm::FitTransitions() {
     }
     if (i + 1 < N)
       if (const TVideoItem* Next = Editor->FrameItem(i + 1)) {
-        const int64_t Half = FitLength(*Next) / 2;
+        const int64_t Half =
+            TProjectSplicer::TransitionSide(FitLength(*Next), Editor->FrameItem(i + 2) && Next->Transition.Duration <= 0);
         if (C->Transition.Duration > Half) {
           C->Transition.Duration = static_cast<int32_t>(Half);
           F->SetEffectDuration(Half);
