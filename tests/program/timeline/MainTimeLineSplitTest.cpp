@@ -1315,3 +1315,48 @@ TEST_F(MainSplitShape, ASplitProjectOpensAgainAsItWasSaved) {
   EXPECT_EQ(Times(), Split);
   EXPECT_EQ(W->Editor->GetProjectDuration(), Length);
 }
+
+// A length typed on a storyboard transition tile, as a user types it: a click on the tile's length,
+// the keys, Enter. A length its clips cannot take gives the longest they can (half of the clip
+// before it and of the one after it) and the balloon over the tile says why and what was set; a
+// length that fits is taken as typed and nothing is said.
+TEST_F(MainSplitShape, ATypedTransitionLengthTooLongTakesTheLongestAndSaysWhy) {
+  TWatchdog Watchdog;
+  TL->SetMode(tlmStoryBoard);
+  TL->Resize();
+  struct TCase {
+    const char* Keys;
+    int32_t Length;
+    bool Told;
+  };
+  for (const TCase& C : {TCase{"30", 2000, true}, TCase{"1,5", 1500, false}, TCase{"7", 2000, true}}) {
+    SCOPED_TRACE(C.Keys);
+    // The preview's seek after the last edit is over; the storyboard shows its start.
+    ASSERT_TRUE(WaitPreviewSettled(*W));
+    TL->ScrollBar->SetPosition(0);
+    TL->repaint();
+    const TFrameImageInfo* Tile = nullptr;
+    for (const TFrameImageInfo& T : TL->CurrentFrames)
+      if (T.Index == 1) Tile = &T;
+    ASSERT_NE(Tile, nullptr) << "the second clip's tile is shown";
+    const QPoint At((Tile->EffectTimeRect.Left + Tile->EffectTimeRect.Right) / 2,
+                    (Tile->EffectTimeRect.Top + Tile->EffectTimeRect.Bottom) / 2);
+    ASSERT_TRUE(TL->rect().contains(At)) << At.x() << "," << At.y() << " in " << TL->width() << "x" << TL->height();
+    ClickAt(At);
+    ASSERT_TRUE(TL->EditorShown());
+    QWidget* Typed = QApplication::focusWidget();
+    ASSERT_NE(Typed, nullptr);
+    QTest::keyClicks(Typed, QString::fromLatin1(C.Keys));
+    QTest::keyClick(Typed, Qt::Key_Return);
+    EXPECT_FALSE(TL->EditorShown());
+    const TFrame* F = TL->FrameList().GetFrame(1);
+    EXPECT_EQ(F->EffectDuration(), C.Length);
+    EXPECT_EQ(F->DataPointer->Transition.Duration, C.Length);
+    EXPECT_EQ(TL->BallonHint->isVisible(), C.Told);
+    if (C.Told) {
+      EXPECT_TRUE(TL->BallonHint->Title().contains(QStringLiteral("не дольше половины"))) << TL->BallonHint->Title().toStdString();
+      EXPECT_TRUE(TL->BallonHint->Title().contains(QStringLiteral("2.0 сек."))) << TL->BallonHint->Title().toStdString();
+    }
+    TL->BallonHint->HideHint();
+  }
+}
