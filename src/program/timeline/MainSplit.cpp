@@ -298,7 +298,8 @@ void TMainForm::SplitClip(int32_t i, int64_t Pos) {
     const int32_t Old = Item->Transition.Duration;
     const int32_t Room = int32_t(std::min<int64_t>(Old, Editor->TransitionRoom(k)));
     if (Room >= Old) continue;
-    LinkedLanesShift(k, Old, Old - Room);
+    // The last clip's transition leads nowhere: nothing after it moves.
+    if (k + 1 < TL.FrameList().Count()) LinkedLanesShift(k, Old, Old - Room);
     Item->Transition.Duration = Room;
     Holder->SetEffectDuration(Room);
   }

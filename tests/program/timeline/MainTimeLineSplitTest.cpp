@@ -15,6 +15,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "program/window/Main.h"
@@ -1166,16 +1167,17 @@ using namespace split_shape;
 // project before.
 TEST_F(MainSplitShape, ASplitChangesOnlyTheSplitClip) {
   TWatchdog Watchdog;
-  // The music lane, linked to the clips: a track from 10.5 s to 13.5 s.
+  // The music and voice lanes, linked to the clips: a music track from 10.5 s to 13.5 s, a voice
+  // track in the project's last second, from 15.2 s to 15.7 s.
   TL->SetLaneLinks(true, true, true, true);
-  {
-    auto T = std::make_unique<TMusicTrack>(&TL->LayerMusic());
+  for (const auto& [Lane, Start, Length] : {std::tuple{&TL->LayerMusic(), 10500, 3000}, std::tuple{&TL->LayerRecords(), 15200, 500}}) {
+    auto T = std::make_unique<TMusicTrack>(Lane);
     T->FileName = SplitShapeVideo();
     T->Duration = 4000;
     T->CutBegin = 0;
-    T->CutEnd = 3000;
-    T->SilenceDuration = 10500;
-    TL->LayerMusic().AddTrack(std::move(T), true);
+    T->CutEnd = Length;
+    T->SilenceDuration = Start;
+    Lane->AddTrack(std::move(T), true);
   }
   W->HistoryManager->Clear();
   struct TCase {
@@ -1205,7 +1207,7 @@ TEST_F(MainSplitShape, ASplitChangesOnlyTheSplitClip) {
     const QStringList Model = ProjectModel(*W->Editor);
     ASSERT_EQ(W->Editor->GetProjectDuration(), 16000);
     const QString Shown = W->LabelPrjDuration->Caption();
-    const int64_t Music = TL->LayerMusic().GetOffsetTimeTrack(0);
+    const int64_t Music = TL->LayerMusic().GetOffsetTimeTrack(0), Voice = TL->LayerRecords().GetOffsetTimeTrack(0);
     const TSplitClipTimes& Old = Before[size_t(C.Clip)];
     const int32_t InOld = C.Clip > 0 ? Before[size_t(C.Clip - 1)].Transition : 0;
     const bool Last = C.Clip + 1 == int32_t(Before.size());
@@ -1250,10 +1252,11 @@ TEST_F(MainSplitShape, ASplitChangesOnlyTheSplitClip) {
     }
     EXPECT_EQ(TL->TimePosition(), C.Cut + Shift);
     EXPECT_EQ(W->ProgressBarPosition(), C.Cut + Shift);
-    // The music follows the clips only where it starts after the middle of a transition that gave up
-    // some of its length.
+    // The tracks follow the clips only where they start after the middle of a transition that gave
+    // up some of its length into a clip after it (the last clip's own leads nowhere).
     const int64_t Middle = C.Clip > 0 ? Old.Start + InOld / 2 : 0;
     EXPECT_EQ(TL->LayerMusic().GetOffsetTimeTrack(0), Music + (Shift != 0 && Music >= Middle ? Shift : 0));
+    EXPECT_EQ(TL->LayerRecords().GetOffsetTimeTrack(0), Voice + (Shift != 0 && Voice >= Middle ? Shift : 0));
 
     // The model of every other clip is what it was; with nothing moved, the lanes and the project's
     // settings are too.
