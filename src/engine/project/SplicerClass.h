@@ -653,9 +653,6 @@ public:
   // a split clip give their whole length to the one transition each keeps); with no next clip, the
   // clip's own part.
   int64_t TransitionRoom(int32_t Index) const;
-  // The part of a clip of Length ms a transition may take: all of it when the clip meets its
-  // neighbour on the other side without a transition (Joined), else half.
-  static int64_t TransitionSide(int64_t Length, bool Joined) { return Joined ? Length : Length / 2; }
   // The clip of frame Index, nullptr outside the frames.
   TVideoItem* FrameItem(int32_t Index) const;
 

@@ -29,6 +29,7 @@
 #include "engine/project/Storyboard.h"
 #include "engine/project/StoryboardLayoutHold.h"
 #include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineWavePaint.h"
 #include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/SimploXML.h"
@@ -530,9 +531,9 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     // clip follows is known once all are read, when every transition is held to its clips again).
     const int64_t Cut = V->CutEnd - V->CutBegin;
     TVideoItem* Before = P.List.empty() ? nullptr : P.List.back().get();
-    const int64_t Out = TProjectSplicer::TransitionSide(Cut, Before && Before->Transition.Duration <= 0);
+    const int64_t Out = TransitionSide(Cut, Before && Before->Transition.Duration <= 0);
     if (V->Transition.Duration > Out) V->Transition.Duration = int32_t(Out);
-    const int64_t In = TProjectSplicer::TransitionSide(Cut, V->Transition.Duration <= 0);
+    const int64_t In = TransitionSide(Cut, V->Transition.Duration <= 0);
     if (Before && Before->Transition.Duration > In) {
       Before->Transition.Duration = int32_t(In);
       if (TFrame* Last = SB->FrameList().GetFrame(SB->FrameList().Count() - 1)) Last->SetEffectDuration(int32_t(In));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -1362,4 +1363,59 @@ TEST_F(MainSplitShape, ATypedTransitionLengthTooLongTakesTheLongestAndSaysWhy) {
     }
     TL->BallonHint->HideHint();
   }
+}
+
+// The transition a half of a split clip holds with its whole length is one the length commands
+// take as it is: the clip lane's pop-up offers that length (and not a longer one), and its editor,
+// opened from the pop-up and left with Enter, keeps it and says nothing.
+TEST_F(MainSplitShape, AHalfsWholeLengthTransitionIsKeptByTheLengthCommands) {
+  TWatchdog Watchdog;
+  SelectAndPlaceCursor(12000, 10000);
+  QTest::mouseClick(W->SpeedButtonToolsDivide, Qt::LeftButton);
+  ASSERT_EQ(TL->FrameList().Count(), 7);
+  ASSERT_TRUE(WaitPreviewSettled(*W));
+  TFrame* Into = TL->FrameList().GetFrame(3);
+  ASSERT_EQ(Into->DataPointer->Transition.Duration, 2000);
+  ASSERT_EQ(TL->FrameList().GetFrame(4)->Duration(), 2000);
+  TL->Resize();
+  TL->repaint();
+  // The transition into the first half, on the clip lane.
+  const TTimeLineLayerSlides& Lane = *TL->TimeLineBlock->LayerSlides;
+  QPoint At(-1, -1);
+  for (int32_t y = Lane.Top; y < Lane.Top + Lane.Height() && At.x() < 0; ++y)
+    for (int32_t x = TimeLineHeaderWidth; x < TL->width() && At.x() < 0; ++x) {
+      const THitTestInfoSlide H = Lane.HitTestClient(TPoint(x, y), -1);
+      if (H.IsTransition && H.TransitionSlideIndex == 3 && H.IsBtnEffect == btnNone) At = QPoint(x, y);
+    }
+  ASSERT_NE(At, QPoint(-1, -1)) << "the transition is shown";
+  const QStringList Model = ProjectModel(*W->Editor);
+
+  ASSERT_TRUE(MovePointerTo(TL, At));
+  QTest::mouseClick(TL, Qt::RightButton, Qt::NoModifier, At);
+  QApplication::processEvents();
+  QMenu* Menu = W->PopupMenuTimeLine();
+  ASSERT_TRUE(Menu && Menu->isVisible());
+  QAction* Lengths = W->PopupMenuTimeLineItem(QStringLiteral("MI_EffectsDurations"));
+  QAction* Two = W->PopupMenuTimeLineItem(QStringLiteral("MI_EffectsDur2"));
+  QAction* Three = W->PopupMenuTimeLineItem(QStringLiteral("MI_EffectsDur3"));
+  QAction* Typed = W->PopupMenuTimeLineItem(QStringLiteral("MI_EffectsDurEnter"));
+  ASSERT_TRUE(Lengths && Two && Three && Typed && Lengths->menu());
+  EXPECT_TRUE(Two->isEnabled());
+  EXPECT_FALSE(Three->isEnabled());
+  // "Задать вручную" from the submenu, as a user picks it.
+  QTest::mouseMove(Menu, Menu->actionGeometry(Lengths).center());
+  QTest::mouseClick(Menu, Qt::LeftButton, Qt::NoModifier, Menu->actionGeometry(Lengths).center());
+  QMenu* Sub = Lengths->menu();
+  ASSERT_TRUE(WaitFor([&] { return Sub->isVisible(); }));
+  QTest::mouseMove(Sub, Sub->actionGeometry(Typed).center());
+  QTest::mouseClick(Sub, Qt::LeftButton, Qt::NoModifier, Sub->actionGeometry(Typed).center());
+  ASSERT_TRUE(WaitFor([&] { return TL->EditorShown(); }));
+  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == TL->Editor; }));
+  QTest::keyClick(TL->Editor, Qt::Key_Return);
+  EXPECT_FALSE(TL->EditorShown());
+  EXPECT_EQ(Into->DataPointer->Transition.Duration, 2000);
+  EXPECT_EQ(Into->EffectDuration(), 2000);
+  EXPECT_FALSE(TL->BallonHint->isVisible());
+  QStringList RestBefore, RestAfter;
+  EXPECT_EQ(ClipGroups(ProjectModel(*W->Editor), RestAfter), ClipGroups(Model, RestBefore));
 }
