@@ -24,6 +24,7 @@
 #include "engine/timeline/TimeLineBlockVideoLayers.h"
 #include "foundation/SimploXML.h"
 #include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "engine/effects/EffectsManager.h"
@@ -454,12 +455,11 @@ void TMainForm::PopupMenuTimeLinePopup() {
     }
     for (int32_t i = 0; i < Items.size(); ++i) Items[i]->setVisible(i < ToolsTransitionItemCount);
     const TFrame* Clip = k >= 0 && k < Count ? TL->FrameList().GetFrame(k) : nullptr;
-    const TFrame* Next = k + 1 >= 0 && k + 1 < Count ? TL->FrameList().GetFrame(k + 1) : nullptr;
     if (QAction* Durations = Item("MI_EffectsDurations"); Durations && Durations->menu())
       for (QAction* D : Durations->menu()->actions()) {
         const int32_t Tag = D->data().isValid() ? D->data().toInt() : 0;
         if (Tag <= 0) continue;
-        D->setEnabled(Clip && Clip->Duration() / 2 >= Tag && (!Next || Next->Duration() / 2 >= Tag));
+        D->setEnabled(Clip && FrameTransitionRoom(TL->FrameList(), k) >= Tag);
       }
     Show("PopupMenuTimeLineSetGroupToReplace", false);
     return;
