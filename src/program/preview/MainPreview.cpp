@@ -444,7 +444,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
   // The plain picture.
   SetSound(Main, MainItem, PTS, 1.0);
   if (TVideoEffectsManager* M = Slot->EffectsManager(); M && !M->IsActive().Empty()) TimerView->SetEnabled(false);
-  if (!Playing && PreviewComposeAside(*Slot, Slot->IdxFramePlay(), this)) {
+  if (!Playing && !FViewComposesHere && PreviewComposeAside(*Slot, Slot->IdxFramePlay(), this)) {
     FUpdatePosition = true;
     Aside = true;
     return;

@@ -1076,6 +1076,10 @@ public:
   // Set while a view tick runs: a tick asked for meanwhile (from events handled inside it) is left
   // to the outer one.
   bool FInViewTick = false;
+  // Set while a view tick must compose the standing frame itself instead of handing it to the slot's
+  // still composer: a chain lent to the slot for that one tick (the live preview of a preset) is
+  // given back when the tick returns, before the composer would have read it.
+  bool FViewComposesHere = false;
   // Moves the time label, the position bar and the timeline cursor with the playing position.
   void TimerPositionTimer();
   void TimerPlayTimer();

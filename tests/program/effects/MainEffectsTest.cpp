@@ -56,9 +56,13 @@
 #include "support/EffectListSupport.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
+#include "support/PixelTestSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
+#include "plx/PlxProject.h"
 
 namespace {
 
@@ -1094,5 +1098,58 @@ TEST_F(MainEffects, ShippedPresetsSurviveSavingTheProject) {
     for (size_t K = 0; K < Want.size(); ++K)
       EXPECT_EQ(TL().FrameList().GetFrame(static_cast<int32_t>(K))->DataPointer->EffectsData, Want[K])
           << Files[Start + static_cast<qsizetype>(K)].toStdString();
+  }
+}
+
+// A click on a tile, the player paused on a video, a photo or a title, shows the tile's preset on
+// the player at once, also when the tile is selected already: the frame on the page is the one the
+// same preset gives once applied, and the click stores nothing.
+TEST_F(MainEffects, ClickedTileShowsItsPresetOnThePlayer) {
+  TWatchdog Watchdog;
+  OpenPage(1);
+  auto* Page = dynamic_cast<TPlxPage*>(W->PlxProjectView->View()->Pages()->Item(0));
+  ASSERT_TRUE(Page && Page->Bitmap());
+  const auto Shown = [&] {
+    W->FUpdatePosition = true;
+    TickPreview(*W);
+    return Page->Bitmap()->ToImage();
+  };
+  TImageEnMView& B = *W->BrowserImages;
+  const int32_t Tile = 2;
+  for (const TVideoItemType Kind : {tiVideo, tiPhoto, tiTitle}) {
+    int32_t K = 0;
+    while (K < TL().FrameList().Count() && TL().FrameList().GetFrame(K)->DataPointer->TypeItem != Kind) ++K;
+    ASSERT_LT(K, TL().FrameList().Count());
+    SCOPED_TRACE(K);
+    TVideoItem* Item = TL().FrameList().GetFrame(K)->DataPointer;
+    W->FFPlayersSeek(Item->time_offset_us + 700000, true, true);
+    ASSERT_TRUE(WaitFor([&] {
+      TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+      return Slot && Slot->IndexVideo() == K && !W->TimerLoadVideo->Enabled() && W->TimerLoadVideo->Tag == 0 &&
+             !W->FFPlayers->Seeking(true);
+    }));
+    SelectClip(K);
+    W->ManagerEffectsInvalidate();
+    const QImage Plain = Shown();
+    const QString Stored = Item->EffectsData;
+    // The first clip's click selects the tile; the others' click the tile selected already.
+    const QPoint At(B.ImageX(Tile) + B.ThumbWidth() / 2, B.ImageY(Tile) + B.ThumbHeight() / 3);
+    ASSERT_EQ(B.ImageAtPos(At.x(), At.y()), Tile);
+    QTest::mouseClick(B.viewport(), Qt::LeftButton, {}, At);
+    EXPECT_EQ(B.SelectedImage(), Tile);
+    EXPECT_TRUE(W->FEfectPreview);
+    // The live preview's tick has run and drawn what it composed.
+    ASSERT_TRUE(WaitFor([&] { return !W->TimerEffectPreview->Enabled(); }));
+    do {
+      WaitPreviewComposed(*W);
+      RunPostedCalls();
+    } while (PreviewComposing(*W));
+    const QImage Live = Page->Bitmap()->ToImage();
+    EXPECT_EQ(Item->EffectsData, Stored);
+    W->BrowserImagesDblClick();
+    const QImage Applied = Shown();
+    ASSERT_TRUE(Plain.size() == Applied.size() && Live.size() == Applied.size());
+    EXPECT_GT(MeanPictureDifference(Plain, Applied), 4.0);
+    EXPECT_LT(MeanPictureDifference(Live, Applied), 1.0);
   }
 }
