@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
@@ -145,6 +146,17 @@ public:
     W->ManagerEffectsInvalidate();
     W->SpeedButtonEffectsMode->click();
     return K;
+  }
+  // The picture on the preview's page (null without one).
+  QImage PreviewPicture() const {
+    auto* Page = dynamic_cast<TPlxPage*>(W->PlxProjectView->View()->Pages()->Item(0));
+    return Page && Page->Bitmap() ? Page->Bitmap()->ToImage() : QImage();
+  }
+  // The same after a view tick that draws the standing frame anew.
+  QImage TickedPreview() {
+    W->FUpdatePosition = true;
+    TickPreview(*W);
+    return PreviewPicture();
   }
   std::unique_ptr<TMainForm> W;
 };
@@ -1107,13 +1119,7 @@ TEST_F(MainEffects, ShippedPresetsSurviveSavingTheProject) {
 TEST_F(MainEffects, ClickedTileShowsItsPresetOnThePlayer) {
   TWatchdog Watchdog;
   OpenPage(1);
-  auto* Page = dynamic_cast<TPlxPage*>(W->PlxProjectView->View()->Pages()->Item(0));
-  ASSERT_TRUE(Page && Page->Bitmap());
-  const auto Shown = [&] {
-    W->FUpdatePosition = true;
-    TickPreview(*W);
-    return Page->Bitmap()->ToImage();
-  };
+  ASSERT_FALSE(PreviewPicture().isNull());
   TImageEnMView& B = *W->BrowserImages;
   const int32_t Tile = 2;
   for (const TVideoItemType Kind : {tiVideo, tiPhoto, tiTitle}) {
@@ -1130,7 +1136,7 @@ TEST_F(MainEffects, ClickedTileShowsItsPresetOnThePlayer) {
     }));
     SelectClip(K);
     W->ManagerEffectsInvalidate();
-    const QImage Plain = Shown();
+    const QImage Plain = TickedPreview();
     const QString Stored = Item->EffectsData;
     // The first clip's click selects the tile; the others' click the tile selected already.
     const QPoint At(B.ImageX(Tile) + B.ThumbWidth() / 2, B.ImageY(Tile) + B.ThumbHeight() / 3);
@@ -1144,12 +1150,61 @@ TEST_F(MainEffects, ClickedTileShowsItsPresetOnThePlayer) {
       WaitPreviewComposed(*W);
       RunPostedCalls();
     } while (PreviewComposing(*W));
-    const QImage Live = Page->Bitmap()->ToImage();
+    const QImage Live = PreviewPicture();
     EXPECT_EQ(Item->EffectsData, Stored);
     W->BrowserImagesDblClick();
-    const QImage Applied = Shown();
+    const QImage Applied = TickedPreview();
     ASSERT_TRUE(Plain.size() == Applied.size() && Live.size() == Applied.size());
     EXPECT_GT(MeanPictureDifference(Plain, Applied), 4.0);
     EXPECT_LT(MeanPictureDifference(Live, Applied), 1.0);
   }
+}
+
+// In the effect settings, an overlay video added from the tool bar and then an effect added with
+// "+": the list shows the shown clip's chain with the effect, the clip stores it and the player
+// shows it.
+TEST_F(MainEffects, EffectAddedAfterAnOverlayVideoReachesThePlayer) {
+  TWatchdog Watchdog;
+  const int32_t K = OpenSettingsMode();
+  ASSERT_NE(W->FormEditPreset, nullptr);
+  TFormEditPreset& E = *W->FormEditPreset;
+  ASSERT_FALSE(PreviewPicture().isNull());
+  auto* File = dynamic_cast<TVideoItemFile*>(TL().FrameList().GetFrame(0)->DataPointer);
+  ASSERT_NE(File, nullptr);
+  const int32_t Tracks = TL().VideoLayersList->Count();
+  WithModal<QFileDialog, int>(
+      [&] {
+        W->SpeedButtonAddVideoLayerClick(W->SpeedButtonAddVideoLayer);
+        return 0;
+      },
+      [&](QFileDialog* D) {
+        ASSERT_TRUE(TypeFileNames(D, {File->MediaFile()}));
+        static_cast<QDialog*>(D)->done(QDialog::Accepted);
+      });
+  ASSERT_EQ(TL().VideoLayersList->Count(), Tracks + 1);
+  ASSERT_TRUE(WaitPreviewSettled(*W));
+  RunPostedCalls();
+  TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+  ASSERT_TRUE(Slot && Slot->EffectsManager());
+  // The preview shows clip K again, and the settings edit its chain.
+  ASSERT_EQ(Slot->IndexVideo(), K);
+  ASSERT_EQ(TL().FrameIndex(), K);
+  TVideoItem* Item = TL().FrameList().GetFrame(K)->DataPointer;
+  TVideoEffectsManager Stored;
+  Stored.LoadFromString(Item->EffectsData, true, false);
+  const int32_t Own = Stored.ImageEffectsCount();
+  EXPECT_EQ(E.ListBoxApplyedEffects->count(), Own);
+  const QImage Before = TickedPreview();
+  AddEffectThroughList(E, eftSepiaEffect);
+  EXPECT_EQ(E.ListBoxApplyedEffects->count(), Own + 1);
+  Stored.LoadFromString(Item->EffectsData, true, false);
+  ASSERT_EQ(Stored.ImageEffectsCount(), Own + 1);
+  EXPECT_EQ(Stored.GetImageEffect(Own)->EFType(), eftSepiaEffect);
+  {
+    std::lock_guard<std::recursive_mutex> Lock(Slot->EffectsManager()->CS());
+    EXPECT_EQ(Slot->EffectsManager()->SaveToString(), W->ManagerEffects->SaveToString());
+  }
+  const QImage After = TickedPreview();
+  ASSERT_EQ(Before.size(), After.size());
+  EXPECT_GT(MeanPictureDifference(Before, After), 4.0);
 }
