@@ -16,6 +16,9 @@
 #include <map>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QSpinBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
@@ -25,6 +28,7 @@
 #include "Dialogs/DlgBrowseImages/DlgBrowseImages.h"
 #include "Dialogs/DlgCurves/DlgCurves.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
+#include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
 #include "engine/effects/EffectsLevelsCurves.h"
 #include "engine/effects/EffectsMask.h"
 #include "engine/effects/EffectsOverlay.h"
@@ -1207,4 +1211,55 @@ TEST_F(MainEffects, EffectAddedAfterAnOverlayVideoReachesThePlayer) {
   const QImage After = TickedPreview();
   ASSERT_EQ(Before.size(), After.size());
   EXPECT_GT(MeanPictureDifference(Before, After), 4.0);
+}
+
+// The levels page of the effect settings draws its histogram and its bars across their boxes, the
+// sliders at the ends of the bars; a black point typed with Enter reaches the clip's levels effect,
+// and the list keeps its rows.
+TEST_F(MainEffects, LevelsPanelSpansItsBoxesAndEnterKeepsTheList) {
+  TWatchdog Watchdog;
+  const int32_t K = OpenSettingsMode();
+  ASSERT_NE(W->FormEditPreset, nullptr);
+  TFormEditPreset& E = *W->FormEditPreset;
+  AddEffectThroughList(E, eftLevelsEffect);
+  TFormLevels* L = E.Levels();
+  ASSERT_NE(L, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return L->isVisible() && L->ImageHistogram->width() > 300; }));
+  QApplication::processEvents();
+  // The histogram: its bars reach as far right in the box as the frame's brightest level.
+  int32_t Top = 0;
+  for (int32_t i = 0; i < 256; ++i)
+    if (L->Histogram().Count(0, i) > 0) Top = i;
+  ASSERT_GT(Top, 64);
+  const QImage Box = L->ImageHistogram->grab().toImage();
+  int32_t Right = -1;
+  for (int32_t x = 0; x < Box.width(); ++x)
+    for (int32_t y = 0; y < Box.height() && Right < x; ++y)
+      if (QColor(Box.pixel(x, y)).lightness() > 150) Right = x;
+  EXPECT_GE(Right, Box.width() * Top / 256 - 8) << Box.width();
+  // The bars: the colour bar as wide as its box less the margins, the high sliders at the right end.
+  for (TLevelsBar* Bar : {L->ImageInputBar, L->ImageOutputBar}) {
+    EXPECT_EQ(Bar->ColourBar.width(), Bar->width() - 6);
+    EXPECT_EQ(Bar->Sliders.back().first, Bar->width() - 3);
+    const QImage Drawn = Bar->grab().toImage();
+    EXPECT_NE(Drawn.pixel(Drawn.width() - 5, 4), Drawn.pixel(Drawn.width() - 1, 4));
+  }
+
+  const int32_t Rows = E.ListBoxApplyedEffects->count();
+  QTest::mouseClick(L->EditLowInput, Qt::LeftButton, {}, QPoint(8, L->EditLowInput->height() / 2));
+  L->EditLowInput->selectAll();
+  QTest::keyClicks(L->EditLowInput, "20");
+  QTest::keyClick(L->EditLowInput, Qt::Key_Return);
+  TVideoItem* Item = TL().FrameList().GetFrame(K)->DataPointer;
+  const auto StoredBlack = [&] {
+    TVideoEffectsManager Stored;
+    Stored.LoadFromString(Item->EffectsData, true, false);
+    const auto* Levels = dynamic_cast<const TLevelsEffect*>(Stored.GetImageEffect(Stored.ImageEffectsCount() - 1));
+    return Levels ? Levels->ActiveLevels().InputMinValues[0] : -1;
+  };
+  ASSERT_TRUE(WaitFor([&] { return StoredBlack() == 20; }));
+  EXPECT_EQ(E.ListBoxApplyedEffects->count(), Rows);
+  EXPECT_EQ(E.ListBoxApplyedEffects->currentRow(), Rows - 1);
+  EXPECT_EQ(E.Levels(), L);
+  EXPECT_EQ(L->EditLowInput->value(), 20);
 }
