@@ -158,6 +158,10 @@ public:
   QWidget* SidePanel = nullptr;
   // The player panel the canvas panel lies in.
   QWidget* PanelPlayer = nullptr;
+  // The splitter's place beside the work area, in which the project player and the previews that
+  // stand in for it (a transition, a sound, a still picture) take turns: showing one and hiding the
+  // others never moves the splitter, so the work area keeps its width.
+  QWidget* PanelPlayerViews = nullptr;
 
   // ==== Stand-ins of later areas (program/window/MainStubs.cpp): the least their callers need ====
   // ==== The voice-over recorder of the Files page (program/audio/MainAudioRecord.cpp) ====
@@ -209,6 +213,9 @@ public:
   bool ButtonTransitionPlayDown() const;
   void ButtonTransitionPlayClick();
   void PlayerShow();
+  // Lays the player's place out at once for the view just shown there, so that what follows (the
+  // canvas's realign) measures the view at its size.
+  void ArrangePlayerViews();
   void StopPlayTytle();
   void PanelTitlesTypeRefr(int32_t Kind);
   void LoadManagerEffect();

@@ -34,6 +34,7 @@
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "program/MainQueueSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -416,4 +417,43 @@ TEST_F(MainMediaPreview, SpaceAndDeleteReachTheBrowser) {
   EXPECT_EQ(Grid().ImageCount(), Count - 1);
   EXPECT_EQ(Frame()->ImageEnFilesFileExists(Video), -1);
   EXPECT_EQ(W->TimeLineEx->FrameList().Count(), Clips);
+}
+
+// A picture selected in the browser with a click shows its preview in the player's place and moves
+// nothing: the work area keeps its width and the grid its columns, so a double click on the same
+// place lands on the same picture and adds it once, opening no window.
+TEST_F(MainMediaPreview, SelectionKeepsTheLayoutAndADoubleClickAddsOnce) {
+  TWatchdog Watchdog;
+  W->resize(1600, 900);
+  ASSERT_TRUE(WaitFor([&] { return W->width() == 1600; }));
+  ASSERT_TRUE(WaitPreviewSettled(*W));
+  const int32_t Work = W->PanelWork->width(), Columns = Grid().viewport()->width() / Grid().ThumbWidth();
+  const int32_t i = Frame()->ImageEnFilesFileExists(Pic);
+  ASSERT_GE(i, 0);
+  const QPoint At(Grid().ImageX(i) + Grid().ThumbWidth() / 2, Grid().ImageY(i) + Grid().ThumbHeight() / 2);
+  QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, At);
+  ASSERT_TRUE(WaitFor([&] { return Shown(W->PanelTitleSlidePreview); }));
+  QApplication::processEvents();
+  EXPECT_EQ(W->PanelWork->width(), Work);
+  EXPECT_EQ(Grid().viewport()->width() / Grid().ThumbWidth(), Columns);
+  EXPECT_EQ(Grid().ImageAtPos(At.x(), At.y()), i);
+  EXPECT_FALSE(Shown(W->PanelPlayer));
+
+  const int32_t Clips = W->Editor->Count();
+  NewFilesQueue.clear();
+  EXPECT_EQ(ModalWindowsDuring([&] {
+              QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, At);
+              RunAddMediaQueue(*W);
+            }),
+            0);
+  ASSERT_EQ(W->Editor->Count(), Clips + 1);
+  ASSERT_NE(W->Editor->FrameItem(Clips), nullptr);
+  EXPECT_EQ(W->Editor->FrameItem(Clips)->MediaFile(), Pic);
+  EXPECT_EQ(W->PanelWork->width(), Work);
+
+  // The project player back in its place: the work area still as wide.
+  W->PlayerShow();
+  QApplication::processEvents();
+  EXPECT_TRUE(Shown(W->PanelPlayer));
+  EXPECT_EQ(W->PanelWork->width(), Work);
 }
