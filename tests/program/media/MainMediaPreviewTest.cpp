@@ -10,9 +10,11 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTest>
 
 #include "Dialogs/DlgFinalSave/DlgFinalSave.h"
+#include "Dialogs/DlgOptions/DlgOptions.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "program/window/Main.h"
@@ -456,4 +458,32 @@ TEST_F(MainMediaPreview, SelectionKeepsTheLayoutAndADoubleClickAddsOnce) {
   QApplication::processEvents();
   EXPECT_TRUE(Shown(W->PanelPlayer));
   EXPECT_EQ(W->PanelWork->width(), Work);
+}
+
+// The clip-properties panel opened on the Files page and closed with "Применить" or its ×: the Files
+// page comes back alone, not beside the page control as well.
+TEST_F(MainMediaPreview, ClosingTheClipPropertiesShowsTheFilesPageOnce) {
+  TWatchdog Watchdog;
+  QWidget* Files = W->findChild<QWidget*>(QStringLiteral("PanelFiles"));
+  ASSERT_NE(Files, nullptr);
+  ASSERT_TRUE(Shown(Files));
+  ASSERT_FALSE(Shown(W->PageControl));
+  const std::vector<std::pair<const char*, std::function<void()>>> Closes{
+      {"Применить", [&] { FormOptions->ButtonOptionsClose->click(); }},
+      {"×", [&] { QTest::mouseClick(FormOptions->ButtonClose, Qt::LeftButton); }},
+  };
+  for (const auto& [Name, Close] : Closes) {
+    SCOPED_TRACE(Name);
+    W->TimeLineEx->SetFrameIndex(0);
+    W->TimeLineEx->FrameList().GetFrame(0)->SetSelect(true);
+    W->ShowFormOptions(-1, QStringLiteral("TimelineTools"));
+    ASSERT_NE(FormOptions, nullptr);
+    ASSERT_TRUE(Shown(W->PanelContainerOptions));
+    EXPECT_FALSE(Shown(Files));
+    Close();
+    QApplication::processEvents();
+    EXPECT_FALSE(Shown(W->PanelContainerOptions));
+    EXPECT_TRUE(Shown(Files));
+    EXPECT_FALSE(Shown(W->PageControl));
+  }
 }
