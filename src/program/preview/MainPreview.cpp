@@ -444,7 +444,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
   // The plain picture.
   SetSound(Main, MainItem, PTS, 1.0);
   if (TVideoEffectsManager* M = Slot->EffectsManager(); M && !M->IsActive().Empty()) TimerView->SetEnabled(false);
-  if (!Playing && PreviewComposeAside(*Slot, Slot->IdxFramePlay(), this)) {
+  if (!Playing && !FViewComposesHere && PreviewComposeAside(*Slot, Slot->IdxFramePlay(), this)) {
     FUpdatePosition = true;
     Aside = true;
     return;
@@ -623,6 +623,10 @@ void TMainForm::OnChangeFilePlayIndex(int32_t AFilePlayIndex) {
   FUpdatePosition = true;
   TimerViewEnabled();
   SpeedButtonsToolsTestEnable();
+  // The effect settings edit the chain of the clip the preview now shows: a chain left with the
+  // selection before (an overlay video added and selected, then the clip under the cursor taken
+  // again) would take the next effects the list shows to no clip and never to the player.
+  if (ActivePageIndex() == EffectsPageIndex && EffectsMode() == 1) LoadManagerEffect();
   if (OnFilePlayIndexChanged) OnFilePlayIndexChanged(AFilePlayIndex);
 }
 

@@ -159,6 +159,10 @@ public:
   QWidget* SidePanel = nullptr;
   // The player panel the canvas panel lies in.
   QWidget* PanelPlayer = nullptr;
+  // The splitter's place beside the work area, in which the project player and the previews that
+  // stand in for it (a transition, a sound, a still picture) take turns: showing one and hiding the
+  // others never moves the splitter, so the work area keeps its width.
+  QWidget* PanelPlayerViews = nullptr;
 
   // ==== Stand-ins of later areas (program/window/MainStubs.cpp): the least their callers need ====
   // ==== The voice-over recorder of the Files page (program/audio/MainAudioRecord.cpp) ====
@@ -210,6 +214,9 @@ public:
   bool ButtonTransitionPlayDown() const;
   void ButtonTransitionPlayClick();
   void PlayerShow();
+  // Lays the player's place out at once for the view just shown there, so that what follows (the
+  // canvas's realign) measures the view at its size.
+  void ArrangePlayerViews();
   void StopPlayTytle();
   void PanelTitlesTypeRefr(int32_t Kind);
   void LoadManagerEffect();
@@ -1085,6 +1092,10 @@ public:
   // Set while a view tick runs: a tick asked for meanwhile (from events handled inside it) is left
   // to the outer one.
   bool FInViewTick = false;
+  // Set while a view tick must compose the standing frame itself instead of handing it to the slot's
+  // still composer: a chain lent to the slot for that one tick (the live preview of a preset) is
+  // given back when the tick returns, before the composer would have read it.
+  bool FViewComposesHere = false;
   // Moves the time label, the position bar and the timeline cursor with the playing position.
   void TimerPositionTimer();
   void TimerPlayTimer();
