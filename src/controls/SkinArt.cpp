@@ -152,28 +152,23 @@ void SkinScrollBar(TImageScrollBar* Bar) {
   const TScrollPieces Normal = ScrollBarPieces(H, Thick, QColor(), ThumbBody, QColor(0x4A, 0x52, 0x60));
   const TScrollPieces Move = ScrollBarPieces(H, Thick, QColor(), ThumbBody, QColor(0x63, 0x6C, 0x7C));
   const TScrollPieces Down = ScrollBarPieces(H, Thick, QColor(), ThumbBody, SkinAccent);
-  Bar->SetBackgroundC(TPicture(Track.Middle));
-  Bar->SetThumbC(TPicture(Normal.Middle));
-  Bar->SetThumbMoveC(TPicture(Move.Middle));
-  Bar->SetThumbDownC(TPicture(Down.Middle));
-  if (H) {
-    Bar->SetBackgroundL(TPicture(Track.First));
-    Bar->SetBackgroundR(TPicture(Track.Last));
-    Bar->SetThumbL(TPicture(Normal.First));
-    Bar->SetThumbR(TPicture(Normal.Last));
-    Bar->SetThumbMoveL(TPicture(Move.First));
-    Bar->SetThumbMoveR(TPicture(Move.Last));
-    Bar->SetThumbDownL(TPicture(Down.First));
-    Bar->SetThumbDownR(TPicture(Down.Last));
-  } else {
-    Bar->SetBackgroundT(TPicture(Track.First));
-    Bar->SetBackgroundB(TPicture(Track.Last));
-    Bar->SetThumbT(TPicture(Normal.First));
-    Bar->SetThumbB(TPicture(Normal.Last));
-    Bar->SetThumbMoveT(TPicture(Move.First));
-    Bar->SetThumbMoveB(TPicture(Move.Last));
-    Bar->SetThumbDownT(TPicture(Down.First));
-    Bar->SetThumbDownB(TPicture(Down.Last));
+  // Each picture set: its pieces, then the setters of its middle and of its two ends along the bar.
+  using TSet = void (TImageScrollBar::*)(const TPicture&);
+  struct TPart {
+    const TScrollPieces& Pieces;
+    TSet Middle, First, Last;
+  };
+  using B = TImageScrollBar;
+  const TPart Parts[] = {
+      {Track, &B::SetBackgroundC, H ? &B::SetBackgroundL : &B::SetBackgroundT, H ? &B::SetBackgroundR : &B::SetBackgroundB},
+      {Normal, &B::SetThumbC, H ? &B::SetThumbL : &B::SetThumbT, H ? &B::SetThumbR : &B::SetThumbB},
+      {Move, &B::SetThumbMoveC, H ? &B::SetThumbMoveL : &B::SetThumbMoveT, H ? &B::SetThumbMoveR : &B::SetThumbMoveB},
+      {Down, &B::SetThumbDownC, H ? &B::SetThumbDownL : &B::SetThumbDownT, H ? &B::SetThumbDownR : &B::SetThumbDownB},
+  };
+  for (const TPart& P : Parts) {
+    (Bar->*P.Middle)(TPicture(P.Pieces.Middle));
+    (Bar->*P.First)(TPicture(P.Pieces.First));
+    (Bar->*P.Last)(TPicture(P.Pieces.Last));
   }
   Bar->update();
 }

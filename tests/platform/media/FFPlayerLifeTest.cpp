@@ -70,11 +70,11 @@ TEST(FFPlayerLifeTest, FreeingWhilePlayingWithEventsQueued) {
       ++calls;
     });
     player->SetPlaybackSpeed(4);
-    ASSERT_TRUE(player->Open(Gray(), nullptr, false));
-    // Positions pile up in the main thread's queue while it runs no events: a few frames are shown.
-    for (const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         player->CurrentPTS() < 5 * 40000 && std::chrono::steady_clock::now() < Limit;)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    TRecordingTarget target;
+    ASSERT_TRUE(player->Open(Gray(), &target, false));
+    // Positions pile up in the main thread's queue while it runs no events: six frames are shown
+    // (each frame's position is set before the target is handed it).
+    target.WaitFrames(6);
     ASSERT_GE(player->CurrentPTS(), 5 * 40000);
     if (i == 1) player->Stop(false);
     player.reset();
