@@ -24,6 +24,7 @@
 #include "platform/media/FFmpegUtils.h"
 #include "support/TestStart.h"
 #include "support/TestSupport.h"
+#include "support/GoogleTestEnvironment.h"
 #include "support/TestZygote.h"
 
 namespace {
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<QApplication> app(MakeTestApplication(argc, argv));
     QApplication::setOrganizationName(QStringLiteral("VLM Software"));
     QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
+    TakeGoogleTestFlagsFromEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
     StartTestServices();
     if (const char* threads = getenv("TM_TEST_DECODE_THREADS")) FFSetAutoDecodeThreads(std::atoi(threads));

@@ -4,6 +4,8 @@
 //   exit N            prints text that is not flushed, leaves a static object to destroy, returns N
 //   abort | segv      ends by that signal
 //   hang              prints its pid, its parent and "ready", then waits to be killed
+//   gtest             runs its two test cases as a test program does (the GTEST_* variables read as
+//                     the test programs' main reads them)
 #include <sched.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
+#include "support/GoogleTestEnvironment.h"
 #include "support/TestZygote.h"
 
 namespace {
@@ -25,6 +30,9 @@ struct TTestRunProbeGoodbye {
 TTestRunProbeGoodbye gTestRunProbeGoodbye;
 
 }  // namespace
+
+TEST(TestRunProbe, First) {}
+TEST(TestRunProbe, Second) {}
 
 int main(int argc, char** argv) {
   ServeTestZygoteIfAsked(argc, argv);
@@ -54,6 +62,12 @@ int main(int argc, char** argv) {
     // Past any handler a sanitizer's runtime installs, which would turn the signal into an exit code.
     signal(SIGSEGV, SIG_DFL);
     raise(SIGSEGV);
+  }
+  if (std::strcmp(mode, "gtest") == 0) {
+    TakeGoogleTestFlagsFromEnvironment();
+    int count = 1;
+    ::testing::InitGoogleTest(&count, argv);
+    return RUN_ALL_TESTS();
   }
   if (std::strcmp(mode, "hang") == 0) {
     std::printf("pid=%d\nppid=%d\nready\n", static_cast<int>(getpid()), static_cast<int>(getppid()));

@@ -36,6 +36,7 @@ constexpr bool kZygoteMayStepAside = false;
 struct TLaunch {
   std::vector<std::string> Args;              // after the probe's path
   std::vector<std::string> Env;               // NAME=value set for tm_testrun
+  std::vector<std::string> Unset;             // names taken out of its environment
   bool NoZygote = false;
   std::string Cwd;
   std::string Input;                          // written to standard input, then closed
@@ -103,6 +104,7 @@ void Start(const TLaunch& L, TRunning& R) {
       close(0);
     else
       dup2(in[0], 0);
+    for (const std::string& name : L.Unset) unsetenv(name.c_str());
     for (const std::string& e : L.Env) putenv(const_cast<char*>(e.c_str()));
     if (L.NoZygote)
       setenv("TM_TEST_NO_ZYGOTE", "1", 1);
@@ -216,6 +218,39 @@ TEST_P(TTestRun, TheSuiteGetsTheArgumentsEnvironmentFolderStreamsAndCoresOfItsCa
     }
   }
   rmdir(dir.c_str());
+}
+
+// The GTEST_* variables of a suite's own caller decide how it runs, not those of whoever started the
+// zygote: a stress round shuffles with its own seed, and a run without shuffle after one keeps the order.
+TEST_P(TTestRun, TheSuiteRunsWithItsCallersGoogleTestVariables) {
+  const struct {
+    std::vector<std::string> Env;
+    const char* Seed;  // nullptr: not shuffled
+  } cases[] = {
+      {{"GTEST_SHUFFLE=1", "GTEST_RANDOM_SEED=7"}, "7"},
+      {{"GTEST_SHUFFLE=1", "GTEST_RANDOM_SEED=9"}, "9"},
+      {{}, nullptr},
+      {{"GTEST_SHUFFLE=1", "GTEST_RANDOM_SEED=11"}, "11"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Seed ? c.Seed : "no shuffle");
+    TLaunch launch;
+    launch.Args = {"gtest"};
+    launch.Unset = {"GTEST_SHUFFLE", "GTEST_RANDOM_SEED"};
+    launch.Env = c.Env;
+    launch.NoZygote = NoZygote();
+    TRunning run;
+    ASSERT_NO_FATAL_FAILURE(Start(launch, run));
+    const int status = run.Finish();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << " " << run.Text;
+    EXPECT_NE(run.Text.find("[  PASSED  ] 2 tests."), std::string::npos) << run.Text;
+    if (c.Seed) {
+      EXPECT_NE(run.Text.find(std::string("Randomizing tests' orders with a seed of ") + c.Seed + " ."), std::string::npos)
+          << run.Text;
+    } else {
+      EXPECT_EQ(run.Text.find("Randomizing"), std::string::npos) << run.Text;
+    }
+  }
 }
 
 // CTest ends a suite that runs past its time by killing tm_testrun: the suite's process goes too.

@@ -222,6 +222,8 @@ TEST(RenderJob, AGeneratedProjectBecomesItsSourcesAndStartsItsAudio) {
     TRecordingRenderDialog D;
     TStageRenderForm F(&T.P);
     F.Dialog = &D;
+    // The work folder is the process's one: a job of an earlier test leaves it until the next begins.
+    QDir(F.EditPath).removeRecursively();
     const TRenderJobResult R = BuildProjectRenderJob(F, JobTestRequest());
     EXPECT_EQ(R.Status, TRenderJobStart::rjsFilesMissing);
     EXPECT_EQ(R.MissingCount, 1);
