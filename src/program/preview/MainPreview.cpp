@@ -444,6 +444,13 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
   // The plain picture.
   SetSound(Main, MainItem, PTS, 1.0);
   if (TVideoEffectsManager* M = Slot->EffectsManager(); M && !M->IsActive().Empty()) TimerView->SetEnabled(false);
+  // A standing view keeps the picture it shows while the play frame holds no decoded picture (the
+  // ring was emptied for a seek or a change of the clip's settings): drawing it would show the
+  // emptied frame's colour until the new picture came.
+  if (!Playing && F.PTS.load() == PlayersNoPTS) {
+    FUpdatePosition = true;
+    return;
+  }
   if (!Playing && PreviewComposeAside(*Slot, Slot->IdxFramePlay(), this)) {
     FUpdatePosition = true;
     Aside = true;

@@ -20,6 +20,7 @@
 #include "controls/ImageEnMView.h"
 #include "plx/PlxProject.h"
 #include "program/window/Main.h"
+#include "program/OptionsPanelSupport.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsSimple.h"
 #include "engine/preview/Players.h"
@@ -56,14 +57,7 @@ public:
   // Selects Index and opens the panel on Category through the edit button.
   TFormOptions* Open(int32_t Index, TOptionsCategory Category) {
     SelectOnlyClip(Index);
-    QTest::mouseClick(W->SpeedButtonOptions, Qt::LeftButton);
-    EXPECT_TRUE(IsFormOptionsVisible());
-    if (!FormOptions) return nullptr;
-    TImageButton* B = std::array<TImageButton*, 5>{FormOptions->ButtonCtgGeneral, FormOptions->ButtonCtgSpeed,
-                                                  FormOptions->ButtonCtgQuality, FormOptions->ButtonCtgImprovement,
-                                                  FormOptions->ButtonCtgMotion}[size_t(Category)];
-    FormOptions->ButtonCtgGeneralClick(B);
-    return FormOptions;
+    return OpenOptionsPanel(*W, Category);
   }
   // A drag of Bar from where it is to each of Positions in turn, as the bar reports it.
   static void Drag(TPosbar* Bar, std::initializer_list<int64_t> Positions) {

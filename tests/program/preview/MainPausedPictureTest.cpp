@@ -1,0 +1,157 @@
+// The paused preview in the real window over a project as a user makes it (two moving gradients
+// and a photo, joined by transitions): a change in the clip-properties panel shows the changed
+// picture and never the emptied frames before it.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+
+#include "Dialogs/DlgOptions/DlgOptions.h"
+#include "controls/ImageButton.h"
+#include "engine/preview/Players.h"
+#include "engine/project/SplicerClass.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
+#include "program/OptionsPanelSupport.h"
+#include "program/window/Main.h"
+#include "support/MainWindowSupport.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+// The mean of the three colour channels over B, 0..255.
+double PausedMean(const TBitmap32& B) {
+  if (B.Empty()) return -1;
+  double S = 0;
+  for (int32_t y = 0; y < B.Height(); ++y)
+    for (int32_t x = 0; x < B.Width(); ++x) {
+      const TColor32 c = B.Pixel(x, y);
+      S += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+    }
+  return S / (3.0 * B.Width() * B.Height());
+}
+
+// The mean absolute difference of the colour channels of two pictures of one size; 255 for sizes
+// that differ.
+double PausedDifference(const TBitmap32& A, const TBitmap32& B) {
+  if (A.Width() != B.Width() || A.Height() != B.Height() || A.Empty()) return 255;
+  double S = 0;
+  for (int32_t y = 0; y < A.Height(); ++y)
+    for (int32_t x = 0; x < A.Width(); ++x) {
+      const TColor32 a = A.Pixel(x, y), b = B.Pixel(x, y);
+      for (int Shift : {0, 8, 16}) S += std::abs(int((a >> Shift) & 0xFF) - int((b >> Shift) & 0xFF));
+    }
+  return S / (3.0 * A.Width() * A.Height());
+}
+
+class MainPausedPicture : public TWindowProjectTest {
+public:
+  static QString ProjectFile() {
+    static const QString File =
+        GenerateDemoProjectFile(TestRootDir() + QStringLiteral("mainpaused/"), QStringLiteral("paused.prjnsp"));
+    return File;
+  }
+  void SetUp() override { OpenProject(ProjectFile(), 3); }
+
+  TPlxPage* Page() const {
+    TPlxView* V = W->PlxView();
+    return V && V->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(V->Pages()->Item(0)) : nullptr;
+  }
+  // The preview paused at project time Us with its picture shown.
+  void PauseAt(int64_t Us) {
+    W->FFPlayersSeek(Us, true, false);
+    ASSERT_TRUE(WaitPreviewSettled(*W));
+    W->SetProgressBarPosition(Us / 1000);
+    W->KickPreview();
+    TickPreview(*W);
+    ASSERT_TRUE(Page() && Page()->Bitmap());
+    ASSERT_GT(PausedMean(*Page()->Bitmap()), 20) << "no picture before the change";
+  }
+  // The main slot's play frame composed directly from its decoded picture, beside the preview's own
+  // ring; empty while the frame holds no decoded picture.
+  bool ComposedNow(TBitmap32& Out) {
+    TPlayerContext* C = W->FFPlayers ? W->FFPlayers->MainPlayerContext() : nullptr;
+    if (!C) return false;
+    TFrameRec Copy;
+    {
+      TFrameRec& F = C->Frame(C->IdxFramePlay());
+      TFrameLock L(F, "ComposedNow");
+      if (F.PTS.load() == PlayersNoPTS || F.BmpOrig.Empty()) return false;
+      Copy.BmpOrig.Assign(F.BmpOrig);
+      Copy.PTS = F.PTS.load();
+    }
+    PFrameRec P = &Copy;
+    C->FrameApplyEffects(P);
+    Out.Assign(Copy.BmpEff);
+    return !Out.Empty();
+  }
+  TFormOptions* OpenPanel(int32_t Index, TOptionsCategory Category) {
+    SelectOnlyClip(Index);
+    return OpenOptionsPanel(*W, Category);
+  }
+};
+
+}  // namespace
+
+// Paused on a clip, each change of the panel, made through its own control, shows the changed
+// picture: the frame composed from the slot's decoded picture with the new settings, and for the
+// changes that alter the picture something else than before (the mirror: the old picture flipped).
+// While the change is on its way the view shows a picture all the time, never the emptied frames.
+TEST_F(MainPausedPicture, EveryPanelChangeShowsTheChangedPicture) {
+  TWatchdog Dog{600};
+  const int32_t Photo = 2;
+  struct TCase {
+    const char* Name;
+    int32_t Clip;
+    TOptionsCategory Category;
+    std::function<void(TFormOptions&)> Change;
+    bool Alters;  // the picture at the position differs from the one before
+    bool Mirrors;
+  };
+  const TCase Cases[] = {
+      {"mirror", 0, ocGeneral, [](TFormOptions& F) { F.CheckBoxHFlip->click(); }, true, true},
+      {"speed 2x", 1, ocSpeed, [](TFormOptions& F) { QTest::mouseClick(F.SpeedLabels[5], Qt::LeftButton); }, false,
+       false},
+      {"stabilisation", 0, ocImprovement, [](TFormOptions& F) { F.VideoStabFilterBox->click(); }, false, false},
+      {"background colour", Photo, ocGeneral, [](TFormOptions& F) { F.SetClipBackgroundColour(0x00D020); }, true,
+       false},
+      {"blurred background", Photo, ocGeneral, [](TFormOptions& F) { F.CheckBoxBgrBlur->click(); }, true, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TVideoItem* Clip = W->Editor->List[size_t(C.Clip)].get();
+    // Inside the clip, clear of the transition into it.
+    const int64_t Into = C.Clip > 0 ? W->Editor->List[size_t(C.Clip - 1)]->Transition.Duration * 1000 : 0;
+    PauseAt(Clip->time_offset_us + Into + 500000);
+    ASSERT_EQ(W->FFPlayers->FilePlayIndex(), C.Clip);
+    TFormOptions* F = OpenPanel(C.Clip, C.Category);
+    ASSERT_TRUE(F);
+    TBitmap32 Before;
+    Before.Assign(*Page()->Bitmap());
+    C.Change(*F);
+    double Darkest = 255;
+    TBitmap32 Reference;
+    const bool Shown = QTest::qWaitFor(
+        [&] {
+          const TBitmap32& Now = *Page()->Bitmap();
+          Darkest = std::min(Darkest, PausedMean(Now));
+          if (W->FFPlayers->Seeking(true) || PreviewComposing(*W) || !ComposedNow(Reference)) return false;
+          return PausedDifference(Now, Reference) < 2 && (!C.Alters || PausedDifference(Now, Before) > 4);
+        },
+        60000);
+    EXPECT_TRUE(Shown) << "the preview shows another picture than the composed one; difference "
+                       << PausedDifference(*Page()->Bitmap(), Reference);
+    EXPECT_GT(Darkest, 20) << "the preview went black on the way";
+    if (C.Mirrors) {
+      TBitmap32 Flipped;
+      Flipped.Assign(Before);
+      Flipped.FlipHorz();
+      EXPECT_LT(PausedDifference(*Page()->Bitmap(), Flipped), 4) << "not the old picture mirrored";
+    }
+  }
+}
