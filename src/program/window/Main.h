@@ -1728,8 +1728,10 @@ public:
 
   // ==== Saving the current frame (program/preview/MainFrameSave.cpp) ====
   void ButtonFrameSaveClick();
-  // The picture the preview shows: the main slot's composed frame at the clip's display shape with
-  // the canvas's first page printed on it (a title's page blended over a copy). False without one.
+  // The picture the preview shows at the position: the view's picture of the main slot's composed
+  // frame (at the clip's display shape, in the transition it stands in) with the canvas's first page
+  // printed on it (a title's page blended over a copy), at the project's frame size. False while the
+  // position's frame holds no decoded picture.
   bool CurrentFramePicture(TBitmap32& Picture);
   // "Кадр <file> (hh-mm-ss.zzz)" for the main player's file at the position bar.
   QString FrameSaveProposedName();

@@ -4,20 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 #include <functional>
 
+#include "Dialogs/DlgFinalSave/DlgFinalSave.h"
 #include "Dialogs/DlgOptions/DlgOptions.h"
 #include "controls/ImageButton.h"
 #include "engine/preview/Players.h"
 #include "engine/project/SplicerClass.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
+#include "program/FrameSaveSupport.h"
 #include "program/OptionsPanelSupport.h"
 #include "program/window/Main.h"
 #include "support/MainWindowSupport.h"
+#include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -153,5 +160,57 @@ TEST_F(MainPausedPicture, EveryPanelChangeShowsTheChangedPicture) {
       Flipped.FlipHorz();
       EXPECT_LT(PausedDifference(*Page()->Bitmap(), Flipped), 4) << "not the old picture mirrored";
     }
+  }
+}
+
+// The camera button, paused inside a clip, inside the transition into the next one, and at once
+// after a mirror was ticked in the panel: the file has the project's frame size and holds the
+// picture the preview shows then (the transition's blend, the mirrored clip), not black; the
+// "saved" window comes once for each.
+TEST_F(MainPausedPicture, TheCameraSavesThePictureShown) {
+  TWatchdog Dog{600};
+  const QString Dir = MakeTestDir(QStringLiteral("paused-camera"));
+  const TVideoItem* Second = W->Editor->List[1].get();
+  struct TCase {
+    const char* Name;
+    int64_t Us;
+    bool Mirror;  // tick the mirror just before the button
+  };
+  const TCase Cases[] = {{"clip", 1000000, false},
+                         {"transition", Second->time_offset_us + 1000000, false},
+                         {"mirrored", 1000000, true}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    PauseAt(C.Us);
+    if (C.Mirror) {
+      TFormOptions* F = OpenPanel(0, ocGeneral);
+      ASSERT_TRUE(F);
+      F->CheckBoxHFlip->click();
+    }
+    const QString File = Dir + QString::fromLatin1(C.Name) + QStringLiteral(".jpg");
+    const int Saved = AnswerFrameSave([&] { QTest::mouseClick(W->ButtonFrameSave, Qt::LeftButton); }, true, Dir, File);
+    EXPECT_EQ(Saved, 1);
+    ASSERT_TRUE(QFileInfo::exists(File));
+    TBitmap32 Back;
+    Back.LoadFromFile(File);
+    EXPECT_EQ(Back.Width(), W->VideoWidth());
+    EXPECT_EQ(Back.Height(), W->VideoHeigth());
+    EXPECT_GT(PausedMean(Back), 20) << "a black picture";
+    // What the preview shows, settled, at the file's size.
+    WaitPreviewComposed(*W);
+    TickPreview(*W);
+    TBitmap32 Shown;
+    ASSERT_TRUE(ComposedNow(Shown));
+    TBitmap32 Page;
+    Page.Assign(*this->Page()->Bitmap());
+    if (C.Mirror) {
+      EXPECT_LT(PausedDifference(Page, Shown), 2) << "the preview does not show the mirrored frame";
+    }
+    Page.SetResampler(TResampler(TResamplerClass::TLinearResampler));
+    TBitmap32 Sized;
+    Sized.SetSize(Back.Width(), Back.Height());
+    Sized.Draw(TRect(0, 0, Back.Width(), Back.Height()), Page.BoundsRect(), Page);
+    EXPECT_LT(PausedDifference(Back, Sized), 6) << "the file is not the picture shown";
+    if (TFormOptions* F = FormOptions; C.Mirror && F && F->CheckBoxHFlip->isChecked()) F->CheckBoxHFlip->click();
   }
 }
