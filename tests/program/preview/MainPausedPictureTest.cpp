@@ -18,6 +18,8 @@
 #include "controls/ImageButton.h"
 #include "engine/preview/Players.h"
 #include "engine/project/SplicerClass.h"
+#include "engine/timeline/TimeLineBlock.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
 #include "program/FrameSaveSupport.h"
@@ -212,5 +214,43 @@ TEST_F(MainPausedPicture, TheCameraSavesThePictureShown) {
     Sized.Draw(TRect(0, 0, Back.Width(), Back.Height()), Page.BoundsRect(), Page);
     EXPECT_LT(PausedDifference(Back, Sized), 6) << "the file is not the picture shown";
     if (TFormOptions* F = FormOptions; C.Mirror && F && F->CheckBoxHFlip->isChecked()) F->CheckBoxHFlip->click();
+  }
+}
+
+// The ruler clicked at times inside the transition between the two clips (out of order) and then
+// inside each clip: in the transition the clip coming in stands at its own frame of that time, not
+// at its first one, and the view shows the blend, not the outgoing clip's frame alone; outside it
+// the clip's frame.
+TEST_F(MainPausedPicture, RulerClicksInsideATransitionShowThatTime) {
+  TWatchdog Dog{600};
+  const TVideoItem* First = W->Editor->List[0].get();
+  const TVideoItem* Second = W->Editor->List[1].get();
+  const int64_t Start = Second->time_offset_us, Length = int64_t(First->Transition.Duration) * 1000;
+  ASSERT_GT(Length, 1000000);
+  TTimeLineBlock& Block = *W->TimeLineEx->TimeLineBlock;
+  for (const double Part : {0.5, 0.2, 0.8, 0.35, -0.25, 1.25}) {
+    const int64_t Us = Start + int64_t(Part * double(Length));
+    SCOPED_TRACE(Us);
+    // What the ruler's press does: the cursor stands there and the window follows it.
+    Block.SetTimePosition(Us / 1000);
+    W->TimeLineMoveChangeTime(nullptr);
+    ASSERT_TRUE(WaitPreviewSettled(*W));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !W->FFPlayers->IsBusy(); }, 60000));
+    TickPreview(*W);
+    TBitmap32 Main;
+    ASSERT_TRUE(ComposedNow(Main));
+    const TBitmap32& Shown = *Page()->Bitmap();
+    EXPECT_GT(PausedMean(Shown), 20);
+    if (Part < 0 || Part > 1) {
+      EXPECT_LT(PausedDifference(Shown, Main), 2) << "not the clip's frame";
+      continue;
+    }
+    TPlayerContext* Next = W->FFPlayers->GetNextPlayerContext();
+    ASSERT_NE(Next, nullptr);
+    ASSERT_EQ(Next->IndexVideo(), 1);
+    const int64_t NextPTS = Next->Frame(Next->IdxFramePlay()).PTS.load();
+    // Within two frames of the time in the clip coming in.
+    EXPECT_NEAR(double(NextPTS), double(Us - Start), 80000.0) << "the clip coming in stands elsewhere";
+    EXPECT_GT(PausedDifference(Shown, Main), 2) << "the outgoing clip's frame alone";
   }
 }
