@@ -34,6 +34,8 @@ bool TMainForm::CurrentFramePicture(TBitmap32& Out) {
   TPlayerContext* C = FFPlayers->MainPlayerContext();
   TPlxPage* Page = FirstCanvasPage(PlxView());
   if (!C || !Page || !Page->Bitmap()) return false;
+  TBitmap32 Composed;
+  uint64_t Generation = 0;
   {
     // The position's frame: without a decoded picture (the ring emptied for a seek or a change that
     // has not come back yet) there is nothing to save; an emptied frame's colour is no picture.
@@ -41,15 +43,27 @@ bool TMainForm::CurrentFramePicture(TBitmap32& Out) {
     TFrameRec& Rec = C->Frame(Index);
     TFrameLock Lock(Rec, "ButtonFrameSaveClick");
     if (Rec.PTS.load() == PlayersNoPTS || !C->ComposeDue(Rec)) return false;
+    Composed.Assign(Rec.BmpEff);
+    Generation = Rec.BmpEff.ContentGeneration();
   }
-  // The view draws the composed frame now (with the transition it stands in), so the page holds
-  // the picture of the position as the preview shows it.
+  if (Composed.Empty()) return false;
+  // In a transition the view blends the composed frame with the next clip's: it does so now, and
+  // the page holds the picture of the position as the preview shows it.
   FUpdatePosition = true;
   TimerViewTimer();
   TBitmap32 Picture;
   {
     std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
-    Picture.Assign(*Page->Bitmap());
+    if (FPageBlended.Frame == Generation && FPageBlended.Page == Page->Bitmap()->ContentGeneration())
+      Picture.Assign(*Page->Bitmap());
+  }
+  if (Picture.Empty()) {
+    // Outside a transition: the composed frame as the view draws it, centred in the frame.
+    const int32_t FW = std::max(FrameWidth(), Composed.Width()), FH = std::max(FrameHeight(), Composed.Height());
+    Picture.SetSize(FW, FH);
+    Picture.Clear(0xFF000000u);
+    Composed.SetDrawMode(dmOpaque);
+    Picture.Draw((FW - Composed.Width()) / 2, (FH - Composed.Height()) / 2, Composed);
   }
   if (Picture.Empty()) return false;
   bool Title = false;

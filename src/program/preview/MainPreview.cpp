@@ -401,6 +401,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
       ViewBracket.Object = PlxProjectView->View();
       ViewBracket.Object->BeginUpdate();
     }
+    uint64_t Drawn = 0;
     {
       TFrameLock Lock(F, "TimerViewTimer");
       if (!Slot->ComposeDue(F)) {
@@ -408,6 +409,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
         return;
       }
       FSource->Assign(F.BmpEff);
+      Drawn = F.BmpEff.ContentGeneration();
     }
     if (Next) {
       NextSlot->AdvancePlayFrame(Next->CurrentPTS(), -1, true, "TimerViewTimer 2");
@@ -436,6 +438,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
       if (Page.Bitmap()) {
         Page.Bitmap()->Assign(*FSource);
         if (Item->Transition.Duration > 0 && !Item->BlurInfo.UseBackgroundBlur) Page.Bitmap()->ResetAlpha();
+        FPageBlended = {Drawn, Page.Bitmap()->ContentGeneration()};
       }
       Page.EndUpdate(0);
     }

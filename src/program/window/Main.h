@@ -1461,6 +1461,10 @@ public:
   struct TPageShown {
     uint64_t Frame = 0, Page = 0;
   } FPageShown;
+  // The main slot's composed frame the page's picture was last blended from in a transition, and the
+  // picture it left: while both still hold, the page shows that frame's transition (the frame
+  // snapshot takes it).
+  TPageShown FPageBlended;
   bool FStart = true;
   bool FLockResizeTimeLine = true;
   bool FLoadItem = false;
