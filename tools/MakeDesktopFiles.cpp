@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   ok = ok && WriteText(out + QStringLiteral("/com.vlmsoftware.TessaroMEDIA.xml"), ProjectMimePackageText());
   // Written last: the build's mark that the set is complete.
   ok = ok && WriteText(out + QStringLiteral("/com.vlmsoftware.TessaroMEDIA.desktop"),
-                       DesktopEntryWithExec(QStringLiteral("TessaroMEDIA %f")));
+                       DesktopEntryWithExec(QStringLiteral("tessaromedia %f")));
   if (!ok) std::fprintf(stderr, "MakeDesktopFiles: cannot write the files into %s\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 
 #include "platform/raster/PictureReader.h"
@@ -13,6 +15,20 @@ namespace {
 constexpr int32_t IconSize = 21;
 // The row's text starts after the icon; the "new" marker and its gap; the right margin.
 constexpr int32_t TextLeft = 41, MarkerRoom = 28 + 2, RightMargin = 2;
+
+// The row a category list's delegate is drawing now, told what DrawCategoryRow showed of its name.
+thread_local TCategoryRowDelegate::TShownName* tShownName = nullptr;
+
+// Where a row R draws its name, and the "new" marker when New.
+QRect CategoryRowTextRect(const QRect& R, bool New, QRect* Mark = nullptr) {
+  QRect textRect(R.left() + TextLeft, R.top() + 2, R.width() - TextLeft - RightMargin, R.height() - 4);
+  if (New) {
+    const QRect mark(textRect.right() - 28, textRect.center().y() - 6 + 1, 28, 13);
+    if (Mark) *Mark = mark;
+    textRect.setRight(mark.left() - 2);
+  }
+  return textRect;
+}
 
 }  // namespace
 
@@ -59,17 +75,38 @@ void DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon, const QStr
     }
     P.drawImage(R.left() + 11, R.top() + (R.height() - IconSize) / 2, square);
   }
-  QRect textRect(R.left() + TextLeft, R.top() + 2, R.width() - TextLeft - RightMargin, R.height() - 4);
-  if (New) {
-    const QRect mark(textRect.right() - 28, textRect.center().y() - 6 + 1, 28, 13);
-    DrawNewMarker(P, mark);
-    textRect.setRight(mark.left() - 2);
-  }
+  QRect mark;
+  const QRect textRect = CategoryRowTextRect(R, New, &mark);
+  if (New) DrawNewMarker(P, mark);
   P.setFont(Font);
   P.setPen(text);
   const QString name = P.fontMetrics().elidedText(Name, Qt::ElideRight, textRect.width());
+  if (tShownName) *tShownName = {Name, name != Name};
   P.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
   P.restore();
+}
+
+void TCategoryRowDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+  const bool selected = (Option.state & QStyle::State_Selected) && FList->currentRow() == Index.row();
+  TShownName shown;
+  tShownName = &shown;
+  FDraw(*Painter, Option.rect, Index.row(), selected);
+  tShownName = nullptr;
+  FShown.insert(Index.row(), shown);
+}
+
+bool TCategoryRowDelegate::helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
+                                     const QModelIndex& Index) {
+  if (Event->type() != QEvent::ToolTip)
+    return QStyledItemDelegate::helpEvent(Event, View, Option, Index);
+  const TShownName row = Index.isValid() ? FShown.value(Index.row()) : TShownName();
+  if (row.Elided) {
+    QToolTip::showText(Event->globalPos(), row.Name, View->viewport(), Option.rect);
+  } else {
+    QToolTip::hideText();
+    Event->ignore();
+  }
+  return true;
 }
 
 int32_t CategoryRowWidth(const QFontMetrics& Metrics, const QStringList& Names) {

@@ -3,6 +3,7 @@
 // from the catalogues' pictures.
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QListWidget>
 #include <QRect>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class QFont;
+class QHelpEvent;
 class QFontMetrics;
 class QPainter;
 
@@ -31,20 +33,26 @@ int32_t CategoryRowWidth(const QFontMetrics& Metrics, const QStringList& Names);
 QImage PrepareCategoryIcon(const QString& File);
 
 // The rows of a category list, drawn by the page: Draw(painter, rect, row, selected) with selected
-// only for the list's current row; every row RowHeight high.
+// only for the list's current row; every row RowHeight high. A row whose name DrawCategoryRow cut
+// when it last drew the row gives the whole name as its tool tip.
 class TCategoryRowDelegate : public QStyledItemDelegate {
 public:
   using TDraw = std::function<void(QPainter& P, const QRect& R, int32_t Row, bool Selected)>;
+  // What DrawCategoryRow showed of a row's name.
+  struct TShownName {
+    QString Name;
+    bool Elided = false;
+  };
   TCategoryRowDelegate(QListWidget* List, int32_t RowHeight, TDraw Draw)
       : QStyledItemDelegate(List), FList(List), FRowHeight(RowHeight), FDraw(std::move(Draw)) {}
-  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
-    const bool selected = (Option.state & QStyle::State_Selected) && FList->currentRow() == Index.row();
-    FDraw(*Painter, Option.rect, Index.row(), selected);
-  }
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(150, FRowHeight); }
+  bool helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
+                 const QModelIndex& Index) override;
 
 private:
   QListWidget* FList;
   int32_t FRowHeight;
   TDraw FDraw;
+  mutable QHash<int32_t, TShownName> FShown;  // by row, as last drawn
 };

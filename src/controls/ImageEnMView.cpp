@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -156,13 +157,13 @@ private:
       if (!Stopping())
         image = FMake ? FMake(request.FileName, request.MaxWidth, request.MaxHeight)
                       : MakeThumbnail(request.FileName, request.MaxWidth, request.MaxHeight, decoder);
-      bool stop;
+      // The item stays in flight until its result is handed over, so that a caller who sees none in
+      // flight finds every result already posted.
+      if (!Stopping()) FResult(request, image);
       {
         std::lock_guard<std::mutex> lock(FLock);
         FInFlight.erase(std::find(FInFlight.begin(), FInFlight.end(), request.Id));
-        stop = FStop;
       }
-      if (!stop) FResult(request, image);
     }
   }
 
@@ -743,8 +744,39 @@ void TImageEnMView::mouseReleaseEvent(QMouseEvent* Event) {
   if (OnMouseUp) OnMouseUp(this, button, ShiftStateOf(Event->modifiers(), Event->buttons()), p.x(), p.y());
 }
 
+int32_t TImageEnMView::TextWidth() const {
+  const int32_t bw = std::min({FThumbnailsBorderWidth, FThumbWidth / 2, FThumbHeight / 2});
+  return std::max(FThumbWidth - 2 * bw, 0);
+}
+
+bool TImageEnMView::viewportEvent(QEvent* Event) {
+  if (Event->type() != QEvent::ToolTip || !FTextHints) return QAbstractScrollArea::viewportEvent(Event);
+  const auto* help = static_cast<QHelpEvent*>(Event);
+  const int32_t index = ImageAtPos(help->pos().x(), help->pos().y());
+  const QString text = index >= 0 ? Item(index)->BottomText : QString();
+  const bool whole =
+      FShowText && viewport()->fontMetrics().elidedText(text, Qt::ElideRight, TextWidth()) == text;
+  if (text.isEmpty() || whole) {
+    QToolTip::hideText();
+    Event->ignore();
+  } else {
+    QToolTip::showText(help->globalPos(), text, viewport(),
+                       QRect(ImageX(index), ImageY(index), FThumbWidth, FThumbHeight));
+  }
+  return true;
+}
+
 void TImageEnMView::wheelEvent(QWheelEvent* Event) {
-  FWheelDelta += Event->angleDelta().y();
+  // A view that cannot move that way (all its cells shown, or at its end) leaves the wheel to the
+  // window around it, which then scrolls instead: a grid grown to show every cell inside a scrolled
+  // page would otherwise swallow the wheel and hold the page still.
+  const int32_t Delta = Event->angleDelta().y();
+  if (Delta == 0 || (Delta > 0 && FViewY <= 0) || (Delta < 0 && FViewY >= MaxViewY())) {
+    FWheelDelta = 0;
+    Event->ignore();
+    return;
+  }
+  FWheelDelta += Delta;
   const int32_t row = FThumbHeight + FVertBorder;
   while (std::abs(FWheelDelta) >= 120) {
     const bool down = FWheelDelta < 0;
@@ -834,7 +866,7 @@ void TImageEnMView::PaintView(QPainter& Painter, const QRect& Area) {
           Painter.drawImage(QRect(QPoint(ix, iy), fitted), item.Image);
       }
       if (FShowText && !item.BottomText.isEmpty()) {
-        const int32_t width = std::max(FThumbWidth - 2 * bw, 0);
+        const int32_t width = TextWidth();
         const QRect line(x + bw, area.Bottom, width, textHeight);
         Painter.setPen(ColorOf(clBlack));
         Painter.drawText(line, Qt::AlignCenter | Qt::TextSingleLine,

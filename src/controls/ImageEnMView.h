@@ -98,6 +98,10 @@ public:
   // The bottom text, elided, on the cell's last line.
   bool ShowText() const { return FShowText; }
   void SetShowText(bool Value);
+  // On: a cell that does not show its bottom text whole (texts off, or the text elided) gives it as
+  // its tool tip, so a name the grid cuts or hides can still be read.
+  bool TextHints() const { return FTextHints; }
+  void SetTextHints(bool Value) { FTextHints = Value; }
   bool EnableMultiSelect() const { return FEnableMultiSelect; }
   void SetEnableMultiSelect(bool Value) { FEnableMultiSelect = Value; }
   // Off: the mouse selects nothing (the caller's handlers do).
@@ -184,7 +188,8 @@ public:
   TRect PictureArea(int32_t Left, int32_t Top) const;
 
   // --- Loader state, for tests and callers that wait ---
-  // Items whose thumbnail is queued or being made.
+  // Items whose thumbnail is queued or being made. Once none is, every made thumbnail has been posted
+  // to the grid's thread (processing its events applies them).
   std::vector<uint64_t> RequestedIds() const;
   // Bytes of made thumbnails held now.
   int64_t ThumbnailBytes() const { return FThumbnailBytes; }
@@ -216,6 +221,7 @@ protected:
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void wheelEvent(QWheelEvent* Event) override;
+  bool viewportEvent(QEvent* Event) override;
 
 private:
   struct TItem {
@@ -253,6 +259,8 @@ private:
   void EnforceBudget();
   void ChangeSelection(const std::vector<int32_t>& Select);
   void EnsureLoader();
+  // The width of a cell's text line.
+  int32_t TextWidth() const;
   int32_t ShadowSize() const { return FSoftShadow ? 4 : 0; }
   const QImage& ShadowImage();
   void Changed();
@@ -282,6 +290,7 @@ private:
   TColor FSoftShadowColor = 0;
   int32_t FSoftShadowIntensity = 100;
   bool FShowText = true;
+  bool FTextHints = false;
   bool FEnableMultiSelect = false;
   bool FMouseInteract = true;
   int32_t FLockPaint = 0;

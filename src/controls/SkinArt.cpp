@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "controls/ImageButton.h"
+#include "controls/ImageScrollBar.h"
 #include "controls/PosBar.h"
 
 QImage SkinArt(const QString& Name, int32_t W, int32_t H, const QColor& Tint) {
@@ -109,6 +110,67 @@ void SkinCutPosbar(TPosbar* Bar) {
   Bar->SetCutRightImage(TPicture(SkinCutHandle(false, 16, SkinAccent, Qt::white)));
   Bar->SetThumbImage(TPicture(SkinPositionLine(24)));
   Bar->setMinimumHeight(26);
+}
+
+namespace {
+
+// The three pieces of a scroll bar's skin along the bar: a first cap, a one-pixel middle that the
+// bar stretches and a last cap, cut from one rounded body Thick across.
+struct TScrollPieces {
+  QImage First, Middle, Last;
+};
+
+TScrollPieces ScrollBarPieces(bool Horizontal, int32_t Thick, const QColor& Back, int32_t Body, const QColor& Fill) {
+  constexpr int32_t Cap = 4;
+  const int32_t Along = Cap * 2 + 1;
+  QImage image(Horizontal ? Along : Thick, Horizontal ? Thick : Along, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Back.isValid() ? Back : QColor(Qt::transparent));
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double Inset = (Thick - Body) / 2.0;
+    const QRectF R = Horizontal ? QRectF(0, Inset, Along, Body) : QRectF(Inset, 0, Body, Along);
+    QPainterPath path;
+    path.addRoundedRect(R, Body / 2.0, Body / 2.0);
+    p.fillPath(path, Fill);
+  }
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  const auto Cut = [&](int32_t From, int32_t Length) {
+    return Horizontal ? image.copy(From, 0, Length, Thick) : image.copy(0, From, Thick, Length);
+  };
+  return {Cut(0, Cap), Cut(Cap, 1), Cut(Cap + 1, Cap)};
+}
+
+}  // namespace
+
+void SkinScrollBar(TImageScrollBar* Bar) {
+  if (!Bar) return;
+  const bool H = Bar->Kind() == sbHorizontal;
+  const int32_t Thick = std::max(H ? Bar->height() : Bar->width(), 4);
+  const int32_t ThumbBody = std::max(Thick - 4, 2);
+  const TScrollPieces Track = ScrollBarPieces(H, Thick, SkinPanelDark, std::max(Thick / 3, 2), SkinLightestPanel);
+  const TScrollPieces Normal = ScrollBarPieces(H, Thick, QColor(), ThumbBody, QColor(0x4A, 0x52, 0x60));
+  const TScrollPieces Move = ScrollBarPieces(H, Thick, QColor(), ThumbBody, QColor(0x63, 0x6C, 0x7C));
+  const TScrollPieces Down = ScrollBarPieces(H, Thick, QColor(), ThumbBody, SkinAccent);
+  // Each picture set: its pieces, then the setters of its middle and of its two ends along the bar.
+  using TSet = void (TImageScrollBar::*)(const TPicture&);
+  struct TPart {
+    const TScrollPieces& Pieces;
+    TSet Middle, First, Last;
+  };
+  using B = TImageScrollBar;
+  const TPart Parts[] = {
+      {Track, &B::SetBackgroundC, H ? &B::SetBackgroundL : &B::SetBackgroundT, H ? &B::SetBackgroundR : &B::SetBackgroundB},
+      {Normal, &B::SetThumbC, H ? &B::SetThumbL : &B::SetThumbT, H ? &B::SetThumbR : &B::SetThumbB},
+      {Move, &B::SetThumbMoveC, H ? &B::SetThumbMoveL : &B::SetThumbMoveT, H ? &B::SetThumbMoveR : &B::SetThumbMoveB},
+      {Down, &B::SetThumbDownC, H ? &B::SetThumbDownL : &B::SetThumbDownT, H ? &B::SetThumbDownR : &B::SetThumbDownB},
+  };
+  for (const TPart& P : Parts) {
+    (Bar->*P.Middle)(TPicture(P.Pieces.Middle));
+    (Bar->*P.First)(TPicture(P.Pieces.First));
+    (Bar->*P.Last)(TPicture(P.Pieces.Last));
+  }
+  Bar->update();
 }
 
 TImageButton* NewSkinIconButton(QWidget* Parent, const char* Name, const QString& Icon, int32_t Size, int32_t Tag,

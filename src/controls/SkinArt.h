@@ -12,6 +12,7 @@
 #include "platform/base/Types.h"
 
 class TImageButton;
+class TImageScrollBar;
 class TPosbar;
 
 // Icons, lit icons, the accent (latched, selected, progress) and disabled icons.
@@ -27,6 +28,8 @@ inline const QColor SkinHeader(0x23, 0x28, 0x31);
 inline const QColor SkinLightestPanel(0x2B, 0x30, 0x3A);
 inline const QColor SkinHover(0x2C, 0x32, 0x3D);
 inline const QColor SkinSelection(0x25, 0x3D, 0x66);
+// The menus' fill (the application style sheet's menus).
+inline const QColor SkinMenu(0x22, 0x26, 0x2E);
 inline const QColor SkinBorder(0x35, 0x3B, 0x47);
 inline const QColor SkinText(0xD6, 0xDC, 0xE5);
 inline const QColor SkinTextDim(0x8B, 0x94, 0xA3);
@@ -63,6 +66,10 @@ TImageButton* NewSkinIconButton(QWidget* Parent, const char* Name, const QString
 // magnet, the two cut handles and the position line.
 void SkinCutPosbar(TPosbar* Bar);
 void SkinPosbar(TPosbar* Bar);
+// A scroll bar in the look, for its kind (set the kind first): a dark track as thick as the bar
+// with a slim groove, and a rounded thumb, lighter under the pointer and in the accent colour
+// while it is dragged.
+void SkinScrollBar(TImageScrollBar* Bar);
 // A cut handle of a trimming bar, 10 pixels wide and Height high: a flag whose straight edge (the
 // right one for the left handle) stands on the cut, in Fill with an Edge outline.
 QImage SkinCutHandle(bool Left, int32_t Height, const QColor& Fill, const QColor& Edge);

@@ -28,7 +28,7 @@ TExceptionForm::TExceptionForm(QWidget* Parent) : QDialog(Parent) {
 
   ImageIcon = new QLabel(this);
   ImageIcon->setObjectName(QStringLiteral("ImageIcon"));
-  ImageIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
+  ImageIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(32, 32));
   LabelMsg = new QLabel(QStringLiteral("Пожалуйста, скопируйте и отправьте нам это сообщение, а также опишите ваши "
                                        "действия перед возникновением ошибки:"),
                         this);

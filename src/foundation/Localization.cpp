@@ -283,6 +283,8 @@ const QString TxtInfoCodecXviD = QStringLiteral("XviD. Популярный со
 const QString TxtInfoCodecH264 = QStringLiteral("H.264. Наилучший выбор по большинству параметров.\r\nДля проигрывания может потребоваться установить кодек.");
 const QString TxtInfoChooseFrameSizeAndQuality = QStringLiteral("Выберите размер кадра и качество видео");
 const QString TxtInfoFrameSizeWritten = QStringLiteral("Будет сохранено в размере %s");
+const QString TxtMessageFrameSizeOutOfRange =
+    QStringLiteral("Размер кадра %s не поддерживается выбранным форматом: допустимы размеры от 32x32 до %s. Видео будет сохранено в размере %s.");
 const QString TxtInfoMobileVideoSettings = QStringLiteral("Настройки видео для мобильного устройства");
 const QString TxtInfoWebVideoSettings = QStringLiteral("Настройки видео для размещения на сайте");
 const QString TxtInfoCodecH265 = QStringLiteral("H.265. Лучшая степень сжатия, высокие требования к аппаратным ресурсам.\r\nДля проигрывания может потребоваться установить кодек.");

@@ -247,6 +247,8 @@ extern const QString TxtInfoCodecXviD;
 extern const QString TxtInfoCodecH264;
 extern const QString TxtInfoChooseFrameSizeAndQuality;
 extern const QString TxtInfoFrameSizeWritten;  // template: the frame size the video is written at
+// template: the size typed, the largest size of the entry, the size kept instead
+extern const QString TxtMessageFrameSizeOutOfRange;
 extern const QString TxtInfoMobileVideoSettings;
 extern const QString TxtInfoWebVideoSettings;
 extern const QString TxtInfoCodecH265;

@@ -99,11 +99,13 @@ QString FileNameWithoutExt(const QString& FileName) {
   return name.left(name.size() - ExtractFileExt(name).size());
 }
 
-QString GetUniqueFileName(const QString& Folder, const QString& Name, const QString& Ext, const QString& Separator) {
+QString GetUniqueFileName(const QString& Folder, const QString& Name, const QString& Ext, const QString& Separator,
+                          const QStringList& Taken) {
   QString Dir = Folder;
   if (!Dir.isEmpty() && !Dir.endsWith(QLatin1Char('/'))) Dir += QLatin1Char('/');
   QString Result = Dir + Name + Ext;
-  for (int64_t i = 0; QFileInfo::exists(Result); ++i) Result = Dir + Name + Separator + QString::number(i) + Ext;
+  for (int64_t i = 0; QFileInfo::exists(Result) || Taken.contains(Result); ++i)
+    Result = Dir + Name + Separator + QString::number(i) + Ext;
   return Result;
 }
 

@@ -41,7 +41,10 @@ bool HasExtensionInList(const QString& FileName, std::span<const QString> Exts);
 
 // The name of a file that does not exist yet: Folder + Name + Ext, else Folder + Name + Separator + N
 // + Ext for the first free N from 0. A folder without a closing "/" gets one; an empty folder stays.
-QString GetUniqueFileName(const QString& Folder, const QString& Name, const QString& Ext, const QString& Separator);
+// Taken: names that count as used although no file has them yet (outputs still being written, which
+// appear only once complete).
+QString GetUniqueFileName(const QString& Folder, const QString& Name, const QString& Ext, const QString& Separator,
+                          const QStringList& Taken = {});
 
 // ---- Folder listings ----
 

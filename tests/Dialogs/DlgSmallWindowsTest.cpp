@@ -24,16 +24,6 @@ void SetFirstSaveMark(const QVariant& Value) {
   Reg.CloseKey();
 }
 
-void SetHost(const QString& Name, const QString& Base) {
-  TRegistry Reg;
-  ASSERT_TRUE(Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, true));
-  if (Base.isEmpty())
-    Reg.DeleteValue(Name);
-  else
-    Reg.WriteString(Name, Base);
-  Reg.CloseKey();
-}
-
 }  // namespace
 
 // The note shows once: the first answer decides the first save, every later save goes on without
@@ -74,7 +64,7 @@ TEST(DlgFirstSave, ShownOnceCancelCancelsOnlyThisSave) {
 TEST(AboutDlg, TextsAndLinks) {
   for (const QString& Host : {QString(), QStringLiteral("https://tessaro.example")}) {
     SCOPED_TRACE(Host.toStdString());
-    SetHost(QStringLiteral("Site"), Host);
+    SetHostSetting(QStringLiteral("Site"), Host);
     TAboutForm About;
     EXPECT_EQ(About.windowTitle(), QStringLiteral("О программе..."));
     EXPECT_EQ(About.TextLabel1->text(), ProductName);
@@ -92,7 +82,7 @@ TEST(AboutDlg, TextsAndLinks) {
     EXPECT_EQ(Catcher.Urls[0].toString(), Host + QStringLiteral("/"));
     EXPECT_EQ(Catcher.Urls[1].toString(), Host + QStringLiteral("/support.php"));
   }
-  SetHost(QStringLiteral("Site"), QString());
+  SetHostSetting(QStringLiteral("Site"), QString());
   const int Result = WithModal<TAboutForm, int>(
       [] {
         TAboutForm About;

@@ -6,11 +6,14 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QPainter>
+#include <QPoint>
+#include <QRect>
 #include <QWidget>
 #include <QtTest/QTest>
 #include <algorithm>
 
 #include "platform/raster/Picture.h"
+#include "support/TestSupport.h"
 
 // A shown top-level window of the given size; controls are made as its children.
 class THostWindow {
@@ -79,6 +82,37 @@ protected:
     return false;
   }
 };
+
+// Returns once the window holding Widget has painted what was pending: a pixel of the window beside
+// Widget is marked for repainting and its paint waited for, and the window paints all its widgets
+// marked meanwhile in that same pass. False when the paint never came.
+inline bool WaitPendingPaints(QWidget* Widget) {
+  QWidget* Window = Widget->window();
+  const QRect Inside(Widget->mapTo(Window, QPoint(0, 0)), Widget->size());
+  QPoint Beside(-1, -1);
+  for (const QPoint P : {QPoint(Window->width() - 1, Window->height() - 1), QPoint(0, Window->height() - 1),
+                         QPoint(Window->width() - 1, 0), QPoint(0, 0)})
+    if (!Inside.contains(P)) {
+      Beside = P;
+      break;
+    }
+  if (Beside.x() < 0) return false;
+  class TPaintSeen : public QObject {
+  public:
+    bool Seen = false;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* Event) override {
+      if (Event->type() == QEvent::Paint) Seen = true;
+      return false;
+    }
+  } Paint;
+  Window->installEventFilter(&Paint);
+  Window->update(QRect(Beside, QSize(1, 1)));
+  const bool Painted = WaitFor([&] { return Paint.Seen; });
+  Window->removeEventFilter(&Paint);
+  return Painted;
+}
 
 // The pointer entering and leaving a control, as the window system reports it.
 inline void SendEnter(QWidget* Widget, QPoint Pos = QPoint(1, 1)) {

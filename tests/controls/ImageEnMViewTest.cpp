@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "controls/ControlTestSupport.h"
 #include "platform/widgets/Graphics.h"
 #include "support/MediaFixtures.h"
+#include "support/PointerSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -78,6 +80,12 @@ struct TGridFixture {
   // Waits until every item has an answer from the loaders (or 20 s passed).
   bool WaitAnswers(int Count, int* Answers) {
     return QTest::qWaitFor([&] { return *Answers >= Count; }, 60000);
+  }
+  // Waits until the loaders hold no request and applies what they posted: no thumbnail lands after.
+  bool WaitLoadersDone() {
+    if (!WaitFor([&] { return Grid->RequestedIds().empty(); })) return false;
+    QCoreApplication::processEvents();
+    return Grid->RequestedIds().empty();
   }
   QImage Render() {
     QImage image(Grid->viewport()->size(), QImage::Format_ARGB32);
@@ -149,6 +157,32 @@ TEST(ImageEnMView, LayoutAndImageAtPos) {
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(f.Grid->viewport(), &wheel);
   EXPECT_EQ(f.Grid->ViewY(), 100);
+  // Where the view cannot move that way (its top, its end) the wheel goes on to the window around it.
+  struct TWheelsSeen : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* Event) override {
+      Count += Event->type() == QEvent::Wheel ? 1 : 0;
+      return false;
+    }
+  } Around;
+  f.Host()->installEventFilter(&Around);
+  struct TWheel {
+    int32_t From, Delta, To;
+    int Passed;
+  };
+  for (const TWheel w : {TWheel{0, 120, 0, 1}, TWheel{f.Grid->MaxViewY(), -120, f.Grid->MaxViewY(), 1},
+                         TWheel{f.Grid->MaxViewY(), 120, f.Grid->MaxViewY() - 100, 0}}) {
+    SCOPED_TRACE(w.Delta);
+    f.Grid->SetViewY(w.From);
+    Around.Count = 0;
+    QWheelEvent turn(QPointF(50, 50), f.Grid->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, w.Delta), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&turn);  // as the window system delivers it: it may go on to the parents
+    qApp->notify(f.Grid->viewport(), &turn);  // sendEvent would make it synthesized again
+    EXPECT_EQ(f.Grid->ViewY(), w.To);
+    EXPECT_EQ(Around.Count, w.Passed);
+  }
+  f.Host()->removeEventFilter(&Around);
 }
 
 TEST(ImageEnMView, TenThousandItemsRequestOnlyTheVisiblePageAndOneAhead) {
@@ -310,7 +344,7 @@ TEST(ImageEnMView, ResultsLandByIdAfterTheListChanged) {
   ASSERT_TRUE(second.WaitEntered(1));
   f.Grid->Clear();
   second.Open();
-  QTest::qWait(200);
+  ASSERT_TRUE(f.WaitLoadersDone());
   EXPECT_EQ(f.Grid->ImageCount(), 0);
   EXPECT_EQ(f.Grid->ThumbnailBytes(), 0);
 }
@@ -322,10 +356,12 @@ TEST(ImageEnMView, DestroyingWithRequestsPendingReturns) {
   auto* grid = new TImageEnMView(host());
   grid->resize(400, 300);
   grid->SetLoaderThreads(3);
+  std::atomic<int> started{0};
+  grid->SetDecodeHook([&started](uint64_t) { ++started; });
   grid->show();
   for (int i = 0; i < 300; ++i) grid->AppendImage(file);
   QCoreApplication::processEvents();
-  QTest::qWait(5);
+  ASSERT_TRUE(WaitFor([&] { return started.load() > 0; }));  // the loaders are at work
   delete grid;
   QCoreApplication::processEvents();  // results posted before the end find no grid
   SUCCEED();
@@ -346,7 +382,7 @@ TEST(ImageEnMView, ByteBudgetDropsTheLeastRecentlyShown) {
   // The three cells shown at the end get theirs, in whatever order the loaders finish.
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return f.Grid->HasThumbnail(37) && f.Grid->HasThumbnail(38) && f.Grid->HasThumbnail(39); }, 60000));
-  QTest::qWait(100);
+  ASSERT_TRUE(f.WaitLoadersDone());
   // Only the three cells shown at the end keep theirs.
   EXPECT_EQ(f.Grid->ThumbnailBytes(), 3 * one);
   for (int i = 0; i < 37; ++i) EXPECT_FALSE(f.Grid->HasThumbnail(i)) << i;
@@ -493,4 +529,33 @@ TEST(ImageEnMView, APictureFittedByTheGridsRuleIsStoredUnscaled) {
   EXPECT_EQ(fitted.format(), QImage::Format_ARGB32_Premultiplied);
   f.Grid->SetImage(0, fitted);
   EXPECT_EQ(f.Grid->Thumbnail(0).constBits(), fitted.constBits());
+}
+
+// With text hints on, a cell whose bottom text is hidden or cut gives it whole as its tool tip; a
+// text shown whole, a border and a grid without hints give none.
+TEST(ImageEnMView, ACellThatDoesNotShowItsNameWholeGivesItAsItsToolTip) {
+  TGridFixture f;
+  const QString Long = QStringLiteral("Овальная виньетка с мягким краем");
+  const struct {
+    const char* Name;
+    bool ShowText, Hints;
+    QString Text, Expected;
+  } Cases[] = {
+      {"hidden", false, true, QStringLiteral("main\\12"), QStringLiteral("main\\12")},
+      {"cut", true, true, Long, Long},
+      {"whole", true, true, QStringLiteral("Сепия"), QString()},
+      {"no text", false, true, QString(), QString()},
+      {"no hints", false, false, QStringLiteral("main\\12"), QString()},
+  };
+  ASSERT_GT(f.Grid->fontMetrics().horizontalAdvance(Long), f.Grid->ThumbWidth());
+  ASSERT_LT(f.Grid->fontMetrics().horizontalAdvance(QStringLiteral("Сепия")), f.Grid->ThumbWidth());
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    f.Grid->Clear();
+    f.Grid->SetShowText(C.ShowText);
+    f.Grid->SetTextHints(C.Hints);
+    f.Grid->SetImageBottomText(f.Grid->AppendImage(), C.Text);
+    EXPECT_EQ(ToolTipAt(f.Grid->viewport(), QPoint(f.Grid->ImageX(0) + 20, f.Grid->ImageY(0) + 20)), C.Expected);
+    EXPECT_EQ(ToolTipAt(f.Grid->viewport(), QPoint(f.Grid->ImageX(0) - 3, f.Grid->ImageY(0) + 20)), QString());
+  }
 }

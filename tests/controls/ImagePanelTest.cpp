@@ -75,11 +75,11 @@ TEST(ImagePanel, NarrowerThanItsPiecesShowsNothingMirrored) {
 TEST(ImagePanel, PictureSettersDoNotRepaint) {
   TPanelFixture f(10, 20, 10, 10);
   TPaintCounter paints(f.Panel);
-  QTest::qWait(20);  // the first painting of the shown window
+  ASSERT_TRUE(WaitPendingPaints(f.Panel));  // the first painting of the shown panel
   paints.Count = 0;
   f.Panel->SetBackgroundC(SolidPicture(5, 5, kCenter));
   f.Panel->SetStretch(true);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitPendingPaints(f.Panel));
   EXPECT_EQ(paints.Count, 0);
   EXPECT_FALSE(f.Panel->BackgroundC().Transparent());
 }

@@ -248,11 +248,15 @@ TEST(TimePosbarModel, SetTimePositionClampsFollowsAndIgnoresEqualValues) {
 
   // An equal value asks for no repaint.
   f.Block().SetTimePosition(500);
-  QTest::qWait(50);
+  ASSERT_TRUE(WaitPendingPaints(f.Bar));
   TPaintCounter paints(f.Bar);
   f.Block().SetTimePosition(500);
-  QTest::qWait(50);
+  ASSERT_TRUE(WaitPendingPaints(f.Bar));
   EXPECT_EQ(paints.Count, 0);
+  // Another value does repaint: the count above would have seen it.
+  f.Block().SetTimePosition(600);
+  ASSERT_TRUE(WaitPendingPaints(f.Bar));
+  EXPECT_GE(paints.Count, 1);
 
   // During a thumb drag the view never follows.
   f.Press(QPoint(200, 20));

@@ -16,6 +16,7 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxTestClasses.h"
+#include "support/PointerSupport.h"
 
 namespace {
 
@@ -77,10 +78,10 @@ TEST_F(PlxProjectViewTest, DefaultsAndHandleCursors) {
 
 TEST_F(PlxProjectViewTest, CursorOverEmptyAreaAndOverALayer) {
   TPlxLayerBitmap* layer = Document();
-  QTest::mouseMove(Box, ScreenPointOf(layer, 4));
+  ASSERT_TRUE(MovePointerTo(Box, ScreenPointOf(layer, 4)));
   EXPECT_EQ(Box->Cursor(), crCross);
   EXPECT_EQ(Box->cursor().shape(), Qt::CrossCursor);
-  QTest::mouseMove(Box, QPoint(390, 290));
+  ASSERT_TRUE(MovePointerTo(Box, QPoint(390, 290)));
   EXPECT_EQ(Box->Cursor(), crDefault);
   EXPECT_EQ(Box->cursor().shape(), Qt::ArrowCursor);
 }
@@ -117,7 +118,7 @@ TEST_F(PlxProjectViewTest, ClickSelectsAndAReleaseWithoutPressDoesNothing) {
   QTest::mouseRelease(Box, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
   EXPECT_EQ(ups, 0);
   const QPoint centre = ScreenPointOf(layer, 4);
-  QTest::mouseMove(Box, centre);
+  ASSERT_TRUE(MovePointerTo(Box, centre));
   QTest::mouseClick(Box, Qt::LeftButton, Qt::NoModifier, centre);
   EXPECT_EQ(downs, 1);
   EXPECT_EQ(ups, 1);
@@ -127,9 +128,9 @@ TEST_F(PlxProjectViewTest, ClickSelectsAndAReleaseWithoutPressDoesNothing) {
   EXPECT_EQ(layer->DragMode(), ldm_Transform);
   // A drag of the selected layer moves it by the mouse's way in document units.
   const TFloatRect before = layer->Location();
-  QTest::mouseMove(Box, centre);
+  ASSERT_TRUE(MovePointerTo(Box, centre));
   QTest::mousePress(Box, Qt::LeftButton, Qt::NoModifier, centre);
-  QTest::mouseMove(Box, centre + QPoint(30, 0));
+  ASSERT_TRUE(MovePointerTo(Box, centre + QPoint(30, 0)));
   QTest::mouseRelease(Box, Qt::LeftButton, Qt::NoModifier, centre + QPoint(30, 0));
   EXPECT_GT(layer->Location().Left, before.Left + 20);
   EXPECT_EQ(layer->Location().Top, before.Top);
@@ -176,10 +177,10 @@ TEST_F(PlxProjectViewTest, FailuresNeverLeaveTheEventHandlers) {
   Box->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { throw std::runtime_error("up"); };
   Box->OnClick = [](TObject*) { throw std::runtime_error("click"); };
   const QPoint empty(380, 280);
-  QTest::mouseMove(Box, empty);
+  ASSERT_TRUE(MovePointerTo(Box, empty));
   QTest::mousePress(Box, Qt::LeftButton, Qt::NoModifier, empty);
   EXPECT_TRUE(Box->MouseIsDown());
-  QTest::mouseMove(Box, empty + QPoint(-5, -5));
+  ASSERT_TRUE(MovePointerTo(Box, empty + QPoint(-5, -5)));
   QTest::mouseRelease(Box, Qt::LeftButton, Qt::NoModifier, empty + QPoint(-5, -5));
   EXPECT_FALSE(Box->MouseIsDown());
   Box->repaint();

@@ -57,11 +57,15 @@ inline QPoint LaneMiddle(TTimeLineEx& TL, const TTimeLineLayer* Lane, int32_t X,
 
 // The dummy driver's one sound device is held by the lanes' players: while this lives, the window's
 // audio player is a new one on a device of its own (a test sink), bound to the preview controls.
+// NoOutput: a machine without a sound output, where no device opens (the player falls back to none).
 struct TOwnSoundDevice {
-  explicit TOwnSoundDevice(TMainForm& W) {
+  explicit TOwnSoundDevice(TMainForm& W, bool NoOutput = false) {
     W.FActionsMusic.reset();
     auto Sink = std::make_shared<TTestSinkState>();
-    AudioEngine().SetOutputFactory([Sink](int32_t) { return std::make_unique<TTestSink>(Sink); });
+    if (NoOutput)
+      AudioEngine().SetOutputFactory([](int32_t) { return std::unique_ptr<TFFAudioOutput>(); });
+    else
+      AudioEngine().SetOutputFactory([Sink](int32_t) { return std::make_unique<TTestSink>(Sink); });
     W.BassPlayer = std::make_unique<TBassPlayer>();
     Ready = W.BassPlayer->Init(0);
     W.BindMediaPanelPreview();

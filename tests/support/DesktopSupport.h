@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <gtest/gtest.h>
+
+#include "foundation/Localization.h"
+#include "platform/base/Registry.h"
 
 // Receives the addresses of the schemes it is installed for, in place of the desktop, while it
 // lives.
@@ -30,3 +34,14 @@ public slots:
 private:
   QStringList FSchemes;
 };
+
+// Sets the web host Name of the settings' "Hosts" group to Base, or removes it for an empty Base.
+inline void SetHostSetting(const QString& Name, const QString& Base) {
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, true));
+  if (Base.isEmpty())
+    Reg.DeleteValue(Name);
+  else
+    Reg.WriteString(Name, Base);
+  Reg.CloseKey();
+}

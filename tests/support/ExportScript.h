@@ -23,6 +23,7 @@
 // What the run's windows are answered with, and what they showed.
 struct TExportScript {
   QString Target;                                      // the file the file dialog returns
+  std::function<void(TFormCreateVideo*)> Kind;         // on the output-kinds page: presses a kind's button
   std::function<void(TFormCreateVideo*)> Choose;       // picks the entry and quality on the dialog's pages
   std::function<bool(TFormCreateVideo*)> CancelWhen;   // during the run: True presses Cancel
   int32_t Answer = IDYES;                              // the answer to a question
@@ -74,6 +75,11 @@ struct TExportScript {
           static_cast<QDialog*>(Files)->done(QDialog::Accepted);
         });
       } else if (auto* D = qobject_cast<TFormCreateVideo*>(W)) {
+        if (Kind && !D->property("kindPressed").toBool() && D->ActivePage() == TFormCreateVideo::pageVideoButtons) {
+          D->setProperty("kindPressed", true);
+          Kind(D);
+          return;
+        }
         if (!Driven && (D->ActivePage() == TFormCreateVideo::pageQuality ||
                         D->ActivePage() == TFormCreateVideo::pagePresets)) {
           Driven = true;

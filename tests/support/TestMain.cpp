@@ -3,7 +3,7 @@
 // the user's files, and forces the offscreen Qt platform, surfaceless EGL and SDL's dummy sound
 // driver, so that no display and no sound card are needed. Then it starts the process-wide
 // services as the program does (support/TestStart.h) and ends them after the last test. The folder is
-// removed at the end. TM_TEST_DECODE_THREADS fixes the number of threads of every decoder that
+// removed at the end; folders of test processes killed before their end are removed at a later start. TM_TEST_DECODE_THREADS fixes the number of threads of every decoder that
 // leaves the choice to FFmpeg (the ThreadSanitizer run sets it, so that FFmpeg's frame threads run
 // on a machine with few cores too).
 #include <execinfo.h>
@@ -70,7 +70,10 @@ int main(int argc, char** argv) {
   ServeTestZygoteIfAsked(argc, argv);
   ReportFatalSignals();
   const char* baseTmp = getenv("TMPDIR");
-  std::string pattern = std::string(baseTmp && *baseTmp ? baseTmp : "/tmp") + "/tessaromedia-test-XXXXXX";
+  const std::string base = baseTmp && *baseTmp ? baseTmp : "/tmp";
+  // Test programs killed (by a time-out or by hand) leave their folders: the next start removes them.
+  RemoveStaleTestRoots(QString::fromStdString(base));
+  std::string pattern = base + "/" + TestRootPrefix(getpid()).toStdString() + "XXXXXX";
   if (!mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
     return 2;

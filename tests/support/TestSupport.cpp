@@ -1,17 +1,43 @@
 #include "support/TestSupport.h"
 
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <chrono>
+#include <cerrno>
 #include <clocale>
+#include <limits>
 #include <thread>
 
 #include "platform/base/AtomicFile.h"
+
+QString TestRootPrefix(int64_t Pid) { return QStringLiteral("tessaromedia-test-%1-").arg(Pid); }
+
+void RemoveStaleTestRoots(const QString& Base) {
+  static const QRegularExpression Name(QStringLiteral("^tessaromedia-test-([0-9]+)-[^/]+$"));
+  const QDir Dir(Base);
+  for (const QString& Entry : Dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    const QRegularExpressionMatch Match = Name.match(Entry);
+    if (!Match.hasMatch()) continue;
+    bool Ok = false;
+    const qlonglong Pid = Match.captured(1).toLongLong(&Ok);
+    if (!Ok || Pid <= 0 || Pid > std::numeric_limits<pid_t>::max() || Pid == getpid()) continue;
+    // A process that runs (ours or another user's) keeps its folder.
+    if (kill(static_cast<pid_t>(Pid), 0) == 0 || errno != ESRCH) continue;
+    const QFileInfo Info(Dir.filePath(Entry));
+    if (Info.isSymLink() || Info.ownerId() != getuid()) continue;
+    QDir(Info.filePath()).removeRecursively();
+  }
+}
 
 QString MakeTestDir(const QString& name) {
   QDir root(TestRootDir());

@@ -13,6 +13,13 @@
 // Removed when the process ends.
 QString TestRootDir();
 
+// The scratch folders of test processes below Base (the temporary folder the process was started
+// with) are named "tessaromedia-test-<process id>-<random>". A process killed before its end leaves
+// its folder behind: RemoveStaleTestRoots removes those whose process is no longer running; a folder
+// of a running process, or one whose name carries no process id, stays.
+QString TestRootPrefix(int64_t Pid);
+void RemoveStaleTestRoots(const QString& Base);
+
 // A new empty folder below the test root, named after `name` and made unique. Ends with "/".
 QString MakeTestDir(const QString& name);
 

@@ -16,7 +16,7 @@ TFormAddEffectQuery::TFormAddEffectQuery(QWidget* Owner) : QDialog(Owner) {
   auto* box = new QVBoxLayout(this);
   auto* row = new QHBoxLayout;
   auto* icon = new QLabel(this);
-  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(32, 32));
   row->addWidget(icon, 0, Qt::AlignTop);
   auto* text = new QLabel(
       QStringLiteral("При применении большого количества эффектов может произойти существенное снижение скорости "

@@ -36,7 +36,7 @@ TFormAudioRecord::TFormAudioRecord(QWidget* Owner) : QDialog(Owner), FRecorder(s
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   auto* Info = new QLabel(this);
-  Info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(24, 24));
+  Info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(24, 24));
   LabelInfo = new QLabel(QStringLiteral("Запись звука будет происходить с микрофона по умолчанию"), this);
   LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
   LabelInfo->setWordWrap(true);

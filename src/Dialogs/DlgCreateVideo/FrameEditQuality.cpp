@@ -598,10 +598,13 @@ void TFrameQuality::FillFrameSizes() {
   SetFrameSize(EditFrameSize);
 }
 
+TPoint TFrameQuality::TypedSizeLimit() const {
+  return TPoint(MaxW > 0 ? std::max(MaxW, 32) : kTypedLimit, MaxH > 0 ? std::max(MaxH, 32) : kTypedLimit);
+}
+
 TPoint TFrameQuality::ClampTypedSize(TPoint Size) const {
-  const int32_t w = MaxW > 0 ? std::max(MaxW, 32) : kTypedLimit;
-  const int32_t h = MaxH > 0 ? std::max(MaxH, 32) : kTypedLimit;
-  return TPoint(std::clamp(Size.X, 32, w), std::clamp(Size.Y, 32, h));
+  const TPoint limit = TypedSizeLimit();
+  return TPoint(std::clamp(Size.X, 32, limit.X), std::clamp(Size.Y, 32, limit.Y));
 }
 
 void TFrameQuality::CheckH263FrameSize() {
@@ -778,9 +781,15 @@ void TFrameQuality::EditFrameSizeKeyDown(QObject* Sender, int32_t Key) {
   if (Sender == EditFrameSize) {
     const TPoint s = ParseSizeText(EditFrameSize->text());
     if (s.X > 0 && s.Y > 0) {
-      // The size stored is held within the limits; the field shows it now that typing is done.
+      // The size stored is held within the limits; the field shows it now that typing is done. A size
+      // outside them is refused in words: the field shows the size kept before the message, so that the
+      // focus the message takes finds nothing left to refuse.
       SetFrameSize(EditFrameSize);
       SetEditFrameSizeText(SizeToText(FFrameSize));
+      if (ClampTypedSize(s) != s)
+        ShowMessageBox(Format(TxtMessageFrameSizeOutOfRange,
+                              {SizeToText(s), SizeToText(TypedSizeLimit()), SizeToText(FFrameSize)}),
+                       MB_ICONINFORMATION);
     } else if (s.X > 0 && !FFrameSizes.empty()) {
       TPoint best = FFrameSizes[0];
       for (const TPoint e : FFrameSizes)

@@ -166,7 +166,9 @@ private:
   void UpdateFileSize();
   void SelectActiveCodecButton();
   void StoreFrameSizeAndBitrate();
-  // A typed size held within 32 .. MaxW x 32 .. MaxH (32 .. 4096 where a limit is 0).
+  // The largest size a typed size may have: MaxW x MaxH (4096 where a limit is 0), at least 32 x 32.
+  TPoint TypedSizeLimit() const;
+  // A typed size held within 32 x 32 .. TypedSizeLimit.
   TPoint ClampTypedSize(TPoint Size) const;
   void SetEditFrameSizeText(const QString& Text);
   // Shows LabelFrameSizeWritten while the written size is not the typed one, else hides it.

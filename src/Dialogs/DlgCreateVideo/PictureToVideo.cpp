@@ -177,11 +177,12 @@ QString PictureToVideoCodec(const QString& VideoCodec, bool Nvidia, bool Intel) 
   return VideoCodec;
 }
 
-QString PictureToVideoFileName(const QString& Folder, const QString& Picture) {
+QString PictureToVideoFileName(const QString& Folder, const QString& Picture, const QStringList& Taken) {
   const QString Base = QFileInfo(Picture).fileName();
   QString Name = Folder + Base + QStringLiteral(".mkv");
   if (Name.size() > 250) return Folder + NewGuidString() + QStringLiteral(".mkv");
-  for (int32_t n = 1; QFileInfo::exists(Name); ++n) Name = Folder + Base + QString::number(n) + QStringLiteral(".mkv");
+  for (int32_t n = 1; QFileInfo::exists(Name) || Taken.contains(Name); ++n)
+    Name = Folder + Base + QString::number(n) + QStringLiteral(".mkv");
   return Name;
 }
 
@@ -284,7 +285,7 @@ void TPictureToVideo::StartPart() {
   const int32_t Last = std::min(Count - 1, FPartStartIndex + 4);
   const QString Input = InputOptions(FRateText, W, H);
   for (int32_t i = FPartStartIndex; i <= Last; ++i) {
-    const QString Name = PictureToVideoFileName(TempFolder, Slides[size_t(i)].Picture);
+    const QString Name = PictureToVideoFileName(TempFolder, Slides[size_t(i)].Picture, ListPicVideo);
     ListPicVideo << Name;
     if (AppLog) AppLog->LogI(QStringLiteral("LOutFileName(%1)= ").arg(i) + Name);
     auto Reader = std::make_unique<TSlideReader>();

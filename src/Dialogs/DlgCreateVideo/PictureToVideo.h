@@ -67,9 +67,9 @@ void PreparePictureToVideoStill(const TPictureToVideoSlide& Slide, int32_t W, in
 // switches (NVIDIA first, then Intel).
 QString PictureToVideoCodec(const QString& VideoCodec, bool Nvidia, bool Intel);
 // The free name of a slide's file in Folder (with its trailing "/"): the picture's file name +
-// ".mkv", a number before ".mkv" while that name exists, a new unique name when it is longer than
-// 250 characters.
-QString PictureToVideoFileName(const QString& Folder, const QString& Picture);
+// ".mkv", a number before ".mkv" while that name exists or Taken holds it (the files of slides being
+// written, which appear only once complete), a new unique name when it is longer than 250 characters.
+QString PictureToVideoFileName(const QString& Folder, const QString& Picture, const QStringList& Taken = {});
 
 class TPictureToVideo {
 public:

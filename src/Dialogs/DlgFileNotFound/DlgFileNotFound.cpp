@@ -36,7 +36,7 @@ TFormFileNotFound::TFormFileNotFound(QWidget* Owner) : QDialog(Owner) {
   ImageInfo->setObjectName(QStringLiteral("ImageInfo"));
   ImageInfo->setFixedSize(48, 48);
   ImageInfo->setAttribute(Qt::WA_TranslucentBackground);
-  ImageInfo->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
+  ImageInfo->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(48, 48));
   Row->addWidget(ImageInfo, 0, Qt::AlignTop);
   LabelInfo = new QLabel(this);
   LabelInfo->setObjectName(QStringLiteral("LabelInfo"));

@@ -13,7 +13,7 @@ TFormFinalSave::TFormFinalSave(QWidget* Owner) : QDialog(Owner) {
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   ImageIcon = new QLabel(this);
   ImageIcon->setObjectName(QStringLiteral("ImageIcon"));
-  ImageIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+  ImageIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion, nullptr, this).pixmap(32, 32));
   ImageIcon->setAlignment(Qt::AlignTop);
   LabelMsg = new QLabel(QStringLiteral("Файл успешно сохранен. Хотите его открыть для просмотра?"), this);
   LabelMsg->setObjectName(QStringLiteral("LabelMsg"));

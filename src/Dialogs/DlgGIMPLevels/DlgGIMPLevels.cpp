@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,6 +72,9 @@ TFormLevels::TFormLevels(QWidget* Parent) : QWidget(Parent) {
   ImageHistogram = new QLabel(this);
   ImageHistogram->setObjectName(QStringLiteral("ImageHistogram"));
   ImageHistogram->setFixedHeight(110);
+  // The box takes the width the panel has, whatever the width of the picture it shows.
+  ImageHistogram->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  ImageHistogram->installEventFilter(this);
   ImageHistogram->setStyleSheet(QStringLiteral("background: #14171c; border: 1px solid #3a404c;"));
   box->addWidget(ImageHistogram);
 
@@ -80,6 +84,7 @@ TFormLevels::TFormLevels(QWidget* Parent) : QWidget(Parent) {
   ImageInputBar->OnPress = [this](int32_t X) { InputPress(X); };
   ImageInputBar->OnDrag = [this](int32_t X) { InputDrag(X); };
   ImageInputBar->OnRelease = [this] { BarReleased(); };
+  ImageInputBar->installEventFilter(this);
   box->addWidget(ImageInputBar);
   auto* inputs = new QHBoxLayout;
   auto spin = [this](const char* Name) {
@@ -110,6 +115,7 @@ TFormLevels::TFormLevels(QWidget* Parent) : QWidget(Parent) {
   ImageOutputBar->OnPress = [this](int32_t X) { OutputPress(X); };
   ImageOutputBar->OnDrag = [this](int32_t X) { OutputDrag(X); };
   ImageOutputBar->OnRelease = [this] { BarReleased(); };
+  ImageOutputBar->installEventFilter(this);
   box->addWidget(ImageOutputBar);
   auto* outputs = new QHBoxLayout;
   EditLowOutput = spin("EditLowOutput");
@@ -173,6 +179,18 @@ TGimpLevels TFormLevels::Levels() const {
   TGimpLevels l;
   l.AssignFromTool(FTool);
   return l;
+}
+
+bool TFormLevels::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() == QEvent::Resize && FShown) {
+    if (Watched == ImageHistogram)
+      DrawHistogram();
+    else if (Watched == ImageInputBar)
+      UpdateLevels(InputBar | InputSliders);
+    else if (Watched == ImageOutputBar)
+      UpdateLevels(OutputBar | OutputSliders);
+  }
+  return QWidget::eventFilter(Watched, Event);
 }
 
 void TFormLevels::DrawHistogram() {

@@ -82,6 +82,10 @@ public:
   QPushButton* ButtonResetLevels = nullptr;
   QTimer* TimerUpdateImage = nullptr;
 
+protected:
+  // The histogram and the bars are drawn anew at the sizes the layout gives them.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
   void DrawHistogram();
   void EditChanged(uint32_t Flags);

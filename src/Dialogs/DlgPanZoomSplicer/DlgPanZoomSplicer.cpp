@@ -419,6 +419,8 @@ void TFormPanZoomEditor::BuildControls() {
   auto* Bottom = new QHBoxLayout();
   ButtonHelp = Button(QStringLiteral("Посмотреть видеоурок"), "ButtonHelp", nullptr);
   connect(ButtonHelp, &QPushButton::clicked, this, [this] { ButtonHelpClick(); });
+  // Like the other help items: nothing to open while no address of the lesson is set.
+  ButtonHelp->setEnabled(!PanZoomHelpURL().isEmpty());
   ButtonOk = Button(QStringLiteral("Применить"), "ButtonOk", nullptr);
   ButtonOk->setDefault(true);
   ButtonOk->setEnabled(false);
@@ -766,7 +768,10 @@ void TFormPanZoomEditor::ButtonOkClick() {
   done(1);
 }
 
-void TFormPanZoomEditor::ButtonHelpClick() { ShellOpen(PanZoomHelpURL()); }
+void TFormPanZoomEditor::ButtonHelpClick() {
+  const QString Url = PanZoomHelpURL();
+  if (!Url.isEmpty()) ShellOpen(Url);
+}
 
 void TFormPanZoomEditor::FilterMenuPopup() {
   const int32_t Mode = FVideoItemTmp ? int32_t(FVideoItemTmp->PanZoomInfo.FilterMode) : -1;

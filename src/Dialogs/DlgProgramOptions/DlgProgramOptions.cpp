@@ -102,8 +102,13 @@ void TFormProgramOptions::FormCreate() {
   CheckBoxUseNewPanelFiles->setVisible(true);
   const bool Options[3] = {ProgramOptions.GPU_Nvidia, ProgramOptions.GPU_Intel, ProgramOptions.GPU_Amd};
   QCheckBox* Boxes[3] = {CheckBoxGPUNVidia, CheckBoxGPUIntel, CheckBoxGPUAmd};
+  QLabel* Marks[3] = {ImageGPUNVidia, ImageGPUIntel, ImageGPUAmd};
   for (int i = 0; i < 3; ++i) {
     Boxes[i]->setEnabled(GPUVendorWorks(i));
+    // A greyed box says why, as the probe found it.
+    const QString Reason = GPUVendorUnavailableReason(i);
+    Boxes[i]->setToolTip(Reason);
+    Marks[i]->setToolTip(Reason);
     // A disabled box is never checked: accepting turns that maker off.
     Boxes[i]->setChecked(Boxes[i]->isEnabled() && Options[i]);
   }

@@ -271,16 +271,8 @@ void TFrameAddSounds::DrawCategory(QPainter& P, const QRect& R, int32_t Row, boo
 }
 
 void TFrameAddSounds::CategoryMouseMove(int32_t X, int32_t Y) {
+  // A name the row cuts is its tool tip (the rows' delegate gives it).
   const int32_t Row = ListCtgSounds->indexAt(QPoint(X, Y)).row();
-  QString Hint;
-  if (Row >= 0 && Row < Catalogue.Categories.size()) {
-    const QString& Key = Catalogue.Categories[Row];
-    const QString Name = Catalogue.CategoryName(Key);
-    const int32_t Need = ListCtgSounds->fontMetrics().horizontalAdvance(Name) +
-                         (Catalogue.IsNewCtg(Key) ? NewMarkWidth + 48 : 43);
-    if (ListCtgSounds->width() < Need) Hint = Name;
-  }
-  if (ListCtgSounds->toolTip() != Hint) ListCtgSounds->setToolTip(Hint);
   if (Row == FListCtgSoundsIndexMouse) return;
   FListCtgSoundsIndexMouse = Row;
   ListCtgSounds->viewport()->setCursor(Row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -203,6 +203,9 @@ TFrameAudioRecord::TFrameAudioRecord(IAudioRecordHost* Host, QWidget* Owner)
   // A take's own capture feeds the meter while it runs.
   FRecorder->Capture().OnBlock = [this](int32_t Left, int32_t Right, uint64_t Generation) {
     FLevelThread->Update(Left, Right, Generation);
+    ++FTakeBlocks;
+    if ((Left > 0 || Right > 0) && !FTakeHeard.exchange(true))
+      QMetaObject::invokeMethod(this, [this] { MicrophoneHeard(); }, Qt::QueuedConnection);
   };
   FMeter = std::make_unique<TAudioCapture>(FMeterPause);
   FMeter->SetMeterOnly(true);
@@ -403,6 +406,7 @@ void TFrameAudioRecord::BuildControls() {
   TimerAnimation = Timer(30, [this] { TimerAnimationTimer(); });
   TimerCounterEnd = Timer(50, [this] { TimerCounterEndTimer(); });
   TimerBreakRecord = Timer(50, [this] { TimerBreakRecordTimer(); });
+  TimerMicCheck = Timer(2000, [this] { TimerMicCheckTimer(); });
   TimerForBassPlayer->SetEnabled(true);
 }
 
@@ -458,7 +462,7 @@ void TFrameAudioRecord::SaveRecordParams() {
 // ---- Buttons and the format summary ----
 
 void TFrameAudioRecord::UpdateRecordButtons(QObject* Sender) {
-  const bool Busy = FRecorder->Working() || fCounterTag == 1;
+  const bool Busy = FRecorder->Working() || fCounterTag == 1 || fMicCheckTag == 1;
   ButtonSave->setEnabled(!FRecordFileName.isEmpty() && QFileInfo::exists(FRecordFileName) && !Busy);
   ButtonDelRec->setEnabled(ButtonSave->isEnabled());
   ButtonSelectPath->setEnabled(!Busy);
@@ -475,7 +479,7 @@ void TFrameAudioRecord::UpdateRecordButtons(QObject* Sender) {
     fCheckBoxPlayTag = 0;
   }
   CheckBoxPlay->setEnabled(ButtonSelectPath->isEnabled() && Clips);
-  const bool Stop = FRecorder->Working() || fButtonStartRecordTag == 1 || fCounterTag == 1;
+  const bool Stop = FRecorder->Working() || fButtonStartRecordTag == 1 || fCounterTag == 1 || fMicCheckTag == 1;
   ButtonStopRecord->setVisible(Stop);
   ButtonStartRecord->setVisible(!Stop);
   ButtonStartRecord->setEnabled(!Stop);
@@ -534,7 +538,7 @@ void TFrameAudioRecord::SelectPath() {
 // ---- Starting, the countdown's end and the cursor ----
 
 void TFrameAudioRecord::ButtonStartRecordClick() {
-  if (Working() || fCounterTag == 1) return;
+  if (Working() || fCounterTag == 1 || fMicCheckTag == 1) return;
   fButtonStartRecordTag = 1;
   fDeviceLost = false;
   TTimeLineEx* TL = FHost ? FHost->RecordTimeLine() : nullptr;
@@ -549,6 +553,8 @@ void TFrameAudioRecord::ButtonStartRecordClick() {
   // The take's capture replaces the meter's: one capture of the microphone at a time.
   CloseMicMonitor();
   FLevelThread->SetGeneration(FRecorder->Capture().Generation() + 1);
+  FTakeBlocks = 0;
+  FTakeHeard = false;
   const TMicStart Started = FRecorder->Prepare(Options, FDefaultFileName);
   if (Started != TMicStart::Ok) {
     fButtonStartRecordTag = 0;
@@ -565,10 +571,14 @@ void TFrameAudioRecord::ButtonStartRecordClick() {
   fOldTimePosition = TL ? TL->TimePosition() : 0;
   fPrjPlayed = false;
   if (ProjectHasClips() && CheckBoxPlay->isChecked()) {
+    // The microphone has the countdown to send its first sound.
     fPrjPlayed = true;
     StartCounter();
   } else {
-    StartEncoder();
+    // The take starts with the microphone's first sound (the capture is open, paused, meanwhile).
+    fMicCheckTag = 1;
+    TimerMicCheck->SetEnabled(true);
+    if (FTakeHeard) MicrophoneHeard();
   }
   UpdateRecordButtons();
   fButtonStartRecordTag = 0;
@@ -612,10 +622,44 @@ void TFrameAudioRecord::DisableSelectInterval() {
   TL->InvalidateComponent();
 }
 
+void TFrameAudioRecord::MicrophoneHeard() {
+  if (fMicCheckTag != 1) return;
+  fMicCheckTag = 0;
+  TimerMicCheck->SetEnabled(false);
+  StartEncoder();
+  UpdateRecordButtons();
+}
+
+void TFrameAudioRecord::TimerMicCheckTimer() {
+  TimerMicCheck->SetEnabled(false);
+  if (fMicCheckTag != 1) return;
+  fMicCheckTag = 0;
+  RefuseSilentTake();
+}
+
+void TFrameAudioRecord::RefuseSilentTake() {
+  const bool NothingCame = FTakeBlocks.load() == 0;
+  LogRecord(NothingCame ? QStringLiteral("the microphone sent no samples; no take")
+                        : QStringLiteral("the microphone sent only silence; no take"));
+  FRecorder->Cancel();
+  FRecordFileName.clear();
+  DisableSelectInterval();
+  UpdateRecordButtons();
+  ShowMessageBox(NothingCame ? TMicrophoneRecorder::TextMicrophoneSendsNothing : TMicrophoneRecorder::TextNothingHeard,
+                 MB_OK | MB_ICONINFORMATION);
+  OpenMicMonitor();
+  UpdateRecordButtons();
+}
+
 void TFrameAudioRecord::TimerCounterEndTimer() {
   TimerCounterEnd->SetEnabled(false);
   StopCounter();
   fCounterTag = 0;
+  if (!FTakeHeard) {
+    // Nothing (or only silence) came from the microphone during the countdown.
+    RefuseSilentTake();
+    return;
+  }
   TProjectSplicer* Project = FHost->RecordProject();
   if (ProjectHasClips() && fPrjPlayed && Project && fOldTimePosition < Project->GetProjectDuration())
     FHost->RecordButtonPlayClick(this);
@@ -670,8 +714,10 @@ void TFrameAudioRecord::ButtonPauseRecordClick(QObject* Sender) {
 }
 
 void TFrameAudioRecord::ButtonStopRecordClick(QObject* Sender) {
-  if (fCounterTag == 1) {
+  if (fCounterTag == 1 || fMicCheckTag == 1) {
     // Nothing was recorded: the prepared take goes with any file it made.
+    fMicCheckTag = 0;
+    TimerMicCheck->SetEnabled(false);
     StopCounter();
     FRecorder->Cancel();
     FRecordFileName.clear();

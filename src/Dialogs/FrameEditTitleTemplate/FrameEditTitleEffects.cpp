@@ -120,6 +120,7 @@ void TFrameTitleTemplate::CreateEffectsPage() {
   BrowserEffects->SetHorizBorder(6);
   BrowserEffects->SetVertBorder(6);
   BrowserEffects->SetShowText(true);
+  BrowserEffects->SetTextHints(true);
   BrowserEffects->SetSelectionWidth(2);
   BrowserEffects->SetEnableMultiSelect(false);
   BrowserEffects->SetBackground(kEffectsGridBackground);

@@ -428,6 +428,7 @@ void TThreadFilePreview::Execute() {
     PostToMainThread(Context, [this, Alive = std::weak_ptr<int>(FAlive), Result] {
       // An outdated request shows nothing.
       if (!Alive.lock() || Result->Request.Number != FNumber) return;
+      FAnswered = Result->Request.Number;
       if (FShow) FShow(*Result);
     });
   }

@@ -165,6 +165,8 @@ public:
   void Update(const TFilePreviewRequest& Request);
   void StopLoad();
   uint64_t LastNumber() const { return FNumber; }
+  // User-interface thread: the newest request's answer has run (shown, or given up as outdated).
+  bool Answered() const { return FAnswered == FNumber; }
   static TFilePreviewResult Load(const TFilePreviewRequest& Request, TFFDecoder& Decoder);
 
 private:
@@ -173,6 +175,7 @@ private:
   QPointer<QObject> FContext;
   std::function<void(TFilePreviewResult&)> FShow;
   uint64_t FNumber = 0;  // user-interface thread
+  uint64_t FAnswered = 0;  // user-interface thread: the newest request whose answer has run
   std::shared_ptr<int> FAlive = std::make_shared<int>(0);
   std::atomic<bool> FStop{false};
   std::mutex FLock;  // guards FRequest

@@ -100,12 +100,15 @@ bool TBassPlayer::Init(uintptr_t Window) {
   BindEntryPoints();
   if (FEntry.BASS_Free) FEntry.BASS_Free();
   bool ready = false;
+  FDevice = 0;
   for (int32_t device : {-1, 1, 0}) {
     if (FEntry.BASS_Init(device, 44100, 0, FWindow)) {
       ready = true;
+      FDevice = device;
       break;
     }
   }
+  if (ready && FDevice == 0 && AppLog) AppLog->LogW(QStringLiteral("TBassPlayer: no sound output device"));
   const TBassEntryPoints& p = FEntry;
   FBassLoaded = p.BASS_Init && p.BASS_Free && p.BASS_PluginLoad && p.BASS_PluginFree && p.BASS_StreamCreateFile &&
                 p.BASS_StreamFree && p.BASS_ChannelPlay && p.BASS_ChannelPause && p.BASS_ChannelStop &&
@@ -113,6 +116,11 @@ bool TBassPlayer::Init(uintptr_t Window) {
                 p.BASS_ChannelSetPosition && p.BASS_ChannelGetLength && p.BASS_ChannelBytes2Seconds &&
                 p.BASS_ChannelSeconds2Bytes && p.BASS_ChannelGetAttribute && p.BASS_ChannelSetAttribute;
   return ready;
+}
+
+bool TBassPlayer::SoundOutput() const {
+  std::lock_guard lock(FLock);
+  return FBassLoaded && FDevice != 0;
 }
 
 bool TBassPlayer::ReInit() {

@@ -77,7 +77,11 @@ public:
 
   QString ClassName() const override { return QStringLiteral("TBassPlayer"); }
 
+  // Binds the player to the default output, else the first device, else no device at all (the
+  // engine's silent clock: positions move and syncs fire, nothing is heard).
   bool Init(uintptr_t Window);
+  // False while the player is bound to no sound device (see Init).
+  bool SoundOutput() const;
   bool ReInit();
   bool FreeBass();
   uint32_t Open();
@@ -195,6 +199,7 @@ private:
   int32_t FMuteVolume = 100;
   int32_t FMaxVolume = 100;
   uintptr_t FWindow = 0;
+  int32_t FDevice = 0;  // the device Init bound, 0 for none
   bool FLocked = false;
   int64_t FFaderIn = 0, FFaderOut = 0;
   int64_t FMaxPosition = 0, FMinPosition = 0;

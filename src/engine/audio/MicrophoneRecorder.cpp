@@ -24,6 +24,12 @@ void LogMicrophone(const QString& Text) {
 
 const QString TMicrophoneRecorder::TextNoMicrophone =
     QStringLiteral("Не удалось запустить запись с микрофона, возможно он не подключен.");
+const QString TMicrophoneRecorder::TextMicrophoneSendsNothing =
+    QStringLiteral("Микрофон недоступен: от него не приходит звук. Проверьте, что микрофон подключён и звуковая "
+                   "служба компьютера работает. Запись не сделана.");
+const QString TMicrophoneRecorder::TextNothingHeard =
+    QStringLiteral("Микрофон ничего не слышит: он передаёт одну тишину. Проверьте, что микрофон включён и его звук "
+                   "не выключен. Запись не сделана.");
 const QString TMicrophoneRecorder::TextNotWritable = QStringLiteral(
     "Запись в указанный файл недоступна. Возможно он открыт в другой программе, либо нет доступа на запись данных.");
 const QString TMicrophoneRecorder::TextRecordingFailed = QStringLiteral("В процессе записи произошла ошибка");

@@ -55,6 +55,9 @@ enum class TMicStart { Ok, NoMicrophone, NotWritable };
 class TMicrophoneRecorder {
 public:
   static const QString TextNoMicrophone;
+  // A device that opened but sends no samples (no sound server behind it), or only silence.
+  static const QString TextMicrophoneSendsNothing;
+  static const QString TextNothingHeard;
   static const QString TextNotWritable;
   static const QString TextRecordingFailed;
 

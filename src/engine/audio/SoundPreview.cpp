@@ -14,6 +14,10 @@ namespace {
 
 const QString TxtSoundOpenError =
     QStringLiteral("Ошибка при открытии файла.") + QStringLiteral("\r\n") + QStringLiteral("Пожалуйста, выберите другой файл.");
+const QString TxtNoSoundOutput = QStringLiteral("Звук не будет слышен: на этом компьютере нет доступного устройства "
+                                                "вывода звука.") +
+                                 QStringLiteral("\r\n") +
+                                 QStringLiteral("Подключите колонки или наушники и проверьте настройки звука.");
 
 }  // namespace
 
@@ -43,13 +47,18 @@ void TSoundPreview::PlayClick() {
     Bass->Pause();
   } else {
     if (Bass->Mode() == bsmPlay) Bass->Pause();
-    if (Bass->Mode() == bsmClose || Bass->FileName() != File) {
-      if (Open(true)) Bass->Play();
-    } else {
-      Bass->Play();
-    }
+    bool Opened = true;
+    if (Bass->Mode() == bsmClose || Bass->FileName() != File) Opened = Open(true);
+    // A device that does not open at the play is no sound output either.
+    if (Opened && (!Bass->Play() || !Bass->SoundOutput())) ReportNoSoundOutput();
   }
   Refresh();
+}
+
+void TSoundPreview::ReportNoSoundOutput() {
+  if (FToldNoSoundOutput) return;
+  FToldNoSoundOutput = true;
+  ShowMessageBox(TxtNoSoundOutput, MB_ICONWARNING);
 }
 
 void TSoundPreview::BackStep() {

@@ -36,7 +36,8 @@ public:
   // length. False when there is none or it does not open (the error box first when Report).
   bool Open(bool Report);
   // The play button: pauses the current sound when it plays, else plays it (opened first when the
-  // player holds another file or none); nothing when its file is missing.
+  // player holds another file or none); nothing when its file is missing. Without a sound output
+  // the preview says so the first time it is asked to play (the sound then runs unheard).
   void PlayClick();
   // The steps: pause, then 30 ms back (not below 0) or forward (not beyond the length; the current
   // sound opened first when the player holds none).
@@ -49,4 +50,9 @@ public:
   // The controls follow the player: the bar (unless dragged), the step buttons (back above 0,
   // forward while more than a step remains), the time as "hh:mm:ss.zzz" and the play button's state.
   void Refresh();
+
+private:
+  // Tells once that no sound output is available.
+  void ReportNoSoundOutput();
+  bool FToldNoSoundOutput = false;
 };

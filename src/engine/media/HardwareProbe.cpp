@@ -16,9 +16,35 @@
 
 std::array<std::atomic<bool>, 6> GPUProbeResults{};
 
+namespace {
+
+// What the last probe could do, and the makers whose adapters it found.
+enum TProbeRun : int32_t { prNotRun, prNoSample, prRan };
+std::atomic<int32_t> gProbeRun{prNotRun};
+std::array<std::atomic<bool>, 3> gAdapterFound{};
+
+}  // namespace
+
 bool GPUVendorWorks(int32_t Maker) {
   if (Maker < 0 || Maker > 2) return false;
   return GPUProbeResults[size_t(Maker * 2)] || GPUProbeResults[size_t(Maker * 2 + 1)];
+}
+
+QString GPUVendorUnavailableReason(int32_t Maker) {
+  if (GPUVendorWorks(Maker)) return QString();
+  if (Maker < 0 || Maker > 2) return QStringLiteral("Аппаратное ускорение недоступно");
+  const QString Name = Maker == 0 ? QStringLiteral("NVIDIA") : Maker == 1 ? QStringLiteral("Intel") : QStringLiteral("AMD");
+  switch (gProbeRun.load()) {
+    case prNotRun:
+      return QStringLiteral("Аппаратное ускорение %1 ещё не проверено на этом компьютере").arg(Name);
+    case prNoSample:
+      return QStringLiteral("Аппаратное ускорение %1 не удалось проверить: нет образца видео для проверки").arg(Name);
+    default:
+      break;
+  }
+  if (!gAdapterFound[size_t(Maker)]) return QStringLiteral("Видеокарта %1 на этом компьютере не найдена").arg(Name);
+  return QStringLiteral("Видеокарта %1 найдена, но аппаратное кодирование и декодирование видео на ней не работает")
+      .arg(Name);
 }
 
 QString HardwareTrialOptions(const QString& Codec) {
@@ -109,8 +135,15 @@ void ProbeHardwareEncoders(const THardwareProbeEnv& Env) {
     if (L.contains(QLatin1String("amd radeon"))) Amd = true;
     if (L.contains(QLatin1String("intel"))) Intel = true;
   }
+  gAdapterFound[0] = Nvidia;
+  gAdapterFound[1] = Intel;
+  gAdapterFound[2] = Amd;
   const QString Sample = Env.Sample.isEmpty() ? AppPath + QStringLiteral("Resources/Vlm Software.265") : Env.Sample;
-  if (!QFileInfo(Sample).isFile()) return;
+  if (!QFileInfo(Sample).isFile()) {
+    gProbeRun = prNoSample;
+    return;
+  }
+  gProbeRun = prRan;
   const auto Encode = Env.TrialEncode ? Env.TrialEncode
                                       : std::function<bool(const QString&, const QString&)>(
                                             [](const QString& S, const QString& O) { return HardwareTrialEncode(S, O); });

@@ -23,6 +23,9 @@ extern std::array<std::atomic<bool>, 6> GPUProbeResults;
 
 // Whether a maker's decoding or encoding works (Maker 0 NVIDIA, 1 Intel, 2 AMD).
 bool GPUVendorWorks(int32_t Maker);
+// Why a maker's acceleration cannot be used, as the last probe found it (not probed yet, no sample to
+// try with, no adapter of that maker, or its trials failed); empty when it works.
+QString GPUVendorUnavailableReason(int32_t Maker);
 
 // What the probe asks of the machine; each member empty means the machine's own.
 struct THardwareProbeEnv {

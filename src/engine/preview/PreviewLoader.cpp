@@ -52,13 +52,21 @@ void TPreviewLoader::Join() {
   if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id()) FThread.join();
 }
 
+bool TPreviewLoader::Idle() const {
+  std::lock_guard<std::mutex> L(CS);
+  return FWaiting && !FRetry && !FStop && (FGeneration == FServed || FLoadFileName.isEmpty());
+}
+
 void TPreviewLoader::Execute() {
   std::unique_lock<std::mutex> L(CS);
   for (;;) {
     // A new request, or the retry of an unfinished one a second later; ProgramClosing has no signal
     // of its own and is looked at once a second.
     const auto Due = [this] { return FStop || ProgramClosing || (FGeneration != FServed && !FLoadFileName.isEmpty()); };
-    if (!FWake.wait_for(L, std::chrono::seconds(1), Due)) {
+    FWaiting = true;
+    const bool Woken = FWake.wait_for(L, std::chrono::seconds(1), Due);
+    FWaiting = false;
+    if (!Woken) {
       if (!FRetry || FLoadFileName.isEmpty() || FServed != FGeneration) continue;
     }
     if (FStop || ProgramClosing) return;

@@ -39,17 +39,20 @@ public:
   bool Stopping() const { return FStop; }
   // The passes run so far (calls of Serve).
   int64_t Passes() const { return FPasses; }
+  // The thread waits with nothing to serve: no request new to it and no retry due.
+  bool Idle() const;
 
 private:
   void Execute();
 
   TServe FServe;
-  mutable std::mutex CS;  // guards FLoadFileName, FGeneration, FServed, FRetry
+  mutable std::mutex CS;  // guards FLoadFileName, FGeneration, FServed, FRetry, FWaiting
   std::condition_variable FWake;
   QString FLoadFileName;
   uint64_t FGeneration = 0;
   uint64_t FServed = 0;  // the last generation served (or given up for a newer one)
   bool FRetry = false;   // the request of FServed was not finished: again after a second
+  bool FWaiting = false; // the thread waits on FWake
   std::atomic<bool> FStop{false};
   std::atomic<int64_t> FPasses{0};
   std::thread FThread;

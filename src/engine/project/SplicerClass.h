@@ -648,6 +648,11 @@ public:
   int32_t GetFirstVideoIndex() const;
   int32_t GetCountTextLayers(int32_t Index) const;
   int64_t GetProjectDuration();
+  // The longest transition the clip of frame Index can hold to the next one: half of each of the two
+  // clips, or the whole of a clip that meets its other neighbour without a transition (the halves of
+  // a split clip give their whole length to the one transition each keeps); with no next clip, the
+  // clip's own part.
+  int64_t TransitionRoom(int32_t Index) const;
   // The clip of frame Index, nullptr outside the frames.
   TVideoItem* FrameItem(int32_t Index) const;
 

@@ -29,6 +29,7 @@
 #include "engine/project/Storyboard.h"
 #include "engine/project/StoryboardLayoutHold.h"
 #include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineWavePaint.h"
 #include "engine/timeline/VolumeEnvelope.h"
 #include "foundation/SimploXML.h"
@@ -525,11 +526,17 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     }
     Handing.reset();
     if (V->CutBegin > V->CutEnd) std::swap(V->CutBegin, V->CutEnd);
+    // The transitions on either side of the video are held to what it can give them: half of its
+    // cut, or all of it where it meets the clip on the other side without a transition (whether a
+    // clip follows is known once all are read, when every transition is held to its clips again).
     const int64_t Cut = V->CutEnd - V->CutBegin;
-    if (V->Transition.Duration > Cut / 2.0) V->Transition.Duration = int32_t(Cut / 2);
-    if (!P.List.empty() && P.List.back()->Transition.Duration > Cut / 2.0) {
-      P.List.back()->Transition.Duration = int32_t(Cut / 2);
-      if (TFrame* Last = SB->FrameList().GetFrame(SB->FrameList().Count() - 1)) Last->SetEffectDuration(int32_t(Cut / 2));
+    TVideoItem* Before = P.List.empty() ? nullptr : P.List.back().get();
+    const int64_t Out = TransitionSide(Cut, Before && Before->Transition.Duration <= 0);
+    if (V->Transition.Duration > Out) V->Transition.Duration = int32_t(Out);
+    const int64_t In = TransitionSide(Cut, V->Transition.Duration <= 0);
+    if (Before && Before->Transition.Duration > In) {
+      Before->Transition.Duration = int32_t(In);
+      if (TFrame* Last = SB->FrameList().GetFrame(SB->FrameList().Count() - 1)) Last->SetEffectDuration(int32_t(In));
     }
     // A DVD title: from its folder when it names one, else from the drive whose disc has its label.
     int32_t Drive = -1;
@@ -686,23 +693,17 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
 void TProjectLoader::CapTransitions() {
   IStoryboard* SB = P.StoryBoard;
   if (!SB) return;
-  auto Len = [](const TVideoItem& V) {
-    return V.TypeItem == tiVideo ? static_cast<const TVideoItemFile&>(V).CutEnd - static_cast<const TVideoItemFile&>(V).CutBegin
-                                 : V.Duration;
-  };
+  // Each transition to what its two clips can give it (half of each, or all of a clip without a
+  // transition on its other side), in order, as the editor holds them.
   const int32_t N = SB->FrameList().Count();
   for (int32_t i = 0; i < N; ++i) {
     TFrame* F = SB->FrameList().GetFrame(i);
     TVideoItem* V = F ? F->DataPointer : nullptr;
     if (!V) continue;
-    for (int32_t k = i; k <= std::min(i + 1, N - 1); ++k) {
-      const TFrame* FK = SB->FrameList().GetFrame(k);
-      if (!FK || !FK->DataPointer) continue;
-      const int64_t Half = Len(*FK->DataPointer) / 2;
-      if (V->Transition.Duration > Half) {
-        V->Transition.Duration = int32_t(std::max<int64_t>(0, Half));
-        F->SetEffectDuration(V->Transition.Duration);
-      }
+    const int64_t Room = P.TransitionRoom(i);
+    if (V->Transition.Duration > Room) {
+      V->Transition.Duration = int32_t(Room);
+      F->SetEffectDuration(V->Transition.Duration);
     }
   }
 }

@@ -701,11 +701,19 @@ int64_t TProjectSplicer::GetProjectDuration() {
     else
       Sum += C->CutDuration();
     if (i == N - 1) continue;
-    const TVideoItem* Next = FrameItem(i + 1);
-    if (!Next) continue;
-    const int64_t Limit = C->CutDuration() < Next->CutDuration() ? C->Duration / 2 : Next->Duration / 2;
-    Sum -= std::min<int64_t>(C->Transition.Duration, Limit);
+    if (!FrameItem(i + 1)) continue;
+    Sum -= std::min<int64_t>(C->Transition.Duration, TransitionRoom(i));
   }
   FProjectDuration = Sum;
   return Sum;
+}
+
+int64_t TProjectSplicer::TransitionRoom(int32_t Index) const {
+  const TVideoItem* C = FrameItem(Index);
+  if (!C) return 0;
+  const TVideoItem* Before = FrameItem(Index - 1);
+  int64_t Room = TransitionSide(C->CutDuration(), Before && Before->Transition.Duration <= 0);
+  if (const TVideoItem* Next = FrameItem(Index + 1))
+    Room = std::min(Room, TransitionSide(Next->CutDuration(), FrameItem(Index + 2) && Next->Transition.Duration <= 0));
+  return std::max<int64_t>(Room, 0);
 }

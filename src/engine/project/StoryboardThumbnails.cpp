@@ -1181,6 +1181,17 @@ void ThumbnailThreadResume() {
 
 bool ThumbnailThreadBusy() { return ThumbnailThread && ThumbnailThread->Processing(); }
 
+bool ThumbnailPicturesSettled() {
+  {
+    // A renderer takes a request and marks itself busy under the queue's lock, and posts its result
+    // before it is idle again: an empty queue with no renderer busy leaves only the results posted.
+    std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
+    if (!ThumbnailQueue.empty() || ThumbnailThreadBusy()) return false;
+  }
+  std::lock_guard<std::mutex> lock(ThumbDeliverLock);
+  return ThumbDeliveries.empty() && !ThumbDeliverPosted;
+}
+
 void ThumbnailThreadCancelCurrent() {
   if (!ThumbnailThread) return;
   // Under the queue's lock: a request taken before the raise is of the older generation.

@@ -235,6 +235,9 @@ void ThumbnailThreadPause();
 void ThumbnailThreadResume();
 // Whether the renderer is working on a request; False without a renderer.
 bool ThumbnailThreadBusy();
+// Nothing queued, nothing in a renderer's hand and no result waiting for this thread: every picture
+// asked for has reached its clip (or was given up).
+bool ThumbnailPicturesSettled();
 // The requests being rendered are not delivered.
 void ThumbnailThreadCancelCurrent();
 

@@ -62,8 +62,8 @@ QString CodecToFileExt(const QString& AudioCodec, const QString& VideoCodec) {
   return VideoCodec == QLatin1String("h263") ? QStringLiteral(".mp3") : QStringLiteral(".mkv");
 }
 
-QString MakeUniqueFileName(const QString& Folder, const QString& Name, const QString& Ext) {
-  return GetUniqueFileName(Folder, Name, Ext, QStringLiteral("_"));
+QString MakeUniqueFileName(const QString& Folder, const QString& Name, const QString& Ext, const QStringList& Taken) {
+  return GetUniqueFileName(Folder, Name, Ext, QStringLiteral("_"), Taken);
 }
 
 void MixPcm16(const uint8_t* Src, uint8_t* Dst, int32_t Bytes, int32_t V) {
@@ -717,7 +717,8 @@ TOutputOptions TBassPlaylistsConverter::MakeStageOutput(const QString& Name, QSt
   O.FileExt = QStringLiteral(".wav");
   O.TimeLength = FOutputDuration;
   O.DisableVideo = true;
-  FileName = MakeUniqueFileName(QFileInfo(FOutputFile).path(), Name, QStringLiteral(".wav"));
+  // A stage's file appears only once it is complete: the names of the merges begun count as taken.
+  FileName = MakeUniqueFileName(QFileInfo(FOutputFile).path(), Name, QStringLiteral(".wav"), FConvertedAudioMerge);
   O.FileName = FileName;
   TOutputOptions Output;
   MakeAudioOutputOptions(O, Output);

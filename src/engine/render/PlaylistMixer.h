@@ -64,9 +64,9 @@ struct TSoundParams {
 // The file extension of an audio codec: the first match of the codec table; any other codec gives
 // ".mp3" with the video codec "h263", else ".mkv".
 QString CodecToFileExt(const QString& AudioCodec, const QString& VideoCodec);
-// Folder + Name + Ext, or, while that file exists, Folder + Name + "_" + i + Ext for i = 0, 1, ...
-// A non-empty folder gets a trailing "/".
-QString MakeUniqueFileName(const QString& Folder, const QString& Name, const QString& Ext);
+// Folder + Name + Ext, or, while that file exists or Taken holds it, Folder + Name + "_" + i + Ext for
+// i = 0, 1, ... A non-empty folder gets a trailing "/".
+QString MakeUniqueFileName(const QString& Folder, const QString& Name, const QString& Ext, const QStringList& Taken = {});
 // dst = dst + src x v div 128 (dst + src for v = 128), clipped to 16 bits, over Bytes div 2 samples;
 // v is taken as an unsigned byte and 0 leaves dst as it is.
 void MixPcm16(const uint8_t* Src, uint8_t* Dst, int32_t Bytes, int32_t V);

@@ -47,6 +47,16 @@ double GetPreviusDuration(const TFrameList& Frames, const TFrame* Frame) {
   return Sum;
 }
 
+int64_t FrameTransitionRoom(const TFrameList& Frames, int32_t Index) {
+  const TFrame* F = Frames.GetFrame(Index);
+  if (!F) return 0;
+  const TFrame* Before = Frames.GetFrame(Index - 1);
+  int64_t Room = TransitionSide(F->Duration(), Before && Before->EffectDuration() <= 0);
+  if (const TFrame* Next = Frames.GetFrame(Index + 1))
+    Room = std::min(Room, TransitionSide(Next->Duration(), Frames.GetFrame(Index + 2) && Next->EffectDuration() <= 0));
+  return std::max<int64_t>(Room, 0);
+}
+
 std::vector<double> GetPreviusDurations(const TFrameList& Frames) {
   std::vector<double> Out(static_cast<size_t>(Frames.Count()));
   double Sum = 0;

@@ -29,6 +29,13 @@ void DelLayerLevel(TlayersList& Layers, int32_t DelLevel, bool BreakExistLayersT
 // The speed a length is divided by: values that are not finite or not above 0 count as 1.
 double EffectiveSpeed(double Speed);
 
+// The part of a clip of Length ms a transition may take: all of it when the clip meets its
+// neighbour on the other side without a transition (Joined: the halves of a split clip), else half.
+inline int64_t TransitionSide(int64_t Length, bool Joined) { return Joined ? Length : Length / 2; }
+// The longest transition clip Index can hold to the next one by the frames' lengths and
+// transitions: its own side and the next clip's; with no next clip, its own side.
+int64_t FrameTransitionRoom(const TFrameList& Frames, int32_t Index);
+
 // The start of a clip on the timeline in ms (real, transition halves counted with fractions).
 double GetPreviusDuration(const TFrameList& Frames, const TFrame* Frame);
 // GetPreviusDuration of every clip in one pass.

@@ -312,6 +312,8 @@ void TTimeLineEx::Resize() {
   TimeLineBuffer.SetFont(TFont(font()));
   TimeLineBuffer.SetSize(W, H);
   UpdateHorizScrollBar();
+  // The vertical bar is anchored to the right edge and spans the height below the ruler.
+  UpdateVertScrollBar();
   ArrowButton1->setGeometry(0, 0, ArrowButton1->NormalImage().Width(), H);
   ArrowButton2->setGeometry(W - ArrowButton2->NormalImage().Width(), 0, ArrowButton2->NormalImage().Width(), H);
   int32_t left = ScrollMinMarginsLeft;

@@ -207,6 +207,9 @@ public:
   QString HintAddFrame, HintStarButton, HintTextButton, HintDuration, HintEffectDuration, HintCutMusic,
       HintCutLayer;
   QString HintLayers, HintVideoLayers, HintMusic, HintForRecords, HintTimeLineAdd;
+  // Shown over a transition whose typed length its clips could not take; %1 is the length it got.
+  QString HintEffectDurationLimit =
+      QStringLiteral("Переход длится не дольше половины клипа до него и клипа после него. Установлено: %1");
   QString SecText = QStringLiteral(" сек.");
   QString MilliSecText = QStringLiteral(" мс");
   TTimeLineMode Mode() const { return FMode; }
@@ -474,6 +477,8 @@ public:
   void ApplyEditor();
   // Hides the editor without storing its value.
   void CloseEditor();
+  // Shows the placed editor, focused, its text selected.
+  void OpenEditor();
   bool EditorShown() const;
 
   // ---- Selection through the active block ----

@@ -22,6 +22,7 @@
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageScrollBar.h"
+#include "controls/NumberEdits.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/widgets/Controls.h"
 #include "platform/widgets/CustomHint.h"
@@ -523,9 +524,7 @@ void TTimeLineEx::ShowFrameEditor(const TFrameImageInfo& Tile, bool Effect) {
     top = text.Bottom - Editor->height();
   }
   Editor->setGeometry(left, top, width, Editor->height());
-  Editor->show();
-  Editor->raise();
-  Editor->setFocus();
+  OpenEditor();
 }
 
 void TTimeLineEx::ShowTransitionEditor(int32_t Index, const TRect& Tile) {
@@ -538,13 +537,24 @@ void TTimeLineEx::ShowTransitionEditor(int32_t Index, const TRect& Tile) {
   const int32_t width = std::max(Editor->GetOptimalWidth(), Tile.Width() - 2);
   Editor->setGeometry(Tile.Left + (Tile.Width() - width) / 2, Tile.Bottom - Editor->height() - 2, width,
                       Editor->height());
+  OpenEditor();
+}
+
+void TTimeLineEx::OpenEditor() {
   Editor->show();
   Editor->raise();
   Editor->setFocus();
+  // The length shown is selected, as an edit field selects its text when it gets the focus: what is
+  // typed replaces it, and is not added to its digits.
+  Editor->selectAll();
 }
 
 void TTimeLineEx::ApplyEditor() {
   if (!EditorShown()) return;
+  // A typed transition length the host brought down to what the clips around it allow: the length
+  // it got, told over the editor's place once the editor is gone.
+  int64_t limited = -1;
+  const QRect place = Editor->geometry();
   if (FFrameList->Count() > 0) {
     const bool timeline = FMode == tlmTimeLine;
     const int32_t index = timeline ? TimeLineBlock->LayerSlides->EditorIndexSlide : FEditFrame.Index;
@@ -560,11 +570,20 @@ void TTimeLineEx::ApplyEditor() {
       else
         frame->SetDuration(value);
       if (OnEndChangeFrame) OnEndChangeFrame(this, index);
+      if (const TFrame* after = FFrameList->GetFrame(index); effect && after && after->EffectDuration() < value)
+        limited = after->EffectDuration();
     }
   }
   CloseEditor();
   if (isVisible()) setFocus();
   InvalidateComponent(false);
+  if (limited >= 0 && isVisible()) {
+    BallonHint->SetTitle(HintEffectDurationLimit.arg(TsDurationSpinEdit::DurationToStr(limited) + SecText));
+    const QPoint at = mapToGlobal(QPoint(place.center().x(), place.bottom() + 4));
+    BallonHint->ShowHintNow(TPoint(at.x(), at.y()));
+    // It stays while the pointer stays on what it is over.
+    BallonHint->Tag = CursorDragTag;
+  }
 }
 
 void TTimeLineEx::CloseEditor() {

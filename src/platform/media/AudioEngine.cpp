@@ -231,6 +231,7 @@ struct TAudioEngine::TState {
   std::array<TAudioEvent, 4096> Events;
   size_t EventHead = 0;
   size_t EventCount = 0;
+  size_t EventsUnfinished = 0;  // posted, their callbacks not yet finished
   bool EventQuit = false;
   // The sync thread runs while a context exists: the first context starts it, the last one's end
   // joins it, so that nothing of the engine outlives the players that used it. ThreadLock is taken
@@ -653,6 +654,7 @@ void TAudioEngine::TState::PostEvent(TAudioMixer* Mixer, uint32_t Stream, uint32
     if (EventCount == Events.size()) return;
     Events[(EventHead + EventCount) % Events.size()] = {Mixer, Stream, Sync};
     ++EventCount;
+    ++EventsUnfinished;
     ++Mixer->PendingEvents;
   }
   EventWake.notify_one();
@@ -666,6 +668,9 @@ void TAudioEngine::TState::EventDone(TAudioMixer* Mixer) {
     if (--Mixer->PendingEvents == 0 && Mixer->Users == 0 && Mixer->CloseWhenIdle) RetireMixerLocked(Mixer, closing);
   }
   for (const auto& m : closing) m->Close();
+  // The event's work, the device's close included, is over.
+  std::lock_guard eventLock(EventLock);
+  --EventsUnfinished;
 }
 
 void TAudioEngine::TState::RetireMixerLocked(TAudioMixer* Mixer, std::vector<std::shared_ptr<TAudioMixer>>& Closing) {
@@ -1106,6 +1111,11 @@ void TAudioEngine::SetTimeSource(std::shared_ptr<TFFTimeSource> Source) {
   std::lock_guard lock(FState->Lock);
   FState->TimeSource = std::move(Source);
   ++FState->SetupSerial;
+}
+
+bool TAudioEngine::SyncsPending() {
+  std::lock_guard lock(FState->EventLock);
+  return FState->EventsUnfinished > 0;
 }
 
 bool TAudioEngine::WaitBuffered(double Seconds) {

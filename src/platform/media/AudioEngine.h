@@ -116,6 +116,9 @@ public:
   // Waits until every playing stream has a device block buffered or has decoded its end (for a
   // device a test pulls from); False after Seconds. The device callback never waits.
   bool WaitBuffered(double Seconds = 10);
+  // True while a sync the mix has posted has not finished its callback (for tests that check that no
+  // sync comes: once False, every sync of the frames mixed so far has run).
+  bool SyncsPending();
 
   struct TState;
 

@@ -40,6 +40,13 @@ constexpr int32_t kHookPartMargin = 16;
 // does not wait for itself.
 thread_local const void* tWorkerOf = nullptr;
 
+// The hidden temporary file beside Target that a run writes and renames to Target once complete.
+QString PartFileFor(const QString& Target) {
+  const QFileInfo target(Target);
+  return target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+         QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
 // Runs Body and turns what it throws into an error text.
 template <typename F>
 bool Guarded(F&& Body, QString& Error) {
@@ -118,9 +125,10 @@ struct TFFEncoder::TShared {
   bool Alive = true;
   std::atomic<uint64_t> Era{0};  // raised by Stop(True): events posted before it are dropped
   std::atomic<bool> StopRequested{false};
-  std::mutex PauseLock;  // guards Paused
+  std::mutex PauseLock;  // guards Paused and Held
   std::condition_variable PauseWake;
   bool Paused = false;
+  int32_t Held = 0;  // workers the pause holds now
 
   // Runs Call on the main thread later (posted, never waited for), or at once.
   void Raise(std::function<void()> Call) {
@@ -138,7 +146,9 @@ struct TFFEncoder::TShared {
   // Blocks while paused; false once a stop was asked for.
   bool Continue() {
     std::unique_lock lock(PauseLock);
+    ++Held;
     PauseWake.wait(lock, [this] { return !Paused || StopRequested; });
+    --Held;
     return !StopRequested;
   }
 };
@@ -171,7 +181,6 @@ struct TFFEncoder::TTask {
   TOutputOptions Output;
   TFFOutputSettings Settings;
   const AVOutputFormat* Muxer = nullptr;
-  bool CreatedOutput = false;  // SetOutput made the target file
   uint64_t OutputAdapterId = 0;  // the output is this frame-output adapter, not a file
 };
 
@@ -2018,9 +2027,7 @@ bool TTaskRun::Run() {
     Out.reset(out);
   } else if (!S.RawOutput) {
     // The muxer writes a temporary file beside the target.
-    const QFileInfo target(task.OutputFile);
-    TempFile = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-               QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    TempFile = PartFileFor(task.OutputFile);
     AVFormatContext* out = nullptr;
     if (avformat_alloc_output_context2(&out, task.Muxer, nullptr, nullptr) < 0 || !out) throw std::bad_alloc();
     Out.reset(out);
@@ -2358,14 +2365,15 @@ int32_t TFFEncoder::SetOutput(int32_t TaskIndex, const QString& FileName, const 
       SetError(QStringLiteral("Cannot write to \"%1\": %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
       return -1;
     }
-    if (!target.exists()) {
-      QFile file(FileName);
-      if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        SetError(QStringLiteral("Cannot create \"%1\": %2").arg(FileName, file.errorString()));
-        return -1;
-      }
-      task->CreatedOutput = true;
+    // Nothing of the target's name is made before the file is complete: the temporary file the
+    // run will write is tried and removed again.
+    QFile probe(PartFileFor(FileName));
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      SetError(QStringLiteral("Cannot create \"%1\": %2").arg(FileName, probe.errorString()));
+      return -1;
     }
+    probe.close();
+    probe.remove();
   }
   std::lock_guard lock(FLock);
   task->HasOutput = true;
@@ -2407,12 +2415,6 @@ void TFFEncoder::Start(int32_t ThreadCount) {
   FController = std::thread([this, ThreadCount] { RunWorkers(std::max(1, ThreadCount)); });
 }
 
-namespace {
-// Removes the empty target SetOutput made for a task that wrote nothing (an older file stays).
-void DropCreatedOutput(const TFFEncoder::TTask& Task) {
-  if (Task.CreatedOutput && QFileInfo(Task.OutputFile).size() == 0) QFile::remove(Task.OutputFile);
-}
-}  // namespace
 
 void TFFEncoder::RunWorkers(int32_t ThreadCount) {
   std::vector<std::shared_ptr<TTask>> tasks;
@@ -2431,8 +2433,6 @@ void TFFEncoder::RunWorkers(int32_t ThreadCount) {
       info.TaskIndex = static_cast<int32_t>(i);
       if (FShared->StopRequested || !tasks[i]) {
         allFinished = false;
-        // A task stopped before it began leaves nothing either.
-        if (tasks[i]) DropCreatedOutput(*tasks[i]);
         info.Exception = !tasks[i];
         if (!tasks[i]) info.ExceptionMsg = QStringLiteral("Task %1 was released").arg(i);
         FShared->Raise([this, info] {
@@ -2469,10 +2469,7 @@ void TFFEncoder::RunWorkers(int32_t ThreadCount) {
                           .arg(task.OutputFile, QString::fromLocal8Bit(std::strerror(errno)));
         }
       }
-      if (!ok) {
-        if (!tempFile.isEmpty()) QFile::remove(tempFile);
-        DropCreatedOutput(task);
-      }
+      if (!ok && !tempFile.isEmpty()) QFile::remove(tempFile);
       info.Finished = ok;
       info.Exception = !ok && !ctx.Error.isEmpty();
       info.ExceptionMsg = info.Exception ? ctx.Error : QString();
@@ -2514,6 +2511,11 @@ void TFFEncoder::Stop(bool Wait) {
   if (FController.joinable() && tWorkerOf != this) FController.join();
   std::lock_guard lock(FShared->GateLock);
   ++FShared->Era;
+}
+
+int32_t TFFEncoder::HeldByPause() const {
+  std::lock_guard lock(FShared->PauseLock);
+  return FShared->Paused ? FShared->Held : 0;
 }
 
 void TFFEncoder::Pause() {

@@ -6,9 +6,9 @@
 // once, in index order.
 //
 // Each stream kind of the output comes from the inputs that carry it, joined in input order. The
-// output is written to a temporary file beside the target, which replaces the target only when the
-// task ends without error or stop; else the temporary file goes, and so does a target that
-// SetOutput created.
+// output is written to a hidden temporary file beside the target, which replaces the target only
+// when the task ends without error or stop; else the temporary file goes. Nothing of the target's
+// name exists before the file is complete.
 #pragma once
 
 #include <QString>
@@ -117,6 +117,8 @@ public:
   void Pause();
   void Resume();
   bool Paused() const { return FPaused; }
+  // The workers the pause holds now (for tests that check that a pause holds the work).
+  int32_t HeldByPause() const;
   bool Working() const { return FWorking; }
   QString LastErrMsg() const;
 

@@ -541,6 +541,11 @@ bool TFFPlayer::ClockStarted() const {
   return session && session->ClockStarted();
 }
 
+bool TFFPlayer::Settled() const {
+  const auto session = Session();
+  return session && session->Settled();
+}
+
 void TFFPlayer::SeekAbort() {
   if (const auto session = Session()) session->AbortSeek();
 }

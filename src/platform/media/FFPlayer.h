@@ -242,6 +242,11 @@ public:
   // True once the clock of the newest open or seek runs: until then the first picture stands and
   // the sound waits for the frames behind it (see Clocks). False without a file.
   bool ClockStarted() const;
+  // For tests that check that nothing more comes: true while the open file's display thread waits
+  // for a call or for a clock that is not real time (paused, or the next frame not due) and its video
+  // thread for room in the frame queue or for the pause's end, neither woken since. Until a call or a
+  // move of the clock no frame is decoded, hooked or shown then. False without a file or video.
+  bool Settled() const;
   void SeekAbort();
   // The state of the newest seek of the open file (False without one): a request the reader has not
   // taken yet; an exact seek whose target frame is not shown yet; an abort the video thread has not

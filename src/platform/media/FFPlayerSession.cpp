@@ -988,10 +988,13 @@ void TFFPlayerSession::DeliverFrame(AVFrame* Frame, int64_t PTS, bool Forced, bo
     // While paused, the next frame waits before its hook: a hooked frame is one that is shown
     // (or dropped) soon after, never one held back by a pause.
     std::unique_lock lock(FDisplayMutex);
+    FVideoWaiting = true;
     FRoom.wait(lock, [this] {
+      FVideoSeen = FRoom.Notified();
       return FStop || FDisplaySerial != FVideoSerial ||
              ((!FVideoState->paused || FStepping) && FFrames.size() < kFrameQueueSize);
     });
+    FVideoWaiting = false;
     if (FStop || FDisplaySerial != FVideoSerial) return;
   }
   const AVRational base = FVideoFilter.Configured() ? FVideoFilter.OutputTimeBase()
@@ -1030,7 +1033,12 @@ void TFFPlayerSession::DeliverFrame(AVFrame* Frame, int64_t PTS, bool Forced, bo
   queued.Abandoned = Abandoned;
 
   std::unique_lock lock(FDisplayMutex);
-  FRoom.wait(lock, [this] { return FStop || FFrames.size() < kFrameQueueSize || FDisplaySerial != FVideoSerial; });
+  FVideoWaiting = true;
+  FRoom.wait(lock, [this] {
+    FVideoSeen = FRoom.Notified();
+    return FStop || FFrames.size() < kFrameQueueSize || FDisplaySerial != FVideoSerial;
+  });
+  FVideoWaiting = false;
   if (FStop || FDisplaySerial != FVideoSerial) return;
   FFrames.push_back(std::move(queued));
   FDisplayWake.notify_all();
@@ -1060,12 +1068,25 @@ int64_t TFFPlayerSession::MasterClock(int64_t Now, uint64_t Serial) const {
 void TFFPlayerSession::WaitMedia(std::unique_lock<std::mutex>& Lock, int64_t Media) {
   if (!FTime->RealTime()) {
     // The source wakes us when it moves.
-    FDisplayWake.wait(Lock);
+    WaitDisplayWake(Lock);
     return;
   }
   const double speed = std::max(FOwner->FPlaybackSpeed.load(), 0.01);
   const int64_t real = std::clamp<int64_t>(static_cast<int64_t>(double(Media) / speed), 500, 250000);
   FDisplayWake.wait_for(Lock, std::chrono::microseconds(real));
+}
+
+void TFFPlayerSession::WaitDisplayWake(std::unique_lock<std::mutex>& Lock) {
+  FDisplayWaiting = true;
+  FDisplaySeen = FDisplayWake.Notified();
+  FDisplayWake.wait(Lock);
+  FDisplayWaiting = false;
+}
+
+bool TFFPlayerSession::Settled() const {
+  std::lock_guard lock(FDisplayMutex);
+  return FVideoStream >= 0 && FDisplayWaiting && FDisplaySeen == FDisplayWake.Notified() && FVideoWaiting &&
+         FVideoSeen == FRoom.Notified();
 }
 
 void TFFPlayerSession::CompleteForced(uint64_t Serial) {
@@ -1210,7 +1231,7 @@ void TFFPlayerSession::DisplayLoop() {
         }
       }
     }
-    FDisplayWake.wait(lock);
+    WaitDisplayWake(lock);
   }
 }
 

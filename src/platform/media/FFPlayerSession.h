@@ -12,6 +12,8 @@
 #pragma once
 
 #include <QImage>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -25,6 +27,30 @@
 namespace soundtouch {
 class SoundTouch;
 }
+
+// A condition variable that counts its notifications: a thread seen waiting on it that has looked at
+// its condition since the last notification stays waiting (what TFFPlayerSession::Settled reads).
+class TCountedCondition {
+public:
+  void notify_all() {
+    ++FNotified;
+    FCondition.notify_all();
+  }
+  uint64_t Notified() const { return FNotified.load(); }
+  void wait(std::unique_lock<std::mutex>& Lock) { FCondition.wait(Lock); }
+  template <class TPredicate>
+  void wait(std::unique_lock<std::mutex>& Lock, TPredicate Predicate) {
+    FCondition.wait(Lock, std::move(Predicate));
+  }
+  template <class TRep, class TPeriod>
+  std::cv_status wait_for(std::unique_lock<std::mutex>& Lock, const std::chrono::duration<TRep, TPeriod>& Time) {
+    return FCondition.wait_for(Lock, Time);
+  }
+
+private:
+  std::condition_variable FCondition;
+  std::atomic<uint64_t> FNotified{0};
+};
 
 // Where the streams start again after an open or a seek; carried by the restart marker that heads
 // the packets of a new serial.
@@ -168,6 +194,8 @@ public:
   // Marks the newest abort as taken in; answers it.
   uint64_t NoteAbortSeen();
   bool ClockStarted() const { return FVideoStream < 0 || FStartedSerial.load() >= FLastSerial.load(); }
+  // See TFFPlayer::Settled.
+  bool Settled() const;
   void AbortSeek();
   void SpeedChanged(double Speed);
   void Wake();
@@ -256,6 +284,8 @@ private:
   void StartClock(int64_t Now);
   int64_t MasterClock(int64_t Now, uint64_t Serial) const;  // under FClockMutex
   void WaitMedia(std::unique_lock<std::mutex>& Lock, int64_t Media);
+  // The display thread's wait with no time limit, noted for Settled.
+  void WaitDisplayWake(std::unique_lock<std::mutex>& Lock);
 
   // Sound (FFPlayerAudio.cpp).
   TFFAudioFilterInput AudioFilterInput() const;
@@ -342,8 +372,14 @@ private:
 
   // Display (FDisplayMutex).
   mutable std::mutex FDisplayMutex;
-  std::condition_variable FDisplayWake;
-  std::condition_variable FRoom;         // the frame queue has room
+  TCountedCondition FDisplayWake;
+  TCountedCondition FRoom;               // the frame queue has room
+  // The display thread waits with no time limit, the video thread for room or for the pause's end;
+  // each with the notifications of its condition it had seen when it last looked.
+  bool FDisplayWaiting = false;
+  bool FVideoWaiting = false;
+  uint64_t FDisplaySeen = 0;
+  uint64_t FVideoSeen = 0;
   std::condition_variable FForcedShown;  // a forced frame was shown (seek and open waiters)
   std::deque<TFFQueuedFrame> FFrames;
   uint64_t FDisplaySerial = 1;   // frames of other serials are dropped

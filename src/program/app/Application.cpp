@@ -26,6 +26,7 @@ TApplication* TApplication::Instance() { return qobject_cast<TApplication*>(QCor
 bool TApplication::FilteredEventType(int Type) {
   switch (Type) {
     case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

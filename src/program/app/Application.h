@@ -20,7 +20,8 @@ public:
 
   bool notify(QObject* Receiver, QEvent* Event) override;
 
-  // The message filter: called for key presses, pointer moves, presses and releases and wheel turns,
+  // The message filter: called for key presses (and the shortcut check that comes before a press is
+  // matched against the shortcuts), pointer moves, presses and releases and wheel turns,
   // once per event, on its delivery to a widget (never on the copies Qt hands on to its parents, nor
   // on its delivery to the window system's window); True consumes the event.
   std::function<bool(QObject* Receiver, QEvent* Event)> MessageFilter;

@@ -1,6 +1,7 @@
 #include "MainProgram.h"
 
 #include <cerrno>
+#include <cstdio>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -57,6 +58,10 @@ QString CreationErrorText(const std::exception_ptr& Error) {
   }
 }
 
+// The start of ProgramStart and ProgramStartUnattended; Shown: the window is shown (and the start
+// counted, a project handed to a running editor), else it stays hidden and failures are printed.
+TMainForm* StartProgramWindow(const QStringList& Arguments, bool StartWindow, bool Shown);
+
 // Creates the main window; null and the error when its creation failed.
 TMainForm* TryCreateMainWindow(std::exception_ptr& Error) {
   try {
@@ -77,10 +82,18 @@ bool ProgramHandedOver() { return gProgramHandedOver; }
 TMainForm* ProgramStart(const QStringList& Arguments) { return ProgramStart(Arguments, true); }
 
 TMainForm* ProgramStart(const QStringList& Arguments, bool StartWindow) {
+  return StartProgramWindow(Arguments, StartWindow, true);
+}
+
+TMainForm* ProgramStartUnattended() { return StartProgramWindow({}, false, false); }
+
+namespace {
+
+TMainForm* StartProgramWindow(const QStringList& Arguments, bool StartWindow, bool Shown) {
   if (gProgramStarted) return gProgramWindow;
   gProgramHandedOver = false;
   // A project for a running editor of this user goes there; this start ends.
-  for (const QString& Arg : Arguments) {
+  for (const QString& Arg : Shown ? Arguments : QStringList()) {
     const QString Ext = QFileInfo(Arg).suffix().toUpper();
     if (Ext != QLatin1String("PRJSP") && Ext != QLatin1String("PRJNSP")) continue;
     if (QFileInfo(Arg).isFile() && TMainForm::OfferProjectToRunningInstance(Arg)) {
@@ -106,7 +119,8 @@ TMainForm* ProgramStart(const QStringList& Arguments, bool StartWindow) {
   ProgramLog(QStringLiteral("SplicerNew: pnt 01"));
   TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), ProjectVersion, ProjectABVersion,
                         GetUserAppDataDir() + QStringLiteral("Logs/TESSAR/"), QString());
-  RunsToolsCount = GetRunsToolsCounter(true);
+  // Only a start the user sees counts as one.
+  RunsToolsCount = GetRunsToolsCounter(Shown);
   MainWindowCreated = false;
   ProgramLog(QStringLiteral("SplicerNew: pnt 1"));
   std::exception_ptr error;
@@ -119,12 +133,16 @@ TMainForm* ProgramStart(const QStringList& Arguments, bool StartWindow) {
     gProgramWindow = TryCreateMainWindow(error);
     ProgramLog(QStringLiteral("SplicerNew: pnt 3"));
     if (!gProgramWindow) {
-      ShowMessageBox(CreationErrorText(error), 16);
+      if (Shown)
+        ShowMessageBox(CreationErrorText(error), 16);
+      else
+        std::fprintf(stderr, "%s\n", CreationErrorText(error).toLocal8Bit().constData());
       return nullptr;
     }
   }
   // The music trim window lives for the whole run, hidden until a tool shows it.
   if (!FormCutMusic) FormCutMusic = new TFormCutMusic();
+  if (!Shown) return gProgramWindow;
   gProgramWindow->StartArguments = Arguments;
   gProgramWindow->ApplySettingsWindowState();
   gProgramWindow->show();
@@ -132,6 +150,8 @@ TMainForm* ProgramStart(const QStringList& Arguments, bool StartWindow) {
   if (StartWindow && Arguments.isEmpty()) gProgramWindow->ShowStartWindow();
   return gProgramWindow;
 }
+
+}  // namespace
 
 bool LoadToolkitTranslation(const QString& Folder) {
   if (gToolkitTranslation) return true;

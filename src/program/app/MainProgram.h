@@ -25,6 +25,11 @@ TMainForm* ProgramStart(const QStringList& Arguments);
 // the two above do), without it the editing layout at once (the window tests' and screenshots' way).
 TMainForm* ProgramStart(const QStringList& Arguments, bool StartWindow);
 bool ProgramHandedOver();
+// The start of an editor that shows nothing and asks nothing (the command line's export): the
+// services, the fonts and the main window as ProgramStart makes them, but the window stays hidden
+// (so its place is not saved over the user's), the start is not counted as the user's and a failed
+// creation is printed to the error output. Null when the window cannot be made. ProgramEnd ends it.
+TMainForm* ProgramStartUnattended();
 // Closes and destroys the main window, stops the tracking client, unloads the fonts and, when
 // ProgramStart started them, ends the services. Logs "SplicerNew: end". Safe without a window.
 void ProgramEnd();

@@ -88,7 +88,7 @@ void TMainForm::FrameAudioRecordStop() {
     Frame->ButtonStopRecordClick(this);
     Frame->TimerBreakRecord->Tag = 1;
     Frame->TimerBreakRecord->SetEnabled(true);
-  } else if (Frame->fCounterTag == 1) {
+  } else if (Frame->Starting()) {
     Frame->ButtonStopRecordClick(this);
   }
 }

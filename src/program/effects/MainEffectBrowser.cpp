@@ -205,6 +205,8 @@ void TMainForm::BrowserImagesMouseDown(int32_t X, int32_t Y, bool Right) {
     }
     return;
   }
+  // The entry under the mouse is selected by now; selected before or not, its preset is previewed.
+  if (entry >= 0) BrowserImagesImageSelect(entry);
   FEffectsDownPos = QPoint(X, Y);
   FEffectsNewPos = entry >= 0 && !(QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
   if (FEffectsNewPos) FEffectsGrab = QPoint(X - BrowserImages->ImageX(entry), Y + BrowserImages->ViewY() - BrowserImages->ImageY(entry));

@@ -1,6 +1,7 @@
 // The effects page's thumbnails (the window's side of the worker) and the live preview of a preset
 // on the player.
 #include <QPainter>
+#include <QScopeGuard>
 
 #include "program/window/Main.h"
 #include "engine/effects/EffectsManager.h"
@@ -230,6 +231,10 @@ void TMainForm::TimerEffectPreviewTimer() {
       ShowPresetOnce(*slot->EffectsManager(), F, S, angle, [this, slot] {
         slot->ResetProcessedFlags();
         FUpdatePosition = true;
+        // The slot holds the preset only for this tick: the tick composes the frame with it here.
+        const bool Was = FViewComposesHere;
+        FViewComposesHere = true;
+        const auto Restore = qScopeGuard([this, Was] { FViewComposesHere = Was; });
         TimerViewTimer();
       });
       return;

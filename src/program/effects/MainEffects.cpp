@@ -156,6 +156,7 @@ void TMainForm::CreateEffectsPage() {
   BrowserImages->SetHorizBorder(6);
   BrowserImages->SetVertBorder(6);
   BrowserImages->SetShowText(true);
+  BrowserImages->SetTextHints(true);
   BrowserImages->SetSelectionWidth(2);
   BrowserImages->SetEnableSoftShadow(false);
   BrowserImages->SetEnableMultiSelect(false);
@@ -781,13 +782,8 @@ void TMainForm::EffectsEventFilter(QObject* Watched, QEvent* Event) {
     QListWidget* list = ListBoxPresetCategoryesList;
     if (Event->type() == QEvent::MouseMove) {
       const QPoint p = static_cast<QMouseEvent*>(Event)->position().toPoint();
+      // A name the row cuts is its tool tip (the rows' delegate gives it).
       const int32_t row = list->indexAt(p).row();
-      if (row >= 0) {
-        const QString name = EffectsCategoryName(row);
-        const bool isNew = ActionsNewCtgEffects && ActionsNewCtgEffects->IsNewCtg(list->item(row)->text());
-        const int need = list->fontMetrics().horizontalAdvance(name) + (isNew ? 28 + 48 : 43);
-        list->setToolTip(list->width() < need ? name : QString());
-      }
       if (row != FListCtgEffectsIndexMouse) {
         FListCtgEffectsIndexMouse = row;
         list->viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);

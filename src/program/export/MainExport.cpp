@@ -25,6 +25,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEditing.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "foundation/UtilsPicture.h"
@@ -193,7 +194,10 @@ bool TMainForm::FitTransitions() {
     TVideoItem* C = Editor->FrameItem(i);
     TFrame* F = Frames.GetFrame(i);
     if (!C || !F) continue;
-    const int64_t Own = FitLength(*C) / 2;
+    // Half of the clip, or all of it where it meets the clip before without a transition; then the
+    // same of the next clip and the one after it.
+    const TVideoItem* Before = Editor->FrameItem(i - 1);
+    const int64_t Own = TransitionSide(FitLength(*C), Before && Before->Transition.Duration <= 0);
     if (C->Transition.Duration > Own) {
       C->Transition.Duration = static_cast<int32_t>(Own);
       F->SetEffectDuration(Own);
@@ -201,7 +205,8 @@ bool TMainForm::FitTransitions() {
     }
     if (i + 1 < N)
       if (const TVideoItem* Next = Editor->FrameItem(i + 1)) {
-        const int64_t Half = FitLength(*Next) / 2;
+        const int64_t Half =
+            TransitionSide(FitLength(*Next), Editor->FrameItem(i + 2) && Next->Transition.Duration <= 0);
         if (C->Transition.Duration > Half) {
           C->Transition.Duration = static_cast<int32_t>(Half);
           F->SetEffectDuration(Half);

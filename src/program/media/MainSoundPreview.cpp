@@ -18,8 +18,8 @@
 #include "platform/widgets/Label.h"
 
 void TMainForm::CreateSoundPreview() {
-  if (PanelPlayerSound || !SplitterPlayer) return;
-  PanelPlayerSound = new QFrame(SplitterPlayer);
+  if (PanelPlayerSound || !PanelPlayerViews) return;
+  PanelPlayerSound = new QFrame(PanelPlayerViews);
   PanelPlayerSound->setObjectName(QStringLiteral("PanelPlayerSound"));
   auto* Box = new QVBoxLayout(PanelPlayerSound);
   Box->setContentsMargins(8, 8, 8, 0);
@@ -71,6 +71,7 @@ void TMainForm::CreateSoundPreview() {
     Bar->addWidget(W, W == ProgressBarSound ? 1 : 0, Qt::AlignVCenter);
   Box->addWidget(PanelPlayerSoundBottom);
   PanelPlayerSound->hide();
+  PanelPlayerViews->layout()->addWidget(PanelPlayerSound);
 }
 
 void TMainForm::ButtonSoundPlayDblClick() {
@@ -85,6 +86,7 @@ void TMainForm::PlayerSoundShow() {
       PanelPlayerSound->show();
       for (QWidget* P : {PanelPlayer, PanelTitleSlidePreview, PanelPlayerTransition})
         if (P) P->hide();
+      ArrangePlayerViews();
       HintPanelsUpdate();
     }
     TFrameProjectFiles* Frame = ProjectFilesFrame();

@@ -339,6 +339,10 @@ void TMainForm::TimeLineMoveSlideToVideoLayers(TObject*, int64_t TimeUp) {
     if (!Moved.empty()) {
       TL->DeselectAll(-1);
       for (int32_t i : Moved) TL->TimeLineBlock->MultySelectFrame(i, false);
+      // As the delete command does: the preview lets go of its clip before the clips go, or its
+      // next seek reads the clip it held after it was freed.
+      if (FFPlayers)
+        if (TPlayerContext* Main = FFPlayers->MainPlayerContext(); Main && Main->GetFPlayer()) Main->Stop(true);
       Editor->Delete();
     }
   } catch (...) {

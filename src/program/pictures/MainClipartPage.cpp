@@ -1034,8 +1034,8 @@ void TMainForm::ButtonOptionsCloseClick() {
   }
   PanelContainerOptions->hide();
   if (PanelClipartOptions) PanelClipartOptions->hide();
+  // The page's own content panel, or the page control for a page without one: never both.
   ShowPageContent(*this, ActivePageIndex());
-  if (PageControl) PageControl->show();
   if (PanelTextOptions) PanelTextOptions->hide();
   if (ActivePageIndex() == EffectsPageIndex) PageControlChange();
 }

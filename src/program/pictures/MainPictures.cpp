@@ -413,15 +413,8 @@ void TMainForm::ListCtgPicturesDrawItem(QPainter& P, const QRect& R, int32_t Row
 void TMainForm::ListCtgPicturesMouseMove(int32_t X, int32_t Y) {
   if (!ListCtgPictures) return;
   QListWidgetItem* item = ListCtgPictures->itemAt(X, Y);
+  // A name the row cuts is its tool tip (the rows' delegate gives it).
   const int32_t row = item ? ListCtgPictures->row(item) : -1;
-  if (row >= 0) {
-    const QString key = PicturesCategoryKey(row);
-    const QString name = GetPicturesCategoryName(key);
-    const int32_t width = QFontMetrics(ListCtgPictures->font()).horizontalAdvance(name);
-    const bool isNew = ActionsNewCtgPictures && ActionsNewCtgPictures->IsNewCtg(key);
-    const int32_t room = isNew ? width + 28 + 48 : width + 43;
-    ListCtgPictures->setToolTip(ListCtgPictures->width() < room ? name : QString());
-  }
   if (row != FListCtgPicturesIndexMouse) {
     FListCtgPicturesIndexMouse = row;
     ListCtgPictures->viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -75,7 +75,7 @@ void TMainForm::CreatePlayerViews() {
 
   // The still preview in the player's place: the picture with the round play button over it, and the
   // title preview's transport bar below.
-  PanelTitleSlidePreview = new QFrame(SplitterPlayer);
+  PanelTitleSlidePreview = new QFrame(PanelPlayerViews);
   PanelTitleSlidePreview->setObjectName(QStringLiteral("PanelTitleSlidePreview"));
   auto* Box = new QVBoxLayout(PanelTitleSlidePreview);
   Box->setContentsMargins(8, 8, 8, 0);
@@ -126,6 +126,7 @@ void TMainForm::CreatePlayerViews() {
   Box->addWidget(PanelPlayerTitleBottom);
   PanelPlayerTitleBottom->hide();
   PanelTitleSlidePreview->hide();
+  PanelPlayerViews->layout()->addWidget(PanelTitleSlidePreview);
   connect(ButtonPlayFootage, &QPushButton::clicked, this, [this] { RunHandler([this] { ButtonPlayFootageClick(); }); });
   ButtonPlayFootage->setCursor(Qt::PointingHandCursor);
   ButtonPlayFootage->setIcon(QIcon(QPixmap::fromImage(SkinArt(QStringLiteral("play"), 32, 32, SkinText))));
@@ -170,12 +171,14 @@ void TMainForm::PlayerShow() {
   try {
     if (BassPlayer && BassPlayer->Mode() == bsmPlay) BassPlayer->Pause();
     if (ButtonTransitionPlayDown()) ButtonTransitionPlayClick();
+    const bool Still = PanelTitleSlidePreview && !PanelTitleSlidePreview->isHidden();
     PanelPlayer->show();
+    for (QWidget* P : {PanelPlayerTransition, PanelTitleSlidePreview, PanelPlayerSound})
+      if (P) P->hide();
+    // The canvas is realigned to the player at the size it has in its place.
+    ArrangePlayerViews();
     PlxProjectViewRealign();
-    if (PanelPlayerTransition) PanelPlayerTransition->hide();
-    if (PanelTitleSlidePreview && !PanelTitleSlidePreview->isHidden()) FrameProjectFilesStopVideo();
-    if (PanelTitleSlidePreview) PanelTitleSlidePreview->hide();
-    if (PanelPlayerSound) PanelPlayerSound->hide();
+    if (Still) FrameProjectFilesStopVideo();
     if (ButtonTransitionPlayDown()) ButtonTransitionPlayClick();
     HintPanelsUpdate();
     PanelPLXResize();
@@ -183,6 +186,10 @@ void TMainForm::PlayerShow() {
   } catch (...) {
     if (AppLog) AppLog->LogW(QStringLiteral("PlayrShow exception"));
   }
+}
+
+void TMainForm::ArrangePlayerViews() {
+  if (PanelPlayerViews && PanelPlayerViews->layout()) PanelPlayerViews->layout()->activate();
 }
 
 void TMainForm::PreviewTitleSlideShow() {
@@ -193,6 +200,7 @@ void TMainForm::PreviewTitleSlideShow() {
     PanelTitleSlidePreview->show();
     for (QWidget* P : {PanelPlayer, PanelPlayerTransition, PanelPlayerSound})
       if (P) P->hide();
+    ArrangePlayerViews();
     if (ButtonTransitionPlayDown()) ButtonTransitionPlayClick();
     if (ButtonPlay && ButtonPlay->Down()) ButtonPlayClick();
     FrameAudioRecordStop();

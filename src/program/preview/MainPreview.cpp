@@ -454,7 +454,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
     FUpdatePosition = true;
     return;
   }
-  if (!Playing && PreviewComposeAside(*Slot, Slot->IdxFramePlay(), this)) {
+  if (!Playing && !FViewComposesHere && PreviewComposeAside(*Slot, Slot->IdxFramePlay(), this)) {
     FUpdatePosition = true;
     Aside = true;
     return;
@@ -633,6 +633,10 @@ void TMainForm::OnChangeFilePlayIndex(int32_t AFilePlayIndex) {
   FUpdatePosition = true;
   TimerViewEnabled();
   SpeedButtonsToolsTestEnable();
+  // The effect settings edit the chain of the clip the preview now shows: a chain left with the
+  // selection before (an overlay video added and selected, then the clip under the cursor taken
+  // again) would take the next effects the list shows to no clip and never to the player.
+  if (ActivePageIndex() == EffectsPageIndex && EffectsMode() == 1) LoadManagerEffect();
   if (OnFilePlayIndexChanged) OnFilePlayIndexChanged(AFilePlayIndex);
 }
 

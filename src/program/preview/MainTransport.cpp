@@ -104,7 +104,7 @@ void TMainForm::ButtonPlayClick(QObject* Sender) {
   }
   // A take or its countdown ends before the preview starts on its own.
   if (TFrameAudioRecord* Recorder = GetAudioRecordFrame();
-      Recorder && Sender != Recorder && (Recorder->fCounterTag == 1 || Recorder->Working())) {
+      Recorder && Sender != Recorder && (Recorder->Starting() || Recorder->Working())) {
     Recorder->ButtonStopRecordClick(this);
     P.SetTag(0);
   }

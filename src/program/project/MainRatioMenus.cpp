@@ -1,11 +1,12 @@
 // The two ratio lists (the ratio button's pop-up and the main menu's "Пропорции проекта"), drawn in
-// two columns with the project's kind in bold in the pop-up, and the ratio button that opens its
-// pop-up on a click or after the pointer rested on it.
+// two columns in the dark look of the other menus with the project's kind in bold in the pop-up, and
+// the ratio button that opens its pop-up on a click or after the pointer rested on it.
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -14,6 +15,7 @@
 #include <algorithm>
 
 #include "program/window/Main.h"
+#include "controls/SkinArt.h"
 #include "engine/project/SplicerClass.h"
 #include "foundation/AppLog.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -24,6 +26,19 @@ const char* const SubmenuNames[6] = {"MenuItemProjectRatioAuto", "MenuItemProjec
                                      "MenuItemProjectRatio1x1",  "MenuItemProjectRatio9x16", "MenuItemProjectRatioXxY"};
 
 QFont RatioMenuFont() { return QApplication::font("QMenu"); }
+
+// The button's arrow stands at its right end, this far from the edge; the pointer over it is over
+// the glyph part.
+constexpr int32_t RatioArrowWidth = 11;
+constexpr int32_t RatioArrowMargin = 3;
+
+int32_t RatioGlyphLeft(const QPushButton* B) { return B->width() - RatioArrowWidth - RatioArrowMargin; }
+
+QLabel* RatioArrowOf(const QPushButton* B);
+
+void PlaceRatioArrow(const QPushButton* B) {
+  if (QLabel* Arrow = RatioArrowOf(B)) Arrow->setGeometry(RatioGlyphLeft(B), (B->height() - 12) / 2, RatioArrowWidth, 12);
+}
 
 // Paints a ratio menu with the ratio drawing instead of the look's: every item through
 // DrawRatioMenuItem, separators as a line.
@@ -36,7 +51,9 @@ protected:
   bool eventFilter(QObject*, QEvent* Event) override {
     if (Event->type() != QEvent::Paint) return false;
     QPainter P(FMenu);
-    P.fillRect(FMenu->rect(), Qt::white);
+    P.fillRect(FMenu->rect(), SkinMenu);
+    P.setPen(SkinBorder);
+    P.drawRect(FMenu->rect().adjusted(0, 0, -1, -1));
     const QList<QAction*> Actions = FMenu->actions();
     const int32_t Bold = FBoldIndex ? FBoldIndex() : -1;
     for (int32_t i = 0; i < Actions.size(); ++i) {
@@ -44,7 +61,7 @@ protected:
       if (!A->isVisible()) continue;
       const QRect R = FMenu->actionGeometry(A);
       if (A->isSeparator()) {
-        P.setPen(QColor(0xC8, 0xC8, 0xC8));
+        P.setPen(SkinBorder);
         P.drawLine(R.left() + 33, R.center().y(), R.right() - 4, R.center().y());
         continue;
       }
@@ -67,6 +84,7 @@ public:
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     switch (Event->type()) {
+      case QEvent::Resize: PlaceRatioArrow(qobject_cast<QPushButton*>(Watched)); break;
       case QEvent::Enter: F->ButtonPrjRatioMouseEnter(qobject_cast<QPushButton*>(Watched)); break;
       case QEvent::Leave: F->ButtonPrjRatioMouseLeave(); break;
       case QEvent::MouseMove: F->ButtonPrjRatioMouseMove(static_cast<QMouseEvent*>(Event)->position().toPoint().x()); break;
@@ -80,8 +98,8 @@ private:
 };
 
 // The 11 x 12 arrow of the ratio button: down (closed) or up (open).
-QIcon RatioArrow(bool Up) {
-  QPixmap Pixmap(11, 12);
+QPixmap RatioArrowPicture(bool Up) {
+  QPixmap Pixmap(RatioArrowWidth, 12);
   Pixmap.fill(Qt::transparent);
   QPainter P(&Pixmap);
   P.setRenderHint(QPainter::Antialiasing);
@@ -90,7 +108,15 @@ QIcon RatioArrow(bool Up) {
   const QPolygonF Down{QPointF(1, 4), QPointF(10, 4), QPointF(5.5, 9)};
   const QPolygonF Upward{QPointF(1, 8), QPointF(10, 8), QPointF(5.5, 3)};
   P.drawPolygon(Up ? Upward : Down);
-  return QIcon(Pixmap);
+  return Pixmap;
+}
+
+QLabel* RatioArrowOf(const QPushButton* B) {
+  return B ? B->findChild<QLabel*>(QStringLiteral("RatioArrow"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void ShowRatioArrow(const QPushButton* B, bool Up) {
+  if (QLabel* Arrow = RatioArrowOf(B)) Arrow->setPixmap(RatioArrowPicture(Up));
 }
 
 }  // namespace
@@ -120,11 +146,11 @@ void TMainForm::DrawRatioMenuItem(QPainter& Painter, const QRect& Rect, const QS
                                   bool Selected, bool Bold, const QFont& Font) {
   QRect R = Rect;
   R.setLeft(R.left() + 33);
-  Painter.fillRect(R, Selected ? QColor(148, 211, 248) : QColor(Qt::white));
+  Painter.fillRect(R, Selected ? SkinAccent : SkinMenu);
   QFont F = Font;
   F.setBold(Bold);
   Painter.setFont(F);
-  Painter.setPen(Qt::black);
+  Painter.setPen(Selected ? SkinIconHover : SkinText);
   const QFontMetrics M(F);
   const int32_t Top = R.top() + (R.height() - M.height()) / 2 + M.ascent();
   const int32_t Blank = Caption.indexOf(QLatin1Char(' '));
@@ -172,9 +198,13 @@ void TMainForm::CreateRatioMenus() {
 void TMainForm::SetUpRatioButton(QPushButton* B) {
   if (!B) return;
   B->setToolTip(QStringLiteral("Пропорции проекта"));
-  B->setIcon(RatioArrow(false));
-  B->setIconSize(QSize(11, 12));
-  B->setLayoutDirection(Qt::RightToLeft);
+  // The arrow is a picture over the button's right end that leaves the pointer to the button.
+  auto* Arrow = new QLabel(B);
+  Arrow->setObjectName(QStringLiteral("RatioArrow"));
+  Arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Arrow->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0;"));
+  ShowRatioArrow(B, false);
+  PlaceRatioArrow(B);
   B->setMouseTracking(true);
   B->installEventFilter(new TRatioButtonHook(B, this));
   connect(B, &QPushButton::clicked, this, [this, B] { ButtonPrjRatioClick(B); });
@@ -224,13 +254,13 @@ void TMainForm::ButtonPrjRatioClick(QPushButton* Sender) {
     // The click that closed the menu does not open it again.
     TimerPopupMenuRatioClosed->SetEnabled(false);
     ButtonPrjRatioDown = false;
-    B->setIcon(RatioArrow(false));
+    ShowRatioArrow(B, false);
     return;
   }
   TimerPopupMenuRatioPopup->SetEnabled(false);
   TimerPopupMenuRatioClosed->SetEnabled(false);
   ButtonPrjRatioDown = true;
-  B->setIcon(RatioArrow(true));
+  ShowRatioArrow(B, true);
   PopupMenuRatioPopup();
   const QPoint At = PopupMenuRatioPlace();
   if (PopupMenuRatioExec)
@@ -241,7 +271,7 @@ void TMainForm::ButtonPrjRatioClick(QPushButton* Sender) {
   TimerPopupMenuRatioClosed->SetEnabled(true);
   TimerPopupMenuRatioPopup->SetEnabled(false);
   ButtonPrjRatioDown = false;
-  B->setIcon(RatioArrow(false));
+  ShowRatioArrow(B, false);
   ButtonPrjRatioTag = 1;
   B->update();
 }
@@ -264,7 +294,7 @@ void TMainForm::ButtonPrjRatioMouseEnter(QPushButton* Sender) {
 void TMainForm::ButtonPrjRatioMouseMove(int32_t X) {
   const QPushButton* B = RatioButton();
   if (!B) return;
-  const int32_t Wanted = X >= B->width() - 11 ? 200 : 3000;
+  const int32_t Wanted = X >= RatioGlyphLeft(B) ? 200 : 3000;
   if (TimerPopupMenuRatioPopup->Interval() != Wanted) TimerPopupMenuRatioPopup->SetInterval(Wanted);
 }
 

@@ -165,7 +165,8 @@ QString DesktopEntryWithExec(const QString& Exec) {
              "Type=Application\n"
              "Name=TessaroMEDIA\n"
              "GenericName=Video Editor\n"
-             "Comment=Video editor\n"
+             "Comment=Make a video from clips, photos, titles and music\n"
+             "Comment[ru]=Видео из клипов, фотографий, титров и музыки\n"
              "Exec=%1\n"
              "Icon=com.vlmsoftware.TessaroMEDIA\n"
              "Terminal=false\n"
@@ -195,10 +196,24 @@ QString ProjectMimePackageText() {
       "</mime-info>\n");
 }
 
+bool InstalledWithDesktopFiles(const QString& Program) {
+  const QString Folder = QFileInfo(Program).absolutePath();
+  if (QFileInfo(Folder).fileName() != QLatin1String("tessaromedia")) return false;
+  const QString Lib = QDir::cleanPath(Folder + QStringLiteral("/.."));
+  if (QFileInfo(Lib).fileName() != QLatin1String("lib")) return false;
+  const QString Share = QDir::cleanPath(Lib + QStringLiteral("/../share"));
+  if (!QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation).contains(Share)) return false;
+  return QFileInfo::exists(Share + QStringLiteral("/applications/com.vlmsoftware.TessaroMEDIA.desktop")) &&
+         QFileInfo::exists(Share + QStringLiteral("/mime/packages/com.vlmsoftware.TessaroMEDIA.xml"));
+}
+
 int32_t RegisterProjectFileTypes() {
   try {
     const QString program =
         RegisterProgramPathOverride.isEmpty() ? QCoreApplication::applicationFilePath() : RegisterProgramPathOverride;
+    // The installed program's entry and type are the installed ones: a copy in the user's folder
+    // would outlive the program's removal.
+    if (InstalledWithDesktopFiles(program)) return 0;
     const QString entry = ProjectDesktopEntryText(program);
     if (entry.isEmpty()) return 0;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

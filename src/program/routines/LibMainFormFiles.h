@@ -39,9 +39,14 @@ QString DesktopEntryWithExec(const QString& Exec);
 QString ProjectDesktopEntryText(const QString& Program);
 // The MIME package of the project files.
 QString ProjectMimePackageText();
+// Whether Program is an installed one whose desktop entry and MIME package the desktop already sees:
+// it lies in <prefix>/lib/tessaromedia/, and <prefix>/share, one of the system's data folders, holds
+// both files (the package's or `cmake --install`'s layout).
+bool InstalledWithDesktopFiles(const QString& Program);
 // Writes the user's desktop entry and MIME package when their bytes differ from what is there,
-// then starts the desktop's cache updaters detached. Nothing when the data folder cannot be written
-// or the program path holds a control character. Answers the number of files written.
+// then starts the desktop's cache updaters detached. Nothing when the data folder cannot be written,
+// the program path holds a control character or the program is installed with its own desktop files
+// (InstalledWithDesktopFiles). Answers the number of files written.
 int32_t RegisterProjectFileTypes();
 // Test-only: the program path RegisterProjectFileTypes writes (empty: the running program's).
 extern QString RegisterProgramPathOverride;

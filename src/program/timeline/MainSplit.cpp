@@ -285,12 +285,24 @@ void TMainForm::SplitClip(int32_t i, int64_t Pos) {
   }
   if (F->VolumeMapControl && F->VolumeMapControl->Count() > 0 && G->VolumeMapControl)
     G->VolumeMapControl->Assign(F->VolumeMapControl.get());
-  // The transitions held to the halves shift the linked lanes from where each clip ends: the second
-  // half, new to the list, needs its start first.
+  // The halves span the clip's time, the first without a transition to the second: each keeps the
+  // one transition it touches, the first the one into the clip, the second the clip's own, and gives
+  // it the whole of its length. Only a cut inside one of them shortens it, to what the half holds,
+  // and moves the linked lanes from where it lay (the second half, new to the list, needs its start
+  // first). No other clip and no other transition changes.
   InitTimesOffset();
-  if (i >= 1) CorrectEffectDuration(i - 1);
-  CorrectEffectDuration(i);
-  CorrectEffectDuration(i + 1);
+  for (const int32_t k : {i - 1, i + 1}) {
+    TFrame* Holder = TL.FrameList().GetFrame(k);
+    TVideoItem* Item = Holder ? Holder->DataPointer : nullptr;
+    if (!Item) continue;
+    const int32_t Old = Item->Transition.Duration;
+    const int32_t Room = int32_t(std::min<int64_t>(Old, Editor->TransitionRoom(k)));
+    if (Room >= Old) continue;
+    // The last clip's transition leads nowhere: nothing after it moves.
+    if (k + 1 < TL.FrameList().Count()) LinkedLanesShift(k, Old, Old - Room);
+    Item->Transition.Duration = Room;
+    Holder->SetEffectDuration(Room);
+  }
   F->SetCutIconVisible(true);
   if (!VF && F->Bitmap32) G->SetBitmap32(*F->Bitmap32);
   G->IconsVisible = F->IconsVisible;
@@ -301,6 +313,10 @@ void TMainForm::SplitClip(int32_t i, int64_t Pos) {
   TL.Repaint();
   InitTimesOffset();
   UpdateStatusBar();
+  // The cursor stands at the cut, where the second half starts (a cut inside a transition moved it).
+  const int64_t CutAt = W->time_offset_us / 1000;
+  if (TL.TimePosition() != CutAt) TL.SetTimePosition(CutAt);
+  if (ProgressBar && ProgressBarPosition() != CutAt) SetProgressBarPosition(CutAt);
   // One pixel wider makes the control lay its lanes out again.
   TL.resize(TL.width() + 1, TL.height());
   if (FFPlayers) {

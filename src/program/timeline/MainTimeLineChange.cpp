@@ -592,10 +592,9 @@ void TMainForm::TimeLineEndChangeFrame(TObject*, int32_t FrameIndex) {
       changed = true;
       I->Transition.Index = F->EffectIndex();
     }
-    // The transition is no longer than half of this clip or of the next one.
-    int64_t D = std::min<int64_t>(F->EffectDuration(), F->Duration() / 2);
-    if (const TFrame* next = frames.GetFrame(FrameIndex + 1)) D = std::min<int64_t>(D, next->Duration() / 2);
-    D = std::max<int64_t>(D, 0);
+    // The transition is no longer than half of this clip or of the next one (all of a clip that
+    // meets its other neighbour without a transition).
+    const int64_t D = std::clamp<int64_t>(F->EffectDuration(), 0, FrameTransitionRoom(frames, FrameIndex));
     if (I->Transition.Duration != D) {
       const int64_t shift = I->Transition.Duration - D;
       const int64_t from = I->time_offset_us / 1000 + TlcPlayLength(*I, I->UpdateVideo.SpeedVideo) -

@@ -24,6 +24,7 @@
 #include "engine/timeline/TimeLineBlockVideoLayers.h"
 #include "foundation/SimploXML.h"
 #include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "engine/effects/EffectsManager.h"
@@ -454,12 +455,11 @@ void TMainForm::PopupMenuTimeLinePopup() {
     }
     for (int32_t i = 0; i < Items.size(); ++i) Items[i]->setVisible(i < ToolsTransitionItemCount);
     const TFrame* Clip = k >= 0 && k < Count ? TL->FrameList().GetFrame(k) : nullptr;
-    const TFrame* Next = k + 1 >= 0 && k + 1 < Count ? TL->FrameList().GetFrame(k + 1) : nullptr;
     if (QAction* Durations = Item("MI_EffectsDurations"); Durations && Durations->menu())
       for (QAction* D : Durations->menu()->actions()) {
         const int32_t Tag = D->data().isValid() ? D->data().toInt() : 0;
         if (Tag <= 0) continue;
-        D->setEnabled(Clip && Clip->Duration() / 2 >= Tag && (!Next || Next->Duration() / 2 >= Tag));
+        D->setEnabled(Clip && FrameTransitionRoom(TL->FrameList(), k) >= Tag);
       }
     Show("PopupMenuTimeLineSetGroupToReplace", false);
     return;
@@ -540,9 +540,7 @@ void TMainForm::ButtonModeStoryboardClick(TImageButton* Sender) {
   } else {
     TL->SetMode(tlmTimeLine);
     const int32_t Last = TL->TimeLineBlock ? TL->TimeLineBlock->LastHeight : 0;
-    // The ruler and the clip lane stay whole.
-    const TTimeLineLayer* Slides = TL->TimeLineBlock ? TL->TimeLineBlock->LayerSlides.get() : nullptr;
-    PanelTimeLine->setMinimumHeight((Slides ? Slides->Top + Slides->Height() : 0) + Status + 113);
+    PanelTimeLine->setMinimumHeight(TimeLineViewMinHeight());
     PanelTimeLine->resize(PanelTimeLine->width(), std::max(Last + Status, PanelTimeLine->minimumHeight()));
     TL->ScrollMinMarginsLeft = 90;
     TL->ScrollMinMarginsRight = 0;
@@ -551,6 +549,13 @@ void TMainForm::ButtonModeStoryboardClick(TImageButton* Sender) {
   TL->Resize();
   UpdateModeButtons();
   setUpdatesEnabled(true);
+}
+
+int32_t TMainForm::TimeLineViewMinHeight() const {
+  const int32_t Status = PanelStatusBar ? PanelStatusBar->height() : 0;
+  const TTimeLineBlock* Block = TimeLineEx ? TimeLineEx->TimeLineBlock.get() : nullptr;
+  if (!Block || !Block->LayerTime || !Block->LayerSlides) return Status + 113;
+  return Block->LayerTime->Top + Block->LayerTime->Height() + Block->LayerSlides->Height() + Status + 113;
 }
 
 void TMainForm::UpdateModeButtons() {

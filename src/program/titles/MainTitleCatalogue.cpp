@@ -481,14 +481,8 @@ void TMainForm::ListBoxSimpleTextCtgDrawItem(QListWidget* List, QPainter& P, con
 
 void TMainForm::CategoryListMouseMove(QListWidget* List, int32_t& Hover, int32_t X, int32_t Y) {
   QListWidgetItem* item = List->itemAt(X, Y);
+  // A name the row cuts is its tool tip (the rows' delegate gives it).
   const int32_t row = item ? List->row(item) : -1;
-  if (row >= 0 && List == ListBoxTitleCtg) {
-    const QString key = RowKey(List, row);
-    const QString name = GetTitlesCategoryName(key);
-    const int32_t width = QFontMetrics(List->font()).horizontalAdvance(name);
-    const bool isNew = ActionsNewCtgTitles && (ActionsNewCtgTitles->IsNewCtg(name) || ActionsNewCtgTitles->IsNewCtg(key));
-    List->setToolTip(List->width() < (isNew ? width + 28 + 48 : width + 43) ? name : QString());
-  }
   if (row == Hover) return;
   Hover = row;
   List->viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);

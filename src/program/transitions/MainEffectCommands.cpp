@@ -19,6 +19,7 @@
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "program/transitions/TimelineFrames.h"
 #include "controls/ImageEnMView.h"
@@ -93,9 +94,9 @@ void TMainForm::MI_EffectsDur1Click(QAction* Sender) {
     if (T->TimeLineBlock && T->TimeLineBlock->LayerSlides) T->TimeLineBlock->LayerSlides->ShowEditor(k);
     return;
   }
-  const TFrame* Next = FrameAt(T, k + 1);
-  // A length longer than half of either clip, or the one it has, changes nothing.
-  if (Tag > F->Duration() / 2 || (Next && Tag > Next->Duration() / 2)) return;
+  // A length longer than half of either clip (all of a clip joined on its other side without a
+  // transition), or the one it has, changes nothing.
+  if (Tag > FrameTransitionRoom(T->FrameList(), k)) return;
   const int32_t TimeMove = F->EffectDuration() - Tag;
   if (TimeMove == 0) return;
   HistoryManager->AddRecord(thssrtStandard);
@@ -154,9 +155,7 @@ void TMainForm::MI_EffectsLengthCopyClick() {
     if (!I) continue;
     // Each copy stays within half of both clips around its transition, as a length set from the
     // menu does; the lanes move by what the capped length changes.
-    int32_t D = std::min(wanted, F->Duration() / 2);
-    if (const TFrame* Next = FrameAt(T, k + 1)) D = std::min(D, Next->Duration() / 2);
-    D = std::max(D, 0);
+    const int32_t D = int32_t(std::clamp<int64_t>(wanted, 0, FrameTransitionRoom(T->FrameList(), k)));
     const int32_t TimeMove = F->EffectDuration() - D;
     LinkedLanesShift(k, I->Transition.Duration, TimeMove);
     changed = changed || I->Transition.Duration != D || F->EffectDuration() != D;

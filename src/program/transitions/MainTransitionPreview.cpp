@@ -41,14 +41,13 @@ int64_t PercentBar(int32_t Percent, int64_t Max) { return Round(double(Max) / 10
 }  // namespace
 
 void TMainForm::CreateTransitionPreview() {
-  if (PanelPlayerTransition || !SplitterPlayer) return;
-  auto* panel = new QFrame(SplitterPlayer);
+  if (PanelPlayerTransition || !PanelPlayerViews) return;
+  auto* panel = new QFrame(PanelPlayerViews);
   panel->setObjectName(QStringLiteral("PanelPlayerTransition"));
   PanelPlayerTransition = panel;
   PanelPlayerTransition->hide();
   if (PanelPlayer) PanelPlayerTransition->setMinimumWidth(PanelPlayer->minimumWidth());
-  const int32_t at = SplitterPlayer->indexOf(PanelPlayer);
-  SplitterPlayer->insertWidget(at >= 0 ? at + 1 : SplitterPlayer->count(), PanelPlayerTransition);
+  PanelPlayerViews->layout()->addWidget(PanelPlayerTransition);
   auto* box = new QVBoxLayout(PanelPlayerTransition);
   box->setContentsMargins(8, 8, 8, 0);
   box->setSpacing(0);
@@ -139,18 +138,11 @@ void TMainForm::CreateTransitionPreview() {
 void TMainForm::PlayerTransitionShow() {
   if (!PanelPlayerTransition || !PanelPlayerTransition->isHidden()) return;
   if (BassPlayer && BassPlayer->Mode() == bsmPlay) BassPlayer->Pause();
-  // The preview takes the project player's place in the splitter, at its width.
-  QList<int> sizes = SplitterPlayer ? SplitterPlayer->sizes() : QList<int>();
-  const int32_t player = SplitterPlayer ? SplitterPlayer->indexOf(PanelPlayer) : -1;
-  const int32_t mine = SplitterPlayer ? SplitterPlayer->indexOf(PanelPlayerTransition) : -1;
+  // The preview takes the project player's place, at its width.
   PanelPlayerTransition->show();
   for (QWidget* P : {PanelPlayer, PanelTitleSlidePreview, PanelPlayerSound})
     if (P) P->hide();
-  if (player >= 0 && mine >= 0 && player < sizes.size() && mine < sizes.size()) {
-    sizes[mine] = std::max(sizes[player], sizes[mine]);
-    sizes[player] = 0;
-    SplitterPlayer->setSizes(sizes);
-  }
+  ArrangePlayerViews();
   ArrangeTransitionPreview(false);
   if (ButtonPlay && ButtonPlay->Down()) ButtonPlayClick();
   FrameProjectFilesStopVideo();

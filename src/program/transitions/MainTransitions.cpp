@@ -140,6 +140,8 @@ void TMainForm::CreateTransitionsPage() {
   B->SetVertBorder(15);
   B->SetSelectionWidth(3);
   B->SetShowText(false);
+  // The names are not drawn: each tile gives its name as its tool tip.
+  B->SetTextHints(true);
   B->SetEnableSoftShadow(false);
   B->SetEnableMultiSelect(false);
   B->SetMouseInteract(false);
@@ -275,14 +277,8 @@ void TMainForm::ListBoxTransitionCtgClick() {
 void TMainForm::ListBoxTransitionCtgMouseMove(int32_t X, int32_t Y) {
   if (!ListBoxTransitionCtg || !TransitionCatalogue) return;
   QListWidgetItem* item = ListBoxTransitionCtg->itemAt(X, Y);
+  // A name the row cuts is its tool tip (the rows' delegate gives it).
   const int32_t index = item ? ListBoxTransitionCtg->row(item) : -1;
-  if (index >= 0 && index < TransitionCatalogue->ListBoxTransitionCtg.size()) {
-    const QString key = TransitionCatalogue->ListBoxTransitionCtg[index];
-    const QString name = TransitionCatalogue->GetTransitionCategoryName(key);
-    const bool isNew = ActionsNewCtgTransitions && ActionsNewCtgTransitions->IsNewCtg(key);
-    const int32_t measured = ListBoxTransitionCtg->fontMetrics().horizontalAdvance(name) + (isNew ? 28 + 48 : 43);
-    ListBoxTransitionCtg->setToolTip(ListBoxTransitionCtg->width() < measured ? name : QString());
-  }
   if (index != FListBoxTransitionCtgIndexMouse) {
     FListBoxTransitionCtgIndexMouse = index;
     ListBoxTransitionCtg->viewport()->setCursor(index >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);

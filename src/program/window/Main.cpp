@@ -199,6 +199,8 @@ void TMainForm::FormCreate() {
   RunCreateStep(20, [this] { InitAppDataPaths(AppDataPath, ProgramTemp); });
   RunCreateStep(21, [this] {
     TimeLineEx->SetMode(tlmTimeLine);
+    // The splitter cannot squeeze the ruler and the clip lane; the other lanes scroll.
+    PanelTimeLine->setMinimumHeight(TimeLineViewMinHeight());
     TimeLineEx->SelectedSlidesIsVideo = [this] { return TimeLineSelectedSlidesIsVideo(); };
     ButtonModeTimeLine->SetDown(true);
     BindTimeLinePointerEvents();

@@ -50,6 +50,7 @@
 void SetVideoLayerFrameReadHook(std::function<void(const std::atomic<bool>& Cancelled)> Hook);
 
 class QAction;
+class QKeySequence;
 class QDialog;
 class QIODevice;
 class QLabel;
@@ -158,6 +159,10 @@ public:
   QWidget* SidePanel = nullptr;
   // The player panel the canvas panel lies in.
   QWidget* PanelPlayer = nullptr;
+  // The splitter's place beside the work area, in which the project player and the previews that
+  // stand in for it (a transition, a sound, a still picture) take turns: showing one and hiding the
+  // others never moves the splitter, so the work area keeps its width.
+  QWidget* PanelPlayerViews = nullptr;
 
   // ==== Stand-ins of later areas (program/window/MainStubs.cpp): the least their callers need ====
   // ==== The voice-over recorder of the Files page (program/audio/MainAudioRecord.cpp) ====
@@ -209,6 +214,9 @@ public:
   bool ButtonTransitionPlayDown() const;
   void ButtonTransitionPlayClick();
   void PlayerShow();
+  // Lays the player's place out at once for the view just shown there, so that what follows (the
+  // canvas's realign) measures the view at its size.
+  void ArrangePlayerViews();
   void StopPlayTytle();
   void PanelTitlesTypeRefr(int32_t Kind);
   void LoadManagerEffect();
@@ -419,6 +427,9 @@ public:
   // The storyboard and timeline mode buttons.
   void ButtonModeStoryboardClick(TImageButton* Sender);
   void UpdateModeButtons();
+  // The least height of the timeline panel in the timeline view: the ruler and the clip lane whole
+  // with the rows around them; the lanes beyond scroll.
+  int32_t TimeLineViewMinHeight() const;
   void ScrollToSelection();
 
   // Clip icons and thumbnail after the project brought clip Index up to date.
@@ -1036,6 +1047,11 @@ public:
   // Runs the refresh of the top menu that holds Item, then fires Item when it is enabled and
   // visible; whether it fired.
   bool MenuShortcutActivated(QAction* Item);
+  // Runs the refresh of each top menu that holds Item (the refresh a key runs before it fires).
+  void RefreshMenusHolding(QAction* Item);
+  // Runs the refreshes of the top menus whose items own Key; with AnyKeyed, of every top menu
+  // whose items own a key. Whether an item owns Key.
+  bool RefreshMenusForKey(const QKeySequence& Key, bool AnyKeyed);
   // Help items by Tag: 1 the site, 2 the tutorial, 3 support; nothing without a site address.
   void MenuItemHelpClick(QAction* Sender);
   void MenuItemHelpUpdateClick(QAction* Sender);
@@ -1076,6 +1092,10 @@ public:
   // Set while a view tick runs: a tick asked for meanwhile (from events handled inside it) is left
   // to the outer one.
   bool FInViewTick = false;
+  // Set while a view tick must compose the standing frame itself instead of handing it to the slot's
+  // still composer: a chain lent to the slot for that one tick (the live preview of a preset) is
+  // given back when the tick returns, before the composer would have read it.
+  bool FViewComposesHere = false;
   // Moves the time label, the position bar and the timeline cursor with the playing position.
   void TimerPositionTimer();
   void TimerPlayTimer();
@@ -1793,6 +1813,9 @@ public:
   bool ApplicationEventsMessage(QObject* Receiver, QEvent* Event);
   void MessageFilterCropPopup();
   void MessageFilterMenuHighlight();
+  // A key about to be matched against the shortcuts (ShortcutOverride): the menus whose items own
+  // it refresh their states first, so the item that owns the key fires only when it is enabled now.
+  void MessageFilterMenuKeys(QEvent* Event);
   bool MessageFilterMusicLibraryDrag(QObject* Receiver, QEvent* Event);
   bool MessageFilterAnimationWheel(QObject* Receiver, QEvent* Event);
   bool MessageFilterVolumePopups(QObject* Receiver, QEvent* Event);

@@ -185,7 +185,12 @@ void TMainForm::CreateLayout() {
   workBox->addWidget(PanelConteiner, 1);
 
   // The player: the overlay canvas panel with the logo, the transport row below it.
-  PanelPlayer = MakePanel(SplitterPlayer, "PanelPlayer");
+  PanelPlayerViews = MakePanel(SplitterPlayer, "PanelPlayerViews");
+  auto* viewsBox = new QHBoxLayout(PanelPlayerViews);
+  viewsBox->setContentsMargins(0, 0, 0, 0);
+  viewsBox->setSpacing(0);
+  PanelPlayer = MakePanel(PanelPlayerViews, "PanelPlayer");
+  viewsBox->addWidget(PanelPlayer);
   PanelPlayer->setMinimumWidth(MainSizes.PanelPlayerMinWidth);
   auto* playerBox = new QVBoxLayout(PanelPlayer);
   playerBox->setContentsMargins(8, 8, 8, 0);

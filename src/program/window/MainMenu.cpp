@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
 
@@ -276,16 +275,11 @@ void TMainForm::CreateMainMenuContent() {
       a->setVisible((e.Flags & mfHidden) == 0);
       a->setEnabled((e.Flags & mfDisabled) == 0);
       if (!e.Keys.isEmpty()) {
-        // The keys show in the menu and fire from the window: the menu's refresh runs first, and
-        // a disabled item does nothing.
+        // The item owns its keys in the whole window, and no other object of the window holds
+        // them. The message filter runs the menu's refresh before a key is matched, so a key
+        // fires the item only when the refresh leaves it enabled.
         a->setShortcuts(e.Keys);
-        a->setShortcutContext(Qt::WidgetShortcut);
-        for (const QKeySequence& k : e.Keys) {
-          auto* key = new QShortcut(k, this);
-          key->setObjectName(QStringLiteral("Key") + a->objectName());
-          key->setContext(Qt::WindowShortcut);
-          connect(key, &QShortcut::activated, this, [this, a] { MenuShortcutActivated(a); });
-        }
+        a->setShortcutContext(Qt::WindowShortcut);
       }
       if (e.Click) {
         const TMenuHandler click = e.Click;
@@ -343,8 +337,8 @@ QAction* TMainForm::MenuItem(const QString& Name) const {
   return nullptr;
 }
 
-bool TMainForm::MenuShortcutActivated(QAction* Item) {
-  if (!Item) return false;
+void TMainForm::RefreshMenusHolding(QAction* Item) {
+  if (!Item) return;
   const auto& refreshes = MenuRefreshes();
   for (size_t i = 0; i < HorizMenuItems.size() && i < refreshes.size(); ++i) {
     QMenu* menu = HorizMenuItems[i].PopupMenu;
@@ -352,6 +346,30 @@ bool TMainForm::MenuShortcutActivated(QAction* Item) {
     if (holds && refreshes[i]) (this->*refreshes[i])();
     if (holds) ApplyCommandAvailability(menu);
   }
+}
+
+bool TMainForm::RefreshMenusForKey(const QKeySequence& Key, bool AnyKeyed) {
+  bool owned = false;
+  const auto& refreshes = MenuRefreshes();
+  for (size_t i = 0; i < HorizMenuItems.size() && i < refreshes.size(); ++i) {
+    QMenu* menu = HorizMenuItems[i].PopupMenu;
+    bool holds = false, keyed = false;
+    for (const QAction* a : menu->findChildren<QAction*>()) {
+      const QList<QKeySequence> keys = a->shortcuts();
+      keyed = keyed || !keys.isEmpty();
+      holds = holds || keys.contains(Key);
+    }
+    owned = owned || holds;
+    if (!holds && !(AnyKeyed && keyed)) continue;
+    if (refreshes[i]) (this->*refreshes[i])();
+    ApplyCommandAvailability(menu);
+  }
+  return owned;
+}
+
+bool TMainForm::MenuShortcutActivated(QAction* Item) {
+  if (!Item) return false;
+  RefreshMenusHolding(Item);
   if (!Item->isEnabled() || !Item->isVisible()) return false;
   Item->trigger();
   return true;

@@ -1,11 +1,13 @@
 // The application-wide filter of input events: the keys that act wherever the focus is (Space,
-// Delete, Escape, Alt+Enter), the click that places newly chosen files on the timeline, and the
-// releases of buttons that a pop-up left down. It sees each event once, before the widget it is for.
+// Delete, Escape, Alt+Enter), the refresh of the menus before a key is matched against their items,
+// the click that places newly chosen files on the timeline, and the releases of buttons that a pop-up
+// left down. It sees each event once, before the widget it is for.
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -48,6 +50,7 @@ bool TMainForm::IsEditMemoOrButton(const QWidget* Widget) {
 bool TMainForm::ApplicationEventsMessage(QObject* Receiver, QEvent* Event) {
   MessageFilterCropPopup();
   MessageFilterMenuHighlight();
+  MessageFilterMenuKeys(Event);
   if (MessageFilterMusicLibraryDrag(Receiver, Event)) return true;
   if (MessageFilterAnimationWheel(Receiver, Event)) return true;
   if (MessageFilterVolumePopups(Receiver, Event)) return true;
@@ -68,6 +71,21 @@ void TMainForm::MessageFilterCropPopup() {
 
 // The menu bar highlights its open menu itself and takes the highlight back when it closes.
 void TMainForm::MessageFilterMenuHighlight() {}
+
+void TMainForm::MessageFilterMenuKeys(QEvent* Event) {
+  if (Event->type() != QEvent::ShortcutOverride) return;
+  const auto* K = static_cast<const QKeyEvent*>(Event);
+  const int Key = K->key();
+  if (Key == 0 || Key == Qt::Key_unknown || Key == Qt::Key_Control || Key == Qt::Key_Shift || Key == Qt::Key_Alt ||
+      Key == Qt::Key_Meta || Key == Qt::Key_AltGr)
+    return;
+  const Qt::KeyboardModifiers Modifiers =
+      K->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  // With another keyboard layout (a Cyrillic one) the key is a letter of that layout, and the key
+  // matching also tries the Latin letter of the same key: every keyed menu refreshes then.
+  const bool OtherLayout = (Modifiers & (Qt::ControlModifier | Qt::AltModifier)) && Key > 0x7f && Key < Qt::Key_Escape;
+  RefreshMenusForKey(QKeySequence(QKeyCombination(Modifiers, Qt::Key(Key))), OtherLayout);
+}
 
 bool TMainForm::MessageFilterPlacing(QObject*, QEvent* Event) {
   if (!NewFilesPlacing || !TimeLineEx) return false;

@@ -124,13 +124,13 @@ void TMainForm::PageControlChange() {
       PlayerShow();
   }
   // A take running when the page changes is stopped, then reported; away from the Files page a
-  // countdown ends too.
+  // take still starting (its countdown, its wait for the microphone) ends too.
   if (TFrameAudioRecord* Recorder = GetAudioRecordFrame()) {
     if (Recorder->Working()) {
       Recorder->ButtonStopRecordClick(this);
       Recorder->TimerBreakRecord->Tag = 1;
       Recorder->TimerBreakRecord->SetEnabled(true);
-    } else if (index != PageFilesIndex && Recorder->fCounterTag == 1) {
+    } else if (index != PageFilesIndex && Recorder->Starting()) {
       FrameAudioRecordStop();
     }
   }

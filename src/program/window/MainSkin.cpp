@@ -14,6 +14,7 @@
 #include "engine/timeline/TimeLineBlockVideoLayers.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "controls/ImageScrollBar.h"
 #include "controls/PosBar.h"
 #include "controls/TimePosbarAccess.h"
 #include "platform/base/MathUtils.h"
@@ -290,6 +291,9 @@ void TMainForm::LoadSkin() {
   ImageToBitmap32(SkinTile(52, 40, QColor(0x16, 0x1B, 0x24), 0, QStringLiteral("transitionmark"), 22, lane),
                   *TransitionPicture);
   TimeLineEx->OnGetTransitionBitmap32 = [this](TObject*, int32_t, int32_t) { return TransitionPicture.get(); };
+  // The scroll bars under and beside the lanes.
+  SkinScrollBar(TimeLineEx->ScrollBar);
+  SkinScrollBar(TimeLineEx->VertScrollBar);
   TimeLineEx->installEventFilter(this);
   LoadStoryboardSkin();
   TimeLineEx->InvalidateComponent();

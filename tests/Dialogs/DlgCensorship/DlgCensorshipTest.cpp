@@ -415,9 +415,9 @@ TEST(CensorshipWindow, KeyPointsAddedAtOneTenthOfTheGapAndRefusedBelowOneFrame) 
     ASSERT_EQ(A->Count(), 1);
     for (int I = 0; I < 3; ++I) F->ButtonAddPoint_Click();
     ASSERT_EQ(A->Count(), 4);
-    EXPECT_EQ(A->GetCensorKeyPoint(1)->Time, 200);
-    EXPECT_EQ(A->GetCensorKeyPoint(2)->Time, 400);
-    EXPECT_EQ(A->GetCensorKeyPoint(3)->Time, 600);
+    EXPECT_EQ(int64_t(A->GetCensorKeyPoint(1)->Time), 200);
+    EXPECT_EQ(int64_t(A->GetCensorKeyPoint(2)->Time), 400);
+    EXPECT_EQ(int64_t(A->GetCensorKeyPoint(3)->Time), 600);
     EXPECT_EQ(F->StripTime(), 600);
     EXPECT_EQ(F->ListCensorPoints->count(), 4);
     EXPECT_EQ(F->SelectedPointRow(), 3);

@@ -19,6 +19,7 @@
 #include "foundation/Utils.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Localization.h"
+#include "platform/base/Format.h"
 #include "platform/base/MathUtils.h"
 #include "support/ModalSupport.h"
 
@@ -161,6 +162,8 @@ TEST(FrameQuality, ZeroSizeRateOrDurationDividesNothing) {
   EXPECT_EQ(q.MaxH, 0);
 }
 
+// A size outside the entry's limits is refused in words: Enter says which sizes the format takes and
+// which size is kept, the field shows that size, and leaving the field says nothing more.
 TEST(FrameQuality, TypedSizesAreHeldWithinTheLimitsOnEnter) {
   TQualityPage s;
   s.Load(Entry(s.Presets.Page, 0, 0, QStringLiteral("MP4 (H.264)")));
@@ -169,20 +172,31 @@ TEST(FrameQuality, TypedSizesAreHeldWithinTheLimitsOnEnter) {
   struct Row {
     QString Typed;
     TPoint Stored;
+    bool Refused;
   };
-  const Row rows[] = {{QStringLiteral("9999x9999"), TPoint(q.MaxW, q.MaxH)},
-                      {QStringLiteral("20x20"), TPoint(32, 32)},
-                      {QStringLiteral("640x360"), TPoint(640, 360)}};
+  const Row rows[] = {{QStringLiteral("9999x9999"), TPoint(q.MaxW, q.MaxH), true},
+                      {QStringLiteral("20x20"), TPoint(32, 32), true},
+                      {QStringLiteral("640x9999"), TPoint(640, q.MaxH), true},
+                      {QStringLiteral("640x360"), TPoint(640, 360), false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Typed.toStdString());
     q.EditFrameSize->setFocus();
     q.EditFrameSize->selectAll();
     QTest::keyClicks(q.EditFrameSize, r.Typed);
     EXPECT_EQ(q.EditFrameSize->text(), r.Typed) << "the field is not rewritten while typing";
-    QTest::keyClick(q.EditFrameSize, Qt::Key_Return);
+    if (r.Refused) {
+      const QString Said = ShownMessage([&] { QTest::keyClick(q.EditFrameSize, Qt::Key_Return); });
+      EXPECT_EQ(Said, Format(TxtMessageFrameSizeOutOfRange, {r.Typed, SizeToText(TPoint(q.MaxW, q.MaxH)),
+                                                             SizeToText(r.Stored)}));
+    } else {
+      QTest::keyClick(q.EditFrameSize, Qt::Key_Return);
+    }
     EXPECT_EQ(q.FFrameSize, r.Stored);
     EXPECT_EQ(q.EditFrameSize->text(), SizeToText(r.Stored));
     EXPECT_EQ(q.DefaultPreset()->OO.FrameSize, SizeToText(r.Stored));
+    // Leaving the field refuses nothing again (a second message would block here).
+    q.EditFrameSizeExit();
+    EXPECT_EQ(q.EditFrameSize->text(), SizeToText(r.Stored));
   }
   q.EditFrameSize->selectAll();
   for (const QChar c : QStringLiteral("1280х720")) {  // Cyrillic х
@@ -203,15 +217,15 @@ TEST(FrameQuality, TypedSizesAreHeldWithinTheLimitsOnEnter) {
 }
 
 // A size typed beyond an entry's limits is held within them: the page says beside the field which
-// size the video will be written at (also when the codec evens it), and says nothing for a size
-// written as typed.
+// size the video will be written at (also when the codec evens it), Enter refuses it in a message,
+// and the page says nothing for a size written as typed. The HD kind's page reaches full HD.
 TEST(FrameQuality, ThePageSaysWhichSizeIsWrittenWhenTheTypedOneIsNot) {
   struct TKind {
     const char* Name;
     int32_t Section, Group;
     TPoint Limit;
   };
-  const TKind Kinds[] = {{"MP4 (стандартный)", 0, 2, TPoint(1280, 720)},  // the HD kind's page
+  const TKind Kinds[] = {{"MP4 (стандартный)", 0, 2, TPoint(1920, 1080)},  // the HD kind's page
                          {"MP4 HD (H.264)", 0, 0, TPoint(1920, 1080)},
                          {"Смартфон HD (720p)", 1, 0, TPoint(1280, 720)}};
   for (const TKind& K : Kinds) {
@@ -245,8 +259,14 @@ TEST(FrameQuality, ThePageSaysWhichSizeIsWrittenWhenTheTypedOneIsNot) {
         EXPECT_TRUE(q.LabelFrameSizeWritten->text().contains(SizeToText(R.Written)))
             << q.LabelFrameSizeWritten->text().toStdString();
       }
-      // Enter shows the stored size in the field; the size written stays.
-      QTest::keyClick(q.EditFrameSize, Qt::Key_Return);
+      // Enter shows the stored size in the field, with a message when the limits held it; the size
+      // written stays.
+      const TPoint Typed = ParseSizeText(R.Typed);
+      const bool Refused = Typed.X < 32 || Typed.Y < 32 || Typed.X > K.Limit.X || Typed.Y > K.Limit.Y;
+      const QString Said = Refused ? ShownMessage([&] { QTest::keyClick(q.EditFrameSize, Qt::Key_Return); })
+                                   : QString();
+      if (!Refused) QTest::keyClick(q.EditFrameSize, Qt::Key_Return);
+      EXPECT_EQ(Said.isEmpty(), !Refused) << Said.toStdString();
       EXPECT_EQ(q.WrittenFrameSize(), Expected);
     }
   }

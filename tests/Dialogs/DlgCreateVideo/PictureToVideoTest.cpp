@@ -85,13 +85,13 @@ TEST(PictureToVideo, CodecsNamesAndOptions) {
     EXPECT_EQ(PictureToVideoCodec(QLatin1String(C.Codec), C.Nvidia, C.Intel), QLatin1String(C.Used));
   }
 
-  // Three slides of one picture name, in an empty folder, then a fourth.
+  // Three slides of one picture name in an empty folder, named while their files are still being
+  // written (no file yet), then a fourth once they are there.
   const QString Dir = MakeTestDir(QStringLiteral("p2v-names"));
   QStringList Names;
-  for (int i = 0; i < 4; ++i) {
-    Names << PictureToVideoFileName(Dir, QStringLiteral("/some/where/ClearTemplate.png"));
-    ASSERT_TRUE(WriteTestFile(Names.back(), "made"));
-  }
+  for (int i = 0; i < 3; ++i) Names << PictureToVideoFileName(Dir, QStringLiteral("/some/where/ClearTemplate.png"), Names);
+  for (const QString& Name : Names) ASSERT_TRUE(WriteTestFile(Name, "made"));
+  Names << PictureToVideoFileName(Dir, QStringLiteral("/some/where/ClearTemplate.png"));
   EXPECT_EQ(Names, (QStringList{Dir + QStringLiteral("ClearTemplate.png.mkv"), Dir + QStringLiteral("ClearTemplate.png1.mkv"),
                                 Dir + QStringLiteral("ClearTemplate.png2.mkv"), Dir + QStringLiteral("ClearTemplate.png3.mkv")}));
   // A name longer than 250 characters is a unique one.
@@ -183,13 +183,17 @@ TEST(PictureToVideo, PartsOfFiveInSlideOrder) {
   TPictureToVideo P;
   LosslessSetUp(P, Dir, QStringLiteral("64x48"));
   const int64_t Ms[] = {200, 280, 40, 120, 200, 160};
-  for (int i = 0; i < 6; ++i) AddSlide(P, SlideOf(SlidePicture(Dir, QStringLiteral("s%1.png").arg(i), 32, 24)), Ms[i]);
+  // The fourth slide shows the first one's picture again: in the same part, a file of its own.
+  QStringList Pictures;
+  for (int i = 0; i < 6; ++i)
+    Pictures << (i == 3 ? Pictures[0] : SlidePicture(Dir, QStringLiteral("s%1.png").arg(i), 32, 24));
+  for (int i = 0; i < 6; ++i) AddSlide(P, SlideOf(Pictures[i]), Ms[i]);
   std::vector<int32_t> Gauges;
   ASSERT_EQ(RunToEnd(P, &Gauges), TEnd::Done) << P.Errors.toStdString();
   ASSERT_EQ(P.ListPicVideo.size(), 6);
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(P.ListPicVideo[i], Dir + QStringLiteral("s%1.png.mkv").arg(i));
+    EXPECT_EQ(P.ListPicVideo[i], Dir + (i == 3 ? QStringLiteral("s0.png1.mkv") : QStringLiteral("s%1.png.mkv").arg(i)));
     const size_t Want = size_t((std::max<int64_t>(Ms[i], 100) + 39) / 40);  // frames starting before the end
     EXPECT_EQ(DecodeForward(P.ListPicVideo[i]).Pictures.size(), Want);
   }

@@ -22,6 +22,7 @@
 #include "engine/project/LibTitleAnimation.h"
 #include "plx/PlxGrid.h"
 #include "plx/PlxText.h"
+#include "support/PointerSupport.h"
 #include "support/Watchdog.h"
 
 namespace {
@@ -223,7 +224,7 @@ TEST(FrameEditTitleMenu, RightClickOpensTheMenu) {
   const TFloatPoint S = P.View()->ViewScale(), Sh = P.View()->ViewShift();
   const TFloatRect R = P.ByID(4)->Location();
   const QPoint At(int((R.Left + R.Right) / 2 * S.X + Sh.X), int((R.Top + R.Bottom) / 2 * S.Y + Sh.Y));
-  QTest::mouseMove(P.F->ProjectViewMenu, At);
+  ASSERT_TRUE(MovePointerTo(P.F->ProjectViewMenu, At));
   QTest::mouseClick(P.F->ProjectViewMenu, Qt::LeftButton, Qt::NoModifier, At);
   EXPECT_FALSE(P.F->MenuProjectView->isVisible());
   ASSERT_EQ(P.F->ActiveLayer(), P.ByID(4));

@@ -38,6 +38,7 @@
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
 #include "support/ModalSupport.h"
+#include "support/PointerSupport.h"
 #include "support/TestSupport.h"
 #include "support/TitleFixtures.h"
 #include "support/Watchdog.h"
@@ -727,10 +728,10 @@ TEST(FrameEditTitleStyles, ThroughTheBrowsersOwnEvents) {
   const QPoint Grab = P.ItemPoint(A);
   QTest::mousePress(Port, Qt::LeftButton, Qt::NoModifier, Grab);
   EXPECT_EQ(P.B()->SelectedImage(), A);
-  QTest::mouseMove(Port, Grab + QPoint(8, 0));
+  ASSERT_TRUE(MovePointerTo(Port, Grab + QPoint(8, 0)));
   EXPECT_TRUE(P.F->FDragStart);
   const QPoint Drop = Port->mapFromGlobal(P.F->ProjectViewMenu->mapToGlobal(P.CanvasPoint(480, 420)));
-  QTest::mouseMove(Port, Drop);
+  ASSERT_TRUE(MovePointerTo(Port, Drop));
   QTest::mouseRelease(Port, Qt::LeftButton, Qt::NoModifier, Drop);
   EXPECT_EQ(T1->Fill()->Solid(), 0xFF00FF00u);
   EXPECT_FALSE(P.F->FDragStart);

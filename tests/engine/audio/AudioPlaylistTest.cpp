@@ -147,7 +147,9 @@ TEST(BassPlaylist, ShortFilesAndTheLimit) {
     list.Play();
     for (int i = 0; i < 10 && list.BassPlayer()->StreamHandle(); ++i) device.Pull();
     ASSERT_TRUE(WaitFor([&] { return list.BassPlayer()->Mode() == bsmClose; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The syncs of the sound pulled, and what they posted, have run.
+    ASSERT_TRUE(WaitFor([&] { return !AudioEngine().SyncsPending(); }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(list.BassPlayer()->Mode(), bsmClose);
     EXPECT_EQ(list.IndexTrack(), 0);
     EXPECT_EQ(changes.load(), 0);

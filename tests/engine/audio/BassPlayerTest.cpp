@@ -350,7 +350,9 @@ TEST(BassPlayer, LateSyncLeavesTheNextStreamAlone) {
   const uint32_t stream = p.StreamHandle();
   release.count_down();
   run.Pull(2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The late end and what it posted have run.
+  ASSERT_TRUE(WaitFor([&] { return !e.SyncsPending(); }));
+  QCoreApplication::processEvents();
   EXPECT_EQ(p.Mode(), bsmPlay);
   EXPECT_EQ(p.StreamHandle(), stream);
   EXPECT_EQ(run.Ends.load(), 0);

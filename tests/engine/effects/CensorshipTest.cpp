@@ -45,7 +45,7 @@ TEST(Censorship, NewAreasHaveTheirDefaultsAndIds) {
   const TCensorArea& a = *c.GetCensorArea(0);
   EXPECT_EQ(a.ID(), 1);
   EXPECT_EQ(a.Count(), 1);
-  EXPECT_EQ(a.GetCensorKeyPoint(0)->Time, 0);
+  EXPECT_EQ(int64_t(a.GetCensorKeyPoint(0)->Time), 0);
   EXPECT_TRUE(a.GetCensorKeyPoint(0)->Visible);
   CensorExpectRect(a.GetCensorKeyPoint(0)->Rect, 0.4f, 0.4f, 0.6f, 0.6f);
   EXPECT_EQ(a.Mode(), tcmMosaic);
@@ -58,7 +58,7 @@ TEST(Censorship, NewAreasHaveTheirDefaultsAndIds) {
   c.AddCensorship();
   c.Delete(0);
   EXPECT_EQ(c.GetCensorArea(c.AddCensorship())->ID(), 3);
-  EXPECT_EQ(c.GetCensorArea(c.AddCensorshipAt(700))->GetCensorKeyPoint(0)->Time, 700);
+  EXPECT_EQ(int64_t(c.GetCensorArea(c.AddCensorshipAt(700))->GetCensorKeyPoint(0)->Time), 700);
   EXPECT_EQ(c.GetCensorArea(9), nullptr);
   EXPECT_EQ(c.GetCensorArea(0)->GetCensorKeyPoint(1), nullptr);
   EXPECT_EQ(c.GetCensorArea(0)->GetCensorKeyPoint(-1), nullptr);
@@ -85,7 +85,7 @@ TEST(Censorship, KeyPointsAreAddedInOrder) {
   CensorExpectRect(a.GetCensorKeyPoint(0)->Rect, 0, 0, 0.2f, 0.2f);
   EXPECT_EQ(a.Count(), 4);
   EXPECT_EQ(a.AddKeyPointDefault(), 4);
-  EXPECT_EQ(a.GetCensorKeyPoint(4)->Time, 1001);
+  EXPECT_EQ(int64_t(a.GetCensorKeyPoint(4)->Time), 1001);
   a.Delete(9);
   a.Delete(0);
   EXPECT_EQ(a.Count(), 4);
@@ -98,7 +98,7 @@ TEST(Censorship, KeyPointsAreAddedInOrder) {
   CensorExpectRect(a.GetCensorKeyPoint(0)->Rect, 0.4f, 0.4f, 0.6f, 0.6f);
   a.ClearAll();
   EXPECT_EQ(a.AddKeyPointDefault(), 0);
-  EXPECT_EQ(a.GetCensorKeyPoint(0)->Time, 0);
+  EXPECT_EQ(int64_t(a.GetCensorKeyPoint(0)->Time), 0);
 }
 
 TEST(Censorship, RectanglesOverTime) {
@@ -137,7 +137,7 @@ TEST(Censorship, PointIndexOfAFrame) {
   TCensorArea& a = *c.GetCensorArea(c.AddCensorshipAt(1040));
   a.AddKeyPoint(1010);
   EXPECT_EQ(a.GetPointIndex(1000, 40000), 0);  // the point at 1010 ms, not the one at 1040
-  EXPECT_EQ(a.GetCensorKeyPoint(0)->Time, 1010);
+  EXPECT_EQ(int64_t(a.GetCensorKeyPoint(0)->Time), 1010);
   EXPECT_EQ(a.GetPointIndex(1000, 0), -1);
   EXPECT_EQ(a.GetPointIndex(1040, 0), 1);
   EXPECT_EQ(a.GetPointIndex(std::numeric_limits<int64_t>::max() / 2, 40000), -1);  // no overflow

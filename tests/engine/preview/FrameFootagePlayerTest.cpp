@@ -83,7 +83,7 @@ TEST(FootageFrame, AFileOpensOnTheLoaderAndPlaysIntoTheStillPicture) {
   TFootageArea A;
   TFramePlayerFootage F(A.Controls);
   // An idle loader sleeps: no pass until a request.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(WaitFor([&] { return F.Loader()->Idle(); }));
   EXPECT_EQ(F.Loader()->Passes(), 0);
   const QString Gray = MediaFixture(QStringLiteral("gray.mp4"));
   F.ThreadPlayFootage(Gray);

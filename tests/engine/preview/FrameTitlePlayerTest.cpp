@@ -84,7 +84,7 @@ TEST(TitleTemplateFrame, PlaysTemplatesAndAFailedOneShowsTheStillPicture) {
   TStillArea Area;
   TFrameTitleTemplatePlayer F(Area.Controls);
   // An idle loader sleeps: no pass until a request.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(WaitFor([&] { return F.Loader()->Idle(); }));
   QApplication::processEvents();
   EXPECT_EQ(F.Loader()->Passes(), 0);
   F.ThreadPlayTemplate(A);

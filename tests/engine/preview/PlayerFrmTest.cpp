@@ -20,6 +20,7 @@
 #include "platform/media/RenderTarget.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectHostRecorder.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -85,7 +86,7 @@ TEST(PlayerWindow, DraggingTheBarSeeksLaterAndAtReleaseThenResumes) {
   QTest::mousePress(Bar, Qt::LeftButton, {}, QPoint(Bar->width() / 4, y));
   EXPECT_TRUE(W.Player()->Paused());
   EXPECT_FALSE(W.PlayButton->isChecked());
-  QTest::mouseMove(Bar, QPoint(Bar->width() / 2, y));
+  ASSERT_TRUE(MovePointerTo(Bar, QPoint(Bar->width() / 2, y)));
   EXPECT_TRUE(W.TimerSeekPosition->isActive());
   const int64_t Moved = W.SeekPosition();
   EXPECT_GT(Moved, 0);

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
@@ -207,6 +209,20 @@ TEST_F(SplicerProjectTest, ProjectDuration) {
     Add(ProjectTestPhoto(R.Second, 5000));  // the last clip's transition never counts
     EXPECT_EQ(Project.GetProjectDuration(), R.Total) << R.First << " " << R.Transition;
     EXPECT_EQ(Project.ProjectDuration(), R.Total);
+  }
+  // A clip that meets its other neighbour without a transition (the halves of a split clip) gives
+  // the transition on its one side its whole length; a first or last clip gives half.
+  const struct {
+    std::vector<std::pair<int64_t, int32_t>> Clips;  // length, transition
+    int64_t Total;
+  } Joined[] = {{{{4000, 2000}, {2000, 0}, {4000, 2000}, {4000, 2000}}, 14000 - 2000 - 2000},
+                {{{4000, 2000}, {2000, 2000}, {4000, 2000}, {4000, 2000}}, 14000 - 1000 - 1000 - 2000},
+                {{{4000, 0}, {1000, 1000}, {4000, 2000}}, 9000 - 1000},
+                {{{1000, 2000}, {4000, 0}, {4000, 2000}}, 9000 - 500}};
+  for (const auto& R : Joined) {
+    Project.NewProject();
+    for (const auto& [Length, Transition] : R.Clips) Add(ProjectTestPhoto(Length, Transition));
+    EXPECT_EQ(Project.GetProjectDuration(), R.Total) << R.Clips.size() << " clips, the second " << R.Clips[1].first;
   }
   for (float Speed : {2.0f, 1.0f, 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
     Project.NewProject();

@@ -197,8 +197,7 @@ protected:
   }
   // Waits until everything queued has rendered and its result has run on this thread.
   void Drain() {
-    ASSERT_TRUE(PumpUntil([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(PumpUntil([] { return ThumbnailPicturesSettled(); }));
   }
 
   QTemporaryDir Dir;

@@ -94,6 +94,9 @@ TEST(BassPlaylistsConverter, NamesAndSmallRoutines) {
   EXPECT_EQ(MakeUniqueFileName(Dir + "/", QStringLiteral("MergeAudio"), QStringLiteral(".wav")), Dir + "/MergeAudio_0.wav");
   ASSERT_TRUE(WriteTestFile(Dir + "/MergeAudio_0.wav", "x"));
   EXPECT_EQ(MakeUniqueFileName(Dir, QStringLiteral("MergeAudio"), QStringLiteral(".wav")), Dir + "/MergeAudio_1.wav");
+  // Names of files still being written count as taken although no file has them yet.
+  EXPECT_EQ(MakeUniqueFileName(Dir, QStringLiteral("MergeAudio"), QStringLiteral(".wav"), {Dir + "/MergeAudio_1.wav"}),
+            Dir + "/MergeAudio_2.wav");
   EXPECT_EQ(MakeUniqueFileName(QString(), QStringLiteral("A"), QStringLiteral(".mp3")), QStringLiteral("A.mp3"));
 
   // Mixing: v as an unsigned byte, 0 leaves the target, div truncates, the sum is clipped.

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <atomic>
 #include <cmath>
 #include <random>
 
@@ -60,6 +61,12 @@ void VideoTestFill(TBitmap32& B, TColor32 C) {
 
 // The first pixel of a decoded picture as 0xAARRGGBB with alpha 255.
 TColor32 VideoTestPixel(const QImage& I, int X = 0, int Y = 0) { return 0xFF000000u | (I.pixel(X, Y) & 0xFFFFFFu); }
+
+// Three seconds of red, then, after a one-second fade, three of blue with a higher tone.
+void VideoTestRedThenBlue(TVideoTestProject& T) {
+  T.AddClip(VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3), 1000);
+  T.AddClip(VideoTestClip(QStringLiteral("vr-blue.mkv"), QStringLiteral("blue"), 3, 1000));
+}
 
 }  // namespace
 
@@ -510,11 +517,8 @@ QString VideoTestTruncated(const QString& File, const QString& Name, double Frac
 // byte for byte and nothing else is left; a good render then replaces it.
 TEST(RenderVideo, AFailureKeepsTheOlderFileAndASuccessReplacesIt) {
   TWatchdog Watchdog(240);
-  const QString Red = VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3);
-  const QString Blue = VideoTestClip(QStringLiteral("vr-blue.mkv"), QStringLiteral("blue"), 3, 1000);
   TVideoTestProject T;
-  T.AddClip(Red, 1000);
-  T.AddClip(Blue);
+  VideoTestRedThenBlue(T);
   const QString Dir = MakeTestDir(QStringLiteral("vr-older"));
   const QString Out = Dir + QStringLiteral("out.mkv");
   const QByteArray Older = VideoTestOlderFile(Out);
@@ -542,6 +546,50 @@ TEST(RenderVideo, AFailureKeepsTheOlderFileAndASuccessReplacesIt) {
   EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess);
   EXPECT_EQ(DecodeForward(Out).Pictures.size(), 125u);
   EXPECT_EQ(QDir(Dir).entryList(QDir::Files), QStringList{QStringLiteral("out.mkv")});
+}
+
+namespace {
+
+// A form that looks into the target's folder while it draws the second source's frames, when the
+// encoder has had the first source's frames for a while.
+class TTargetWatchingRenderForm : public TVideoRenderForm {
+public:
+  using TVideoRenderForm::TVideoRenderForm;
+  void ComposeSourceFrame(int32_t I, TVideo& V, const TBitmap32& Source, int64_t PTS, TBitmap32& Frame) override {
+    if (I == 1 && PTS >= 10 * 40000) {
+      ++Looks;
+      if (QFileInfo::exists(Target)) ++TargetSeen;
+      if (!QDir(QFileInfo(Target).absolutePath())
+               .entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden)
+               .isEmpty())
+        ++PartSeen;
+    }
+    TVideoRenderForm::ComposeSourceFrame(I, V, Source, PTS, Frame);
+  }
+  QString Target;
+  std::atomic<int32_t> Looks{0}, TargetSeen{0}, PartSeen{0};
+};
+
+}  // namespace
+
+// An export under a new name makes nothing of that name before the video is complete: the encoder
+// writes a hidden temporary file beside it, which becomes the video at the end.
+TEST(RenderVideo, ANewNameExportMakesNothingOfItsNameUntilTheVideoIsComplete) {
+  TWatchdog Watchdog(240);
+  TVideoTestProject T;
+  VideoTestRedThenBlue(T);
+  const QString Dir = MakeTestDir(QStringLiteral("vr-newname"));
+  TRecordingRenderDialog D;
+  TTargetWatchingRenderForm F(&T.P, &T.Host);
+  F.Dialog = &D;
+  F.Target = Dir + QStringLiteral("new.mkv");
+  ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(F.Target)));
+  EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess);
+  EXPECT_GT(F.Looks.load(), 0);
+  EXPECT_EQ(F.TargetSeen.load(), 0);
+  EXPECT_EQ(F.PartSeen.load(), F.Looks.load());
+  EXPECT_EQ(DecodeForward(F.Target).Pictures.size(), 125u);
+  EXPECT_EQ(QDir(Dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("new.mkv")});
 }
 
 // Aborts at random frames of a render with a panned video all return, keep the older file and leave
@@ -745,4 +793,69 @@ TEST(RenderVideo, FadesMatchTheToolsDissolve) {
   const double Mse = Squares / double(Count);
   const double Psnr = Mse > 0 ? 10 * std::log10(255.0 * 255.0 / Mse) : 99;
   EXPECT_GE(Psnr, 40.0);
+}
+
+// A censor area whose first key point lies inside a trimmed clip, filled with a colour: the saved frames
+// show the source untouched before that point, the area at it, the rectangle moving between its points
+// and the last one held after them; the times are the source's (the clip starts 1 s into its file).
+TEST(RenderVideo, ACensorAreaFollowsItsKeyPointsOnTheSourcesTime) {
+  TWatchdog Watchdog(240);
+  const QString Clip = VideoTestMoving(QStringLiteral("vr-censor-times.mkv"), 4);
+  TVideoTestProject T;
+  TVideoItemFile* C = T.AddClip(Clip);
+  C->CutBegin = 1000;
+  C->CutEnd = 4000;
+  TCensors& Censors = *C->Censors();
+  const int32_t Index = Censors.AddCensorshipAt(2100);
+  ASSERT_GE(Index, 0);
+  TCensorArea& Area = *Censors.GetCensorArea(Index);
+  Area.SetMode(tcmColor);
+  Area.Color = 0x0000FF00;  // green, a colour testsrc shows nowhere as a whole block
+  const TFloatRect First(0.1f, 0.1f, 0.3f, 0.3f), Last(0.5f, 0.5f, 0.9f, 0.9f);
+  Area.GetCensorKeyPoint(0)->Rect = First;
+  const int32_t Second = Area.AddKeyPoint(3000);
+  ASSERT_EQ(Second, 1);
+  Area.GetCensorKeyPoint(Second)->Rect = Last;
+  ASSERT_TRUE(Censors.Active());
+
+  const std::vector<QImage> Frames = VideoTestRender(T, QStringLiteral("censor-times"));
+  ASSERT_EQ(Frames.size(), 75u);
+  const TForwardPass Source = DecodeForward(Clip);
+  ASSERT_EQ(Source.Pictures.size(), 100u);
+  const auto Mix = [&](double t) {
+    const auto M = [t](float a, float b) { return float(a + (double(b) - a) * t); };
+    return TFloatRect(M(First.Left, Last.Left), M(First.Top, Last.Top), M(First.Right, Last.Right),
+                      M(First.Bottom, Last.Bottom));
+  };
+  struct TCase {
+    const char* Name;
+    int32_t SourceMs;  // the time of the saved frame on the source
+    bool Shown;
+    TFloatRect Rect;
+  };
+  const TCase Cases[] = {
+      {"the clip's start", 1000, false, {}},
+      {"the frame before the first point", 2040, false, {}},
+      {"the frame holding the first point", 2080, true, First},
+      {"between the points", 2560, true, Mix((2560.0 - 2100) / 900)},
+      {"at the last point", 3000, true, Last},
+      {"after the last point", 3800, true, Last},
+  };
+  for (const TCase& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    const QImage& Got = Frames[size_t((K.SourceMs - 1000) / 40)];
+    const QImage& Want = Source.Pictures[size_t(K.SourceMs / 40)];
+    const QRect Px = K.Shown ? QRect(QPoint(int(std::lround(64 * K.Rect.Left)), int(std::lround(48 * K.Rect.Top))),
+                                     QPoint(int(std::lround(64 * K.Rect.Right)) - 1,
+                                            int(std::lround(48 * K.Rect.Bottom)) - 1))
+                             : QRect();
+    int Wrong = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const TColor32 Pixel = VideoTestPixel(Got, x, y);
+        const TColor32 Expected = Px.contains(x, y) ? 0xFF00FF00u : VideoTestPixel(Want, x, y);
+        if (Pixel != Expected) ++Wrong;
+      }
+    EXPECT_EQ(Wrong, 0) << "area " << Px.left() << "," << Px.top() << " " << Px.width() << "x" << Px.height();
+  }
 }

@@ -275,13 +275,13 @@ TEST(AudioEngine, SyncsRunOnTheSyncThread) {
   run.E.SetPosition(h, 7000 * 4);
   for (int i = 0; i < 5; ++i) run.Pull(500);
   EXPECT_EQ(run.E.GetPosition(h), 9500 * 4);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(WaitFor([&] { return !run.E.SyncsPending(); }));  // every sync of the frames pulled has run
   EXPECT_EQ(ends.load(), 0);
   run.Pull(500);  // the last frame (9999) is pulled here
   ASSERT_TRUE(WaitFor([&] { return ends.load() == 1; }));
   run.Pull(1024);
   run.Pull(1024);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(WaitFor([&] { return !run.E.SyncsPending(); }));
   std::lock_guard l(lock);
   EXPECT_EQ(fired, (std::vector<std::string>{"pos3000", "end"}));
   EXPECT_EQ(ends.load(), 1);
@@ -417,7 +417,8 @@ TEST(AudioEngine, TheDeviceRunsUntilEveryPendingEventFired) {
       const std::vector<int16_t> s = run.Pull(100);
       ASSERT_EQ(s.size(), 200u);
       EXPECT_EQ(FrameIndexOf(&s[0]), 2000);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // The released handler's end, and whatever closing it would do, is over.
+      ASSERT_TRUE(WaitFor([&] { return !run.E.SyncsPending(); }));
       EXPECT_TRUE(run.Sink->Open.load());
       run.E.StreamFree(next);
     } else {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -10,6 +11,8 @@
 #include <QSet>
 #include <QTest>
 #include <QThread>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -324,10 +327,10 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
         // The stop returns although the paused task would never end by itself (how soon is the
         // benchmarks' matter: a busy machine may take its time).
         encoder.Stop(true);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();  // what was posted before the stop runs now
         if (!run.Terminates.empty()) return 12;  // dropped after Stop(True)
         if (QFileInfo::exists(target)) return 13;
-        // The second task never began: the file SetOutput made for it goes too.
+        // The second task never began: nothing of its name is there.
         return QFileInfo::exists(dir + QStringLiteral("second%1.mkv").arg(way)) ? 18 : 0;
       }
       encoder.Start(1);
@@ -404,15 +407,57 @@ TEST(FFEncoder, BadInputAndOutputAreRefused) {
     EXPECT_TRUE(encoder.LastErrMsg().contains(c.Named)) << encoder.LastErrMsg().toStdString();
     EXPECT_FALSE(QFileInfo::exists(c.File));
   }
-  // A valid output creates the file at once.
+  // A valid output is accepted and makes nothing yet: no target, no temporary file.
   EXPECT_GE(encoder.SetOutput(task, dir + QStringLiteral("ok.mkv"), TOutputOptions{}), 0);
-  EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("ok.mkv")));
+  EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("ok.mkv")));
+  EXPECT_EQ(QDir(dir).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).size(), 0);
+  // A name the folder cannot take is refused when the output is set, not when the run begins.
+  const QString tooLong = dir + QString(300, QLatin1Char('n')) + QStringLiteral(".mkv");
+  EXPECT_EQ(encoder.SetOutput(task, tooLong, TOutputOptions{}), -1);
+  EXPECT_TRUE(encoder.LastErrMsg().startsWith(QStringLiteral("Cannot create"))) << encoder.LastErrMsg().toStdString();
   // A truncated input encodes what it has and ends normally.
   const QByteArray whole = ReadTestFile(MediaFixture(QStringLiteral("gray.mkv")));
   ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("cut.mkv"), whole.left(whole.size() / 2)));
   const TTerminateInfo end = Encode(dir + QStringLiteral("cut.mkv"), dir + QStringLiteral("cut-out.mkv"),
                                     QStringLiteral("-c:v ffv1 -an"));
   EXPECT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
+}
+
+TEST(FFEncoder, NothingOfTheTargetNameBeforeTheFileIsComplete) {
+  const QString dir = MakeTestDir(QStringLiteral("complete"));
+  const QString output = dir + QStringLiteral("new.mkv");
+  const auto partFiles = [&] {
+    return QDir(dir).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).size();
+  };
+  TFrameInputAdapter adapter;
+  // Asked for on the task's worker while the output is open; the worker waits for the answer.
+  bool targetSeen = false;
+  qsizetype partsSeen = 0;
+  int32_t framesAsked = 0;
+  adapter.OnReadFrameCanvas = [&](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+    if (Info.FrameNumber >= 8) return FFReadEnd;
+    if (Info.FrameNumber >= 4) {
+      targetSeen = targetSeen || QFileInfo::exists(output);
+      partsSeen = std::max(partsSeen, partFiles());
+    }
+    ++framesAsked;
+    Canvas.Clear(0x00808080);
+    return 0;
+  };
+  TFFEncoder encoder;
+  const int32_t task = encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 64x48 -r 25"));
+  ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+  ASSERT_GE(encoder.SetOutput(task, output, OutputWith(QStringLiteral("-c:v ffv1"))), 0);
+  EXPECT_FALSE(QFileInfo::exists(output));
+  EXPECT_EQ(partFiles(), 0);
+  TRun run;
+  ASSERT_TRUE(run.RunAll(encoder));
+  ASSERT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
+  EXPECT_EQ(framesAsked, 8);
+  EXPECT_FALSE(targetSeen);     // while the frames were encoded
+  EXPECT_EQ(partsSeen, 1);      // the run wrote its hidden temporary file instead
+  EXPECT_TRUE(QFileInfo(output).size() > 0);
+  EXPECT_EQ(partFiles(), 0);
 }
 
 TEST(FFEncoder, FrameInputDeliversEveryFrameInOrder) {
@@ -752,7 +797,9 @@ TEST(FFEncoder, EventsAndWorkers) {
   paused.Pause();
   EXPECT_TRUE(paused.Paused());
   paused.Start(1);
-  QTest::qWait(200);
+  // The worker waits for the pause's end; what it posted before runs now.
+  ASSERT_TRUE(WaitForEncoder([&] { return paused.HeldByPause() > 0; }));
+  QCoreApplication::processEvents();
   EXPECT_TRUE(paused.Working());
   EXPECT_TRUE(pausedRun.Progress.empty());
   paused.Resume();
@@ -781,7 +828,8 @@ TEST(FFEncoder, AdapterFreedOrStoppedWhileReading) {
     encoder.Stop(true);
     EXPECT_FALSE(encoder.Working());
     const int after = reads;
-    QTest::qWait(50);
+    // Reads posted before the stop run now, and find it stopped.
+    QCoreApplication::processEvents();
     EXPECT_EQ(reads, after);
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("a.mkv")));
   }
@@ -1070,7 +1118,8 @@ TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
       }
       EXPECT_FALSE(encoder.Working());
       const int after = calls;
-      QTest::qWait(50);
+      // What was posted before the stop runs now, and finds it stopped.
+      QCoreApplication::processEvents();
       EXPECT_EQ(calls, after);
       EXPECT_FALSE(QFileInfo::exists(output));
     }

@@ -120,7 +120,7 @@ TEST(FFPlayerAudioTest, TheAudioClockFollowsTheSoundPulled) {
   ASSERT_TRUE(run.Player.Open(MediaFixture(QStringLiteral("gray.mp4")), nullptr, false));
   // The clock by hand stands still: only the sound moves the picture.
   ASSERT_TRUE(WaitFor([&] { return run.Player.CurrentPTS() == 0; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(WaitFor([&] { return run.Player.Settled(); }));
   EXPECT_EQ(run.Player.CurrentPTS(), 0);
   // About one second of sound (the file's sound is mono).
   ASSERT_EQ(run.Sink->Spec.Channels, 1);
@@ -138,7 +138,8 @@ TEST(FFPlayerAudioTest, TheAudioClockFollowsTheSoundPulled) {
   }));
   const int64_t soundUs = pulled * 1000000 / 44100;
   ASSERT_TRUE(WaitFor([&] { return run.Player.CurrentPTS() >= soundUs - 80000; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // No more sound is pulled: the picture comes to wait for it.
+  ASSERT_TRUE(WaitFor([&] { return run.Player.Settled(); }));
   EXPECT_LE(run.Player.CurrentPTS(), soundUs);
   EXPECT_GE(run.Player.CurrentPTS(), soundUs - 80000);
 }
@@ -156,7 +157,7 @@ TEST(FFPlayerAudioTest, TheExternalClockRunsAtThePlaybackSpeedWithTempoChangedSo
   run.Clock->Advance(500000);
   // Half a second of the clock is a second of the file.
   ASSERT_TRUE(WaitFor([&] { return run.Player.CurrentPTS() == 1000000; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(WaitFor([&] { return run.Player.Settled(); }));
   EXPECT_EQ(run.Player.CurrentPTS(), 1000000);
   // The sound is played at twice the tempo: 0.3 s of output carries about 0.6 s of the file.
   run.PullBlocks(1);

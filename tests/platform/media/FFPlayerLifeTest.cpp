@@ -2,7 +2,10 @@
 // render targets that go away.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include "platform/base/MainThread.h"
 #include "platform/media/FFPlayer.h"
@@ -67,13 +70,17 @@ TEST(FFPlayerLifeTest, FreeingWhilePlayingWithEventsQueued) {
       ++calls;
     });
     player->SetPlaybackSpeed(4);
-    ASSERT_TRUE(player->Open(Gray(), nullptr, false));
-    // Positions pile up in the main thread's queue while it sleeps.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    TRecordingTarget target;
+    ASSERT_TRUE(player->Open(Gray(), &target, false));
+    // Positions pile up in the main thread's queue while it runs no events: six frames are shown
+    // (each frame's position is set before the target is handed it).
+    target.WaitFrames(6);
+    ASSERT_GE(player->CurrentPTS(), 5 * 40000);
     if (i == 1) player->Stop(false);
     player.reset();
     const int after = calls;
-    WaitFor([] { return false; }, 0.1);
+    // Every event posted before the end runs now.
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, after);  // the queued events found the player gone
   }
 }

@@ -146,7 +146,8 @@ TEST(FFPlayerStartTest, TheClockStartsFromTheFirstPictureOnceTheFramesBehindItAr
       return std::count_if(seen.begin(), seen.end(), [&](int n) { return n > held; }) >= 2;
     }));
     ASSERT_TRUE(WaitFor([&] { return player.ClockStarted(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The clock stands: the threads come to wait for it, nothing dropped or shown meanwhile.
+    ASSERT_TRUE(WaitFor([&] { return player.Settled(); }));
     EXPECT_EQ(player.DroppedFrames(), 0);
     EXPECT_EQ(player.CurrentPTS(), first);
   }

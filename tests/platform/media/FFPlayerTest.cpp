@@ -88,8 +88,8 @@ TEST(FFPlayerTest, OpenPausedShowsTheFirstFrameOnceAndReportsTheFile) {
   EXPECT_EQ(player.Decoder()->FileName(), file);
   EXPECT_EQ(player.CurrentPTS(), 0);
   EXPECT_EQ(GrayFrameNumber(player.CurrentFrame()), 0);
-  // Nothing more arrives while paused.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Nothing more arrives while paused: the player's threads wait for a call.
+  ASSERT_TRUE(WaitFor([&] { return player.Settled(); }));
   EXPECT_EQ(log.FrameNumbers(), std::vector<int>{0});
   ASSERT_EQ(target.Frames().size(), 1u);
   EXPECT_EQ(GrayFrameNumber(target.Frames()[0]), 0);

@@ -101,8 +101,17 @@ class TRecordingTarget : public TRenderTarget {
 public:
   ~TRecordingTarget() override { DetachReferences(); }
   void ShowFrame(const QImage& Frame, double, TColor) override {
-    std::lock_guard lock(FLock);
-    FFrames.push_back(Frame);
+    {
+      std::lock_guard lock(FLock);
+      FFrames.push_back(Frame);
+    }
+    FShown.notify_all();
+  }
+  // Blocks this thread, running no events, until Count frames have been shown (the watchdog ends a
+  // wait that never ends).
+  void WaitFrames(size_t Count) const {
+    std::unique_lock lock(FLock);
+    FShown.wait(lock, [&] { return FFrames.size() >= Count; });
   }
   QSize TargetSize() const override { return QSize(320, 240); }
   void RequestResize(int32_t Width, int32_t Height) override {
@@ -120,6 +129,7 @@ public:
 
 private:
   mutable std::mutex FLock;
+  mutable std::condition_variable FShown;
   std::vector<QImage> FFrames;
   QSize FResize;
 };

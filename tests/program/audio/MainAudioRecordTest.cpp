@@ -283,6 +283,15 @@ protected:
     return *F;
   }
   TTrackList& Voice() { return W.TimeLine().LayerRecords(); }
+  // Starts a take where no countdown runs: it waits for the microphone's first sound, a block of 9s
+  // (left out of the take, whose capture is paused until then).
+  void StartTake(TFrameAudioRecord& F) {
+    F.ButtonStartRecord->click();
+    ASSERT_TRUE(F.Starting());
+    ASSERT_FALSE(F.Working());
+    TInjectedCapture::Push(9, TAudioCapture::BlockFrames);
+    RunEventsUntil([&] { return F.Working(); });
+  }
   int Steps() { return W.Form->HistoryManager->Count(); }
   // A three-frame countdown of 10 ms a frame.
   void MakeCountdown() {
@@ -296,9 +305,10 @@ protected:
   QString Folder, Resources, OldResources;
 };
 
-// An empty project records at once from the cursor: the play box is off and disabled, the take is
-// placed at T0 in one undo step and holds the samples before and after a pause back to back.
-TEST_F(MainAudioRecord, EmptyProjectRecordsAtOnceAndPlacesTheTake) {
+// An empty project records from the cursor as soon as the microphone is heard: the play box is off
+// and disabled, the take is placed at T0 in one undo step and holds the samples before and after a
+// pause back to back.
+TEST_F(MainAudioRecord, EmptyProjectRecordsOnceHeardAndPlacesTheTake) {
   TWatchdog Dog;
   TFrameAudioRecord& F = OpenRecorder();
   EXPECT_FALSE(F.CheckBoxPlay->isChecked());
@@ -306,7 +316,7 @@ TEST_F(MainAudioRecord, EmptyProjectRecordsAtOnceAndPlacesTheTake) {
   EXPECT_EQ(F.LabelCodecInfo->text(), QStringLiteral("WAV (Моно), 22050 Гц"));
   W.TimeLine().SetTimePosition(1500);
   const int Before = Steps();
-  F.ButtonStartRecord->click();
+  StartTake(F);
   ASSERT_TRUE(F.Working());
   EXPECT_TRUE(F.ButtonStopRecord->isVisible());
   EXPECT_FALSE(F.ComboBoxCodec->isEnabled());
@@ -366,6 +376,8 @@ TEST_F(MainAudioRecord, CountdownThenTakeAndStopInTheCountdown) {
                                                                   "-frames:v", "1"}),
               Resources + QStringLiteral("TimerMask.jpg"));
   F.ButtonStartRecord->click();
+  // The microphone is heard during the countdown.
+  TInjectedCapture::Push(9, TAudioCapture::BlockFrames);
   RunEventsUntil([&] { return F.Working(); });
   EXPECT_EQ(F.fCounterTag, 0);
   EXPECT_EQ(F.CounterBitmap(), nullptr);
@@ -378,10 +390,70 @@ TEST_F(MainAudioRecord, CountdownThenTakeAndStopInTheCountdown) {
   QFile::remove(Resources + QStringLiteral("Timer.gif"));
   W.TimeLine().SetTimePosition(70000);
   F.ButtonStartRecord->click();
+  TInjectedCapture::Push(9, TAudioCapture::BlockFrames);
   RunEventsUntil([&] { return F.Working(); });
   TInjectedCapture::Push(5, TAudioCapture::BlockFrames);
   F.ButtonStopRecord->click();
   EXPECT_EQ(Voice().Count(), 2);
+}
+
+// No microphone, a device that sends nothing (SDL opens one even with no sound server behind it) or
+// one that sends only silence: with or without the countdown the recorder says so, records nothing
+// (no track, no file, no undo step) and is idle again with its meter on.
+TEST_F(MainAudioRecord, AMicrophoneThatSendsNothingOrSilenceRecordsNothing) {
+  TWatchdog Dog;
+  MakeCountdown();
+  QFile::copy(MakeMediaFile(QStringLiteral("countdown-mask.jpg"), {"-f", "lavfi", "-i", "color=white:s=64x64:d=0.04",
+                                                                  "-frames:v", "1"}),
+              Resources + QStringLiteral("TimerMask.jpg"));
+  TFrameAudioRecord& F = OpenRecorder();
+  bool Clips = false;
+  enum TSends { sNoDevice, sNothing, sSilence };
+  const struct {
+    const char* Name;
+    bool Countdown;
+    TSends Sends;
+    QString Text;
+  } Cases[] = {
+      {"no device", false, sNoDevice, TMicrophoneRecorder::TextNoMicrophone},
+      {"nothing, no countdown", false, sNothing, TMicrophoneRecorder::TextMicrophoneSendsNothing},
+      {"silence, no countdown", false, sSilence, TMicrophoneRecorder::TextNothingHeard},
+      {"nothing, countdown", true, sNothing, TMicrophoneRecorder::TextMicrophoneSendsNothing},
+      {"silence, countdown", true, sSilence, TMicrophoneRecorder::TextNothingHeard},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    if (C.Countdown && !Clips) {
+      W.AddClip(tiPhoto);
+      Clips = true;
+    }
+    F.UpdateRecordButtons();
+    F.CheckBoxPlay->setChecked(C.Countdown);
+    W.TimeLine().SetTimePosition(60000);
+    const int Before = Steps();
+    TTestCaptureSource::FailOpen = C.Sends == sNoDevice;
+    const QStringList Texts = MessagesDuring([&] {
+      F.ButtonStartRecord->click();
+      if (C.Sends == sSilence) TInjectedCapture::Push(0, 4 * TAudioCapture::BlockFrames);
+      RunEventsUntil([&] { return !F.Starting(); });
+    });
+    TTestCaptureSource::FailOpen = false;
+    ASSERT_EQ(Texts.size(), 1) << Texts.join('|').toStdString();
+    EXPECT_TRUE(Texts[0].contains(C.Text)) << Texts[0].toStdString();
+    EXPECT_FALSE(F.Working());
+    EXPECT_EQ(Voice().Count(), 0);
+    EXPECT_EQ(Steps(), Before);
+    EXPECT_TRUE(F.FRecordFileName.isEmpty());
+    EXPECT_TRUE(QDir(Folder).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(Folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    EXPECT_TRUE(F.ButtonStartRecord->isVisible());
+    EXPECT_FALSE(W.TimeLine().TimeLineBlock->LayerRecords->SelectInterval().isSelect);
+    if (C.Sends != sNoDevice) {
+      EXPECT_TRUE(F.MeterCapture()->IsOpen());
+    } else {
+      F.RestartMicMonitor();
+    }
+  }
 }
 
 // A take ended by something else (the play button, a page change, the microphone going away) is
@@ -408,7 +480,7 @@ TEST_F(MainAudioRecord, InterruptedTakesAreAddedThenReported) {
     SCOPED_TRACE(C.Name);
     TTestCaptureSource::LostNow = false;
     W.TimeLine().SetTimePosition(T0);
-    F.ButtonStartRecord->click();
+    StartTake(F);
     ASSERT_TRUE(F.Working());
     ASSERT_NE(TTestCaptureSource::Current, nullptr);
     TInjectedCapture::Push(6, TAudioCapture::BlockFrames);
@@ -477,7 +549,7 @@ TEST_F(MainAudioRecord, ChildTakeFailsMidWay) {
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
   const rlimit Limit{std::min<rlim_t>(20000, Old.rlim_max), Old.rlim_max};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Limit), 0);
-  F.ButtonStartRecord->click();
+  StartTake(F);
   ASSERT_TRUE(F.Working());
   const QStringList Failed = MessagesDuring([&] {
     for (int i = 0; i < 20; ++i) TInjectedCapture::Push(7, TAudioCapture::BlockFrames);

@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <map>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QSpinBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
@@ -24,6 +28,7 @@
 #include "Dialogs/DlgBrowseImages/DlgBrowseImages.h"
 #include "Dialogs/DlgCurves/DlgCurves.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
+#include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
 #include "engine/effects/EffectsLevelsCurves.h"
 #include "engine/effects/EffectsMask.h"
 #include "engine/effects/EffectsOverlay.h"
@@ -56,21 +61,15 @@
 #include "support/EffectListSupport.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
+#include "support/PixelTestSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
+#include "plx/PlxProject.h"
 
 namespace {
-
-// Waits on the event loop for Done (a hang is the watchdog's).
-template <class F>
-bool WaitUntil(F Done) {
-  for (;;) {
-    if (Done()) return true;
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QTest::qWait(5);
-  }
-}
 
 class MainEffects : public ::testing::Test {
 public:
@@ -115,7 +114,7 @@ public:
   // Waits until no thumbnail request is pending and every cell of the pass shows its picture.
   void WaitAllRendered() {
     TImageEnMView& B = *W->BrowserImages;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
       if (B.ImageCount() == 0 || W->TimerEffectPreviewUpdate->Enabled() || W->PreviewEffectsParams.Index < 0)
         return false;
       for (int32_t i = 0; i < B.ImageCount(); ++i)
@@ -132,7 +131,7 @@ public:
     }
     OpenPage(1);
     // The clip the player shows is the one edited (a newly shown clip becomes the selected one).
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
       TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
       return Slot && Slot->IndexVideo() >= 0 && !W->TimerLoadVideo->Enabled() && W->TimerLoadVideo->Tag == 0;
     }));
@@ -141,6 +140,17 @@ public:
     W->ManagerEffectsInvalidate();
     W->SpeedButtonEffectsMode->click();
     return K;
+  }
+  // The picture on the preview's page (null without one).
+  QImage PreviewPicture() const {
+    auto* Page = dynamic_cast<TPlxPage*>(W->PlxProjectView->View()->Pages()->Item(0));
+    return Page && Page->Bitmap() ? Page->Bitmap()->ToImage() : QImage();
+  }
+  // The same after a view tick that draws the standing frame anew.
+  QImage TickedPreview() {
+    W->FUpdatePosition = true;
+    TickPreview(*W);
+    return PreviewPicture();
   }
   std::unique_ptr<TMainForm> W;
 };
@@ -197,11 +207,18 @@ TEST_F(MainEffects, SameClipRendersNothingAnotherRendersAll) {
   SelectClip(0);
   OpenPage(1);
   ASSERT_NE(W->CurPrewUpdater, nullptr);
-  const int32_t Renders = W->CurPrewUpdater->RenderCount.load();
+  TUpdaterCurrPresetPage& U = *W->CurPrewUpdater;
+  const int32_t Renders = U.RenderCount.load();
+  const uint64_t Generation = U.Generation();
   W->TimerEffectPreviewUpdateTimer();
-  QTest::qWait(50);
+  // What the tick posted has run: the worker was handed no pass and no entry to render, so it renders
+  // nothing later either.
   QApplication::processEvents();
-  EXPECT_EQ(W->CurPrewUpdater->RenderCount.load(), Renders);
+  EXPECT_FALSE(W->TimerEffectPreviewUpdate->Enabled());
+  EXPECT_EQ(U.Generation(), Generation);
+  const std::vector<int32_t> States = U.States();
+  EXPECT_EQ(std::count(States.begin(), States.end(), 2), static_cast<std::ptrdiff_t>(States.size()));
+  EXPECT_EQ(U.RenderCount.load(), Renders);
   SelectClip(2);
   W->ManagerEffectsInvalidate();
   W->TimerEffectPreviewUpdateTimer();
@@ -1058,7 +1075,7 @@ TEST_F(MainEffects, OverlayVideosReachTheListThePageAndThePreview) {
     ASSERT_TRUE(QFileInfo::exists(Overlay->VideoFile()));
     TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
     ASSERT_NE(Slot, nullptr);
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
       std::lock_guard<std::recursive_mutex> Lock(Slot->EffectsManager()->CS());
       const auto* Live = dynamic_cast<const TVideoOverlayEffect*>(Slot->EffectsManager()->VideoOverlayEffect());
       return Live && Live->VideoFile() == Overlay->VideoFile();
@@ -1095,4 +1112,151 @@ TEST_F(MainEffects, ShippedPresetsSurviveSavingTheProject) {
       EXPECT_EQ(TL().FrameList().GetFrame(static_cast<int32_t>(K))->DataPointer->EffectsData, Want[K])
           << Files[Start + static_cast<qsizetype>(K)].toStdString();
   }
+}
+
+// A click on a tile, the player paused on a video, a photo or a title, shows the tile's preset on
+// the player at once, also when the tile is selected already: the frame on the page is the one the
+// same preset gives once applied, and the click stores nothing.
+TEST_F(MainEffects, ClickedTileShowsItsPresetOnThePlayer) {
+  TWatchdog Watchdog;
+  OpenPage(1);
+  ASSERT_FALSE(PreviewPicture().isNull());
+  TImageEnMView& B = *W->BrowserImages;
+  const int32_t Tile = 2;
+  for (const TVideoItemType Kind : {tiVideo, tiPhoto, tiTitle}) {
+    int32_t K = 0;
+    while (K < TL().FrameList().Count() && TL().FrameList().GetFrame(K)->DataPointer->TypeItem != Kind) ++K;
+    ASSERT_LT(K, TL().FrameList().Count());
+    SCOPED_TRACE(K);
+    TVideoItem* Item = TL().FrameList().GetFrame(K)->DataPointer;
+    W->FFPlayersSeek(Item->time_offset_us + 700000, true, true);
+    ASSERT_TRUE(WaitFor([&] {
+      TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+      return Slot && Slot->IndexVideo() == K && !W->TimerLoadVideo->Enabled() && W->TimerLoadVideo->Tag == 0 &&
+             !W->FFPlayers->Seeking(true);
+    }));
+    SelectClip(K);
+    W->ManagerEffectsInvalidate();
+    const QImage Plain = TickedPreview();
+    const QString Stored = Item->EffectsData;
+    // The first clip's click selects the tile; the others' click the tile selected already.
+    const QPoint At(B.ImageX(Tile) + B.ThumbWidth() / 2, B.ImageY(Tile) + B.ThumbHeight() / 3);
+    ASSERT_EQ(B.ImageAtPos(At.x(), At.y()), Tile);
+    QTest::mouseClick(B.viewport(), Qt::LeftButton, {}, At);
+    EXPECT_EQ(B.SelectedImage(), Tile);
+    EXPECT_TRUE(W->FEfectPreview);
+    // The live preview's tick has run and drawn what it composed.
+    ASSERT_TRUE(WaitFor([&] { return !W->TimerEffectPreview->Enabled(); }));
+    do {
+      WaitPreviewComposed(*W);
+      RunPostedCalls();
+    } while (PreviewComposing(*W));
+    const QImage Live = PreviewPicture();
+    EXPECT_EQ(Item->EffectsData, Stored);
+    W->BrowserImagesDblClick();
+    const QImage Applied = TickedPreview();
+    ASSERT_TRUE(Plain.size() == Applied.size() && Live.size() == Applied.size());
+    EXPECT_GT(MeanPictureDifference(Plain, Applied), 4.0);
+    EXPECT_LT(MeanPictureDifference(Live, Applied), 1.0);
+  }
+}
+
+// In the effect settings, an overlay video added from the tool bar and then an effect added with
+// "+": the list shows the shown clip's chain with the effect, the clip stores it and the player
+// shows it.
+TEST_F(MainEffects, EffectAddedAfterAnOverlayVideoReachesThePlayer) {
+  TWatchdog Watchdog;
+  const int32_t K = OpenSettingsMode();
+  ASSERT_NE(W->FormEditPreset, nullptr);
+  TFormEditPreset& E = *W->FormEditPreset;
+  ASSERT_FALSE(PreviewPicture().isNull());
+  auto* File = dynamic_cast<TVideoItemFile*>(TL().FrameList().GetFrame(0)->DataPointer);
+  ASSERT_NE(File, nullptr);
+  const int32_t Tracks = TL().VideoLayersList->Count();
+  WithModal<QFileDialog, int>(
+      [&] {
+        W->SpeedButtonAddVideoLayerClick(W->SpeedButtonAddVideoLayer);
+        return 0;
+      },
+      [&](QFileDialog* D) {
+        ASSERT_TRUE(TypeFileNames(D, {File->MediaFile()}));
+        static_cast<QDialog*>(D)->done(QDialog::Accepted);
+      });
+  ASSERT_EQ(TL().VideoLayersList->Count(), Tracks + 1);
+  ASSERT_TRUE(WaitPreviewSettled(*W));
+  RunPostedCalls();
+  TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+  ASSERT_TRUE(Slot && Slot->EffectsManager());
+  // The preview shows clip K again, and the settings edit its chain.
+  ASSERT_EQ(Slot->IndexVideo(), K);
+  ASSERT_EQ(TL().FrameIndex(), K);
+  TVideoItem* Item = TL().FrameList().GetFrame(K)->DataPointer;
+  TVideoEffectsManager Stored;
+  Stored.LoadFromString(Item->EffectsData, true, false);
+  const int32_t Own = Stored.ImageEffectsCount();
+  EXPECT_EQ(E.ListBoxApplyedEffects->count(), Own);
+  const QImage Before = TickedPreview();
+  AddEffectThroughList(E, eftSepiaEffect);
+  EXPECT_EQ(E.ListBoxApplyedEffects->count(), Own + 1);
+  Stored.LoadFromString(Item->EffectsData, true, false);
+  ASSERT_EQ(Stored.ImageEffectsCount(), Own + 1);
+  EXPECT_EQ(Stored.GetImageEffect(Own)->EFType(), eftSepiaEffect);
+  {
+    std::lock_guard<std::recursive_mutex> Lock(Slot->EffectsManager()->CS());
+    EXPECT_EQ(Slot->EffectsManager()->SaveToString(), W->ManagerEffects->SaveToString());
+  }
+  const QImage After = TickedPreview();
+  ASSERT_EQ(Before.size(), After.size());
+  EXPECT_GT(MeanPictureDifference(Before, After), 4.0);
+}
+
+// The levels page of the effect settings draws its histogram and its bars across their boxes, the
+// sliders at the ends of the bars; a black point typed with Enter reaches the clip's levels effect,
+// and the list keeps its rows.
+TEST_F(MainEffects, LevelsPanelSpansItsBoxesAndEnterKeepsTheList) {
+  TWatchdog Watchdog;
+  const int32_t K = OpenSettingsMode();
+  ASSERT_NE(W->FormEditPreset, nullptr);
+  TFormEditPreset& E = *W->FormEditPreset;
+  AddEffectThroughList(E, eftLevelsEffect);
+  TFormLevels* L = E.Levels();
+  ASSERT_NE(L, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return L->isVisible() && L->ImageHistogram->width() > 300; }));
+  QApplication::processEvents();
+  // The histogram: its bars reach as far right in the box as the frame's brightest level.
+  int32_t Top = 0;
+  for (int32_t i = 0; i < 256; ++i)
+    if (L->Histogram().Count(0, i) > 0) Top = i;
+  ASSERT_GT(Top, 64);
+  const QImage Box = L->ImageHistogram->grab().toImage();
+  int32_t Right = -1;
+  for (int32_t x = 0; x < Box.width(); ++x)
+    for (int32_t y = 0; y < Box.height() && Right < x; ++y)
+      if (QColor(Box.pixel(x, y)).lightness() > 150) Right = x;
+  EXPECT_GE(Right, Box.width() * Top / 256 - 8) << Box.width();
+  // The bars: the colour bar as wide as its box less the margins, the high sliders at the right end.
+  for (TLevelsBar* Bar : {L->ImageInputBar, L->ImageOutputBar}) {
+    EXPECT_EQ(Bar->ColourBar.width(), Bar->width() - 6);
+    EXPECT_EQ(Bar->Sliders.back().first, Bar->width() - 3);
+    const QImage Drawn = Bar->grab().toImage();
+    EXPECT_NE(Drawn.pixel(Drawn.width() - 5, 4), Drawn.pixel(Drawn.width() - 1, 4));
+  }
+
+  const int32_t Rows = E.ListBoxApplyedEffects->count();
+  QTest::mouseClick(L->EditLowInput, Qt::LeftButton, {}, QPoint(8, L->EditLowInput->height() / 2));
+  L->EditLowInput->selectAll();
+  QTest::keyClicks(L->EditLowInput, "20");
+  QTest::keyClick(L->EditLowInput, Qt::Key_Return);
+  TVideoItem* Item = TL().FrameList().GetFrame(K)->DataPointer;
+  const auto StoredBlack = [&] {
+    TVideoEffectsManager Stored;
+    Stored.LoadFromString(Item->EffectsData, true, false);
+    const auto* Levels = dynamic_cast<const TLevelsEffect*>(Stored.GetImageEffect(Stored.ImageEffectsCount() - 1));
+    return Levels ? Levels->ActiveLevels().InputMinValues[0] : -1;
+  };
+  ASSERT_TRUE(WaitFor([&] { return StoredBlack() == 20; }));
+  EXPECT_EQ(E.ListBoxApplyedEffects->count(), Rows);
+  EXPECT_EQ(E.ListBoxApplyedEffects->currentRow(), Rows - 1);
+  EXPECT_EQ(E.Levels(), L);
+  EXPECT_EQ(L->EditLowInput->value(), 20);
 }

@@ -13,12 +13,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
+#include <QScrollBar>
 #include <functional>
 
 #include "Dialogs/DlgOptions/DlgOptions.h"
 #include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
 #include "controls/ImageEnMView.h"
 #include "plx/PlxProject.h"
+#include "engine/panzoom/PanZoomPresets.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "program/window/Main.h"
 #include "program/OptionsPanelSupport.h"
 #include "engine/effects/EffectsManager.h"
@@ -37,6 +42,7 @@
 #include "platform/widgets/TrackBar.h"
 #include "platform/widgets/Forms.h"
 #include "support/MainWindowSupport.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -58,6 +64,15 @@ public:
   TFormOptions* Open(int32_t Index, TOptionsCategory Category) {
     SelectOnlyClip(Index);
     return OpenOptionsPanel(*W, Category);
+  }
+  // The motion page opened on the clip at Index with no motion set, its browser filled.
+  TFormOptions* OpenMotionWithoutMotion(int32_t Index) {
+    TVideoItem* C = Clip(Index);
+    C->PanZoomInfo.Apply = false;
+    C->PanZoomInfo.PresetIndex = 0;
+    TFormOptions* F = Open(Index, ocMotion);
+    EXPECT_TRUE(F && F->BrowserMotion->ImageCount() >= 3) << "the shipped presets are beside the program";
+    return F && F->BrowserMotion->ImageCount() >= 3 ? F : nullptr;
   }
   // A drag of Bar from where it is to each of Positions in turn, as the bar reports it.
   static void Drag(TPosbar* Bar, std::initializer_list<int64_t> Positions) {
@@ -577,13 +592,10 @@ TEST_F(MainOptions, SpeedPresetsMarksAndSlider) {
 // kind already open the tile holds nothing (history unlocked, no step).
 TEST_F(MainOptions, MotionPresetsAndTheCustomTile) {
   TWatchdog Watchdog;
-  TVideoItem* C = Clip(PhotoClip);
-  C->PanZoomInfo.Apply = false;
-  C->PanZoomInfo.PresetIndex = 0;
-  TFormOptions* F = Open(PhotoClip, ocMotion);
+  TFormOptions* F = OpenMotionWithoutMotion(PhotoClip);
   ASSERT_TRUE(F);
   EXPECT_EQ(F->Category(), ocMotion);
-  ASSERT_GE(F->BrowserMotion->ImageCount(), 3) << "the shipped presets are beside the program";
+  TVideoItem* C = Clip(PhotoClip);
   EXPECT_EQ(F->BrowserMotion->SelectedImage(), 0);
   auto Choose = [&](int32_t Tile) {
     SelectOnlyClip(PhotoClip);
@@ -629,6 +641,60 @@ TEST_F(MainOptions, MotionPresetsAndTheCustomTile) {
     EXPECT_EQ(Calls, 2);
     EXPECT_FALSE(W->HistoryManager->Locked());
   }
+}
+
+// The motion page as the user reaches it: the wheel over the tiles scrolls the page down to the last
+// ready-made motion, a click on it gives the clip that preset's pan and zoom, in one undo step.
+TEST_F(MainOptions, AReadyMadeMotionIsReachedAndAppliedFromThePage) {
+  TWatchdog Watchdog;
+  TFormOptions* F = OpenMotionWithoutMotion(VideoClip);
+  ASSERT_TRUE(F);
+  TVideoItem* C = Clip(VideoClip);
+  TImageEnMView* Browser = F->BrowserMotion;
+  const int32_t Tile = Browser->ImageCount() - 1;
+  QString Preset = Browser->ImageFileName(Tile);
+  ASSERT_TRUE(Preset.endsWith(QStringLiteral(".png"))) << Preset.toStdString();
+  Preset.replace(QStringLiteral(".png"), QStringLiteral(".dat"));
+  QWidget* View = F->ScrollBox->viewport();
+  const auto TileRect = [&] {
+    return QRect(Browser->viewport()->mapTo(View, QPoint(Browser->ImageX(Tile), Browser->ImageY(Tile))),
+                 QSize(Browser->ThumbWidth(), Browser->ThumbHeight()));
+  };
+  // The page takes the grown browser in once its layout has run: every tile in the page's range.
+  const auto BrowserBottom = [&] { return Browser->mapTo(F->ScrollBox->widget(), QPoint(0, Browser->height())).y(); };
+  ASSERT_TRUE(WaitFor([&] { return Browser->MaxViewY() == 0 && F->ScrollBox->widget()->height() >= BrowserBottom(); }));
+  ASSERT_FALSE(View->rect().contains(TileRect())) << "the last tile starts out of sight";
+  // Wheel notches over the first tile, as a user turns the wheel there, until the last one shows.
+  for (int Notch = 0; Notch < 40 && !View->rect().contains(TileRect()); ++Notch) {
+    const QPoint At = Browser->viewport()->mapFrom(View, QPoint(View->width() / 2, 40));
+    QWheelEvent Turn(At, Browser->viewport()->mapToGlobal(At), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&Turn);  // as the window system delivers it: it may go on to the parents
+    qApp->notify(Browser->viewport(), &Turn);  // sendEvent would make it synthesized again
+  }
+  ASSERT_TRUE(View->rect().contains(TileRect())) << "the wheel over the tiles scrolls the page";
+
+  TVideoItemFile Expected;
+  Expected.VideoSize = C->VideoSize;
+  Expected.EffectsData = C->EffectsData;  // the clip's turn, which the preset's fit follows
+  Expected.LoadMotionPreset(Expected.PanZoomInfo, Preset, TPoint(int32_t(C->VideoSize.X), int32_t(C->VideoSize.Y)),
+                            PanZoomPresetKeepsShape(Preset), W.get());
+  ASSERT_TRUE(Expected.PanZoomInfo.Apply);
+  const QPoint Centre = Browser->viewport()->mapFrom(View, TileRect().center());
+  RoundTrip(
+      [&] {
+        ASSERT_TRUE(MovePointerTo(Browser->viewport(), Centre));
+        QTest::mouseClick(Browser->viewport(), Qt::LeftButton, Qt::NoModifier, Centre);
+      },
+      1);
+  C = Clip(VideoClip);
+  EXPECT_TRUE(C->PanZoomInfo.Apply);
+  EXPECT_EQ(C->PanZoomInfo.PresetIndex, Tile);
+  EXPECT_EQ(C->PanZoomInfo.RectBgn, Expected.PanZoomInfo.RectBgn);
+  EXPECT_EQ(C->PanZoomInfo.RectEnd, Expected.PanZoomInfo.RectEnd);
+  EXPECT_EQ(C->PanZoomInfo.TpMotion, Expected.PanZoomInfo.TpMotion);
+  EXPECT_FALSE(C->PanZoomInfo.RectBgn == C->PanZoomInfo.RectEnd) << "the preset moves the camera";
+  EXPECT_EQ(Browser->SelectedImage(), Tile);
 }
 
 // The background of the bars: the colour and the blurred copy exclude each other, each switch, a
@@ -691,6 +757,7 @@ TEST_F(MainOptions, EyedropperTakesAColourAsOneStep) {
   F->ButtonPipetteBackground->setChecked(true);
   QWidget* Preview = W->PlxProjectView;
   ASSERT_TRUE(Preview && Preview->isVisible());
+  ASSERT_TRUE(MovePointerTo(Preview, Preview->rect().center()));
   QTest::mouseClick(Preview, Qt::LeftButton, {}, Preview->rect().center());
   EXPECT_FALSE(F->ButtonPipetteBackground->isChecked());
   EXPECT_EQ(W->HistoryManager->Count(), 1);
@@ -788,7 +855,7 @@ TEST_F(MainOptions, TheEyedropperCursorShowsOverThePreview) {
   F->ButtonPipetteBackground->setChecked(true);
   Enter();
   EXPECT_TRUE(ShowsPipette());
-  QTest::mouseMove(Preview, Centre + QPoint(3, 3));
+  ASSERT_TRUE(MovePointerTo(Preview, Centre + QPoint(3, 3)));
   EXPECT_TRUE(ShowsPipette());
   Leave();
   EXPECT_FALSE(ShowsPipette());
@@ -802,6 +869,7 @@ TEST_F(MainOptions, TheEyedropperCursorShowsOverThePreview) {
   F->ButtonPipetteBackground->setChecked(true);
   Enter();
   ASSERT_TRUE(ShowsPipette());
+  ASSERT_TRUE(MovePointerTo(Preview, Centre));
   QTest::mouseClick(Preview, Qt::LeftButton, {}, Centre);
   EXPECT_FALSE(F->ButtonPipetteBackground->isChecked());
   EXPECT_FALSE(ShowsPipette());

@@ -32,8 +32,10 @@
 #include "platform/base/Registry.h"
 #include "platform/raster/Picture.h"
 #include "platform/widgets/ImageWidgets.h"
+#include "support/DesktopSupport.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -200,7 +202,7 @@ TEST_F(MainPanZoomEditor, TheClipsOwnButtonOpensIt) {
       return H.IsSlide && H.SlideIndex == Index && H.IsBtnEffect == btnNone && !H.IsSeparator();
     });
     EXPECT_GE(Body.x(), 0);
-    QTest::mouseMove(&TL(), Body);
+    EXPECT_TRUE(MovePointerTo(&TL(), Body));
     QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, Body);
     QApplication::processEvents();
     EXPECT_EQ(TL().FrameIndex(), Index);
@@ -215,7 +217,7 @@ TEST_F(MainPanZoomEditor, TheClipsOwnButtonOpensIt) {
     TVideoItem* Opened = nullptr;
     EditWith<TFormPanZoomSplicer>(
         [&] {
-          QTest::mouseMove(&TL(), At);
+          ASSERT_TRUE(MovePointerTo(&TL(), At));
           QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, At);
           // A clip with a motion: the pop-up opens at the pointer.
           EXPECT_TRUE(W->FPopupMenuPanZoom && W->FPopupMenuPanZoom->isVisible());
@@ -233,7 +235,7 @@ TEST_F(MainPanZoomEditor, TheClipsOwnButtonOpensIt) {
     TVideoItem* Opened = nullptr;
     EditWith<TFormPanZoomPhotoEditor>(
         [&] {
-          QTest::mouseMove(&TL(), At);
+          ASSERT_TRUE(MovePointerTo(&TL(), At));
           QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, At);
           // A clip with a motion: the pop-up opens at the pointer.
           EXPECT_TRUE(W->FPopupMenuPanZoom && W->FPopupMenuPanZoom->isVisible());
@@ -268,6 +270,28 @@ TEST_F(MainPanZoomEditor, TheVideoMenuItemOpensIt) {
   EXPECT_FALSE(W->SpeedButtonToolsPanZoom->isEnabled());
   W->MainMenuVideoDrawItem();
   EXPECT_FALSE(Item->isEnabled());
+}
+
+// "Посмотреть видеоурок" is greyed while no address of the lesson is set (no site), like the other
+// help items; with one, a click opens the lesson.
+TEST_F(MainPanZoomEditor, TheLessonButtonIsGreyedWithoutAnAddress) {
+  TWatchdog Watchdog;
+  Select(0);
+  for (const QString& Site : {QString(), QStringLiteral("https://site.example/")}) {
+    SCOPED_TRACE(Site.toStdString());
+    SetHostSetting(QStringLiteral("Site"), Site);
+    TUrlCatcher Urls({QStringLiteral("https"), QStringLiteral("http")});
+    EditWith<TFormPanZoomSplicer>([&] { ClickTool(); },
+                                  [&](TFormPanZoomSplicer* F) {
+                                    EXPECT_EQ(F->ButtonHelp->isEnabled(), !Site.isEmpty());
+                                    QTest::mouseClick(F->ButtonHelp, Qt::LeftButton);
+                                    F->ButtonCancel->click();
+                                  });
+    QStringList Opened;
+    for (const QUrl& U : Urls.Urls) Opened << U.toString();
+    EXPECT_EQ(Opened, Site.isEmpty() ? QStringList() : QStringList{Site + QStringLiteral("effekty-dvizheniya.php")});
+  }
+  SetHostSetting(QStringLiteral("Site"), QString());
 }
 
 // The tool button on a photo opens the photo's editor: a motion and 7.3 s of display time are one

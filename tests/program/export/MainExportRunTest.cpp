@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QComboBox>
+#include <QCommandLinkButton>
 #include <QProgressBar>
+#include <QTest>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QElapsedTimer>
@@ -33,6 +35,8 @@
 #include "engine/project/Storyboard.h"
 #include "engine/project/SplicerClassTracks.h"
 #include "engine/render/RenderJob.h"
+#include "controls/PosBar.h"
+#include "foundation/Utils.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
@@ -541,6 +545,66 @@ TEST(MainExportRun, ThePreviewKeepsItsPictureThroughASave) {
   EXPECT_FALSE(PlayFrameEmpty());
   EXPECT_EQ(Page->Bitmap()->ToImage(), Before);
   EXPECT_EQ(Shown(), Before);
+}
+
+// "СОХРАНИТЬ ВИДЕО", the HD kind: on a 16:9 project the quality page's size bar reaches 1920x1080, a
+// press at its end chooses it, and the saved file is 1920 x 1080.
+TEST(MainExportRun, TheHDKindSavesFullHD) {
+  TWatchdog Watchdog(900);
+  const QString Folder = MakeTestDir(QStringLiteral("export-full-hd"));
+  const QString Clip = MakeMediaFile(QStringLiteral("ex-wide.mp4"),
+                                     {"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=1", "-f", "lavfi", "-i",
+                                      "sine=frequency=440:sample_rate=48000:duration=1", "-c:v", "libx264", "-preset",
+                                      "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+  ProgramClosing = false;
+  auto Form = std::make_unique<TMainForm>();
+  TMainForm& F = *Form;
+  F.resize(1200, 800);
+  F.Editor->SetProgramTemp(Folder);
+  F.Editor->SetRatio(16, 9);
+  auto V = std::make_unique<TVideoItemFile>();
+  ASSERT_TRUE(V->LoadFromFileVideo(Clip));
+  ASSERT_GE(F.Editor->AddItem(std::move(V), false, true, -1, false, nullptr), 0);
+  F.Editor->UpdateFromTimeLine();
+
+  TExportScript S;
+  S.Target = Folder + QStringLiteral("full-hd");
+  S.Kind = [](TFormCreateVideo* D) { QTest::mouseClick(D->ButtonHDVideo, Qt::LeftButton); };
+  QStringList Sizes;
+  QString Chosen, Stored;
+  S.Choose = [&](TFormCreateVideo* D) {
+    TFrameQuality* Q = D->FrameQuality;
+    ASSERT_NE(Q, nullptr);
+    for (const TPoint& Size : Q->FFrameSizes) Sizes << SizeToText(Size);
+    // A press at the bar's right end takes its last size.
+    TPosbar* Bar = Q->PosBarFrameSize;
+    ASSERT_TRUE(Bar->isVisible());
+    const QPoint End(Bar->width() - 1, Bar->height() / 2);
+    QTest::mousePress(Bar, Qt::LeftButton, Qt::NoModifier, End);
+    QTest::mouseRelease(Bar, Qt::LeftButton, Qt::NoModifier, End);
+    Chosen = Q->EditFrameSize->text();
+    Stored = Q->DefaultPreset()->OO.FrameSize;
+  };
+  S.Run([&] { F.ButtonConvertClick(); });
+  ASSERT_FALSE(Sizes.isEmpty());
+  EXPECT_EQ(Sizes.last(), QStringLiteral("1920x1080")) << Sizes.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(Sizes.contains(QStringLiteral("1280x720"))) << Sizes.join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(Chosen, QStringLiteral("1920x1080"));
+  EXPECT_EQ(Stored, QStringLiteral("1920x1080"));
+  ASSERT_TRUE(S.SawRun);
+  EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
+  const QString File = S.EndFile;
+  ASSERT_TRUE(QFileInfo::exists(File)) << File.toStdString();
+  bool Video = false;
+  for (const QJsonValue& St : ProbeMedia(File).value("streams").toArray())
+    if (St.toObject().value("codec_type").toString() == QLatin1String("video")) {
+      Video = true;
+      EXPECT_EQ(St.toObject().value("width").toInt(), 1920);
+      EXPECT_EQ(St.toObject().value("height").toInt(), 1080);
+    }
+  EXPECT_TRUE(Video);
+  Form.reset();
+  ProgramClosing = false;
 }
 
 }  // namespace main_export_run_test

@@ -16,6 +16,7 @@
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
+#include "Dialogs/FrameProjectFiles/FrameProjectFilesThreads.h"
 #include "program/window/Main.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineEx.h"
@@ -373,20 +374,21 @@ TEST_F(MainMediaPanel, QueueingSaysWhichFilesAreMissing) {
     }
     // Gone before they are selected: the selection's preview does not race the removal.
     for (const QString& F : Cs.Missing) QFile::remove(F);
-    SelectOnly(Cs.Selected);
+    {
+      // The selection's preview has its answer before the command runs (a file gone may say that
+      // its preview failed); the command's messages are its own.
+      TModalScript Preview({TModalScript::Ok()});
+      SelectOnly(Cs.Selected);
+      ASSERT_TRUE(WaitFor([&] { return !Frame()->ThreadFilePreview || Frame()->ThreadFilePreview->Answered(); }));
+      QApplication::processEvents();
+      for (const QString& T : Preview.Texts) EXPECT_EQ(T, QStringLiteral("Не удалось загрузить файл предпросмотра."));
+    }
     NewFilesQueue.clear();
     TModalScript Script({TModalScript::Ok(), TModalScript::Ok()});
     Frame()->MI_AddEndClick();
-    // A file gone before it was selected may also have said that its preview failed, before or
-    // after the command's own message: that box is the preview's, not the command's.
-    const auto Said = [&] {
-      QStringList T = Script.Texts;
-      T.removeAll(QStringLiteral("Не удалось загрузить файл предпросмотра."));
-      return T;
-    };
-    EXPECT_TRUE(WaitFor([&] { return Said().size() == Cs.Messages.size(); }));
+    EXPECT_TRUE(WaitFor([&] { return Script.Texts.size() == Cs.Messages.size(); }));
     QApplication::processEvents();
-    EXPECT_EQ(Said(), Cs.Messages);
+    EXPECT_EQ(Script.Texts, Cs.Messages);
     EXPECT_EQ(int32_t(NewFilesQueue.size()), Cs.Queued);
     if (!NewFilesQueue.empty()) {
       EXPECT_EQ(NewFilesQueue.front().Number, Frame()->ImageEnFilesFileExists(NewFilesQueue.front().FileName));

@@ -10,9 +10,11 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTest>
 
 #include "Dialogs/DlgFinalSave/DlgFinalSave.h"
+#include "Dialogs/DlgOptions/DlgOptions.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "program/window/Main.h"
@@ -34,6 +36,7 @@
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "program/MainQueueSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -416,4 +419,71 @@ TEST_F(MainMediaPreview, SpaceAndDeleteReachTheBrowser) {
   EXPECT_EQ(Grid().ImageCount(), Count - 1);
   EXPECT_EQ(Frame()->ImageEnFilesFileExists(Video), -1);
   EXPECT_EQ(W->TimeLineEx->FrameList().Count(), Clips);
+}
+
+// A picture selected in the browser with a click shows its preview in the player's place and moves
+// nothing: the work area keeps its width and the grid its columns, so a double click on the same
+// place lands on the same picture and adds it once, opening no window.
+TEST_F(MainMediaPreview, SelectionKeepsTheLayoutAndADoubleClickAddsOnce) {
+  TWatchdog Watchdog;
+  W->resize(1600, 900);
+  ASSERT_TRUE(WaitFor([&] { return W->width() == 1600; }));
+  ASSERT_TRUE(WaitPreviewSettled(*W));
+  const int32_t Work = W->PanelWork->width(), Columns = Grid().viewport()->width() / Grid().ThumbWidth();
+  const int32_t i = Frame()->ImageEnFilesFileExists(Pic);
+  ASSERT_GE(i, 0);
+  const QPoint At(Grid().ImageX(i) + Grid().ThumbWidth() / 2, Grid().ImageY(i) + Grid().ThumbHeight() / 2);
+  QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, At);
+  ASSERT_TRUE(WaitFor([&] { return Shown(W->PanelTitleSlidePreview); }));
+  QApplication::processEvents();
+  EXPECT_EQ(W->PanelWork->width(), Work);
+  EXPECT_EQ(Grid().viewport()->width() / Grid().ThumbWidth(), Columns);
+  EXPECT_EQ(Grid().ImageAtPos(At.x(), At.y()), i);
+  EXPECT_FALSE(Shown(W->PanelPlayer));
+
+  const int32_t Clips = W->Editor->Count();
+  NewFilesQueue.clear();
+  EXPECT_EQ(ModalWindowsDuring([&] {
+              QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, At);
+              RunAddMediaQueue(*W);
+            }),
+            0);
+  ASSERT_EQ(W->Editor->Count(), Clips + 1);
+  ASSERT_NE(W->Editor->FrameItem(Clips), nullptr);
+  EXPECT_EQ(W->Editor->FrameItem(Clips)->MediaFile(), Pic);
+  EXPECT_EQ(W->PanelWork->width(), Work);
+
+  // The project player back in its place: the work area still as wide.
+  W->PlayerShow();
+  QApplication::processEvents();
+  EXPECT_TRUE(Shown(W->PanelPlayer));
+  EXPECT_EQ(W->PanelWork->width(), Work);
+}
+
+// The clip-properties panel opened on the Files page and closed with "Применить" or its ×: the Files
+// page comes back alone, not beside the page control as well.
+TEST_F(MainMediaPreview, ClosingTheClipPropertiesShowsTheFilesPageOnce) {
+  TWatchdog Watchdog;
+  QWidget* Files = W->findChild<QWidget*>(QStringLiteral("PanelFiles"));
+  ASSERT_NE(Files, nullptr);
+  ASSERT_TRUE(Shown(Files));
+  ASSERT_FALSE(Shown(W->PageControl));
+  const std::vector<std::pair<const char*, std::function<void()>>> Closes{
+      {"Применить", [&] { FormOptions->ButtonOptionsClose->click(); }},
+      {"×", [&] { QTest::mouseClick(FormOptions->ButtonClose, Qt::LeftButton); }},
+  };
+  for (const auto& [Name, Close] : Closes) {
+    SCOPED_TRACE(Name);
+    W->TimeLineEx->SetFrameIndex(0);
+    W->TimeLineEx->FrameList().GetFrame(0)->SetSelect(true);
+    W->ShowFormOptions(-1, QStringLiteral("TimelineTools"));
+    ASSERT_NE(FormOptions, nullptr);
+    ASSERT_TRUE(Shown(W->PanelContainerOptions));
+    EXPECT_FALSE(Shown(Files));
+    Close();
+    QApplication::processEvents();
+    EXPECT_FALSE(Shown(W->PanelContainerOptions));
+    EXPECT_TRUE(Shown(Files));
+    EXPECT_FALSE(Shown(W->PageControl));
+  }
 }

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
+#include <memory>
 #include <sys/stat.h>
 
 #include "Dialogs/FrameAddSounds/FrameAddSounds.h"
@@ -80,6 +81,33 @@ protected:
             W->ButtonBackSoundStep, W->ButtonNextSoundStep, W->BassPlayer.get()};
   }
   TImageEnMView& Grid() const { return *S().ImageEnSounds; }
+  // A sounds folder of its own below the test folder Dir: one category and two 20-second tones,
+  // "Высокий" and "Низкий"; empty when it cannot be made.
+  static QString ToneFolder(const QString& Dir) {
+    const QString Folder = MakeTestDir(Dir) + QStringLiteral("Sounds/");
+    if (!WriteTestFile(Folder + QStringLiteral("CtgSoundNames.dat"), "[russian]\nall=Все\n") ||
+        !WriteTestFile(Folder + QStringLiteral("SoundNames.dat"), "[russian]\nhigh=Высокий\nlow=Низкий\n") ||
+        !QDir().mkpath(Folder + QStringLiteral("Base")))
+      return QString();
+    for (const char* Name : {"high", "low"}) {
+      const QString Tone = MakeMediaFile(QStringLiteral("library-%1.mp3").arg(QLatin1String(Name)),
+                                         {"-f", "lavfi", "-i", "sine=f=440:d=20", "-ac", "1", "-ar", "22050", "-b:a", "32k"});
+      if (Tone.isEmpty() || !QFile::copy(Tone, Folder + QStringLiteral("Base/%1.mp3").arg(QLatin1String(Name))))
+        return QString();
+    }
+    return Folder;
+  }
+  // A library of Folder on the window's media panel host, bound to the window's strip, shown.
+  std::unique_ptr<TFrameAddSounds> ShownLibrary(const QString& Folder) const {
+    auto* Host = dynamic_cast<IMediaPanelHost*>(W->FMediaPanelHost.get());
+    if (!Host) return nullptr;
+    auto F = std::make_unique<TFrameAddSounds>(Host, Folder, QString(), nullptr);
+    F->BindPreviewControls(Strip());
+    F->resize(700, 400);
+    F->show();
+    QApplication::processEvents();
+    return F;
+  }
   // A point on a cell's name, under its play area.
   QPoint NameOf(int32_t Index) const {
     return QPoint(Grid().ImageX(Index) + Grid().ThumbWidth() / 2, Grid().ImageY(Index) + Grid().ThumbHeight() - 8);
@@ -221,25 +249,13 @@ TEST_F(MainSoundLibrary, CategoriesGridAndTheSoundStrip) {
 // that ended would close itself.)
 TEST_F(MainSoundLibrary, ThePlayAreaAndThePlayButtonPlayAndPause) {
   TWatchdog Dog;
-  const QString Folder = MakeTestDir(QStringLiteral("long-sounds")) + QStringLiteral("Sounds/");
-  ASSERT_TRUE(WriteTestFile(Folder + QStringLiteral("CtgSoundNames.dat"), "[russian]\nall=Все\n"));
-  ASSERT_TRUE(WriteTestFile(Folder + QStringLiteral("SoundNames.dat"), "[russian]\nhigh=Высокий\nlow=Низкий\n"));
-  for (const char* Name : {"high", "low"}) {
-    const QString Tone = MakeMediaFile(QStringLiteral("library-%1.mp3").arg(QLatin1String(Name)),
-                                       {"-f", "lavfi", "-i", "sine=f=440:d=20", "-ac", "1", "-ar", "22050", "-b:a", "32k"});
-    ASSERT_FALSE(Tone.isEmpty());
-    ASSERT_TRUE(QDir().mkpath(Folder + QStringLiteral("Base")));
-    ASSERT_TRUE(QFile::copy(Tone, Folder + QStringLiteral("Base/%1.mp3").arg(QLatin1String(Name))));
-  }
+  const QString Folder = ToneFolder(QStringLiteral("long-sounds"));
+  ASSERT_FALSE(Folder.isEmpty());
   TOwnSoundDevice Device(*W);
   ASSERT_TRUE(Device.Ready);
-  auto* Host = dynamic_cast<IMediaPanelHost*>(W->FMediaPanelHost.get());
-  ASSERT_NE(Host, nullptr);
-  TFrameAddSounds F(Host, Folder, QString(), nullptr);
-  F.BindPreviewControls(Strip());
-  F.resize(700, 400);
-  F.show();
-  QApplication::processEvents();
+  const std::unique_ptr<TFrameAddSounds> Library = ShownLibrary(Folder);
+  ASSERT_TRUE(Library);
+  TFrameAddSounds& F = *Library;
   TImageEnMView& G = *F.ImageEnSounds;
   ASSERT_EQ(G.ImageCount(), 2);
   EXPECT_EQ(F.ItemName(0), QStringLiteral("Высокий"));
@@ -274,6 +290,50 @@ TEST_F(MainSoundLibrary, ThePlayAreaAndThePlayButtonPlayAndPause) {
   EXPECT_EQ(Bass.Mode(), bsmPlay);
   EXPECT_EQ(Bass.FileName(), F.ItemFile(1));
   Bass.Close();
+}
+
+// Without a sound output the first ▶ (the cell's or the strip's) says so in a message; the sound runs
+// unheard and no later ▶ says it again.
+TEST_F(MainSoundLibrary, NoSoundOutputIsToldOnce) {
+  TWatchdog Dog;
+  const QString Folder = ToneFolder(QStringLiteral("unheard-sounds"));
+  ASSERT_FALSE(Folder.isEmpty());
+  TOwnSoundDevice Device(*W, true);
+  ASSERT_TRUE(Device.Ready);
+  ASSERT_FALSE(W->BassPlayer->SoundOutput());
+  const std::unique_ptr<TFrameAddSounds> Library = ShownLibrary(Folder);
+  ASSERT_TRUE(Library);
+  TFrameAddSounds& F = *Library;
+  TImageEnMView& G = *F.ImageEnSounds;
+  ASSERT_EQ(G.ImageCount(), 2);
+  const QPoint At = F.PlayArea(0).center();
+  QMouseEvent Move(QEvent::MouseMove, QPointF(At), QPointF(G.viewport()->mapToGlobal(At)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(G.viewport(), &Move);
+  ASSERT_TRUE(F.SoundPlayerBtnEnter());
+  QString Text;
+  WithModal<TMessageForm, int>(
+      [&] {
+        GridMouse(G, QEvent::MouseButtonPress, At);
+        GridMouse(G, QEvent::MouseButtonRelease, At);
+        return 0;
+      },
+      [&](TMessageForm* Box) {
+        for (QLabel* L : Box->findChildren<QLabel*>()) Text += L->text();
+        Box->done(IDOK);
+      });
+  EXPECT_TRUE(Text.contains(QStringLiteral("нет доступного устройства вывода звука"))) << Text.toStdString();
+  EXPECT_EQ(W->BassPlayer->FileName(), F.ItemFile(0));
+  // The strip's ▶ pauses, plays again and plays another sound: no second message.
+  EXPECT_EQ(ModalWindowsDuring([&] {
+              F.ButtonSoundPlayClick();
+              F.ButtonSoundPlayClick();
+              G.SetSelectedImage(1);
+              F.ButtonSoundPlayClick();
+            }),
+            0);
+  EXPECT_EQ(W->BassPlayer->FileName(), F.ItemFile(1));
+  W->BassPlayer->Close();
 }
 
 // On the Files panel the library shows the files' hint bar ("Звуки") in place of its own. A library on

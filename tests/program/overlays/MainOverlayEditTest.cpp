@@ -391,8 +391,8 @@ class MainOverlayMenu : public MainOverlayEdit {
 public:
   // A right click on L's middle (an empty spot for null): the menu opens when it has something to do.
   QPoint RightClick(TPlxLayer* L, QPoint Empty = QPoint(5, 5)) {
-    // Apart from the last click, so that no double click is made of the two.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // QTest's clicks are never taken for a double click: each release moves its event time on by
+    // the double-click interval.
     QPoint At = Empty;
     if (L) {
       const TFloatRect P = L->Position();

@@ -195,16 +195,20 @@ TEST_F(MainVideoLayers, AddedFromTheToolButtonAndBothMenuItems) {
     QCoreApplication::processEvents();
     W->SetProgressBarPosition(1500);
     TL().SetTimePosition(1500);
+    // The seek the cursor's move starts has landed (it may set the cursor on the frame shown, 25
+    // frames a second): the cursor stands from here on.
+    ASSERT_TRUE(WaitPreviewSettled(*W));
+    const int64_t Cursor = W->ProgressBarPosition();
+    EXPECT_EQ(Cursor, 1500) << "the cursor stands where it was set";
     int64_t At = -1;
     AddFromDialog(R.Trigger, {Photo, Gray, Sound, Rotated}, &At);
-    EXPECT_NEAR(double(At), 1500, 40) << "the cursor stands where it was set, to a frame";
+    EXPECT_EQ(At, Cursor);
     const std::vector<TVideoLayerState> Added = VideoLayers();
     ASSERT_EQ(Added.size(), 2u);
     EXPECT_EQ(Added[0].File, Gray);
     EXPECT_EQ(Added[1].File, Rotated);
     for (const TVideoLayerState& L : Added) {
-      // The preview may settle the cursor on the frame it shows (25 frames a second) meanwhile.
-      EXPECT_NEAR(double(L.CutBegin), double(At), 40);
+      EXPECT_EQ(L.CutBegin, At);
       EXPECT_NEAR(double(L.CutEnd - L.CutBegin), 2000, 50) << "the video's length";
     }
     EXPECT_EQ(Added[0].Angle, 0);
@@ -270,6 +274,13 @@ void MainVideoLayers::DropSelection(bool Linked) {
     TL().OnMoveSlideToVideoLayers(TL().TimeLineBlock->LayerSlides.get(), 10000);
 
     const std::vector<TVideoLayerState> Made = VideoLayers();
+    // The preview holds none of the clips that went: its next seek compares against what it holds.
+    if (TPlayerContext* Main = W->FFPlayers ? W->FFPlayers->MainPlayerContext() : nullptr) {
+      const TVideoItem* Held = Main->VideoItem();
+      bool Kept = Held == nullptr;
+      for (int32_t i = 0; i < W->Editor->Count() && !Kept; ++i) Kept = W->Editor->FrameItem(i) == Held;
+      EXPECT_TRUE(Kept) << "the preview's main player still holds a clip that was moved away";
+    }
     ASSERT_EQ(Made.size(), 2u);
     EXPECT_EQ(Made[0].CutBegin, 10000);
     EXPECT_EQ(Made[0].CutEnd, 10000 + Length0);

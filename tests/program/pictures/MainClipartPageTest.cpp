@@ -170,10 +170,14 @@ TEST_F(MainClipartPage, OpensForAPictureAndShowsIt) {
   for (const char* Name : {"TrackBarClipartAlpha", "CheckBoxClipartShadow", "CheckBoxClipartMask", "ButtonDeleteClipart"})
     EXPECT_TRUE(W->findChild<QWidget*>(QString::fromLatin1(Name))->isEnabled()) << Name;
 
-  // "Применить" closes the page; the pages come back.
+  // "Применить" closes the page; the active page comes back, once: its own content panel, or the
+  // page control for a page without one, never both.
   QTest::mouseClick(W->ButtonApplyClipart, Qt::LeftButton);
   EXPECT_FALSE(W->ContainerOptionsVisible());
-  EXPECT_TRUE(W->PageControl->isVisible());
+  int32_t Shown = W->PageControl->isVisible() ? 1 : 0;
+  for (const char* Name : {"PanelFiles", "PanelTitlesMain", "PanelPicturesMain", "PanelTransitionMain", "PanelEffects"})
+    if (QWidget* Panel = W->findChild<QWidget*>(QString::fromLatin1(Name)); Panel && Panel->isVisible()) ++Shown;
+  EXPECT_EQ(Shown, 1);
   Reopen();
   EXPECT_TRUE(W->ContainerOptionsVisible());
   // The close button too.

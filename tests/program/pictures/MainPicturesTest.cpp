@@ -40,6 +40,7 @@
 #include "plx/PlxView.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "program/MainPictureFiles.h"
@@ -104,13 +105,12 @@ protected:
   // Waits until the loaders answered for every item of the browser in view.
   void WaitTiles() {
     TImageEnMView& B = *W->BrowserPictures;
-    while (!B.RequestedIds().empty() || [&] {
+    ASSERT_TRUE(WaitFor([&] {
+      if (!B.RequestedIds().empty()) return false;
       for (int i = 0; i < B.ImageCount(); ++i)
-        if (B.ImageY(i) < B.viewport()->height() && !B.HasThumbnail(i) && !Answered.count(B.ImageId(i))) return true;
-      return false;
-    }()) {
-      QTest::qWait(5);
-    }
+        if (B.ImageY(i) < B.viewport()->height() && !B.HasThumbnail(i) && !Answered.count(B.ImageId(i))) return false;
+      return true;
+    }));
   }
   void TrackAnswers() {
     W->BrowserPictures->OnThumbnailReady = [this](TObject*, int32_t I) {
@@ -343,7 +343,7 @@ TEST_F(MainPictures, HoveredGifPlaysOverItsTile) {
   TImageEnMView& B = *W->BrowserPictures;
   QWidget* view = B.viewport();
   const auto hover = [&](int32_t Index) {
-    QTest::mouseMove(view, QPoint(B.ImageX(Index) + 40, B.ImageY(Index) + 40));
+    ASSERT_TRUE(MovePointerTo(view, QPoint(B.ImageX(Index) + 40, B.ImageY(Index) + 40)));
     W->BrowserPicturesMouseMove(B.ImageX(Index) + 40, B.ImageY(Index) + 40);
   };
   hover(2);
@@ -454,6 +454,8 @@ protected:
     W->UndoRedoTestEnable();
     Load();
     OpenPage();
+    // The open's preview seeks are over: landing later, one would move the cursor set here.
+    ASSERT_TRUE(WaitPreviewSettled(*W));
     W->TimeLineEx->SetTimePosition(2000);
   }
   void TearDown() override {
@@ -484,6 +486,7 @@ TEST_F(MainPicturesAdd, DoubleClickAndEnterAddStickers) {
   const TSticker A{C() + QStringLiteral("s/a.png"), 2000, 9000, true, false};
   const TSticker Gif{C() + QStringLiteral("s/c.gif"), 2000, 9000, true, true};
   // A user's double click: a click, then the double-click event in place of the second press.
+  ASSERT_TRUE(MovePointerTo(W->BrowserPictures->viewport(), Centre(1)));
   QTest::mouseClick(W->BrowserPictures->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(1));
   QTest::mouseDClick(W->BrowserPictures->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(1));
   EXPECT_EQ(Stickers(), std::vector<TSticker>{A});
@@ -557,9 +560,9 @@ TEST_F(MainPicturesAdd, DragsOntoTheCanvasAndTheTimeline) {
   const QPoint from = Centre(1);
   const auto dragTo = [&](const QPoint& Global) {
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(view, from + QPoint(3, 0));
+    ASSERT_TRUE(MovePointerTo(view, from + QPoint(3, 0)));
     EXPECT_FALSE(W->DragFromBrowser) << "3 pixels are no drag";
-    QTest::mouseMove(view, from + QPoint(4, 0));
+    ASSERT_TRUE(MovePointerTo(view, from + QPoint(4, 0)));
     EXPECT_TRUE(W->DragFromBrowser) << "4 pixels are";
     EXPECT_EQ(W->BrowserPicturesTag, 1);
     const QPoint local = view->mapFromGlobal(Global);
@@ -637,8 +640,9 @@ TEST_F(MainPicturesAdd, DragBringsTheOverlayLanesIntoView) {
   ASSERT_LT(lane.Top + lane.Height(), R + 35) << "the overlay lanes are scrolled out of view";
   QWidget* view = W->BrowserPictures->viewport();
   const QPoint from = Centre(1);
+  ASSERT_TRUE(MovePointerTo(view, from));
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-  QTest::mouseMove(view, from + QPoint(4, 0));
+  ASSERT_TRUE(MovePointerTo(view, from + QPoint(4, 0)));
   ASSERT_TRUE(W->DragFromBrowser);
   EXPECT_EQ(TL.VertScrollBar->Position(), 0);
   EXPECT_GE(lane.Top, R);
@@ -658,13 +662,15 @@ TEST_F(MainPicturesAdd, TheDragWindowShowsTheTileOrTheGroup) {
            : FormDrag->Image1->isVisibleTo(FormDrag) ? QStringLiteral("tile")
                                                       : QStringLiteral("none");
   };
+  ASSERT_TRUE(MovePointerTo(view, Centre(1)));
   QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Centre(1));
-  QTest::mouseMove(view, Centre(1) + QPoint(6, 0));
+  ASSERT_TRUE(MovePointerTo(view, Centre(1) + QPoint(6, 0)));
   ASSERT_TRUE(W->DragFromBrowser);
   EXPECT_EQ(shown(), QStringLiteral("tile"));
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Centre(1) + QPoint(6, 0));
   EXPECT_TRUE(Stickers().empty()) << "released over the browser: nothing dropped";
 
+  ASSERT_TRUE(MovePointerTo(view, Centre(2)));
   QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, Centre(2));
   ASSERT_GE(W->BrowserPictures->MultiSelectedImages().size(), 2u);
   const QPoint global = view->mapToGlobal(Centre(2));

@@ -481,8 +481,7 @@ TEST_F(MainProject, EveryClipsPictureFollowsTheOpenOnItsOwnClip) {
   auto W = MakeWindow();
   W->show();
   const auto PicturesDone = [] {
-    RunUntil([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); });
-    QCoreApplication::processEvents();
+    RunUntil([] { return ThumbnailPicturesSettled(); });
   };
   TModalScript Script({});
   W->ProjectOpen(First);

@@ -3,21 +3,38 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
+#include <algorithm>
 
 #include "program/window/Main.h"
 #include "program/MainWindowClips.h"
+#include "engine/timeline/TimeLineEx.h"
+#include "controls/SkinArt.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "support/PointerSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-// The leftmost column of Image (from X0) holding a dark text pixel; -1 when none.
+// Whether a pixel is of the light text drawn on the menus' dark fill or on the accent.
+bool Ink(QRgb Pixel) { return qGray(Pixel) > 180; }
+
+// The leftmost column of Image (from X0) holding a text pixel; -1 when none.
 int32_t FirstInk(const QImage& Image, int32_t X0) {
   for (int32_t X = X0; X < Image.width(); ++X)
     for (int32_t Y = 0; Y < Image.height(); ++Y)
-      if (qGray(Image.pixel(X, Y)) < 100) return X;
+      if (Ink(Image.pixel(X, Y))) return X;
+  return -1;
+}
+
+// The rightmost column of Image within [X0, X1) holding a text pixel; -1 when none.
+int32_t LastInk(const QImage& Image, int32_t X0, int32_t X1) {
+  for (int32_t X = std::min(X1, Image.width()) - 1; X >= X0; --X)
+    for (int32_t Y = 0; Y < Image.height(); ++Y)
+      if (Ink(Image.pixel(X, Y))) return X;
   return -1;
 }
 
@@ -37,8 +54,9 @@ TEST(MainRatioMenus, BoldIndexForTheRatio) {
     EXPECT_EQ(TMainForm::RatioBoldIndex(C.Auto, C.Ratio), C.Want) << C.Ratio.X << ":" << C.Ratio.Y;
 }
 
-// One item drawn: the selected colour or white right of the 33-pixel image column, the first part at
-// 5 pixels into it, the second at Tag + three blanks + 5; bold text is wider.
+// One item drawn in the menus' dark look: the accent when selected or the menus' fill right of the
+// 33-pixel image column, light text, the first part at 5 pixels into it, the second at Tag + three
+// blanks + 5; bold text is wider.
 TEST(MainRatioMenus, ItemDrawing) {
   const QFont Font = QApplication::font("QMenu");
   struct TCase {
@@ -58,7 +76,7 @@ TEST(MainRatioMenus, ItemDrawing) {
     }
     // The image column is left as it was.
     EXPECT_EQ(Image.pixelColor(10, 2), QColor(10, 200, 10));
-    EXPECT_EQ(Image.pixelColor(34, 1), C.Selected ? QColor(148, 211, 248) : QColor(Qt::white));
+    EXPECT_EQ(Image.pixelColor(34, 1), C.Selected ? SkinAccent : SkinMenu);
     const int32_t First = FirstInk(Image, 33);
     EXPECT_GE(First, 33 + 5);
     EXPECT_LE(First, 33 + 5 + 3);
@@ -70,13 +88,7 @@ TEST(MainRatioMenus, ItemDrawing) {
     const int32_t WantSecond = 33 + C.Tag + QFontMetrics(F).horizontalAdvance(QStringLiteral("   ")) + 5;
     EXPECT_GE(Second, WantSecond);
     EXPECT_LE(Second, WantSecond + 3);
-    int32_t Last = -1;
-    for (int32_t X = Image.width() - 1; X >= 0 && Last < 0; --X)
-      for (int32_t Y = 0; Y < Image.height(); ++Y)
-        if (qGray(Image.pixel(X, Y)) < 100) {
-          Last = X;
-          break;
-        }
+    const int32_t Last = LastInk(Image, 0, Image.width());
     if (!C.Bold && C.Tag == 40) PlainWidth = Last - Second;
     if (C.Bold) {
       EXPECT_GT(Last - Second, PlainWidth);
@@ -134,4 +146,77 @@ TEST(MainRatioMenus, ButtonStatesThroughItsTimers) {
   EXPECT_TRUE(F.TimerPopupMenuRatioPopup->Enabled());
   F.ButtonPrjRatioMouseLeave();
   EXPECT_FALSE(F.TimerPopupMenuRatioPopup->Enabled());
+}
+
+// Resting the pointer on the ratio button opens its menu by itself (soon over the arrow at its right
+// end, after the longer wait elsewhere), drawn as the other menus, with the project's kind in bold.
+TEST(MainRatioMenus, RestingOnTheButtonOpensTheDarkMenu) {
+  TMainWindowClips W;
+  TMainForm& F = *W.Form;
+  F.resize(1200, 800);
+  F.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&F));
+  auto* Button = qobject_cast<QPushButton*>(F.ButtonPrjRatio);
+  QMenu* Menu = F.PopupMenuRatio;
+  ASSERT_NE(Button, nullptr);
+  ASSERT_NE(Menu, nullptr);
+  const QLabel* Arrow = Button->findChild<QLabel*>(QStringLiteral("RatioArrow"));
+  ASSERT_NE(Arrow, nullptr);
+  // The arrow stands at the button's right end, clear of its caption.
+  EXPECT_GT(Arrow->geometry().left(), Button->width() - 20);
+  EXPECT_LE(Arrow->geometry().right(), Button->width() - 1);
+  const int32_t Bold = TMainForm::RatioBoldIndex(F.Editor->AutoRatio(), F.Editor->Ratio());
+  QAction* Current = Menu->actions().value(Bold);
+  ASSERT_NE(Current, nullptr);
+  // Each opening: the menu's picture taken, then the menu closed, which ends the button's run of it.
+  int32_t Opened = 0;
+  QImage Picture;
+  QRect CurrentRect;
+  QObject::connect(Menu, &QMenu::aboutToShow, Menu, [&] {
+    ++Opened;
+    QMetaObject::invokeMethod(
+        Menu,
+        [&] {
+          Picture = Menu->grab().toImage().convertToFormat(QImage::Format_RGB32);
+          CurrentRect = Menu->actionGeometry(Current);
+          Menu->close();
+        },
+        Qt::QueuedConnection);
+  });
+  struct TCase {
+    const char* Where;
+    QPoint At;
+    int32_t Wait;
+  };
+  const TCase Cases[] = {{"over the arrow", Arrow->geometry().center(), 200},
+                         {"over the caption", QPoint(6, Button->height() / 2), 3000}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Where);
+    // Away from the button, and the moment after the last closing over.
+    ASSERT_TRUE(MovePointerTo(F.TimeLineEx, F.TimeLineEx->rect().center()));
+    ASSERT_TRUE(WaitFor([&] { return !F.TimerPopupMenuRatioClosed->Enabled() && F.ButtonPrjRatioTag == 0; }));
+    const int32_t Before = Opened;
+    ASSERT_TRUE(MovePointerTo(Button, C.At));
+    ASSERT_TRUE(WaitFor([&] { return Opened > Before && !Menu->isVisible(); }));
+    EXPECT_EQ(Opened, Before + 1);
+    EXPECT_EQ(F.TimerPopupMenuRatioPopup->Interval(), C.Wait);
+    ASSERT_FALSE(Picture.isNull());
+    // The menus' fill and border, no white.
+    EXPECT_EQ(Picture.pixelColor(Picture.width() / 2, 1), SkinMenu);
+    EXPECT_EQ(Picture.pixelColor(0, Picture.height() / 2), SkinBorder);
+    for (int32_t Y = 0; Y < Picture.height(); Y += 3)
+      for (int32_t X = 0; X < Picture.width(); X += 3)
+        ASSERT_NE(Picture.pixelColor(X, Y), QColor(Qt::white)) << X << "," << Y;
+    // The current kind's caption is as wide as in bold.
+    QFont Plain = QApplication::font("QMenu"), Strong = Plain;
+    Strong.setBold(true);
+    const QString Caption = Current->text().section(QLatin1Char(' '), 0, 0);
+    const int32_t PlainWidth = QFontMetrics(Plain).horizontalAdvance(Caption);
+    const int32_t BoldWidth = QFontMetrics(Strong).horizontalAdvance(Caption);
+    ASSERT_GT(BoldWidth, PlainWidth);
+    const QImage Row = Picture.copy(CurrentRect);
+    const int32_t Ink0 = FirstInk(Row, 33), Ink1 = LastInk(Row, 33, 33 + 5 + BoldWidth + 3);
+    ASSERT_GE(Ink0, 0);
+    EXPECT_GE(Ink1 - Ink0 + 1, (PlainWidth + BoldWidth) / 2) << Caption.toStdString();
+  }
 }

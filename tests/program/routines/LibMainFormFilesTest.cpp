@@ -255,6 +255,55 @@ TEST(LibMainFormDesktop, RegistersTheUsersCopiesOnce) {
   RegisterProgramPathOverride.clear();
 }
 
+// A program installed with its desktop files in a system data folder the desktop reads (the package's
+// /usr layout) writes no copy into the user's folder, which would outlive the program's removal; the
+// same layout outside the system's data folders, another folder name or a missing file still does.
+TEST(LibMainFormDesktop, AnInstalledProgramLeavesTheUsersFolderAlone) {
+  QTemporaryDir Root;
+  ASSERT_TRUE(Root.isValid());
+  const QString Prefix = Root.path() + QStringLiteral("/usr"), Share = Prefix + QStringLiteral("/share");
+  ASSERT_TRUE(QDir().mkpath(Share + QStringLiteral("/applications")) && QDir().mkpath(Share + QStringLiteral("/mime/packages")));
+  for (const QString& F : {Share + QStringLiteral("/applications/com.vlmsoftware.TessaroMEDIA.desktop"),
+                           Share + QStringLiteral("/mime/packages/com.vlmsoftware.TessaroMEDIA.xml")}) {
+    QFile File(F);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+  }
+  const QString Installed = Prefix + QStringLiteral("/lib/tessaromedia/TessaroMEDIA");
+  const QByteArray DataDirs = qgetenv("XDG_DATA_DIRS");
+  const QString Data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  const QString Entry = Data + QStringLiteral("/applications/com.vlmsoftware.TessaroMEDIA.desktop");
+  struct TCase {
+    const char* Name;
+    QString Program;
+    bool SystemFolder;  // the prefix's share among the system's data folders
+    bool Installed;
+  };
+  const TCase Cases[] = {
+      {"the package's layout", Installed, true, true},
+      {"the same layout in a folder the desktop does not read", Installed, false, false},
+      {"another folder than lib/tessaromedia", Prefix + QStringLiteral("/lib/other/TessaroMEDIA"), true, false},
+      {"a build folder", Root.path() + QStringLiteral("/build/bin/TessaroMEDIA"), true, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    qputenv("XDG_DATA_DIRS", (C.SystemFolder ? Share.toUtf8() + ":" : QByteArray()) + "/usr/local/share:/usr/share");
+    QFile::remove(Entry);
+    RegisterProgramPathOverride = C.Program;
+    EXPECT_EQ(InstalledWithDesktopFiles(C.Program), C.Installed);
+    EXPECT_EQ(RegisterProjectFileTypes() == 0, C.Installed);
+    EXPECT_EQ(QFileInfo::exists(Entry), !C.Installed);
+  }
+  // A desktop file missing from the installed layout: the user's copies are written.
+  QFile::remove(Share + QStringLiteral("/mime/packages/com.vlmsoftware.TessaroMEDIA.xml"));
+  qputenv("XDG_DATA_DIRS", Share.toUtf8() + ":/usr/share");
+  EXPECT_FALSE(InstalledWithDesktopFiles(Installed));
+  RegisterProgramPathOverride.clear();
+  if (DataDirs.isNull())
+    qunsetenv("XDG_DATA_DIRS");
+  else
+    qputenv("XDG_DATA_DIRS", DataDirs);
+}
+
 }  // namespace
 
 namespace {

@@ -82,7 +82,7 @@ void Stroke(TFormCurvesEx* D) {
 
 // Waits until the preview shows a page (the countdown composes it).
 void WaitForPreview(TFormCurvesEx* D) {
-  while (D->PanelPLX->Bitmap().Empty()) QTest::qWait(20);
+  ASSERT_TRUE(WaitFor([&] { return !D->PanelPLX->Bitmap().Empty(); }));
 }
 
 // The mean brightness of the preview's opaque pixels.
@@ -116,10 +116,12 @@ TEST_F(MainClipCurves, AnAcceptedStrokeIsOneUndoStepOnEveryKind) {
             WaitForPreview(D);
             const double Before = Brightness(D->PanelPLX->Bitmap());
             Stroke(D);
-            // The countdown composes the page again with the curve.
-            QTest::qWait(200);
+            // The countdown's tick composes the page again with the curve; a tick skips while the
+            // player seeks.
+            ASSERT_TRUE(WaitFor([&] { return !D->Player->Seeking(); }));
             D->TimerViewTag = 1;
             D->TimerViewTimer();
+            EXPECT_EQ(D->TimerViewTag, 0);
             const double After = Brightness(D->PanelPLX->Bitmap());
             if (Before > 20) {
               EXPECT_LT(After, Before * 0.8);

@@ -16,6 +16,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "support/MainWindowSupport.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -65,7 +66,7 @@ public:
     return QPoint(-1, -1);
   }
   void RightClick(const QPoint& At) {
-    QTest::mouseMove(&TL(), At);
+    ASSERT_TRUE(MovePointerTo(&TL(), At));
     QTest::mouseClick(&TL(), Qt::RightButton, Qt::NoModifier, At);
     QApplication::processEvents();
   }
@@ -80,12 +81,12 @@ public:
   void Choose(QAction* A, QAction* Parent = nullptr) {
     QMenu* M = Menu();
     if (Parent) {
-      QTest::mouseMove(M, M->actionGeometry(Parent).center());
+      ASSERT_TRUE(MovePointerTo(M, M->actionGeometry(Parent).center()));
       QTest::mouseClick(M, Qt::LeftButton, Qt::NoModifier, M->actionGeometry(Parent).center());
       M = Parent->menu();
       ASSERT_TRUE(WaitFor([&] { return M->isVisible(); }));
     }
-    QTest::mouseMove(M, M->actionGeometry(A).center());
+    ASSERT_TRUE(MovePointerTo(M, M->actionGeometry(A).center()));
     QTest::mouseClick(M, Qt::LeftButton, Qt::NoModifier, M->actionGeometry(A).center());
     QApplication::processEvents();
   }

@@ -345,8 +345,7 @@ TEST_F(MainClipboard, ClipsAppendOrInsertInClipboardOrder) {
   // The opened project's pictures are made and delivered first: a paste lets a paused renderer go
   // on, and a picture of the load arriving then would set its clip's icons in the middle of it.
   ThumbnailThreadResume();
-  WaitFor([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }, 120);
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(WaitFor([] { return ThumbnailPicturesSettled(); }, 120));
   const QStringList FramesBefore = Frames();
   SelectClips({3});
   W->MenuItemEditPasteClick(nullptr);

@@ -174,16 +174,19 @@ TEST_F(MainHints, TheTransitionsAndEffectsPagesShowTheirHintsOnce) {
     const QRect BrowserRect(Browser->mapTo(W.get(), QPoint(0, 0)), Browser->size());
     EXPECT_TRUE(BrowserRect.intersects(Targets.last())) << R.Value;
     EXPECT_TRUE(Stored(Value)) << R.Value;
-    // Again: nothing shows (the hint is not found by the open check above).
+    // Again: nothing shows. A hint shown would run its own loop, where the posted look finds it; with
+    // none shown the look runs once the fire is over.
     bool Shown = false;
+    bool Looked = false;
     QTimer::singleShot(0, W.get(), [&] {
+      Looked = true;
       if (auto* H = W->findChild<TFormTutorialHint*>()) {
         Shown = true;
         H->Done(2);
       }
     });
     R.Fire(*W);
-    QTest::qWait(1);
+    ASSERT_TRUE(WaitFor([&] { return Looked; })) << R.Value;
     EXPECT_FALSE(Shown) << R.Value;
   }
 }

@@ -15,6 +15,7 @@
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineClasses.h"
@@ -23,6 +24,7 @@
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/Picture.h"
 #include "support/MainWindowSupport.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -404,6 +406,10 @@ TEST_F(MainRotate, ClipButtonsOnTheTimeline) {
   // A turned clip shows the turn button.
   W->MenuItemEditRotateRightClick(nullptr);
   ASSERT_TRUE(TL().FrameList().GetFrame(0)->IconsVisible[iiRotate]);
+  // The turned clip's picture is made again by the storyboard's worker, and the buttons lie on it:
+  // the worker is done and its picture handed over before the buttons are looked for.
+  ASSERT_TRUE(WaitFor([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }));
+  QApplication::processEvents();
   TL().repaint();
   QApplication::processEvents();
   TTimeLineLayerSlides* Lane = TL().TimeLineBlock->LayerSlides.get();
@@ -419,7 +425,10 @@ TEST_F(MainRotate, ClipButtonsOnTheTimeline) {
   auto FindHovered = [&](TBtnEffect Button) {
     QPoint At = Find(Button);
     for (int32_t i = 0; i < 4 && At.x() >= 0; ++i) {
-      QTest::mouseMove(&TL(), At);
+      if (!MovePointerTo(&TL(), At)) {
+        ADD_FAILURE() << "the lane never had the pointer's move";
+        return QPoint(-1, -1);
+      }
       TL().repaint();
       QApplication::processEvents();
       const QPoint Again = Find(Button);
@@ -428,21 +437,11 @@ TEST_F(MainRotate, ClipButtonsOnTheTimeline) {
     }
     return At;
   };
-  // A busy machine may lay the lane out again under the pointer between two searches: the search is
-  // repeated until the button stays found.
-  QPoint Rotate(-1, -1);
-  ASSERT_TRUE(WaitFor([&] {
-    Rotate = FindHovered(btnRotate);
-    return Rotate.x() >= 0;
-  })) << "no turn button drawn";
+  const QPoint Rotate = FindHovered(btnRotate);
+  ASSERT_GE(Rotate.x(), 0) << "no turn button drawn";
   ASSERT_FALSE(W->PopupMenuFrameRotate->isVisible());
-  // A click lands on the button only when the layout under the pointer was the one searched: a busy
-  // machine can repaint the hover state in between, so the button is sought again for another click.
-  for (int32_t Try = 0; Try < 3 && !W->PopupMenuFrameRotate->isVisible(); ++Try) {
-    if (Try > 0) Rotate = FindHovered(btnRotate);
-    QTest::mouseMove(&TL(), Rotate);
-    QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, Rotate);
-  }
+  ASSERT_TRUE(MovePointerTo(&TL(), Rotate));
+  QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, Rotate);
   EXPECT_TRUE(W->PopupMenuFrameRotate->isVisible());
   W->PopupMenuFrameRotate->hide();
   TL().FrameList().GetFrame(0)->SetEffectIconVisible(true);
@@ -450,15 +449,15 @@ TEST_F(MainRotate, ClipButtonsOnTheTimeline) {
   ASSERT_GE(Effect.x(), 0);
   {
     W->TimerCallEffects->SetEnabled(false);
-    QTest::mouseMove(&TL(), Effect);
+    ASSERT_TRUE(MovePointerTo(&TL(), Effect));
     QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, Effect);
     EXPECT_TRUE(W->TimerCallEffects->Enabled());
     W->TimerCallEffects->SetEnabled(false);
   }
   // Pressed, dragged away and released: no click.
-  QTest::mouseMove(&TL(), Rotate);
+  ASSERT_TRUE(MovePointerTo(&TL(), Rotate));
   QTest::mousePress(&TL(), Qt::LeftButton, Qt::NoModifier, Rotate);
-  QTest::mouseMove(&TL(), Rotate + QPoint(40, 0));
+  ASSERT_TRUE(MovePointerTo(&TL(), Rotate + QPoint(40, 0)));
   QTest::mouseRelease(&TL(), Qt::LeftButton, Qt::NoModifier, Rotate + QPoint(40, 0));
   EXPECT_FALSE(W->PopupMenuFrameRotate->isVisible());
 }

@@ -526,7 +526,7 @@ TEST_F(MainTimeLineChange, LinkedLanesFollowClipTrims) {
 TEST_F(MainTimeLineChange, APictureThatComesInIsWrittenForTheHistoryWhileTheWindowIsIdle) {
   TWatchdog Watchdog;
   TTlcWindow R;
-  const auto Idle = [] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); };
+  const auto Idle = [] { return ThumbnailPicturesSettled(); };
   // Every clip known, whatever came in while the window opened the project.
   ASSERT_TRUE(WaitFor(Idle));
   ASSERT_EQ(R.H().PrepareClipRecords(1e9), 0);

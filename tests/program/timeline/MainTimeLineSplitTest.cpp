@@ -4,13 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "program/window/Main.h"
 #include "engine/media/PlayVideoLayers.h"
@@ -35,10 +42,14 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
+#include "platform/widgets/Label.h"
 #include "support/MainWindowSupport.h"
+#include "support/MediaFixtures.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
+#include "../MainQueueSupport.h"
 
 namespace {
 
@@ -405,8 +416,9 @@ TEST_F(MainTimeLineSplit, UsageFlagsAreSetOnceAndTheTransitionStaysAtTheEnd) {
   ASSERT_EQ(TL->FrameList().Count(), TProjectShape::Small().Clips + 2);
   EXPECT_EQ(TL->FrameList().GetFrame(0)->DataPointer->Transition.Duration, 0);
   EXPECT_EQ(TL->FrameList().GetFrame(1)->DataPointer->Transition.Duration, 0);
-  // The first split left a 300 ms clip before it: the transition is held to half of that.
-  EXPECT_EQ(TL->FrameList().GetFrame(2)->DataPointer->Transition.Duration, std::min(Transition, 150));
+  // The second half of the first split keeps the clip's transition as it was, however short the
+  // first half before it.
+  EXPECT_EQ(TL->FrameList().GetFrame(2)->DataPointer->Transition.Duration, Transition);
   EXPECT_TRUE(W->fSplitVideoEndFlag);
   EXPECT_FALSE(W->fSplitAudioEndFlag);
   SelectTrackOnly(TL->LayerMusic(), 0);
@@ -415,13 +427,12 @@ TEST_F(MainTimeLineSplit, UsageFlagsAreSetOnceAndTheTransitionStaysAtTheEnd) {
   EXPECT_TRUE(W->fSplitAudioEndFlag);
 }
 
-// With the lanes linked to the clips, a split moves only what lies after the clip it cuts: the
-// transition held to the short second half shifts the lanes from where that half ends, never from
-// where a clip new to the list was before its start was known.
+// With the lanes linked to the clips, a split moves no linked layer: the second half keeps the
+// clip's transition, longer than either half, so nothing after the clip shifts.
 TEST_F(MainTimeLineSplit, ASplitMovesNoLinkedLayerInsideItsClip) {
   TWatchdog Watchdog;
   TL->SetLaneLinks(true, true, true, true);
-  // The 2-s video first, its transition longer than either half can hold.
+  // The 2-s video first, its transition longer than half of either half.
   TFrame* F = TL->FrameList().GetFrame(0);
   ASSERT_EQ(F->DataPointer->TypeItem, tiVideo);
   F->DataPointer->Transition.Duration = 800;
@@ -437,7 +448,7 @@ TEST_F(MainTimeLineSplit, ASplitMovesNoLinkedLayerInsideItsClip) {
   PlaceCursor(End / 2);
   W->SpeedButtonToolsDivideClick();
   ASSERT_EQ(TL->FrameList().Count(), TProjectShape::Small().Clips + 1);
-  ASSERT_LT(TL->FrameList().GetFrame(1)->DataPointer->Transition.Duration, 800);
+  ASSERT_EQ(TL->FrameList().GetFrame(1)->DataPointer->Transition.Duration, 800);
   // Every overlay starts inside the video, ahead of its transition: none moves.
   for (int32_t i = 0; i < Layers.Count(); ++i) {
     ASSERT_LT(Before[size_t(i)].first, End - 400);
@@ -576,7 +587,9 @@ TEST_F(MainTimeLineSplit, FastSelectionsLoadThePreviewOnce) {
   EXPECT_EQ(*Loads, 0);
   EXPECT_TRUE(Timer->Enabled());
   ASSERT_TRUE(WaitFor([&] { return *Loads > 0; }));
-  QTest::qWait(300);
+  // The load stopped the timer and nothing queued arms it again: no later load comes.
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Timer->Enabled());
   EXPECT_EQ(*Loads, 1);
 }
 
@@ -874,7 +887,8 @@ TEST_F(MainTimeLineSplit, APressAfterATransitionsTileSelectsThePressedClip) {
     QTest::mouseRelease(TL, Qt::LeftButton, Qt::NoModifier, P);
     EXPECT_EQ(TL->FrameIndex(), i);
     ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(true) && W->FFPlayers->FilePlayIndex() >= 0; }));
-    QTest::qWait(200);
+    // The seek has landed and its report of the clip shown has run.
+    ASSERT_TRUE(WaitPreviewSettled(*W));
     EXPECT_EQ(TL->FrameIndex(), i);
   }
 }
@@ -1011,4 +1025,400 @@ TEST_F(MainTimeLineSplit, TheZoomControlsStepTheScaleAndTheSliderFollows) {
       EXPECT_EQ(Slider->Position(), Want);
     }
   }
+}
+
+// ---- Split in a project of clips joined by transitions ----
+
+namespace split_shape {
+
+// A 4-s 160 x 120 video with sound at 25 frames a second, and a picture, made at test time.
+QString SplitShapeVideo() {
+  return MakeMediaFile(QStringLiteral("split-shape-4s.mp4"),
+                       QStringList{"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=4", "-f", "lavfi", "-i",
+                                   "sine=f=440:d=4", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                   "-c:a", "aac", "-shortest"});
+}
+
+QString SplitShapePicture() {
+  const QString File = MakeTestDir(QStringLiteral("split-shape")) + QStringLiteral("photo.png");
+  QImage I(160, 120, QImage::Format_RGB32);
+  I.fill(QColor(40, 120, 200));
+  EXPECT_TRUE(I.save(File));
+  return File;
+}
+
+// What a clip holds on the time line: its kind, its cuts or length, its transition and its start.
+struct TSplitClipTimes {
+  int32_t Type;
+  int64_t CutBegin, CutEnd, Duration;
+  int32_t Transition, EffectDuration;
+  int64_t Start;
+  bool operator==(const TSplitClipTimes&) const = default;
+};
+std::ostream& operator<<(std::ostream& S, const TSplitClipTimes& C) {
+  return S << "{type " << C.Type << ", cuts " << C.CutBegin << ".." << C.CutEnd << ", length " << C.Duration
+           << ", transition " << C.Transition << "/" << C.EffectDuration << ", start " << C.Start << "}";
+}
+
+// Five 4-s videos and a 6-s photo, added through the window's add-media queue, every clip with a 2-s
+// transition: the videos start at 0, 2, 4 and 6 s, the photo at 8 s, the last video at 12 s; the
+// project is 16 s long. The timeline shows 25 pixels a second, one pixel to a video frame.
+class MainSplitShape : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ProgramClosing = false;
+    ProgramOptions = TProgramOptions();
+    NewFilesQueue.clear();
+    const QString Video = SplitShapeVideo(), Photo = SplitShapePicture();
+    ASSERT_FALSE(Video.isEmpty());
+    W = ShownMainWindow();
+    W->resize(1400, 900);
+    W->AddFiles({Video, Video, Video, Video, Photo, Video});
+    RunAddMediaQueue(*W);
+    TL = W->TimeLineEx;
+    ASSERT_EQ(TL->FrameList().Count(), 6);
+    TFrame* P = TL->FrameList().GetFrame(4);
+    ASSERT_EQ(P->DataPointer->TypeItem, tiPhoto);
+    P->DataPointer->Duration = 6000;
+    P->SetDuration(6000);
+    P->SetCutRight(P->CutLeft() + 6000);
+    for (int32_t i = 0; i < TL->FrameList().Count(); ++i) {
+      TFrame* F = TL->FrameList().GetFrame(i);
+      F->DataPointer->Transition.Duration = 2000;
+      F->SetEffectDuration(2000);
+    }
+    W->InitTimesOffset();
+    TL->SetMode(tlmTimeLine);
+    TL->TimeLineBlock->SetScale(12.5);
+    TL->Resize();
+    TL->ScrollBar->SetPosition(0);
+    W->UpdateStatusBar();
+    ASSERT_TRUE(WaitPreviewSettled(*W));
+    W->HistoryManager->Clear();
+  }
+  void TearDown() override {
+    W.reset();
+    ProgramClosing = false;
+    ProgramOptions = TProgramOptions();
+    NewFilesQueue.clear();
+  }
+  std::vector<TSplitClipTimes> Times() const {
+    std::vector<TSplitClipTimes> Out;
+    for (int32_t i = 0; i < TL->FrameList().Count(); ++i) {
+      const TFrame* F = TL->FrameList().GetFrame(i);
+      const TVideoItem* V = F->DataPointer;
+      const auto* VF = dynamic_cast<const TVideoItemFile*>(V);
+      Out.push_back({int32_t(V->TypeItem), VF ? VF->CutBegin : 0, VF ? VF->CutEnd : 0, VF ? 0 : V->Duration,
+                     V->Transition.Duration, F->EffectDuration(), V->time_offset_us / 1000});
+    }
+    return Out;
+  }
+  // The project's model with each clip's lines as one group, its number taken out, so that the clips
+  // after a split compare with what they were one place earlier; the other lines in Rest.
+  static std::vector<QStringList> ClipGroups(const QStringList& Model, QStringList& Rest) {
+    static const QRegularExpression Number(QStringLiteral("^clip [0-9]+ "));
+    std::vector<QStringList> Groups;
+    bool InClip = false;
+    for (QString Line : Model) {
+      if (Line.startsWith(QStringLiteral("clip "))) {
+        Groups.emplace_back();
+        Groups.back() << Line.replace(Number, QStringLiteral("clip "));
+        InClip = true;
+      } else if (InClip && Line.startsWith(QStringLiteral("  "))) {
+        Groups.back() << Line;
+      } else {
+        InClip = false;
+        Rest << Line;
+      }
+    }
+    return Groups;
+  }
+  // The x of a time on the control, the timeline scrolled to its start.
+  int32_t XOf(int64_t Ms) const {
+    return TimeLineHeaderWidth + TimeToContentPixels(Ms, TL->TimeLineBlock->Scale()) - TL->ScrollBar->Position();
+  }
+  // A click as a user gives it: the pointer moved there first.
+  void ClickAt(QPoint At) {
+    ASSERT_TRUE(MovePointerTo(TL, At));
+    QTest::mouseClick(TL, Qt::LeftButton, Qt::NoModifier, At);
+    QApplication::processEvents();
+  }
+  // A click on the clip lane at a time, then on the ruler at another: the clip selected, the cursor
+  // there; the preview's seek to it is over.
+  void SelectAndPlaceCursor(int64_t ClipAt, int64_t CursorAt) {
+    const TTimeLineLayerSlides& Lane = *TL->TimeLineBlock->LayerSlides;
+    ClickAt(QPoint(XOf(ClipAt), Lane.Top + Lane.Height() / 2));
+    ClickAt(QPoint(XOf(CursorAt), 10));
+    ASSERT_TRUE(WaitPreviewSettled(*W));
+    QApplication::processEvents();
+  }
+  std::unique_ptr<TMainForm> W;
+  TTimeLineEx* TL = nullptr;
+};
+
+}  // namespace split_shape
+
+using namespace split_shape;
+
+// A cut anywhere a split is offered, the window driven as a user drives it (a click on the clip, on
+// the ruler, on the split button): in a video, in the photo, beside and inside the transitions and
+// near the project's ends. The clip under the cursor becomes two, the first half without a
+// transition to the second. Each half keeps the one transition it touches (the first the one into
+// the clip, the second the clip's own) and may give it its whole length: where it can, every other
+// clip, every transition, the music lane and the project's length keep their values. Only a cut
+// inside a transition shortens that transition to the half's length, and what follows it moves by
+// the difference. The cursor stays at the cut, where the second half starts; one undo step gives the
+// project before.
+TEST_F(MainSplitShape, ASplitChangesOnlyTheSplitClip) {
+  TWatchdog Watchdog;
+  // The music and voice lanes, linked to the clips: a music track from 10.5 s to 13.5 s, a voice
+  // track in the project's last second, from 15.2 s to 15.7 s.
+  TL->SetLaneLinks(true, true, true, true);
+  for (const auto& [Lane, Start, Length] : {std::tuple{&TL->LayerMusic(), 10500, 3000}, std::tuple{&TL->LayerRecords(), 15200, 500}}) {
+    auto T = std::make_unique<TMusicTrack>(Lane);
+    T->FileName = SplitShapeVideo();
+    T->Duration = 4000;
+    T->CutBegin = 0;
+    T->CutEnd = Length;
+    T->SilenceDuration = Start;
+    Lane->AddTrack(std::move(T), true);
+  }
+  W->HistoryManager->Clear();
+  struct TCase {
+    const char* Name;
+    int64_t Cut;
+    int32_t Clip;  // the clip under the cut
+    int32_t Into;  // the transition into the first half afterwards
+    int32_t Own;   // the second half's transition afterwards
+  };
+  // Cuts in the videos lie on their frames (25 a second).
+  const TCase Cases[] = {
+      {"in the photo, 2 s in, where the transition into it ends", 10000, 4, 2000, 2000},
+      {"in the photo's middle", 11000, 4, 2000, 2000},
+      {"in the photo, a frame after the transition into it", 10040, 4, 2000, 2000},
+      {"in the photo, a frame before the transition out of it", 11960, 4, 2000, 2000},
+      {"in the first video, a frame before its transition begins", 1960, 0, 0, 2000},
+      {"just after the project's start", 80, 0, 0, 2000},
+      {"just before the project's end", 15880, 5, 2000, 120},
+      {"in a video, inside the transition into it", 3000, 1, 1000, 2000},
+      {"in a video, past its first frame", 2080, 1, 80, 2000},
+      {"in the photo, inside the transition into it", 9000, 4, 1000, 2000},
+      {"in the last video, inside the transition into it", 13000, 5, 1000, 2000},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::vector<TSplitClipTimes> Before = Times();
+    const QStringList Model = ProjectModel(*W->Editor);
+    ASSERT_EQ(W->Editor->GetProjectDuration(), 16000);
+    const QString Shown = W->LabelPrjDuration->Caption();
+    const int64_t Music = TL->LayerMusic().GetOffsetTimeTrack(0), Voice = TL->LayerRecords().GetOffsetTimeTrack(0);
+    const TSplitClipTimes& Old = Before[size_t(C.Clip)];
+    const int32_t InOld = C.Clip > 0 ? Before[size_t(C.Clip - 1)].Transition : 0;
+    const bool Last = C.Clip + 1 == int32_t(Before.size());
+    // The clip is clicked where it is drawn, between the middles of its transitions, away from the
+    // cut (the cursor's mark stands where the click put it).
+    const int64_t Box0 = Old.Start + InOld / 2;
+    const int64_t Box1 = Old.Start + Old.Duration + Old.CutEnd - Old.CutBegin - (Last ? 0 : Old.Transition / 2);
+    SelectAndPlaceCursor(C.Cut < (Box0 + Box1) / 2 ? Box0 + (Box1 - Box0) * 3 / 4 : Box0 + (Box1 - Box0) / 4, C.Cut);
+    ASSERT_EQ(TL->TimePosition(), C.Cut);
+    ASSERT_EQ(W->ProgressBarPosition(), C.Cut);
+    ASSERT_EQ(TL->FrameIndex(), C.Clip);
+    ASSERT_TRUE(W->SpeedButtonToolsDivide->isEnabled());
+    // The steps kept once the split has cut off what an undo left to redo.
+    const int32_t Index = W->HistoryManager->HistoryIndex();
+    const int32_t Steps = Index < 0 ? W->HistoryManager->Count() : std::min(W->HistoryManager->Count(), Index);
+    QTest::mouseClick(W->SpeedButtonToolsDivide, Qt::LeftButton);
+    ASSERT_EQ(TL->FrameList().Count(), int32_t(Before.size()) + 1);
+    EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+
+    // How far the clips after each half move: by what the transition into the first half gave up,
+    // and after the second by what its own gave up.
+    const int64_t Shift = InOld - C.Into, After2 = Shift + (Last ? 0 : Old.Transition - C.Own);
+    const std::vector<TSplitClipTimes> After = Times();
+    for (int32_t i = 0; i < int32_t(Before.size()); ++i) {
+      if (i == C.Clip) continue;
+      TSplitClipTimes Want = Before[size_t(i)];
+      if (i == C.Clip - 1) Want.Transition = Want.EffectDuration = C.Into;
+      if (i > C.Clip) Want.Start += After2;
+      EXPECT_EQ(After[size_t(i < C.Clip ? i : i + 1)], Want) << "clip " << i;
+    }
+    const TSplitClipTimes& First = After[size_t(C.Clip)];
+    const TSplitClipTimes& Second = After[size_t(C.Clip + 1)];
+    EXPECT_EQ(First.Start, Old.Start + Shift);
+    EXPECT_EQ(First.Transition, 0);
+    EXPECT_EQ(First.EffectDuration, 0);
+    EXPECT_EQ(Second.Transition, C.Own);
+    EXPECT_EQ(Second.EffectDuration, C.Own);
+    EXPECT_EQ(Second.Start, C.Cut + Shift);
+    EXPECT_EQ(W->Editor->GetProjectDuration(), 16000 + After2);
+    if (After2 == 0) {
+      EXPECT_EQ(W->LabelPrjDuration->Caption(), Shown);
+    }
+    EXPECT_EQ(TL->TimePosition(), C.Cut + Shift);
+    EXPECT_EQ(W->ProgressBarPosition(), C.Cut + Shift);
+    // The tracks follow the clips only where they start after the middle of a transition that gave
+    // up some of its length into a clip after it (the last clip's own leads nowhere).
+    const int64_t Middle = C.Clip > 0 ? Old.Start + InOld / 2 : 0;
+    EXPECT_EQ(TL->LayerMusic().GetOffsetTimeTrack(0), Music + (Shift != 0 && Music >= Middle ? Shift : 0));
+    EXPECT_EQ(TL->LayerRecords().GetOffsetTimeTrack(0), Voice + (Shift != 0 && Voice >= Middle ? Shift : 0));
+
+    // The model of every other clip is what it was; with nothing moved, the lanes and the project's
+    // settings are too.
+    QStringList RestBefore, RestAfter;
+    const std::vector<QStringList> GroupsBefore = ClipGroups(Model, RestBefore);
+    const std::vector<QStringList> GroupsAfter = ClipGroups(ProjectModel(*W->Editor), RestAfter);
+    ASSERT_EQ(GroupsAfter.size(), GroupsBefore.size() + 1);
+    for (int32_t i = 0; i < int32_t(GroupsBefore.size()); ++i) {
+      if (i == C.Clip || (i == C.Clip - 1 && Shift != 0)) continue;
+      EXPECT_EQ(GroupsAfter[size_t(i < C.Clip ? i : i + 1)], GroupsBefore[size_t(i)]) << "clip " << i;
+    }
+    if (Shift == 0) {
+      EXPECT_EQ(RestAfter, RestBefore);
+    }
+
+    ASSERT_TRUE(W->SpeedButtonUndo->isEnabled());
+    QTest::mouseClick(W->SpeedButtonUndo, Qt::LeftButton);
+    EXPECT_TRUE(SameProject(*W->Editor, Model));
+    W->InitTimesOffset();
+    EXPECT_EQ(Times(), Before);
+    ASSERT_TRUE(WaitPreviewSettled(*W));
+  }
+}
+
+// The shape a split leaves is one the project keeps: the fit before saving a video changes nothing,
+// and the project saved and opened again has every clip, transition and length it had (halves that
+// hold a transition as long as themselves, and one a cut inside a transition shortened).
+TEST_F(MainSplitShape, ASplitProjectOpensAgainAsItWasSaved) {
+  TWatchdog Watchdog;
+  struct TCut {
+    int64_t At, ClickAt;
+  };
+  for (const TCut& C : {TCut{10000, 12000}, TCut{1960, 750}, TCut{2080, 4500}}) {
+    SelectAndPlaceCursor(C.ClickAt, C.At);
+    const int32_t Clips = TL->FrameList().Count();
+    QTest::mouseClick(W->SpeedButtonToolsDivide, Qt::LeftButton);
+    ASSERT_EQ(TL->FrameList().Count(), Clips + 1) << C.At;
+    ASSERT_TRUE(WaitPreviewSettled(*W));
+  }
+  W->InitTimesOffset();
+  const std::vector<TSplitClipTimes> Split = Times();
+  const int64_t Length = W->Editor->GetProjectDuration();
+  ASSERT_EQ(Length, 16000 + 1920);
+  EXPECT_FALSE(W->FitTransitions());
+  EXPECT_EQ(Times(), Split);
+  const QStringList Model = ProjectModel(*W->Editor);
+  const QString File = MakeTestDir(QStringLiteral("split-shape-saved")) + QStringLiteral("split.prjnsp");
+  W->Editor->SaveProject(File, false, false);
+  ASSERT_TRUE(QFile::exists(File));
+
+  W.reset();
+  ProgramClosing = false;
+  W = ShownMainWindow();
+  OpenSharedProject(*W, File);
+  TL = W->TimeLineEx;
+  QStringList RestSaved, RestOpened;
+  EXPECT_EQ(ClipGroups(ProjectModel(*W->Editor), RestOpened), ClipGroups(Model, RestSaved));
+  W->InitTimesOffset();
+  EXPECT_EQ(Times(), Split);
+  EXPECT_EQ(W->Editor->GetProjectDuration(), Length);
+}
+
+// A length typed on a storyboard transition tile, as a user types it: a click on the tile's length,
+// the keys, Enter. A length its clips cannot take gives the longest they can (half of the clip
+// before it and of the one after it) and the balloon over the tile says why and what was set; a
+// length that fits is taken as typed and nothing is said.
+TEST_F(MainSplitShape, ATypedTransitionLengthTooLongTakesTheLongestAndSaysWhy) {
+  TWatchdog Watchdog;
+  TL->SetMode(tlmStoryBoard);
+  TL->Resize();
+  struct TCase {
+    const char* Keys;
+    int32_t Length;
+    bool Told;
+  };
+  for (const TCase& C : {TCase{"30", 2000, true}, TCase{"1,5", 1500, false}, TCase{"7", 2000, true}}) {
+    SCOPED_TRACE(C.Keys);
+    // The preview's seek after the last edit is over; the storyboard shows its start.
+    ASSERT_TRUE(WaitPreviewSettled(*W));
+    TL->ScrollBar->SetPosition(0);
+    TL->repaint();
+    const TFrameImageInfo* Tile = nullptr;
+    for (const TFrameImageInfo& T : TL->CurrentFrames)
+      if (T.Index == 1) Tile = &T;
+    ASSERT_NE(Tile, nullptr) << "the second clip's tile is shown";
+    const QPoint At((Tile->EffectTimeRect.Left + Tile->EffectTimeRect.Right) / 2,
+                    (Tile->EffectTimeRect.Top + Tile->EffectTimeRect.Bottom) / 2);
+    ASSERT_TRUE(TL->rect().contains(At)) << At.x() << "," << At.y() << " in " << TL->width() << "x" << TL->height();
+    ClickAt(At);
+    ASSERT_TRUE(TL->EditorShown());
+    QWidget* Typed = QApplication::focusWidget();
+    ASSERT_NE(Typed, nullptr);
+    QTest::keyClicks(Typed, QString::fromLatin1(C.Keys));
+    QTest::keyClick(Typed, Qt::Key_Return);
+    EXPECT_FALSE(TL->EditorShown());
+    const TFrame* F = TL->FrameList().GetFrame(1);
+    EXPECT_EQ(F->EffectDuration(), C.Length);
+    EXPECT_EQ(F->DataPointer->Transition.Duration, C.Length);
+    EXPECT_EQ(TL->BallonHint->isVisible(), C.Told);
+    if (C.Told) {
+      EXPECT_TRUE(TL->BallonHint->Title().contains(QStringLiteral("не дольше половины"))) << TL->BallonHint->Title().toStdString();
+      EXPECT_TRUE(TL->BallonHint->Title().contains(QStringLiteral("2.0 сек."))) << TL->BallonHint->Title().toStdString();
+    }
+    TL->BallonHint->HideHint();
+  }
+}
+
+// The transition a half of a split clip holds with its whole length is one the length commands
+// take as it is: the clip lane's pop-up offers that length (and not a longer one), and its editor,
+// opened from the pop-up and left with Enter, keeps it and says nothing.
+TEST_F(MainSplitShape, AHalfsWholeLengthTransitionIsKeptByTheLengthCommands) {
+  TWatchdog Watchdog;
+  SelectAndPlaceCursor(12000, 10000);
+  QTest::mouseClick(W->SpeedButtonToolsDivide, Qt::LeftButton);
+  ASSERT_EQ(TL->FrameList().Count(), 7);
+  ASSERT_TRUE(WaitPreviewSettled(*W));
+  TFrame* Into = TL->FrameList().GetFrame(3);
+  ASSERT_EQ(Into->DataPointer->Transition.Duration, 2000);
+  ASSERT_EQ(TL->FrameList().GetFrame(4)->Duration(), 2000);
+  TL->Resize();
+  TL->repaint();
+  // The transition into the first half, on the clip lane.
+  const TTimeLineLayerSlides& Lane = *TL->TimeLineBlock->LayerSlides;
+  QPoint At(-1, -1);
+  for (int32_t y = Lane.Top; y < Lane.Top + Lane.Height() && At.x() < 0; ++y)
+    for (int32_t x = TimeLineHeaderWidth; x < TL->width() && At.x() < 0; ++x) {
+      const THitTestInfoSlide H = Lane.HitTestClient(TPoint(x, y), -1);
+      if (H.IsTransition && H.TransitionSlideIndex == 3 && H.IsBtnEffect == btnNone) At = QPoint(x, y);
+    }
+  ASSERT_NE(At, QPoint(-1, -1)) << "the transition is shown";
+  const QStringList Model = ProjectModel(*W->Editor);
+
+  ASSERT_TRUE(MovePointerTo(TL, At));
+  QTest::mouseClick(TL, Qt::RightButton, Qt::NoModifier, At);
+  QApplication::processEvents();
+  QMenu* Menu = W->PopupMenuTimeLine();
+  ASSERT_TRUE(Menu && Menu->isVisible());
+  QAction* Lengths = W->PopupMenuTimeLineItem(QStringLiteral("MI_EffectsDurations"));
+  QAction* Two = W->PopupMenuTimeLineItem(QStringLiteral("MI_EffectsDur2"));
+  QAction* Three = W->PopupMenuTimeLineItem(QStringLiteral("MI_EffectsDur3"));
+  QAction* Typed = W->PopupMenuTimeLineItem(QStringLiteral("MI_EffectsDurEnter"));
+  ASSERT_TRUE(Lengths && Two && Three && Typed && Lengths->menu());
+  EXPECT_TRUE(Two->isEnabled());
+  EXPECT_FALSE(Three->isEnabled());
+  // "Задать вручную" from the submenu, as a user picks it.
+  QTest::mouseMove(Menu, Menu->actionGeometry(Lengths).center());
+  QTest::mouseClick(Menu, Qt::LeftButton, Qt::NoModifier, Menu->actionGeometry(Lengths).center());
+  QMenu* Sub = Lengths->menu();
+  ASSERT_TRUE(WaitFor([&] { return Sub->isVisible(); }));
+  QTest::mouseMove(Sub, Sub->actionGeometry(Typed).center());
+  QTest::mouseClick(Sub, Qt::LeftButton, Qt::NoModifier, Sub->actionGeometry(Typed).center());
+  ASSERT_TRUE(WaitFor([&] { return TL->EditorShown(); }));
+  ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == TL->Editor; }));
+  QTest::keyClick(TL->Editor, Qt::Key_Return);
+  EXPECT_FALSE(TL->EditorShown());
+  EXPECT_EQ(Into->DataPointer->Transition.Duration, 2000);
+  EXPECT_EQ(Into->EffectDuration(), 2000);
+  EXPECT_FALSE(TL->BallonHint->isVisible());
+  QStringList RestBefore, RestAfter;
+  EXPECT_EQ(ClipGroups(ProjectModel(*W->Editor), RestAfter), ClipGroups(Model, RestBefore));
 }

@@ -51,6 +51,7 @@
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
 #include "support/HttpTestServer.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/TrackingSupport.h"
@@ -138,6 +139,8 @@ protected:
     W->SetActivePageIndex(1);
     W->PageControlChange();
     ASSERT_TRUE(W->BrowserAddText->isVisible());
+    // The open's preview seeks are over: landing later, one would move the cursor set here.
+    ASSERT_TRUE(WaitPreviewSettled(*W));
     W->TimeLineEx->SetTimePosition(2000);
   }
   QStringList Items(TImageEnMView* B) const {
@@ -228,6 +231,7 @@ TEST_F(MainTextLayers, DoubleClickAddsAStyledLayer) {
   TWatchdog Dog;
   Load(true);
   Choose(0);
+  ASSERT_TRUE(MovePointerTo(W->BrowserAddText->viewport(), Centre(1)));
   QTest::mouseClick(W->BrowserAddText->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(1));
   QTest::mouseDClick(W->BrowserAddText->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(1));
   const TTextTrack added{TxtMediaCaptionText, QStringLiteral("DejaVu Sans Mono"), 2000, 9000};
@@ -293,9 +297,9 @@ TEST_F(MainTextLayers, DragsOntoTheCanvasAndTheTimeline) {
   const QPoint from = Centre(2);
   const auto dragTo = [&](const QPoint& Global) {
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(view, from + QPoint(3, 0));
+    ASSERT_TRUE(MovePointerTo(view, from + QPoint(3, 0)));
     EXPECT_FALSE(W->DragFromBrowser) << "3 pixels are no drag";
-    QTest::mouseMove(view, from + QPoint(4, 0));
+    ASSERT_TRUE(MovePointerTo(view, from + QPoint(4, 0)));
     EXPECT_TRUE(W->DragFromBrowser) << "4 pixels are";
     const QPoint local = view->mapFromGlobal(Global);
     QTest::mouseMove(view, local);
@@ -626,7 +630,7 @@ TEST_F(MainTextLayers, DroppingAStyleOnATextLayerRestylesIt) {
   const auto dropStyle = [&](int Index) {
     const QPoint from = Centre(Index);
     QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(view, from + QPoint(8, 0));
+    ASSERT_TRUE(MovePointerTo(view, from + QPoint(8, 0)));
     ASSERT_TRUE(W->DragFromBrowser);
     const QPoint local = view->mapFromGlobal(onLayer);
     QTest::mouseMove(view, local);

@@ -131,14 +131,6 @@ public:
     V->SelectLayer(dynamic_cast<TPlxPage*>(V->Pages()->Item(0))->Layers()->Item(i), false);
     F->ProjectViewMenuChangeActiveLayer();
   }
-  // Waits on the event loop for Done (a hang is the watchdog's).
-  template <class F>
-  static void WaitUntil(F Done) {
-    while (!Done()) {
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-      QTest::qWait(5);
-    }
-  }
   static bool AllRendered(const TImageEnMView& B) {
     if (B.ImageCount() == 0) return false;
     for (int32_t i = 0; i < B.ImageCount(); ++i)
@@ -149,7 +141,7 @@ public:
   static void EffectsTab(TFrameTitleTemplate* F, int32_t Category) {
     F->PageControlEditor->setCurrentWidget(F->PageEffects);
     F->PresetCategoryItemClick(F->PopupMenuPresetCategoryes->actions().at(Category));
-    WaitUntil([&] { return AllRendered(*F->BrowserEffects); });
+    ASSERT_TRUE(WaitFor([&] { return AllRendered(*F->BrowserEffects); }));
   }
   std::unique_ptr<TMainForm> W;
   TTitleFixture Fixture;
@@ -455,10 +447,10 @@ TEST_F(MainTitleEditor, EffectAppliedFromTheEditorIsOneStepAndReachesThePlayer) 
   TWatchdog Dog(300);
   const int64_t Start = TL().FrameList().GetFrame(Index)->DataPointer->time_offset_us;
   W->FFPlayersSeek(Start + 500000, true, false);
-  WaitUntil([&] {
+  ASSERT_TRUE(WaitFor([&] {
     TPlayerContext* S = W->FFPlayers->MainPlayerContext();
     return S && S->IndexVideo() == Index && S->EffectsManager();
-  });
+  }));
   const QString Before = Title->EffectsData;
   QString Chosen;
   EditByDoubleClick([&](TFormTEMPLATEWizard* D) {
@@ -497,9 +489,9 @@ TEST_F(MainTitleEditor, EffectsPageAndEditorTabRenderTheirOwnThumbnails) {
   W->ListBoxPresetCategoryesList->setCurrentRow(1);
   W->ListBoxPresetCategoryesListClick();
   TImageEnMView& Page = *W->BrowserImages;
-  WaitUntil([&] {
+  ASSERT_TRUE(WaitFor([&] {
     return AllRendered(Page) && !W->TimerEffectPreviewUpdate->Enabled() && W->PreviewEffectsParams.Index >= 0;
-  });
+  }));
   std::vector<QImage> PageCells;
   for (int32_t i = 0; i < Page.ImageCount(); ++i) PageCells.push_back(Page.Thumbnail(i));
   EditByDoubleClick([&](TFormTEMPLATEWizard* D) {

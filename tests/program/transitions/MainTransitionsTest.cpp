@@ -42,19 +42,12 @@
 #include "platform/widgets/ImageTransitionPlayer.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
+#include "support/PointerSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
 namespace {
-
-template <class F>
-void WaitUntil(F Done) {
-  while (!Done()) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QTest::qWait(5);
-  }
-}
 
 class MainTransitions : public ::testing::Test {
 public:
@@ -116,8 +109,9 @@ public:
   void DragThumbnail(int32_t Item, int32_t K) {
     QWidget* V = B().viewport();
     const QPoint Start(B().ImageX(Item) + 10, B().ImageY(Item) + 10);
+    ASSERT_TRUE(MovePointerTo(V, Start));
     QTest::mousePress(V, Qt::LeftButton, Qt::NoModifier, Start);
-    QTest::mouseMove(V, Start + QPoint(6, 6));
+    ASSERT_TRUE(MovePointerTo(V, Start + QPoint(6, 6)));
     ASSERT_TRUE(W->BrowserDragging);
     QApplication::processEvents();
     const QPoint Target = ClipPoint(K);
@@ -171,6 +165,29 @@ TEST_F(MainTransitions, PageShowsCategoriesAndThumbnails) {
   EXPECT_EQ(Red(int32_t(W->TransitionCatalogue->ListBoxTransitionCtg.indexOf(QStringLiteral("basic")))), 0);
   // The category list is at least 155 wide.
   EXPECT_GE(W->PanelCtgTransitions->width(), 155);
+}
+
+// Resting the pointer: every tile gives its name, a category whose name its row cuts ("Шторки и
+// раскрытия" in the page's narrow list) gives the whole name, one shown whole gives none.
+TEST_F(MainTransitions, TilesAndCutCategoriesGiveTheirNamesAsToolTips) {
+  TWatchdog Watchdog;
+  OpenCategory(QStringLiteral("wipes"));
+  ASSERT_GT(B().ImageCount(), 1);
+  for (int32_t i : {0, B().ImageCount() - 1}) {
+    SCOPED_TRACE(i);
+    B().SetViewY(B().ImageY(i) + B().ViewY());
+    EXPECT_EQ(ToolTipAt(B().viewport(), QPoint(B().ImageX(i) + 10, B().ImageY(i) + 10)), B().ImageBottomText(i));
+    EXPECT_FALSE(B().ImageBottomText(i).isEmpty());
+  }
+  QListWidget* List = W->ListBoxTransitionCtg;
+  const auto RowOf = [&](const char* Key) {
+    return List->item(int32_t(W->TransitionCatalogue->ListBoxTransitionCtg.indexOf(QLatin1String(Key))));
+  };
+  const QString Wipes = W->TransitionCatalogue->GetTransitionCategoryName(QStringLiteral("wipes"));
+  ASSERT_EQ(Wipes, QStringLiteral("Шторки и раскрытия"));
+  List->viewport()->repaint();
+  EXPECT_EQ(ToolTipAt(List->viewport(), List->visualItemRect(RowOf("wipes")).center()), Wipes);
+  EXPECT_EQ(ToolTipAt(List->viewport(), List->visualItemRect(RowOf("basic")).center()), QString());
 }
 
 // The commands, each one undo step that undo and redo reverse: a drop on a clip without a
@@ -335,16 +352,18 @@ TEST_F(MainTransitions, DragStates) {
   // Outside: the border left of the first thumbnail's row, below the last row.
   const QPoint Outside(V->width() - 1, V->height() - 1);
   ASSERT_LT(B().ImageAtPos(Outside.x(), Outside.y()), 0);
+  ASSERT_TRUE(MovePointerTo(V, Outside));
   QTest::mousePress(V, Qt::LeftButton, Qt::NoModifier, Outside);
-  QTest::mouseMove(V, Outside - QPoint(30, 30));
+  ASSERT_TRUE(MovePointerTo(V, Outside - QPoint(30, 30)));
   EXPECT_FALSE(W->BrowserDragging);
   QTest::mouseRelease(V, Qt::LeftButton, Qt::NoModifier, Outside - QPoint(30, 30));
 
+  ASSERT_TRUE(MovePointerTo(V, Thumb));
   QTest::mousePress(V, Qt::LeftButton, Qt::NoModifier, Thumb);
-  QTest::mouseMove(V, Thumb + QPoint(4, 4));
+  ASSERT_TRUE(MovePointerTo(V, Thumb + QPoint(4, 4)));
   EXPECT_FALSE(W->BrowserDragging);
   EXPECT_TRUE(FormDrag.isNull());
-  QTest::mouseMove(V, Thumb + QPoint(5, 0));
+  ASSERT_TRUE(MovePointerTo(V, Thumb + QPoint(5, 0)));
   EXPECT_TRUE(W->BrowserDragging);
   EXPECT_FALSE(FormDrag.isNull());
   W->Editor->Modified = false;
@@ -377,7 +396,7 @@ TEST_F(MainTransitions, PreviewPlaysStepsAndScrubs) {
   W->TimerPicShowTimer();
   EXPECT_FALSE(W->PanelPlayerTransition->isHidden());
   EXPECT_TRUE(W->PanelPlayer->isHidden());
-  WaitUntil([&] { return !P.Busy(); });
+  ASSERT_TRUE(WaitFor([&] { return !P.Busy(); }));
   EXPECT_FALSE(W->ButtonTransitionPlayDown());
   EXPECT_EQ(P.Progress(), 100);
   EXPECT_EQ(W->ProgressBarTransition->Position(), 2000);
@@ -387,7 +406,7 @@ TEST_F(MainTransitions, PreviewPlaysStepsAndScrubs) {
   // Played again from the end: the direction inverts and it runs to the end once more.
   W->ButtonTransitionPlayClick();
   EXPECT_FALSE(W->ImageIndexTransition);
-  WaitUntil([&] { return !P.Busy(); });
+  ASSERT_TRUE(WaitFor([&] { return !P.Busy(); }));
   EXPECT_EQ(P.Progress(), 100);
   // Steps and scrubs.
   W->ButtonBackTransitionStepClick();

@@ -65,6 +65,8 @@ QStringList CommandsSnapshot(TMainForm& W, const QString& Folder) {
   S << QStringLiteral("mute %1 clipboard %2")
            .arg(W.ButtonMute && W.ButtonMute->Down())
            .arg(QString::fromLatin1(QCryptographicHash::hash(ClipData, QCryptographicHash::Sha1).toHex()));
+  // What the preview's own settings make of the picture (the stripes taken out while playing).
+  S << QStringLiteral("deinterlace %1").arg(W.FFPlayers && W.FFPlayers->Deinterlace());
   // The player on the whole screen, and the clip's options panel beside it.
   S << QStringLiteral("full screen %1 timeline shown %2 options %3")
            .arg(W.isFullScreen())

@@ -8,7 +8,18 @@
 #include "program/window/Main.h"
 #include "program/app/MainProgram.h"
 #include "controls/ImageButton.h"
+#include "controls/ImageScrollBar.h"
+#include "engine/timeline/TimeLineBlock.h"
+#include "engine/timeline/TimeLineBlockLayers.h"
+#include "engine/timeline/TimeLineBlockSlides.h"
+#include "engine/timeline/TimeLineBlockTracks.h"
+#include "engine/timeline/TimeLineBlockVideoLayers.h"
+#include "engine/timeline/TimeLineEx.h"
 #include "foundation/Consts.h"
+#include "support/MainWindowSupport.h"
+#include "support/PointerSupport.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -174,6 +185,92 @@ TEST_F(MainLayout, PageButtonsFollowTheActivePage) {
   Form->SetActivePageIndex(5);
   Form->PageControlChange();
   EXPECT_TRUE(Form->ButtonImportFiles->Down());
+}
+
+// The rows of a vertical scroll bar's picture where its thumb is drawn: lighter than the track in
+// the bar's middle column. {-1, -1} when no row is.
+std::pair<int32_t, int32_t> ThumbRows(const QImage& Bar) {
+  int32_t First = -1, Last = -1;
+  const int32_t X = Bar.width() / 2;
+  int32_t Track = 255;
+  for (int32_t Y = 0; Y < Bar.height(); ++Y) Track = std::min(Track, qGray(Bar.pixel(X, Y)));
+  for (int32_t Y = 0; Y < Bar.height(); ++Y)
+    if (qGray(Bar.pixel(X, Y)) > Track + 24) {
+      if (First < 0) First = Y;
+      Last = Y;
+    }
+  return {First, Last};
+}
+
+// A project with music and voice in a window of 1600 x 900: the splitter cannot squeeze the ruler
+// and the clip lane, the lanes that do not fit get a vertical scroll bar that is drawn (track and
+// thumb), and dragging its thumb brings every lane whole into view.
+TEST(MainTimeLineLanes, EveryLaneComesIntoViewThroughTheDrawnScrollBar) {
+  TProjectShape Shape = TProjectShape::ClipsOnly(3);
+  Shape.MusicTracks = 1;
+  Shape.VoiceTracks = 1;
+  const QString File = GenerateProjectFile(TestRootDir() + QStringLiteral("maintimelinelanes/"), Shape,
+                                           QStringLiteral("lanes.prjnsp"));
+  ASSERT_FALSE(File.isEmpty());
+  ProgramClosing = false;
+  auto W = std::make_unique<TMainForm>();
+  W->resize(1600, 900);
+  W->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
+  OpenSharedProjectClosingMessages(*W, File);
+  ASSERT_TRUE(WaitPreviewSettled(*W));
+  TTimeLineEx& TL = *W->TimeLineEx;
+  TTimeLineBlock& B = *TL.TimeLineBlock;
+  ASSERT_EQ(TL.Mode(), tlmTimeLine);
+  ASSERT_GT(TL.LayerMusic().Count(), 0);
+  ASSERT_GT(TL.LayerRecords().Count(), 0);
+  const int32_t Ruler = B.LayerTime->Top + B.LayerTime->Height();
+  const auto LaneArea = [&] { return TL.height() - B.LayerScroll->Height(); };
+
+  // Pushed down as far as the splitter lets it, the timeline keeps the ruler and the clip lane.
+  TImageScrollBar& Bar = *TL.VertScrollBar;
+  // The bar follows the timeline's height as it is laid out.
+  const auto BarFollows = [&] { return Bar.PageSize() == TL.height() && Bar.y() + Bar.height() == TL.height() - 12; };
+  W->SplitterTimeLine->setSizes({W->PanelForm->height(), 0});
+  ASSERT_TRUE(WaitFor(BarFollows));
+  EXPECT_GE(LaneArea() - Ruler, B.LayerSlides->Height());
+  // At the window's own share the lanes are taller than the area they have.
+  W->SplitterTimeLine->setSizes({W->PanelForm->height() - 300, 300});
+  ASSERT_TRUE(WaitFor(BarFollows));
+  ASSERT_GT(B.LayerRecords->Top + B.LayerRecords->Height(), LaneArea());
+  ASSERT_TRUE(Bar.isVisible());
+  // The bar is drawn over the lanes: opaque, with a thumb lighter than its track.
+  const QImage Picture = Bar.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int32_t Y = 0; Y < Picture.height(); Y += 7)
+    EXPECT_EQ(qAlpha(Picture.pixel(Picture.width() / 2, Y)), 255) << Y;
+  const auto [ThumbTop, ThumbBottom] = ThumbRows(Picture);
+  ASSERT_GE(ThumbTop, 0);
+  ASSERT_LT(ThumbBottom, Picture.height() - 1);
+
+  // Each lane is whole in the lane area at the top or, once the thumb is dragged to the bottom, there.
+  struct TLane {
+    const char* Name;
+    TTimeLineLayer* Lane;
+    bool Whole = false;
+  };
+  std::vector<TLane> Lanes{{"overlay layers", B.LayerLayers.get()}, {"video layers", B.LayerVideoLayers.get()},
+                           {"clips", B.LayerSlides.get()},          {"music", B.LayerMusic.get()},
+                           {"voice", B.LayerRecords.get()}};
+  const auto Note = [&] {
+    for (TLane& L : Lanes)
+      L.Whole = L.Whole || (L.Lane->Top >= Ruler && L.Lane->Top + L.Lane->Height() <= LaneArea());
+  };
+  Note();
+  const QPoint Grip(Bar.width() / 2, (ThumbTop + ThumbBottom) / 2);
+  ASSERT_TRUE(MovePointerTo(&Bar, Grip));
+  QTest::mousePress(&Bar, Qt::LeftButton, Qt::NoModifier, Grip);
+  QTest::mouseMove(&Bar, QPoint(Grip.x(), Bar.height() + 40));
+  QTest::mouseRelease(&Bar, Qt::LeftButton, Qt::NoModifier, QPoint(Grip.x(), Bar.height() + 40));
+  EXPECT_EQ(Bar.Position(), Bar.Max() - Bar.PageSize());
+  Note();
+  for (const TLane& L : Lanes) EXPECT_TRUE(L.Whole) << L.Name;
+  W.reset();
+  ProgramClosing = false;
 }
 
 }  // namespace

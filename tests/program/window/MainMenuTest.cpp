@@ -9,8 +9,10 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSet>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
+#include <map>
 
 #include "program/window/Main.h"
 #include "engine/preview/Players.h"
@@ -19,7 +21,10 @@
 #include "foundation/ContainerStream.h"
 #include "foundation/Localization.h"
 #include "platform/base/Registry.h"
+#include "controls/ImageButton.h"
 #include "support/DesktopSupport.h"
+#include "support/MainWindowSupport.h"
+#include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -357,6 +362,90 @@ TEST(MainMenu, AddItemsOpenTheirPages) {
   Item(F, "MenuItemProjectAddFootage")->trigger();
   EXPECT_EQ(F.ActivePageIndex(), 0);
   EXPECT_TRUE(F.sPanelStart->isHidden());
+}
+
+// Every key of the window has one owner: the menu item that shows it (the player's K and L have
+// shortcuts of their own). A second object holding the same key makes Qt drop the press.
+TEST(MainMenu, EveryKeyOfTheWindowHasOneOwner) {
+  TMainWindowClips W;
+  TMainForm& F = *W.Form;
+  std::map<QString, QStringList> owners;
+  for (const QAction* a : F.findChildren<QAction*>())
+    for (const QKeySequence& k : a->shortcuts()) owners[k.toString()] << a->objectName();
+  for (const QShortcut* s : F.findChildren<QShortcut*>())
+    for (const QKeySequence& k : s->keys()) owners[k.toString()] << s->objectName();
+  for (const auto& [key, names] : owners) EXPECT_EQ(names.size(), 1) << key.toStdString() << ": " << names.join(u' ').toStdString();
+  const std::pair<const char*, const char*> cases[] = {
+      {"Ctrl+N", "MI_NewProject"},        {"Ctrl+O", "MenuItemFileOpenProject"},
+      {"Ctrl+S", "MenuItemFileSaveProject"}, {"Ctrl+Shift+S", "MenuItemFileSaveProjectAs"},
+      {"Ctrl+Q", "MenuItemFileExit"},     {"Ctrl+Z", "MenuItemUndo"},
+      {"Ctrl+R", "MenuItemRedo"},         {"Ctrl+Shift+Z", "MenuItemRedo"},
+      {"Ctrl+X", "MenuItemEditCut"},      {"Ctrl+C", "MenuItemEditCopyClpbrd"},
+      {"Ctrl+V", "MenuItemEditPaste"},    {"Ctrl+A", "MenuItemEditSelectAll"},
+      {"K", "KeyPlayerPause"},            {"L", "KeyPlayerPlay"},
+  };
+  for (const auto& [key, owner] : cases) EXPECT_EQ(owners[QString::fromLatin1(key)], QStringList{QString::fromLatin1(owner)}) << key;
+  // The menu items' keys act in the whole window, wherever its focus is.
+  for (const char* name : {"MenuItemUndo", "MenuItemRedo", "MenuItemEditPaste"})
+    EXPECT_EQ(Item(F, name)->shortcutContext(), Qt::WindowShortcut) << name;
+}
+
+// The messages Qt writes while it lives.
+class TQtMessages {
+public:
+  TQtMessages() { FPrevious = qInstallMessageHandler(&TQtMessages::Handle); }
+  ~TQtMessages() { qInstallMessageHandler(FPrevious); }
+  TQtMessages(const TQtMessages&) = delete;
+  static QStringList& Seen() {
+    static QStringList S;
+    return S;
+  }
+
+private:
+  static void Handle(QtMsgType Type, const QMessageLogContext& Context, const QString& Text) {
+    Seen() << Text;
+    if (FPrevious) FPrevious(Type, Context, Text);
+  }
+  static inline QtMessageHandler FPrevious = nullptr;
+};
+
+class MainMenuKeys : public TWindowProjectTest {
+protected:
+  static QString File() {
+    static const QString F = GenerateProjectFile(TestRootDir() + QStringLiteral("mainmenukeys/"),
+                                                 TProjectShape::ClipsOnly(3), QStringLiteral("keys.prjnsp"));
+    return F;
+  }
+};
+
+// Ctrl+Z undoes a deleted clip with the timeline, the menu bar or the preview's button focused, and
+// Ctrl+Shift+Z redoes it; Qt finds no second owner of either key.
+TEST_F(MainMenuKeys, UndoAndRedoKeysActWhereverTheFocusIs) {
+  OpenProject(File(), 3);
+  W->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+  TQtMessages Messages;
+  TQtMessages::Seen().clear();
+  const std::pair<const char*, QWidget*> cases[] = {
+      {"timeline", W->TimeLineEx}, {"menu bar", W->MainMenu}, {"play button", W->ButtonPlay}};
+  for (const auto& [name, focus] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(focus, nullptr);
+    const QStringList before = ProjectModel(*W->Editor);
+    SelectOnlyClip(1);
+    W->TimeLineDeleteSelectedObjects();
+    ASSERT_EQ(W->Editor->Count(), 2);
+    const QStringList after = ProjectModel(*W->Editor);
+    focus->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == focus; }));
+    QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(SameProject(*W->Editor, before));
+    QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(SameProject(*W->Editor, after));
+    QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(SameProject(*W->Editor, before));
+  }
+  EXPECT_TRUE(TQtMessages::Seen().filter(QStringLiteral("Ambiguous")).isEmpty()) << TQtMessages::Seen().join(u'\n').toStdString();
 }
 
 }  // namespace

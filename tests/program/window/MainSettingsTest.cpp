@@ -12,6 +12,7 @@
 #include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
 #include "services/tracking/TrackingSDK.h"
 #include "program/window/Main.h"
+#include "program/window/MainSkin.h"
 #include "engine/preview/Players.h"
 #include "program/MainWindowClips.h"
 #include "engine/media/HardwareProbe.h"
@@ -341,6 +342,69 @@ TEST_F(MainSettings, OptionsDialogAppliesOnlyWhatWasAccepted) {
     D->ButtonSave->click();
   });
   EXPECT_EQ(MaxFrameFilterHeight, 1080);
+}
+
+// On a machine without working hardware encoders the acceleration boxes are greyed, look greyed in the
+// program's look, and say why as the probe found it (faked through its seam); a maker that works keeps
+// its box, with no reason.
+TEST_F(MainSettings, AccelerationBoxesAreGreyedWithTheProbesReason) {
+  TWatchdog Dog;
+  TMainWindowClips W;
+  const QString LookBefore = qApp->styleSheet();
+  qApp->setStyleSheet(ApplicationStyleSheet());
+  const QString Sample = Dir + QStringLiteral("sample.265");
+  ASSERT_TRUE(WriteTestFile(Sample, "x"));
+  const QString NotFound = QStringLiteral("на этом компьютере не найдена");
+  const struct {
+    const char* Name;
+    QStringList Adapters;
+    bool TrialsWork;
+    bool WithSample;
+    std::array<QString, 3> Reasons;  // a part of each box's reason; empty: the box is enabled
+  } Cases[] = {
+      {"no adapter", {}, true, true, {NotFound, NotFound, NotFound}},
+      {"an NVIDIA card whose trials fail", {QStringLiteral("NVIDIA GeForce")}, false, true,
+       {QStringLiteral("найдена, но аппаратное кодирование и декодирование"), NotFound, NotFound}},
+      {"a working Intel card", {QStringLiteral("Intel(R) UHD Graphics")}, true, true, {NotFound, QString(), NotFound}},
+      {"no sample to try", {QStringLiteral("NVIDIA")}, true, false,
+       {QStringLiteral("нет образца видео"), QStringLiteral("нет образца видео"), QStringLiteral("нет образца видео")}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    THardwareProbeEnv Env;
+    Env.Sample = C.WithSample ? Sample : Dir + QStringLiteral("gone.265");
+    Env.Adapters = [&] { return C.Adapters; };
+    Env.TrialEncode = [&](const QString&, const QString&) { return C.TrialsWork; };
+    Env.TrialDecode = [&](const QString&, const QString&) { return C.TrialsWork; };
+    ProbeHardwareEncoders(Env);
+    WithModal<TFormProgramOptions, int>(
+        [&] {
+          W.Form->MenuItemProgramOptionsClick(nullptr);
+          return 0;
+        },
+        [&](TFormProgramOptions* D) {
+          QCheckBox* Boxes[3] = {D->CheckBoxGPUNVidia, D->CheckBoxGPUIntel, D->CheckBoxGPUAmd};
+          for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Boxes[i]->isEnabled(), C.Reasons[size_t(i)].isEmpty());
+            if (C.Reasons[size_t(i)].isEmpty())
+              EXPECT_EQ(Boxes[i]->toolTip(), QString());
+            else
+              EXPECT_TRUE(Boxes[i]->toolTip().contains(C.Reasons[size_t(i)])) << Boxes[i]->toolTip().toStdString();
+          }
+          // A greyed box's caption is drawn dimmer than an enabled one's.
+          const auto Brightest = [](QCheckBox* B) {
+            const QImage I = B->grab().toImage();
+            int Max = 0;
+            for (int y = 0; y < I.height(); ++y)
+              for (int x = 20; x < I.width(); ++x) Max = std::max(Max, qGray(I.pixel(x, y)));
+            return Max;
+          };
+          EXPECT_LT(Brightest(D->CheckBoxGPUAmd), Brightest(D->CheckBoxTracking) - 60);
+          D->ButtonCancel->click();
+        });
+  }
+  qApp->setStyleSheet(LookBefore);
 }
 
 // ---- Written while the program runs ----
