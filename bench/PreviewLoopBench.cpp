@@ -22,6 +22,16 @@
 // program decoding the same clip scaled to 450 lines on the same cores, times real time). Targets: no
 // dropped picture on 4 cores, at most 0.5 % and never two in a row on 2; interval p99 <= 40 ms;
 // probe lateness p99 <= 16 ms.
+//
+//   BM_PreviewPausedChange      the window's 1920 x 1080 preview paused on a 1080p25 clip; each
+//                              iteration mirrors the clip as the clip-properties panel does (the slot's
+//                              chain, the ring emptied, the standing frame handed on again, the
+//                              frames marked) and runs the view until the page shows the mirrored
+//                              frame (the still composer's hand-over included).
+//
+// Counters: change_ms (wall milliseconds from the change to the page drawn), ref_ms (composing the
+// same decoded frame directly with the slot's chain and drawing it onto a page-sized picture, timed
+// in the same run), ratio = change_ms / ref_ms. Target: within 1.3x.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -29,11 +39,14 @@
 #include <QEventLoop>
 #include <QPainter>
 #include <QTimer>
+#include <chrono>
 #include <ctime>
+#include <thread>
 #include <map>
 #include <mutex>
 
 #include "BenchMedia.h"
+#include "engine/effects/EffectsManager.h"
 #include "PreviewProbes.h"
 #include "program/window/Main.h"
 #include "engine/preview/Players.h"
@@ -300,7 +313,101 @@ void BM_PreviewLoopPlayback(benchmark::State& state) {
   Main.reset();
   ProgramClosing = false;
 }
+void BM_PreviewPausedChange(benchmark::State& state) {
+  ProgramClosing = false;
+  const int32_t W = 1920, H = 1080;
+  const QString File = MakeBenchVideoWithTone(QStringLiteral("paused-1080p.mp4"), QStringLiteral("1920x1080"));
+  TPreviewBoard B;
+  TVideoItemFile* V = File.isEmpty() ? nullptr : B.AddVideo(File);
+  if (!V) {
+    state.SkipWithError("the clip could not be made");
+    return;
+  }
+  B.LayOut();
+  std::unique_ptr<TPlayers> P;
+  auto Main = BenchPreviewWindow(B, W, H, P);
+  const auto End = [&] {
+    Main->FFPlayers = Main->FPlayersOwned.get();
+    P.reset();
+    Main.reset();
+    ProgramClosing = false;
+  };
+  Main->FFPlayersSeek(800000, true, false);
+  TPlxPage* Page = BenchFirstPage(*Main);
+  TPlayerContext* Slot = P->MainPlayerContext();
+  TVideoEffectsManager* Chain = Slot ? Slot->EffectsManager() : nullptr;
+  TImageEffect* Flip = Chain ? Chain->FlipHEffect() : nullptr;
+  if (!Page || !Page->Bitmap() || !Flip) {
+    state.SkipWithError("no page or no mirror in the slot's chain");
+    return End();
+  }
+  // The view runs until the page is drawn anew: the view tick, the still composer beside this
+  // thread, the tick its end posts.
+  const auto ShowAnew = [&] {
+    const uint64_t Before = Page->Bitmap()->ContentGeneration();
+    Main->FUpdatePosition = true;
+    Main->TimerViewTimer();
+    for (int i = 0; i < 200000 && Page->Bitmap()->ContentGeneration() == Before; ++i) {
+      if (Slot->ComposingStill())
+        std::this_thread::yield();
+      else
+        QCoreApplication::processEvents();
+    }
+    return Page->Bitmap()->ContentGeneration() != Before;
+  };
+  if (!ShowAnew()) {
+    state.SkipWithError("the paused frame was not shown");
+    return End();
+  }
+  using Clock = std::chrono::steady_clock;
+  double Change = 0, Ref = 0;
+  int64_t N = 0;
+  bool On = false;
+  TBitmap32 Drawn(W, H);
+  for (auto _ : state) {
+    On = !On;
+    const auto T0 = Clock::now();
+    {
+      std::lock_guard<std::recursive_mutex> L(Chain->CS());
+      Flip->Enabled = On;
+    }
+    Slot->RefreshItemCopy();
+    Slot->ClearFrames(P->PlxViewColor());
+    Slot->RefrCurrentFrame();
+    Slot->ResetProcessedFrames();
+    const bool Shown = ShowAnew();
+    const auto T1 = Clock::now();
+    if (!Shown) {
+      state.SkipWithError("the changed frame was not shown");
+      return End();
+    }
+    // The reference: the same decoded frame composed with the same chain and drawn.
+    TFrameRec Copy;
+    {
+      TFrameRec& F = Slot->Frame(Slot->IdxFramePlay());
+      TFrameLock Lock(F, "BM_PreviewPausedChange");
+      Copy.BmpOrig.Assign(F.BmpOrig);
+      Copy.PTS = F.PTS.load();
+    }
+    const auto T2 = Clock::now();
+    PFrameRec R = &Copy;
+    Slot->FrameApplyEffects(R);
+    Copy.BmpEff.SetDrawMode(dmOpaque);
+    Drawn.Draw((W - Copy.BmpEff.Width()) / 2, (H - Copy.BmpEff.Height()) / 2, Copy.BmpEff);
+    const auto T3 = Clock::now();
+    Change += std::chrono::duration<double, std::milli>(T1 - T0).count();
+    Ref += std::chrono::duration<double, std::milli>(T3 - T2).count();
+    ++N;
+  }
+  state.counters["change_ms"] = Change / double(std::max<int64_t>(N, 1));
+  state.counters["ref_ms"] = Ref / double(std::max<int64_t>(N, 1));
+  state.counters["ratio"] = Ref > 0 ? Change / Ref : 0;
+  End();
+}
+
 BENCHMARK(BM_PreviewLoopPlayback)->ArgName("cores")->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_PreviewPausedChange)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_PreviewLoopTick)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"size", "case"})->Iterations(200)->Unit(benchmark::kMicrosecond);
 

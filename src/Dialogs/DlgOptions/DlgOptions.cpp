@@ -287,9 +287,13 @@ void TFormOptions::RefreshClipPreview(TVideoItem* Clip) {
   IProjectHost* W = FHost.OptionsProjectHost();
   if (!Clip || !P) return;
   if (TPlayerContext* Slot = P->GetPlayerContextByItem(Clip)) {
-    // The slot plays its own copy of the clip: it takes the clip's settings again first.
+    // The slot plays its own copy of the clip: it takes the clip's settings again first. Its player
+    // hands the standing picture on again at once, so that the ring holds it with the new settings
+    // (background, blur) instead of the emptied frames; the view keeps its picture until that one is
+    // composed.
     Slot->RefreshItemCopy();
     Slot->ClearFrames(P->PlxViewColor());
+    Slot->RefrCurrentFrame();
     Slot->ResetProcessedFrames();
     if (W) W->SetUpdatePosition();
     FHost.OptionsRedrawPreview(1);

@@ -394,4 +394,7 @@ void TFormOptions::VideoStabFilterBoxClick() {
     Slot->ResetProcessedFrames();
   }
   RefreshClipPreview(C);
+  // The standing picture went through the old filters: it is decoded again through the new ones.
+  if (IProjectHost* W = FHost.OptionsProjectHost(); Slot && W && !FHost.OptionsPlayers()->Playing())
+    W->PlayersSeek(W->ProgressBarPosition() * 1000, false, false);
 }

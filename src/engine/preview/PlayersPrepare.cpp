@@ -94,8 +94,9 @@ bool TPlayers::SeekSlotAndWait(TPlayerContext& Slot, TPlayerCustom* Player, int6
 
 namespace {
 
-// The overlap of an item the slot already holds while its player is the next player: the part of the
-// main item's closing transition already played, microseconds.
+// The overlap of the item after the main item: the part of the main item's closing transition already
+// played, microseconds. The item coming in stands that far into its own time, whether its slot held
+// it already or opens it now (a seek into the transition).
 int64_t PrepareOverlap(const TVideoItem* Main, TPlayerCustom* MainPlayer) {
   if (!Main || !MainPlayer) return 0;
   const double Speed = EffectiveSpeed(Main->UpdateVideo.SpeedVideo);
@@ -198,8 +199,7 @@ void TPlayers::PrepareNextPlayer() {
     TPlayerCustom* P = Slot.FPlayer();
     SetupSlotPlayer(P, *Item);
     const int64_t Start = PlayersItemStart(*Item);
-    const bool Holds = Slot.IndexVideo() == Index;
-    const int64_t Overlap = Holds && P == Next ? PrepareOverlap(ItemAt(File), MainPlayer()) : 0;
+    const int64_t Overlap = P == Next ? PrepareOverlap(ItemAt(File), MainPlayer()) : 0;
     int64_t Target = std::max<int64_t>(0, Start * 1000 + Overlap);  // the lead is 0 here
     if (PrepareSlotHolds(Slot, P, *Item, Index, Fit, FFrameWidth.load(), FFrameHeight.load())) {
       PlayersLogW(QStringLiteral("TPlayers.PrepareNextPlayer: Pnt A"));
@@ -220,7 +220,9 @@ void TPlayers::PrepareNextPlayer() {
       return;
     }
     P = Slot.FPlayer();
-    Target = std::max<int64_t>(0, Start * 1000 - PlayersFrameLead(*Item) + Overlap);
+    // The lead makes sure of the item's first frame; inside the item (an overlap) the player
+    // stands on the frame of the overlap itself, as a slot that holds the item is seeked.
+    Target = std::max<int64_t>(0, Start * 1000 + (Overlap > 0 ? Overlap : -PlayersFrameLead(*Item)));
     if (Start > 0 || Overlap > 0) {
       PlayersLogW(QStringLiteral("TPlayers.PrepareNextPlayer: Player.Seek"));
       SeekSlotAndWait(Slot, P, Target, QStringLiteral("TPlayers.PrepareNextPlayer: while Player.Seeking break [1]"));
@@ -255,7 +257,7 @@ void TPlayers::PreparePlayers() {
       SetupSlotPlayer(P, *Item);
       const bool Holds = Slot.IndexVideo() == Index;
       int64_t Lead = Holds ? PlayersFrameLead(*Item) : 0;
-      const int64_t Overlap = Holds && P == Next ? PrepareOverlap(ItemAt(File), MainPlayer()) : 0;
+      const int64_t Overlap = P == Next ? PrepareOverlap(ItemAt(File), MainPlayer()) : 0;
       const int64_t Start = PlayersItemStart(*Item);
       const int64_t Point = Start * 1000 + Overlap;
       const int64_t Cur = P->CurrentPTS();
@@ -283,7 +285,7 @@ void TPlayers::PreparePlayers() {
         if (Start > 0 || Overlap > 0) {
           PlayersLogW(QStringLiteral("PreparePlayers: Pnt 1"));
           Slot.ClearFrames(0);
-          P->Seek(std::max<int64_t>(0, Point - Lead), TSeekFlags{sfBackward}, false);
+          P->Seek(std::max<int64_t>(0, Overlap > 0 ? Point : Point - Lead), TSeekFlags{sfBackward}, false);
           PlayersLogW(QStringLiteral("PreparePlayers: Pnt 2"));
           try {
             Aborted = !WaitPlayerSeek(P);

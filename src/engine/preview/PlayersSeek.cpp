@@ -75,6 +75,9 @@ void TPlayers::Seek(int64_t APTS, bool AWaitForSeekEnd, bool APrepareNextPlayer)
   if (!Ui) return;  // a running seek sees the new target when it ends
   if (AWaitForSeekEnd) {
     SeekAbort(true);
+    // The abort ends the seeks before this one and their requests: this one still prepares the
+    // next slot when asked to, so that a time inside a transition shows the clip coming in too.
+    FPrepareNextPlayer = APrepareNextPlayer;
     FTimerSeek->stop();
     TimerSeekTimer();
     return;

@@ -250,8 +250,14 @@ void TPlayerContext::ClearFrames(TColor Color) {
     TFrameLock L(F, "ClearFrames");
     if (F.BmpOrig.Empty() && FWidth.load() > 0 && FHeight.load() > 0) F.BmpOrig.SetSize(FWidth.load(), FHeight.load());
     F.PTS = PlayersNoPTS;
-    F.BmpOrig.Clear(Fill);
-    F.BmpEff.Assign(F.BmpOrig);
+    // A frame still blank in that colour from the last clear is left as it is.
+    BlankOnce(F.BmpOrig, Fill, F.OrigBlank);
+    if (F.BmpEff.Width() == F.BmpOrig.Width() && F.BmpEff.Height() == F.BmpOrig.Height()) {
+      BlankOnce(F.BmpEff, Fill, F.EffBlank);
+    } else {
+      F.BmpEff.Assign(F.BmpOrig);
+      F.EffBlank = {F.BmpEff.ContentGeneration(), Fill};
+    }
     F.processed = false;
     F.Generation = Gen;
   }

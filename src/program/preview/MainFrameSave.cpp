@@ -32,29 +32,62 @@ TPlxPage* FirstCanvasPage(const TPlxView* View) {
 bool TMainForm::CurrentFramePicture(TBitmap32& Out) {
   if (!FFPlayers) return false;
   TPlayerContext* C = FFPlayers->MainPlayerContext();
-  if (!C) return false;
-  TBitmap32 Picture;
+  TPlxPage* Page = FirstCanvasPage(PlxView());
+  if (!C || !Page || !Page->Bitmap()) return false;
+  TBitmap32 Composed;
+  uint64_t Generation = 0;
   {
+    // The position's frame: without a decoded picture (the ring emptied for a seek or a change that
+    // has not come back yet) there is nothing to save; an emptied frame's colour is no picture.
     const int32_t Index = std::clamp(C->IdxFramePlay(), 0, int32_t(PlayersRingSize) - 1);
     TFrameRec& Rec = C->Frame(Index);
     TFrameLock Lock(Rec, "ButtonFrameSaveClick");
-    if (!Rec.processed) {
-      PFrameRec P = &Rec;
-      C->FrameApplyEffects(P);
-      Rec.processed = true;
-    }
-    Picture.Assign(Rec.BmpEff);
+    if (Rec.PTS.load() == PlayersNoPTS || !C->ComposeDue(Rec)) return false;
+    Composed.Assign(Rec.BmpEff);
+    Generation = Rec.BmpEff.ContentGeneration();
+  }
+  if (Composed.Empty()) return false;
+  // In a transition the view blends the composed frame with the next clip's: it does so now, and
+  // the page holds the picture of the position as the preview shows it.
+  FUpdatePosition = true;
+  TimerViewTimer();
+  TBitmap32 Picture;
+  {
+    std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
+    if (FPageBlended.Frame == Generation && FPageBlended.Page == Page->Bitmap()->ContentGeneration())
+      Picture.Assign(*Page->Bitmap());
+  }
+  if (Picture.Empty()) {
+    // Outside a transition: the composed frame as the view draws it, centred in the frame.
+    const int32_t FW = std::max(FrameWidth(), Composed.Width()), FH = std::max(FrameHeight(), Composed.Height());
+    Picture.SetSize(FW, FH);
+    Picture.Clear(0xFF000000u);
+    Composed.SetDrawMode(dmOpaque);
+    Picture.Draw((FW - Composed.Width()) / 2, (FH - Composed.Height()) / 2, Composed);
   }
   if (Picture.Empty()) return false;
-  TPoint DAR(1, 1);
   bool Title = false;
-  if (PPlayerItemCopy Item = C->ItemCopy()) {
-    if (Item->TypeItem == tiVideo && Item->DARUserInfo.X != 0 && Item->DARUserInfo.Y != 0) DAR = Item->DARUserInfo;
-    Title = Item->TypeItem == tiTitle;
+  if (PPlayerItemCopy Item = C->ItemCopy()) Title = Item->TypeItem == tiTitle;
+  Picture.SetDrawMode(dmOpaque);
+  Picture.ResetAlpha();
+  {
+    std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
+    if (Title) {
+      // A title's page goes onto a copy that is then blended over the picture.
+      TBitmap32 Second;
+      Second.Assign(Picture);
+      Page->Print(&Second);
+      Second.SetDrawMode(dmBlend);
+      Second.SetMasterAlpha(255);
+      Picture.Draw(0, 0, Second);
+    } else {
+      Page->Print(&Picture);
+    }
   }
-  if (DAR.X != 1 && DAR.Y != 1) {
-    const int32_t H = Picture.Height();
-    const int32_t W = std::max(1, static_cast<int32_t>(Round(double(H) * DAR.X / DAR.Y)));
+  // The preview composes at its own size, at the clip's display shape; the file has the project's
+  // frame size.
+  const int32_t W = VideoWidth(), H = VideoHeigth();
+  if (W > 0 && H > 0 && (W != Picture.Width() || H != Picture.Height())) {
     Picture.SetResampler(TResampler(TResamplerClass::TLinearResampler));
     Out.SetSize(W, H);
     Out.Draw(TRect(0, 0, W, H), Picture.BoundsRect(), Picture);
@@ -62,20 +95,6 @@ bool TMainForm::CurrentFramePicture(TBitmap32& Out) {
     Out.Assign(Picture);
   }
   Out.SetDrawMode(dmOpaque);
-  if (TPlxPage* Page = FirstCanvasPage(PlxView())) {
-    std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
-    if (Title) {
-      // A title's page goes onto a copy that is then blended over the picture.
-      TBitmap32 Second;
-      Second.Assign(Out);
-      Page->Print(&Second);
-      Second.SetDrawMode(dmBlend);
-      Second.SetMasterAlpha(255);
-      Out.Draw(0, 0, Second);
-    } else {
-      Page->Print(&Out);
-    }
-  }
   return true;
 }
 

@@ -401,6 +401,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
       ViewBracket.Object = PlxProjectView->View();
       ViewBracket.Object->BeginUpdate();
     }
+    uint64_t Drawn = 0;
     {
       TFrameLock Lock(F, "TimerViewTimer");
       if (!Slot->ComposeDue(F)) {
@@ -408,6 +409,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
         return;
       }
       FSource->Assign(F.BmpEff);
+      Drawn = F.BmpEff.ContentGeneration();
     }
     if (Next) {
       NextSlot->AdvancePlayFrame(Next->CurrentPTS(), -1, true, "TimerViewTimer 2");
@@ -436,6 +438,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
       if (Page.Bitmap()) {
         Page.Bitmap()->Assign(*FSource);
         if (Item->Transition.Duration > 0 && !Item->BlurInfo.UseBackgroundBlur) Page.Bitmap()->ResetAlpha();
+        FPageBlended = {Drawn, Page.Bitmap()->ContentGeneration()};
       }
       Page.EndUpdate(0);
     }
@@ -444,6 +447,13 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
   // The plain picture.
   SetSound(Main, MainItem, PTS, 1.0);
   if (TVideoEffectsManager* M = Slot->EffectsManager(); M && !M->IsActive().Empty()) TimerView->SetEnabled(false);
+  // A standing view keeps the picture it shows while the play frame holds no decoded picture (the
+  // ring was emptied for a seek or a change of the clip's settings): drawing it would show the
+  // emptied frame's colour until the new picture came.
+  if (!Playing && F.PTS.load() == PlayersNoPTS) {
+    FUpdatePosition = true;
+    return;
+  }
   if (!Playing && !FViewComposesHere && PreviewComposeAside(*Slot, Slot->IdxFramePlay(), this)) {
     FUpdatePosition = true;
     Aside = true;

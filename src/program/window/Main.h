@@ -1481,6 +1481,10 @@ public:
   struct TPageShown {
     uint64_t Frame = 0, Page = 0;
   } FPageShown;
+  // The main slot's composed frame the page's picture was last blended from in a transition, and the
+  // picture it left: while both still hold, the page shows that frame's transition (the frame
+  // snapshot takes it).
+  TPageShown FPageBlended;
   bool FStart = true;
   bool FLockResizeTimeLine = true;
   bool FLoadItem = false;
@@ -1748,8 +1752,10 @@ public:
 
   // ==== Saving the current frame (program/preview/MainFrameSave.cpp) ====
   void ButtonFrameSaveClick();
-  // The picture the preview shows: the main slot's composed frame at the clip's display shape with
-  // the canvas's first page printed on it (a title's page blended over a copy). False without one.
+  // The picture the preview shows at the position: the view's picture of the main slot's composed
+  // frame (at the clip's display shape, in the transition it stands in) with the canvas's first page
+  // printed on it (a title's page blended over a copy), at the project's frame size. False while the
+  // position's frame holds no decoded picture.
   bool CurrentFramePicture(TBitmap32& Picture);
   // "Кадр <file> (hh-mm-ss.zzz)" for the main player's file at the position bar.
   QString FrameSaveProposedName();

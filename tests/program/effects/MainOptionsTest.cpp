@@ -25,6 +25,7 @@
 #include "engine/panzoom/PanZoomPresets.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "program/window/Main.h"
+#include "program/OptionsPanelSupport.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsSimple.h"
 #include "engine/preview/Players.h"
@@ -62,14 +63,7 @@ public:
   // Selects Index and opens the panel on Category through the edit button.
   TFormOptions* Open(int32_t Index, TOptionsCategory Category) {
     SelectOnlyClip(Index);
-    QTest::mouseClick(W->SpeedButtonOptions, Qt::LeftButton);
-    EXPECT_TRUE(IsFormOptionsVisible());
-    if (!FormOptions) return nullptr;
-    TImageButton* B = std::array<TImageButton*, 5>{FormOptions->ButtonCtgGeneral, FormOptions->ButtonCtgSpeed,
-                                                  FormOptions->ButtonCtgQuality, FormOptions->ButtonCtgImprovement,
-                                                  FormOptions->ButtonCtgMotion}[size_t(Category)];
-    FormOptions->ButtonCtgGeneralClick(B);
-    return FormOptions;
+    return OpenOptionsPanel(*W, Category);
   }
   // The motion page opened on the clip at Index with no motion set, its browser filled.
   TFormOptions* OpenMotionWithoutMotion(int32_t Index) {

@@ -8,6 +8,7 @@
 
 #include "Dialogs/DlgFinalSave/DlgFinalSave.h"
 #include "program/window/Main.h"
+#include "program/FrameSaveSupport.h"
 #include "program/MainOverlaySupport.h"
 #include "program/MainWindowClips.h"
 #include "controls/ImageButton.h"
@@ -90,9 +91,9 @@ int32_t DifferentPixels(const TBitmap32& A, const TBitmap32& B) {
 
 }  // namespace
 
-// A real anamorphic clip, 720 x 576 shown at 16 : 9: the picture is widened to 1024 x 576, and a
-// text layer over the position is in it and in the saved file. Saving while playing leaves the
-// preview paused; Cancel while playing plays on. The proposed name, accepted as it stands, is a JPEG
+// A real anamorphic clip, 720 x 576 shown at 16 : 9 in a project of 1024 x 576: the picture is
+// saved at 1024 x 576, and a text layer over the position is in it and in the saved file. Saving
+// while playing leaves the preview paused; Cancel while playing plays on. The proposed name, accepted as it stands, is a JPEG
 // file although it ends in the position's milliseconds.
 TEST(MainFrameSave, AClipsPictureWithItsOverlayInTheFile) {
   const QString Clip = MakeMediaFile(QStringLiteral("snapshot-720x576.mp4"),
@@ -103,6 +104,8 @@ TEST(MainFrameSave, AClipsPictureWithItsOverlayInTheFile) {
   TVideoItemFile* V = W.B.AddVideo(Clip);
   ASSERT_NE(V, nullptr);
   V->DARUserInfo = TPoint(16, 9);
+  W.Main.SetVideoWidth(1024);
+  W.Main.SetVideoHeigth(576);
   W.MakePlayers(720, 576);
   W.Main.FFPlayersSeek(400000, true, true);
   ASSERT_EQ(W.P->FilePlayIndex(), 0);
@@ -132,23 +135,8 @@ TEST(MainFrameSave, AClipsPictureWithItsOverlayInTheFile) {
     W.Main.ButtonPlayClick(W.Main.ButtonPlay);
     ASSERT_TRUE(WaitFor([&] { return W.P->Playing(); }, 60));
     QString File = C.Name ? Dir + QString::fromLatin1(C.Name) + QStringLiteral(".jpg") : QString();
-    int FinalShown = 0;
-    AnswerModalsDuring<QDialog>([&] { W.Main.ButtonFrameSaveClick(); },
-                                [&](QDialog* D) {
-                                  if (auto* Files = qobject_cast<QFileDialog*>(D)) {
-                                    if (!C.Save) return Files->reject();
-                                    // The name typed as a user types it, or the one proposed.
-                                    Files->setDirectory(Dir);
-                                    if (C.Name)
-                                      Files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(File);
-                                    static_cast<QDialog*>(Files)->accept();
-                                  } else if (qobject_cast<TFormFinalSave*>(D)) {
-                                    ++FinalShown;
-                                    D->reject();
-                                  } else {
-                                    D->done(-99);
-                                  }
-                                });
+    // The name typed as a user types it, or the one proposed.
+    const int FinalShown = AnswerFrameSave([&] { W.Main.ButtonFrameSaveClick(); }, C.Save, Dir, C.Name ? File : QString());
     EXPECT_EQ(FinalShown, C.Save ? 1 : 0);
     if (C.WantPlaying) {
       EXPECT_TRUE(WaitFor([&] { return W.P->Playing(); }, 60));

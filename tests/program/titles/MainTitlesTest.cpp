@@ -613,10 +613,11 @@ QStringList ShippedDocumentLayers(const QString& LayersData, const QString& Fold
 // The player and the timeline's cursor at Ms, as a click on the timeline puts them.
 void ShippedCursorTo(TMainForm& W, int64_t Ms) {
   W.InitTimesOffset();
-  W.FFPlayersSeek(Ms * 1000, true, false);
+  // The next clip prepared too, so that a time inside a transition shows it as the preview does.
+  W.FFPlayersSeek(Ms * 1000, true, true);
   W.SetProgressBarPosition(Ms);
   W.TimeLineEx->SetTimePosition(Ms);
-  WaitFor([&] { return !W.FFPlayers->Seeking(true); });
+  WaitFor([&] { return !W.FFPlayers->Seeking(true) && !W.FFPlayers->IsBusy(); });
   QApplication::processEvents();
 }
 
