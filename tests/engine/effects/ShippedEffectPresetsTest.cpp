@@ -25,6 +25,7 @@
 #include "foundation/SimploXML.h"
 #include "foundation/ContainerFile.h"
 #include "platform/base/Folders.h"
+#include "plx/PlxUtils.h"
 #include "support/PixelTestSupport.h"
 
 namespace {
@@ -139,15 +140,23 @@ TEST(ShippedEffectPresets, EveryPresetPaintsTheKnownPicture) {
   for (const QString& file : ShippedEffPresetFiles()) {
     SCOPED_TRACE(file.toStdString());
     const bool none = QFileInfo(file).fileName() == QLatin1String("No_Effects.eff");
+    // A shake draws its offsets from this thread's generator when it is made: from the generator's
+    // start, so that what ran before in this process decides none of them.
+    PlxThreadRandom() = TPlxRandom{};
     TVideoEffectsManager chain;
     chain.LoadPresetFromFile(file);
     if (chain.UsedDinamicEffects()) {
-      // A moving preset changes the picture, and not the same way all through its first second.
+      // A moving preset changes the picture, and not the same way all through its first second
+      // (every frame of it painted: a shake's step may land on the same offset a few times).
       const std::vector<TColor32> first = ShippedPaintOnWorker(chain, source, 0);
-      const std::vector<TColor32> middle = ShippedPaintOnWorker(chain, source, 520000);
-      const std::vector<TColor32> later = ShippedPaintOnWorker(chain, source, 1000000);
-      EXPECT_TRUE(first != Pixels(source) || later != Pixels(source));
-      EXPECT_FALSE(first == middle && middle == later);
+      bool changes = false, moves = false;
+      for (int64_t Us = 0; Us <= 1000000; Us += 40000) {
+        const std::vector<TColor32> frame = Us == 0 ? first : ShippedPaintOnWorker(chain, source, Us);
+        changes = changes || frame != Pixels(source);
+        moves = moves || frame != first;
+      }
+      EXPECT_TRUE(changes);
+      EXPECT_TRUE(moves);
       continue;
     }
     if (ShippedDrawsAtRandom(chain)) {
