@@ -461,8 +461,9 @@ TEST(FFEncoder, NothingOfTheTargetNameBeforeTheFileIsComplete) {
   EXPECT_EQ(partFiles(), 0);
 }
 
-// A run paused after its last frame replaces no older file at the target while the pause lasts:
-// the resumed run puts its file in place, a stop leaves the older one and no temporary file.
+// A run paused once its file is written whole replaces no older file at the target while the
+// pause lasts: the resumed run puts its file in place, a stop leaves the older one and no
+// temporary file.
 TEST(FFEncoder, APausedRunPutsNoFileInPlace) {
   const QString dir = MakeTestDir(QStringLiteral("paused-end"));
   const QByteArray older("an older file");
@@ -472,30 +473,38 @@ TEST(FFEncoder, APausedRunPutsNoFileInPlace) {
     ASSERT_TRUE(WriteTestFile(output, older));
     TFrameInputAdapter adapter;
     adapter.TriggerEventInMainThread = false;
-    TFFEncoder encoder;
-    // Paused by the reader itself as the input ends: every frame is in, nothing is left to hold
-    // but the end of the task.
+    std::atomic<bool> inputEnded{false}, ended{false}, finished{false};
     adapter.OnReadFrameCanvas = [&](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
       if (Info.FrameNumber >= 5) {
-        encoder.Pause();
+        inputEnded = true;
         return FFReadEnd;
       }
       Canvas.Clear(0xFF406080);
       return 0;
     };
+    TFFEncoder encoder;
+    // Raised on the worker: the task's last progress comes once the file is written whole, and
+    // the pause taken there leaves nothing to hold but the file's way into place.
+    encoder.TriggerEventInMainThread = false;
+    encoder.OnProgress = [&](TObject*, TProgressInfo*) {
+      if (inputEnded) encoder.Pause();
+    };
+    encoder.OnTerminate = [&](TObject*, const TTerminateInfo& Info) {
+      if (Info.TaskIndex >= 0) return;
+      finished = Info.Finished;
+      ended = true;
+    };
     const int32_t task = encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 64x48 -r 25"));
     ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
     ASSERT_GE(encoder.SetOutput(task, output, OutputWith(QStringLiteral("-c:v ffv1"))), 0);
-    TRun run;
-    run.Attach(encoder);
     encoder.Start(1);
-    ASSERT_TRUE(WaitForEncoder([&] { return encoder.HeldByPause() > 0 || run.Ended(); }));
-    EXPECT_FALSE(run.Ended());
+    ASSERT_TRUE(WaitForEncoder([&] { return encoder.HeldByPause() > 0 || ended; }));
+    EXPECT_FALSE(ended.load());
     EXPECT_EQ(ReadTestFile(output), older);
     if (resume) {
       encoder.Resume();
-      ASSERT_TRUE(WaitForEncoder([&] { return run.Ended(); }));
-      EXPECT_TRUE(run.Last().Finished);
+      ASSERT_TRUE(WaitForEncoder([&] { return ended.load(); }));
+      EXPECT_TRUE(finished.load());
       EXPECT_EQ(ReadTestFile(output).left(4), QByteArray("\x1A\x45\xDF\xA3"));  // Matroska
     } else {
       encoder.Stop(true);
