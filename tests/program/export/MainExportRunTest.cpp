@@ -389,13 +389,14 @@ TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
     const char* Name;
   };
   // A cancel early in the run, at once as the run begins, and one whose question stays open
-  // until the run is seen held (a run that went on meanwhile would end and replace the target).
+  // until the run is seen paused (a run that went on meanwhile would end and replace the target).
   for (const char* Name : {"missing", "slide", "cancel", "cancel at the start", "cancel held", "unwritable"}) {
     SCOPED_TRACE(Name);
     TExportProject T(QStringLiteral("export-fail-%1").arg(QLatin1String(Name)));
     TMainForm& F = *T.Form;
     TExportScript S;
     TFFEncoder* Held = nullptr;
+    TFormCreateVideo* Asking = nullptr;
     S.Choose = [](TFormCreateVideo* D) { TypeFrameSize(D, QStringLiteral("320x240")); };
     const QString Dir = T.Folder + QStringLiteral("target/");
     QDir().mkpath(Dir);
@@ -430,11 +431,12 @@ TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
           if (!D->frmMain || !D->frmMain->FFEncoderMain || !D->frmMain->FFEncoderMain->Working() || D->GaugeVideo() <= 0)
             return false;
           Held = D->frmMain->FFEncoderMain.get();
+          Asking = D;
           return true;
         };
-        // Answered once the main encoder's workers stand held, or once it no longer works (the run
-        // ended under the question: the test fails below).
-        S.AnswerStopWhen = [&] { return Held->HeldByPause() > 0 || !Held->Working(); };
+        // Answered once the run stands paused under the question, or once its main encoder no
+        // longer works (the run ended under the question: the test fails below).
+        S.AnswerStopWhen = [&] { return Asking->PauseTag() == 1 || !Held->Working(); };
       }
     } else {
       // A folder below a plain file can be made by nobody.
