@@ -11,23 +11,6 @@
 #include "controls/ControlTestSupport.h"
 #include "controls/DlgProgressEvent.h"
 
-namespace {
-
-// A loop that a blocked UI thread would never leave: it ends after a minute at the latest (a guard
-// against a hang, never a bound on speed), and the test then fails on its result.
-template <class Pred>
-bool ProgressWaitUntil(Pred Done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!Done()) {
-    if (clock.elapsed() > 60000) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-}  // namespace
-
 TEST(FormProgressEvent, HasItsLayout) {
   THostWindow host(800, 600);
   TFormProgressEvent form(host());
@@ -66,7 +49,8 @@ TEST(FormProgressEvent, CancelDuringTheRoutineWaitsForItsReturn) {
   bool returned = false;
   bool sawStop = false;
   form.OnProgressEvent = [&](TObject*) {
-    QTimer::singleShot(20, form.ButtonCancel, [&] { form.ButtonCancel->click(); });
+    // Pressed from the routine's own message loop.
+    QTimer::singleShot(0, form.ButtonCancel, [&] { form.ButtonCancel->click(); });
     QElapsedTimer clock;
     clock.start();
     while (!form.Stop.load() && clock.elapsed() < 60000) form.ProcessMessages();
@@ -91,7 +75,8 @@ TEST(FormProgressEvent, CancelDuringTheRoutineWaitsForItsReturn) {
 TEST(FormProgressEvent, WithoutRoutineStaysOpenUntilCancel) {
   THostWindow host;
   TFormProgressEvent form(host());
-  QTimer::singleShot(300, &form, [&] {
+  // Open once its loop runs; closed by nothing but the button.
+  QTimer::singleShot(0, &form, [&] {
     EXPECT_TRUE(form.isVisible());
     form.ButtonCancel->click();
   });
@@ -147,13 +132,15 @@ TEST(FormProgressEvent, DestructionStopsAndJoinsTheWorker) {
   std::atomic<bool> stopped{false};
   {
     auto* form = new TFormProgressEvent(host());
-    form->OnProgressWork = [&](TProgressWork& Work) {
+    form->OnProgressWork = [&, form](TProgressWork& Work) {
+      // Running: the window is closed under it, and the worker waits for its stop.
+      Work.Post([form] { form->done(mrNone); });
       while (!Work.Stopped()) std::this_thread::yield();
       stopped = true;
     };
-    QTimer::singleShot(200, form, [form] { form->done(mrNone); });
     form->ShowModal();
     delete form;
   }
-  EXPECT_TRUE(ProgressWaitUntil([&] { return stopped.load(); }));
+  // Joined by the destruction: the worker has ended by then.
+  EXPECT_TRUE(stopped.load());
 }

@@ -27,6 +27,7 @@ struct TExportScript {
   std::function<void(TFormCreateVideo*)> Choose;       // picks the entry and quality on the dialog's pages
   std::function<bool(TFormCreateVideo*)> CancelWhen;   // during the run: True presses Cancel
   int32_t Answer = IDYES;                              // the answer to a question
+  std::function<bool()> AnswerStopWhen;               // the stop question stays open until it holds
   QStringList Messages;                                // every message box's text
   bool Cancelled = false;
   int32_t EndPage = -1;                                // the dialog's page when it closed
@@ -47,9 +48,12 @@ struct TExportScript {
       QWidget* W = QApplication::activeModalWidget();
       if (auto* Box = qobject_cast<TMessageForm*>(W)) {
         if (Box->property("answered").toBool()) return;
+        const QString Text = Box->findChild<QLabel*>(QStringLiteral("Message"))->text();
+        const bool Question = Text == TxtConvertConfirmStopConversion;
+        if (Question && AnswerStopWhen && !AnswerStopWhen()) return;
         Box->setProperty("answered", true);
-        Messages << Box->findChild<QLabel*>(QStringLiteral("Message"))->text();
-        const int32_t A = Messages.last() == TxtConvertConfirmStopConversion ? Answer : IDOK;
+        Messages << Text;
+        const int32_t A = Question ? Answer : IDOK;
         QTimer::singleShot(0, Box, [Box, A] { Box->done(A); });
       } else if (auto* Missing = qobject_cast<QMessageBox*>(W)) {
         // The missing files' message: recorded and closed without a search.

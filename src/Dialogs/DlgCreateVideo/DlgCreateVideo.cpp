@@ -431,8 +431,7 @@ void TFormCreateVideo::closeEvent(QCloseEvent* Event) {
     return;
   }
   // FormCloseQuery: a run on the progress page is stopped only when the user says so.
-  if (ActivePage() == pageProgress && !ConvertExceptionFlag && !FNoCloseQuery &&
-      ShowMessageBox(TxtConvertConfirmStopConversion, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+  if (ActivePage() == pageProgress && !ConvertExceptionFlag && !FNoCloseQuery && !ConfirmStop()) {
     Event->ignore();
     return;
   }
@@ -441,6 +440,23 @@ void TFormCreateVideo::closeEvent(QCloseEvent* Event) {
   Event->accept();
   QDialog::done(ActivePage() == pageEndConvert ? QDialog::Accepted : QDialog::Rejected);
   FClosing = false;
+}
+
+bool TFormCreateVideo::ConfirmStop() {
+  if (FAskingStop) return false;
+  // Held while the user decides: a run that went on could finish and replace the target meanwhile.
+  const bool Hold = SpeedButtonPauseTag == 0;
+  if (Hold) SpeedButtonPauseClick();
+  FAskingStop = true;
+  const bool Stop = ShowMessageBox(TxtConvertConfirmStopConversion, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  FAskingStop = false;
+  if (Stop) return true;
+  if (Hold && SpeedButtonPauseTag == 1) SpeedButtonPauseClick();
+  if (FEndHeld) {
+    FEndHeld = false;
+    EndConvert(FEndHeldSender);
+  }
+  return false;
 }
 
 void TFormCreateVideo::FormClose() {
@@ -459,9 +475,12 @@ void TFormCreateVideo::FormClose() {
   if (PicToVideo) PicToVideo->StopAll();
   if (frmMain) {
     if (frmMain->FAudioConverter && frmMain->FAudioConverter->Working()) frmMain->FAudioConverter->Stop();
+    // Whatever stage the job is in (between two stages no encoder works), a close on the progress
+    // page stops it and removes what it made.
     const bool encoding = (frmMain->FFEncoderMain && frmMain->FFEncoderMain->Working()) ||
                           (frmMain->FFEncoderChromakey && frmMain->FFEncoderChromakey->Working());
-    if (encoding && ActivePage() == pageProgress) frmMain->ButtonStopClick();
+    if ((encoding || frmMain->Verdict() == TRenderVerdict::rvRunning) && ActivePage() == pageProgress)
+      frmMain->ButtonStopClick();
   }
 }
 
@@ -514,6 +533,12 @@ void TFormCreateVideo::SetPreview(const TBitmap32& Frame) {
 
 void TFormCreateVideo::EndConvert(TfrmMain* Sender) {
   if (FEndConvertDone) return;
+  if (FAskingStop) {
+    // Shown, or dropped by a stop, once the user has answered.
+    FEndHeld = true;
+    FEndHeldSender = Sender;
+    return;
+  }
   FEndConvertDone = true;
   // The windows the run minimised come back whatever its end.
   for (const QPointer<QWidget>& W : MinimizedWindows)

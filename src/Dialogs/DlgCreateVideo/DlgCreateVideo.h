@@ -272,4 +272,11 @@ private:
   bool FEndConvertDone = false;
   bool FClosing = false;
   bool FRunStarted = false;
+  // While the stop question is asked the run is held and its end waits for the answer.
+  bool FAskingStop = false;
+  bool FEndHeld = false;
+  TfrmMain* FEndHeldSender = nullptr;
+  // The stop question on the progress page: the run paused while it is asked, resumed after "No";
+  // an end the run reached meanwhile follows then. True when the user stops the run.
+  bool ConfirmStop();
 };

@@ -656,6 +656,9 @@ public:
   bool WaitFirstFrameTaken(int32_t Source);
   // How many sources (the first ones, in order) have their decode tasks set up. Any thread.
   int32_t PreparedSources();
+  // The source whose first-frame wait (WaitFirstFrameTaken) the preparer stands in now, -1 when it
+  // stands in none. Any thread.
+  int32_t PreparerWaitsAt();
   // Sets source I's decode task up from its plan: its input opened and checked, its output and
   // hooks set. False (the job failed) when it cannot be. Any thread; one source at a time.
   bool PrepareSourceTask(int32_t I);
@@ -963,13 +966,14 @@ private:
   // Wakes the preparer's waits to look at the job's state again (its first frame, a failure).
   void WakePreparer();
   std::thread FPreparer;
-  std::mutex FPrepareLock;  // guards the five fields below
+  std::mutex FPrepareLock;  // guards the six fields below
   std::condition_variable FPrepareWake;
   int32_t FPrepared = 0;       // sources 0 .. FPrepared - 1 have their tasks
   int32_t FPrepareWanted = 0;  // the composer wants this many
   int32_t FPrepareNeeded = 0;  // the composer waits for this many now
   bool FPrepareStop = false;
   bool FPrepareFailed = false;
+  int32_t FPrepareWaitsAt = -1;  // WaitFirstFrameTaken's source while the preparer waits there
   // The abort's clean-up after StopWorkers.
   void CleanUpAfterStop();
   void FinishFailure(uint64_t ForGeneration);

@@ -408,13 +408,20 @@ bool TfrmMain::WaitFirstFrameTaken(int32_t Source) {
   // waiting for a source, a failure and the preparer's stop (every stop of the job) wake the wait.
   std::unique_lock lock(FPrepareLock);
   const auto Go = [&] { return Source == 0 || FMainFrames.load() > 0 || FPrepareNeeded > Source; };
+  FPrepareWaitsAt = Source;
   FPrepareWake.wait(lock, [&] { return Go() || FPrepareStop || FFailing || StopConvert; });
+  FPrepareWaitsAt = -1;
   return Go() && !FPrepareStop && !FFailing && !StopConvert;
 }
 
 int32_t TfrmMain::PreparedSources() {
   std::lock_guard lock(FPrepareLock);
   return FPrepared;
+}
+
+int32_t TfrmMain::PreparerWaitsAt() {
+  std::lock_guard lock(FPrepareLock);
+  return FPrepareWaitsAt;
 }
 
 void TfrmMain::WakePreparer() {

@@ -834,6 +834,7 @@ void TWaveListWorker::FindNextWork() {
   } catch (...) {
     Job.reset();
   }
+  if (!Job) ++FIdleRounds;
   {
     std::lock_guard Guard(FLock);
     FAnswer = Job;

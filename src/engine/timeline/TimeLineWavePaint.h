@@ -258,6 +258,9 @@ public:
   bool Paused() const { return IsPauseExtract; }
   // The decodes begun so far.
   int64_t Extractions() const { return FExtractions.load(); }
+  // UI thread: the walks of the lists that found nothing to do (paused, or every item covered or
+  // waiting for a change). Every hand-over of earlier work has reached its item by the next one.
+  int64_t IdleRounds() const { return FIdleRounds; }
 
 protected:
   struct TJob;
@@ -314,6 +317,7 @@ private:
   int32_t FSentPos = 0;
   const std::atomic<bool>* FCancel = nullptr;
   // UI thread only.
+  int64_t FIdleRounds = 0;
   std::shared_ptr<TJob> FRunning;
   TWavePaintData FStaging;
   uint64_t FAppliedSerial = 0;  // the item the last hand-over reached (0: none)

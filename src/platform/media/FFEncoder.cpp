@@ -2462,6 +2462,9 @@ void TFFEncoder::RunWorkers(int32_t ThreadCount) {
         }
       }
       const TTask& task = *tasks[i];
+      // A paused run puts no finished file in place: the file appears once the run goes on, and a
+      // stop meanwhile leaves the target as it was.
+      if (ok && !tempFile.isEmpty()) ok = FShared->Continue();
       if (ok && !tempFile.isEmpty()) {
         if (std::rename(QFile::encodeName(tempFile).constData(), QFile::encodeName(task.OutputFile).constData()) != 0) {
           ok = false;

@@ -114,6 +114,8 @@ public:
   // ends too); its encoder is closed apart, so the stop does not wait for frames its encoder's
   // threads had begun.
   void Stop(bool Wait);
+  // A pause holds the workers at their next frame, and a task that has finished keeps its file
+  // apart until Resume: the target is replaced only by a run that goes on.
   void Pause();
   void Resume();
   bool Paused() const { return FPaused; }

@@ -247,10 +247,30 @@ TEST(FormCreateVideo, ClosingDuringARunAsks) {
   TDialogFixture f;
   f.Dialog->show();
   f.Dialog->SetActivePage(TFormCreateVideo::pageProgress);
+  // The run is held while the question is open and goes on after "No"; an end the run reaches
+  // meanwhile waits for the answer, and "Yes" drops it: no end page, nothing reported as made.
   for (const int32_t answer : {IDNO, IDYES}) {
-    EXPECT_EQ(ShownMessage([&] { f.Dialog->SpeedButtonExitClick(); }, answer), TxtConvertConfirmStopConversion);
+    SCOPED_TRACE(answer);
+    QString shown;
+    int32_t pausedWhileAsked = -1;
+    WithModal<TMessageForm, int>(
+        [&] {
+          f.Dialog->SpeedButtonExitClick();
+          return 0;
+        },
+        [&](TMessageForm* Box) {
+          shown = Box->findChild<QLabel*>(QStringLiteral("Message"))->text();
+          pausedWhileAsked = f.Dialog->PauseTag();
+          if (answer == IDYES) f.Dialog->EndConvert(nullptr);
+          Box->done(answer);
+        });
+    EXPECT_EQ(shown, TxtConvertConfirmStopConversion);
+    EXPECT_EQ(pausedWhileAsked, 1);
     EXPECT_EQ(f.Dialog->isVisible(), answer == IDNO);
+    if (answer == IDNO) EXPECT_EQ(f.Dialog->PauseTag(), 0);
   }
+  EXPECT_NE(f.Dialog->ActivePage(), TFormCreateVideo::pageEndConvert);
+  EXPECT_FALSE(f.Main.Calls.contains(QStringLiteral("SetConvFlag 1")));
   EXPECT_TRUE(f.Main.Calls.contains(QStringLiteral("SetAutosaveEnabled 1")));
 }
 

@@ -14,6 +14,7 @@
 #include "engine/effects/EffectsPresetPreviewGen.h"
 #include "engine/effects/EffectsManager.h"
 #include "platform/base/MainThread.h"
+#include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
 namespace {
@@ -50,10 +51,7 @@ protected:
   }
   template <class F>
   static void WaitFor(F Done) {
-    while (!Done()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      QTest::qWait(2);
-    }
+    ASSERT_TRUE(::WaitFor(Done));
   }
   QTemporaryDir Dir;
   std::vector<QString> Files;

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QThread>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
@@ -1046,8 +1046,14 @@ TEST(SplicerClassElements, APackedFilePutInPlaceLeavesATargetWithTheSameBytes) {
                    ? std::make_pair(S.st_ino, S.st_mtim.tv_nsec + S.st_mtim.tv_sec * 1000000000LL)
                    : std::make_pair(ino_t(0), 0LL);
       };
+      // Dated back: a placing that rewrites the target in place dates it anew.
+      if (C.Before) {
+        QFile Dated(Target);
+        ASSERT_TRUE(Dated.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(Dated.setFileTime(QDateTime::fromSecsSinceEpoch(981173106),
+                                      QFileDevice::FileModificationTime));
+      }
       const auto Before = Identity();
-      QThread::msleep(5);
       ASSERT_TRUE(Place());
       QFile F(Target);
       ASSERT_TRUE(F.open(QIODevice::ReadOnly));

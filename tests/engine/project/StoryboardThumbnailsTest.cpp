@@ -40,6 +40,7 @@
 #include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
 #include "support/ServiceSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -171,15 +172,10 @@ protected:
     const TBitmap32& b = *Frame(I)->Bitmap32;
     return b.Pixel(b.Width() / 2, b.Height() / 2);
   }
-  // Runs posted calls until Done holds or the renderer is idle with nothing queued (watchdog).
+  // Runs posted calls until Done holds (False after a guard against a hang).
   template <class F>
   bool PumpUntil(F Done) {
-    for (int i = 0; i < 3000; ++i) {
-      QCoreApplication::processEvents();
-      if (Done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return WaitFor(Done, 30);
   }
   void Start() { StartThumbnailThread(&Project, &Context, Workers); }
   std::vector<int32_t> Entries() {

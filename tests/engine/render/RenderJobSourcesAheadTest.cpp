@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QThread>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -84,8 +83,10 @@ struct TAheadJob {
     if (R.Status != TRenderJobStart::rjsStarted) return ::testing::AssertionFailure() << R.Message.toStdString();
     if (!WaitFor([&] { return Hold.IsHolding(); }, 120))
       return ::testing::AssertionFailure() << "the job never reached its first frame";
-    // Time for a preparer that went ahead at once to show it.
-    QThread::msleep(200);
+    // The preparer stands in its wait for the first frame before the second source: it has opened
+    // nothing ahead.
+    if (!WaitFor([&] { return F.PreparerWaitsAt() == 1; }, 120))
+      return ::testing::AssertionFailure() << "the preparer never waited for the first frame";
     return ::testing::AssertionSuccess();
   }
 };

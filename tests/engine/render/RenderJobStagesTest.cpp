@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "engine/project/SplicerClass.h"
@@ -452,14 +454,19 @@ class TStagesTestConverter : public IRenderAudioConverter {
 public:
   TStagesTestConverter() {
     FThread = std::thread([this] {
-      while (!FStop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::unique_lock L(FLock);
+      FWake.wait(L, [this] { return FStop.load(); });
     });
   }
   ~TStagesTestConverter() override { Stop(); }
   void Pause() override {}
   void Resume() override {}
   void Stop() override {
-    FStop = true;
+    {
+      std::lock_guard L(FLock);
+      FStop = true;
+    }
+    FWake.notify_all();
     if (FThread.joinable()) FThread.join();
   }
   bool Working() const override { return !FStop; }
@@ -469,6 +476,8 @@ public:
 
 private:
   std::atomic<bool> FStop{false};
+  std::mutex FLock;
+  std::condition_variable FWake;
   std::thread FThread;
 };
 

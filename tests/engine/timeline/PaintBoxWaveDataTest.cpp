@@ -3,28 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "engine/timeline/PaintBoxWaveData.h"
 #include "support/MediaFixtures.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-bool PbwPumpUntil(const std::function<bool()>& Done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!Done()) {
-    if (timer.elapsed() > 60000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+bool PbwPumpUntil(const std::function<bool()>& Done) { return WaitFor(Done, 60); }
 
 // 4 s of stereo at 48 kHz: silence in the first second of every two, a tone in the second.
 QString PbwToneWav() {

@@ -6,13 +6,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "engine/timeline/DlgHintPointVolume.h"
@@ -25,6 +23,7 @@
 #include "engine/timeline/VolumeEnvelope.h"
 #include "controls/ImageScrollBar.h"
 #include "support/MediaFixtures.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -664,13 +663,8 @@ TEST(TimeLineTracksPaint, AnExtractedFileShowsItsToneAndNotItsSilence) {
   r.C->TrackList->AddTrack(std::move(t), true);
   r.C->Resize();
   r.C->WavesResumeExtract();
-  QElapsedTimer guard;
-  guard.start();
-  while (!track->WavePaintData->EqualsTrack(track) && guard.elapsed() < 120000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(track->WavePaintData->EqualsTrack(track)) << "the workers handed the waveform over";
+  ASSERT_TRUE(WaitFor([&] { return track->WavePaintData->EqualsTrack(track); }, 120))
+      << "the workers handed the waveform over";
   r.C->Paint();
   const TBitmap32& buf = r.C->TimeLineBuffer;
   const TRect R = r.Rect(r.M(), 0);  // 90..290: the tone over 90..190

@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "engine/timeline/DlgHintPointVolume.h"
@@ -26,6 +23,7 @@
 #include "engine/timeline/TimeLineWavePaint.h"
 #include "engine/timeline/VolumeEnvelope.h"
 #include "support/MediaFixtures.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -149,16 +147,7 @@ void VlAddPoints(TVideoLayerTrack* T, std::initializer_list<TVolumePoint> Points
   for (const TVolumePoint& p : Points) T->VolumeMapControl->AddPoint(p, true);
 }
 
-bool VlPumpUntil(const std::function<bool()>& Done, int64_t GuardMs = 120000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!Done()) {
-    if (timer.elapsed() > GuardMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+bool VlPumpUntil(const std::function<bool()>& Done) { return WaitFor(Done, 120); }
 
 }  // namespace
 

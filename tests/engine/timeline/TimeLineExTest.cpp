@@ -23,6 +23,7 @@
 #include "controls/PosBar.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FormatSettings.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -488,8 +489,8 @@ TEST(TimeLineCursor, AMoveShowsOnlyTheOldAndNewColumnsAndLeavesTheWholePicture) 
   r.SkinCursor();
   r.C->show();
   // The first paints (and the throttle's late one) are over before the moves.
-  do QTest::qWait(10);
-  while (r.C->DeferredRepaintPending());
+  QApplication::processEvents();
+  ASSERT_TRUE(WaitFor([&] { return !r.C->DeferredRepaintPending(); }));
   QApplication::processEvents();
   struct TPaintSpy : QObject {
     std::vector<QRegion> Regions;

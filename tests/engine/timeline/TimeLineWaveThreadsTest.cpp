@@ -4,17 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <atomic>
-#include <chrono>
+#include <initializer_list>
 #include <sys/stat.h>
-#include <thread>
+#include <vector>
 
 #include "engine/project/ProjectLoadCache.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/timeline/TimeLineWavePaint.h"
+#include "platform/base/MainThread.h"
 #include "platform/media/FFDecoder.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
@@ -22,25 +22,22 @@
 namespace {
 
 // Runs the event loop until Done answers True (False when it never does: a guard, not a timing).
-bool TwtPumpUntil(const std::function<bool()>& Done, int64_t GuardMs = 120000) {
-  QElapsedTimer Timer;
-  Timer.start();
-  while (!Done()) {
-    if (Timer.elapsed() > GuardMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+bool TwtPumpUntil(const std::function<bool()>& Done) { return WaitFor(Done, 120); }
 
-// Runs the event loop for a while, letting workers take further rounds.
-void TwtPumpFor(int64_t Ms) {
-  QElapsedTimer Timer;
-  Timer.start();
-  while (Timer.elapsed() < Ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+// Runs the event loop until each worker has walked its lists once more and found nothing to do:
+// every hand-over of its earlier work has reached the items by then, and nothing further comes
+// until the lists change.
+bool TwtSettle(std::initializer_list<const TWaveListWorker*> Workers) {
+  std::vector<int64_t> Marks;
+  for (const TWaveListWorker* W : Workers) Marks.push_back(W->IdleRounds());
+  return WaitFor(
+      [&] {
+        size_t I = 0;
+        for (const TWaveListWorker* W : Workers)
+          if (W->IdleRounds() <= Marks[I++]) return false;
+        return true;
+      },
+      120);
 }
 
 // 4 s of 48 kHz stereo PCM: silence, a -6 dBFS tone, silence, tone, one second each.
@@ -280,7 +277,7 @@ TEST(WaveWorkers, TracksClipsAndVideosGetCoveringCachesOnce) {
                             Clip->WavePaintData->WaveData.data(), Video->WavePaintData->WaveData.data()};
   const int32_t Positions[] = {Cut->WavePaintData->WaveDataPos, Voice->WavePaintData->WaveDataPos,
                                Clip->WavePaintData->WaveDataPos, Mute->WavePaintData->WaveDataPos};
-  TwtPumpFor(1200);
+  ASSERT_TRUE(TwtSettle({&TrackWorker, &ClipWorker, &VideoWorker}));
   EXPECT_EQ(Peaks[0], Cut->WavePaintData->WaveData.data());
   EXPECT_EQ(Peaks[1], Voice->WavePaintData->WaveData.data());
   EXPECT_EQ(Peaks[2], Clip->WavePaintData->WaveData.data());
@@ -324,7 +321,7 @@ TEST(WaveWorkers, RemovedAndChangedItemsMidExtraction) {
   EXPECT_EQ(Clip->WavePaintData->FileName, Tone);
   EXPECT_NEAR(Clip->WavePaintData->WaveDataPos, 1764, 2);
   EXPECT_NEAR(TwtFirstAtLeast(*Clip->WavePaintData, 0, 64), 441, 1);
-  TwtPumpFor(600);
+  ASSERT_TRUE(TwtSettle({&TrackWorker, &ClipWorker}));
   EXPECT_EQ(Clip->WavePaintData->FileName, Tone);
   EXPECT_NEAR(Clip->WavePaintData->WaveDataPos, 1764, 2);
   // The removed track received nothing after it left its list.
@@ -344,7 +341,7 @@ TEST(WaveWorkers, PauseStopsOnlyNewWork) {
   TMusicTrack* Second = Music.GetTrack(Music.AddTrack(TwtTrack(Tone, 0, 4000), true));
   // The running extraction goes on to the end; the new track waits.
   ASSERT_TRUE(TwtPumpUntil([&] { return First->WavePaintData->EndTimeIsEndDecode; }));
-  TwtPumpFor(900);
+  ASSERT_TRUE(TwtSettle({&Worker}));
   EXPECT_TRUE(Second->WavePaintData->IsEmpty());
   Worker.ResumeExtract();
   ASSERT_TRUE(TwtPumpUntil([&] { return TwtCovered(Second); }));
@@ -390,9 +387,10 @@ TEST(WaveWorkers, ItemsOfOneFileTakeOneDecode) {
           return false;
       return true;
     });
-    TwtPumpFor(900);
+    const bool Idle = Settled && TwtSettle({&ClipWorker, &VideoWorker});
     SetProjectLoadCachesEnabled(true);
     ASSERT_TRUE(Settled);
+    ASSERT_TRUE(Idle);
     EXPECT_EQ(ClipWorker.Extractions(), Caches ? 2 : 5);
     EXPECT_EQ(VideoWorker.Extractions(), Caches ? 2 : 5);
     // Each cache is the one decoding its file alone gives; the items of one file hold one block of peaks.
@@ -436,7 +434,7 @@ TEST(WaveWorkers, FileChangedOnDiskIsDecodedAgain) {
   EXPECT_EQ(First->WavePaintData->EndTime, 4000);
   // A list without the file lets its result go: a clip of it added later decodes it again.
   Clips.Clear();
-  TwtPumpFor(1000);
+  ASSERT_TRUE(TwtSettle({&Worker}));
   AddAndSettle(2000);
   EXPECT_EQ(Worker.Extractions(), 3);
 }
@@ -461,7 +459,7 @@ TEST(WaveWorkers, FailedFileMarksEachOfItsClips) {
       if (!F->WavePaintData->IsErrorOpen) return false;
     return TwtCovered(Good);
   }));
-  TwtPumpFor(900);
+  ASSERT_TRUE(TwtSettle({&Worker}));
   EXPECT_EQ(Worker.Extractions(), 4);
   EXPECT_FALSE(Good->WavePaintData->IsErrorOpen);
 }
@@ -486,7 +484,7 @@ TEST(WaveWorkers, ClipsLeavingWhileTheirFileDecodes) {
   ASSERT_TRUE(Clips.DelFrame(Freed));
   TFrame* Last = Clips.GetFrame(0);
   ASSERT_TRUE(TwtPumpUntil([&] { return TwtCovered(Last) && Last->WavePaintData->EndTimeIsEndDecode; }));
-  TwtPumpFor(600);
+  ASSERT_TRUE(TwtSettle({&Worker}));
   EXPECT_EQ(Kept->WavePaintData->WaveDataPos, KeptPos);
   EXPECT_FALSE(Kept->WavePaintData->EndTimeIsEndDecode);
   EXPECT_EQ(Worker.Extractions(), 3);
@@ -509,7 +507,10 @@ TEST(WaveWorkers, DestroyingTheControlMidExtractionReturns) {
     Control.reset();
   }
   const int32_t Pos = Kept->WavePaintData->WaveDataPos;
-  TwtPumpFor(300);
+  // Every call the workers had queued runs before one queued now.
+  bool QueuedRan = false;
+  PostToMainThread([&] { QueuedRan = true; });
+  ASSERT_TRUE(TwtPumpUntil([&] { return QueuedRan; }));
   EXPECT_EQ(Kept->WavePaintData->WaveDataPos, Pos);
   EXPECT_FALSE(TracksExtracting.load());
   EXPECT_FALSE(ClipsExtracting.load());

@@ -323,7 +323,8 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
       if (way == wStop) {
         encoder.Pause();
         encoder.Start(1);
-        QTest::qWait(50);
+        // Its worker stands held by the pause.
+        if (!WaitForEncoder([&] { return encoder.HeldByPause() > 0; })) return 19;
         // The stop returns although the paused task would never end by itself (how soon is the
         // benchmarks' matter: a busy machine may take its time).
         encoder.Stop(true);
@@ -458,6 +459,59 @@ TEST(FFEncoder, NothingOfTheTargetNameBeforeTheFileIsComplete) {
   EXPECT_EQ(partsSeen, 1);      // the run wrote its hidden temporary file instead
   EXPECT_TRUE(QFileInfo(output).size() > 0);
   EXPECT_EQ(partFiles(), 0);
+}
+
+// A run paused once its file is written whole replaces no older file at the target while the
+// pause lasts: the resumed run puts its file in place, a stop leaves the older one and no
+// temporary file.
+TEST(FFEncoder, APausedRunPutsNoFileInPlace) {
+  const QString dir = MakeTestDir(QStringLiteral("paused-end"));
+  const QByteArray older("an older file");
+  for (const bool resume : {true, false}) {
+    SCOPED_TRACE(resume);
+    const QString output = dir + QStringLiteral("out%1.mkv").arg(resume);
+    ASSERT_TRUE(WriteTestFile(output, older));
+    TFrameInputAdapter adapter;
+    adapter.TriggerEventInMainThread = false;
+    std::atomic<bool> inputEnded{false}, ended{false}, finished{false};
+    adapter.OnReadFrameCanvas = [&](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+      if (Info.FrameNumber >= 5) {
+        inputEnded = true;
+        return FFReadEnd;
+      }
+      Canvas.Clear(0xFF406080);
+      return 0;
+    };
+    TFFEncoder encoder;
+    // Raised on the worker: the task's last progress comes once the file is written whole, and
+    // the pause taken there leaves nothing to hold but the file's way into place.
+    encoder.TriggerEventInMainThread = false;
+    encoder.OnProgress = [&](TObject*, TProgressInfo*) {
+      if (inputEnded) encoder.Pause();
+    };
+    encoder.OnTerminate = [&](TObject*, const TTerminateInfo& Info) {
+      if (Info.TaskIndex >= 0) return;
+      finished = Info.Finished;
+      ended = true;
+    };
+    const int32_t task = encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 64x48 -r 25"));
+    ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+    ASSERT_GE(encoder.SetOutput(task, output, OutputWith(QStringLiteral("-c:v ffv1"))), 0);
+    encoder.Start(1);
+    ASSERT_TRUE(WaitForEncoder([&] { return encoder.HeldByPause() > 0 || ended; }));
+    EXPECT_FALSE(ended.load());
+    EXPECT_EQ(ReadTestFile(output), older);
+    if (resume) {
+      encoder.Resume();
+      ASSERT_TRUE(WaitForEncoder([&] { return ended.load(); }));
+      EXPECT_TRUE(finished.load());
+      EXPECT_EQ(ReadTestFile(output).left(4), QByteArray("\x1A\x45\xDF\xA3"));  // Matroska
+    } else {
+      encoder.Stop(true);
+      EXPECT_EQ(ReadTestFile(output), older);
+    }
+    EXPECT_EQ(QDir(dir).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).size(), 0);
+  }
 }
 
 TEST(FFEncoder, FrameInputDeliversEveryFrameInOrder) {
@@ -837,8 +891,10 @@ TEST(FFEncoder, AdapterFreedOrStoppedWhileReading) {
   {
     auto adapter = std::make_unique<TFrameInputAdapter>();
     adapter->TriggerEventInMainThread = false;
-    adapter->OnReadFrameCanvas = [](TObject*, TBitmap32&, TInputFrameInfo& Info) -> int32_t {
-      QThread::msleep(2);
+    std::atomic<int> reads{0};
+    adapter->OnReadFrameCanvas = [&reads](TObject*, TBitmap32&, TInputFrameInfo& Info) -> int32_t {
+      ++reads;
+      QThread::msleep(2);  // slow frames: the task is still reading when its adapter goes
       return Info.FrameNumber < 100000 ? 0 : FFReadEnd;
     };
     TFFEncoder encoder;
@@ -848,7 +904,8 @@ TEST(FFEncoder, AdapterFreedOrStoppedWhileReading) {
     TRun run;
     run.Attach(encoder);
     encoder.Start(1);
-    QTest::qWait(100);
+    // Freed once the task reads it.
+    ASSERT_TRUE(WaitForEncoder([&] { return reads > 0; }));
     adapter.reset();
     ASSERT_TRUE(WaitForEncoder([&] { return run.Ended(); }));
     EXPECT_TRUE(run.Terminates.front().Exception);
@@ -1098,7 +1155,8 @@ TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
       if (c.End == eStopPaused) {
         encoder.Pause();
         const int before = taken;
-        QTest::qWait(50);
+        // Held: nothing is read further than the reader's queue ahead of the frame it stopped at.
+        ASSERT_TRUE(WaitForEncoder([&] { return encoder.HeldByPause() > 0 || run.Ended(); }));
         if (hooked) {
           EXPECT_LE(asked, before + 4);
         }

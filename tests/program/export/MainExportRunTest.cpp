@@ -388,17 +388,22 @@ TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
   struct TCase {
     const char* Name;
   };
-  for (const char* Name : {"missing", "slide", "cancel", "unwritable"}) {
+  // A cancel early in the run, at once as the run begins, and one whose question stays open
+  // until the run is seen paused (a run that went on meanwhile would end and replace the target).
+  for (const char* Name : {"missing", "slide", "cancel", "cancel at the start", "cancel held", "unwritable"}) {
     SCOPED_TRACE(Name);
     TExportProject T(QStringLiteral("export-fail-%1").arg(QLatin1String(Name)));
     TMainForm& F = *T.Form;
     TExportScript S;
+    TFFEncoder* Held = nullptr;
+    TFormCreateVideo* Asking = nullptr;
     S.Choose = [](TFormCreateVideo* D) { TypeFrameSize(D, QStringLiteral("320x240")); };
     const QString Dir = T.Folder + QStringLiteral("target/");
     QDir().mkpath(Dir);
     S.Target = Dir + QStringLiteral("video.mp4");
     const QByteArray Older("an older video");
     const std::string Case(Name);
+    const bool Cancel = Case.rfind("cancel", 0) == 0;
     if (Case == "missing") {
       QFile::remove(T.ClipB);
     } else if (Case == "slide") {
@@ -412,12 +417,27 @@ TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
       ASSERT_TRUE(Plain.open(QIODevice::WriteOnly));
       Plain.close();
       F.Editor->SetProgramTemp(T.Folder + QStringLiteral("plain/temp/"));
-    } else if (Case == "cancel") {
+    } else if (Cancel) {
       QFile Old(S.Target);
       ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
       Old.write(Older);
       Old.close();
-      S.CancelWhen = [](TFormCreateVideo* D) { return D->GaugeAudio() > 0 || D->GaugeVideo() > 0; };
+      if (Case == "cancel") {
+        S.CancelWhen = [](TFormCreateVideo* D) { return D->GaugeAudio() > 0 || D->GaugeVideo() > 0; };
+      } else if (Case == "cancel at the start") {
+        S.CancelWhen = [](TFormCreateVideo*) { return true; };
+      } else {
+        S.CancelWhen = [&](TFormCreateVideo* D) {
+          if (!D->frmMain || !D->frmMain->FFEncoderMain || !D->frmMain->FFEncoderMain->Working() || D->GaugeVideo() <= 0)
+            return false;
+          Held = D->frmMain->FFEncoderMain.get();
+          Asking = D;
+          return true;
+        };
+        // Answered once the run stands paused under the question, or once its main encoder no
+        // longer works (the run ended under the question: the test fails below).
+        S.AnswerStopWhen = [&] { return Asking->PauseTag() == 1 || !Held->Working(); };
+      }
     } else {
       // A folder below a plain file can be made by nobody.
       QFile Plain(T.Folder + QStringLiteral("plain"));
@@ -439,8 +459,8 @@ TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
       EXPECT_EQ(S.Messages[0].simplified(), TxtToolsVideoSaveErrorStopped.simplified());
       EXPECT_FALSE(QFileInfo::exists(S.Target));
       EXPECT_TRUE(QDir(Dir).isEmpty());
-    } else if (Case == "cancel") {
-      EXPECT_TRUE(S.Cancelled);
+    } else if (Cancel) {
+      ASSERT_TRUE(S.Cancelled);
       EXPECT_EQ(S.Messages, QStringList{TxtConvertConfirmStopConversion});
       QFile Old(S.Target);
       ASSERT_TRUE(Old.open(QIODevice::ReadOnly));
