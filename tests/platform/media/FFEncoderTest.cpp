@@ -323,7 +323,7 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
       if (way == wStop) {
         encoder.Pause();
         encoder.Start(1);
-        QTest::qWait(50);
+        if (!WaitForEncoder([&] { return encoder.HeldByPause() > 0; })) return 19;
         // The stop returns although the paused task would never end by itself (how soon is the
         // benchmarks' matter: a busy machine may take its time).
         encoder.Stop(true);
@@ -837,7 +837,9 @@ TEST(FFEncoder, AdapterFreedOrStoppedWhileReading) {
   {
     auto adapter = std::make_unique<TFrameInputAdapter>();
     adapter->TriggerEventInMainThread = false;
-    adapter->OnReadFrameCanvas = [](TObject*, TBitmap32&, TInputFrameInfo& Info) -> int32_t {
+    std::atomic<int> freedReads{0};
+    adapter->OnReadFrameCanvas = [&freedReads](TObject*, TBitmap32&, TInputFrameInfo& Info) -> int32_t {
+      ++freedReads;
       QThread::msleep(2);
       return Info.FrameNumber < 100000 ? 0 : FFReadEnd;
     };
@@ -848,7 +850,7 @@ TEST(FFEncoder, AdapterFreedOrStoppedWhileReading) {
     TRun run;
     run.Attach(encoder);
     encoder.Start(1);
-    QTest::qWait(100);
+    ASSERT_TRUE(WaitForEncoder([&] { return freedReads > 3; }));
     adapter.reset();
     ASSERT_TRUE(WaitForEncoder([&] { return run.Ended(); }));
     EXPECT_TRUE(run.Terminates.front().Exception);
@@ -1098,7 +1100,7 @@ TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
       if (c.End == eStopPaused) {
         encoder.Pause();
         const int before = taken;
-        QTest::qWait(50);
+        ASSERT_TRUE(WaitForEncoder([&] { return encoder.HeldByPause() > 0; }));
         if (hooked) {
           EXPECT_LE(asked, before + 4);
         }
