@@ -207,6 +207,7 @@ TEST(BassPlaylist, TrackCopiesAndLists) {
 // re-seeking to the host's time.
 TEST(BassPlaylist, PlaysItsTracksInOrder) {
   TWatchdog watchdog;
+  TTestClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::LocalTime));
   TPlaylistDevice device;
   TBassPlaylist list;
   const QString wav = IndexWav(QStringLiteral("pl48k.wav"), 48000, 2, 48000);
@@ -229,11 +230,16 @@ TEST(BassPlaylist, PlaysItsTracksInOrder) {
   list.Play();
   // Runs of consecutive frames heard: where each began and ended.
   std::vector<std::pair<int64_t, int64_t>> runs;
-  // The silences between the tracks run on the timers' clock, however long a busy machine makes
-  // them: the device is pulled until the last track was heard (the limit only guards against a hang).
+  // The silences between the tracks run on the timers' clock, which the test moves past each one
+  // it finds: the device is pulled until the last track was heard (the limit only guards against a
+  // hang).
   const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!(list.IndexTrack() == 3 && list.BassPlayer()->Mode() == bsmClose) &&
          std::chrono::steady_clock::now() < guard) {
+    if (list.TimerPending()) {
+      clock.Advance(1000);
+      ASSERT_TRUE(WaitFor([&] { return OneShotTimersWaiting() && list.CallbacksRunning() == 0; }));
+    }
     AudioEngine().WaitBuffered(60);
     const std::vector<int16_t> s = device.Sink->Pull(1024 * 4);
     for (size_t k = 0; k + 1 < s.size(); k += 2) {
@@ -244,7 +250,6 @@ TEST(BassPlaylist, PlaysItsTracksInOrder) {
       else
         runs.emplace_back(f, f);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(list.IndexTrack(), 3);
   {
