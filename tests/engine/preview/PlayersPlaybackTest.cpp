@@ -1,6 +1,7 @@
 // The preview engine playing a clip through its main slot, drawn by the headless view tick.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 #include <vector>
@@ -36,9 +37,19 @@ TEST(PlayersPlayback, GrayClipPlaysToItsEndAndEveryDrawnFrameShowsItsNumber) {
   ASSERT_TRUE(P.Playing());
   TBitmap32 Page;
   int Drawn = 0;
-  int64_t LastPTS = -1;
-  const auto Start = std::chrono::steady_clock::now();
-  while (P.Playing() && std::chrono::steady_clock::now() - Start < std::chrono::seconds(60)) {
+  int64_t LastPTS = -1, TickedPTS = INT64_MIN;
+  while (P.Playing()) {
+    // A tick once the player has shown another frame, or stands at its end; what the player has
+    // reported runs first.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          TPlayerCustom* Main = P.MainPlayer();
+          return !P.Playing() || !Main || Main->CurrentPTS() != TickedPTS || Main->Paused() ||
+                 Main->PlayState() == psEnd;
+        },
+        60));
+    TickedPTS = P.MainPlayer() ? P.MainPlayer()->CurrentPTS() : INT64_MIN;
     TPreviewTickInfo Info;
     if (PreviewTick(P, Page, &Info)) {
       ++Drawn;
@@ -50,7 +61,6 @@ TEST(PlayersPlayback, GrayClipPlaysToItsEndAndEveryDrawnFrameShowsItsNumber) {
       EXPECT_GE(Info.PTS, LastPTS);
       LastPTS = Info.PTS;
     }
-    WaitFor([] { return false; }, 0.02);
   }
   EXPECT_FALSE(P.Playing());
   EXPECT_GT(Drawn, 20);
@@ -97,6 +107,7 @@ TEST(PlayersPlayback, ThreeClipsPlayThroughWithASwitchAtEachBoundaryAndNoWaitFor
     // A tick reads the players as they stand and may hand the main slot on: it comes once a player
     // has shown a frame since the last one and the set has been told of the main player's frame,
     // so that the progress the set reports keeps up with what the tick goes by.
+    QCoreApplication::processEvents();
     ASSERT_TRUE(WaitFor(
         [&] {
           if (!P.Playing()) return true;
