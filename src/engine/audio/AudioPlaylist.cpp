@@ -360,6 +360,16 @@ bool TBassPlaylist::TimerPending() const {
   return FLastTimerID != 0;
 }
 
+int32_t TBassPlaylist::CallbacksRunning() const {
+  std::lock_guard lock(FLink->Lock);
+  return FLink->Running;
+}
+
+bool TBassPlaylist::Detached() const {
+  std::lock_guard lock(FLink->Lock);
+  return !FLink->Owner;
+}
+
 int32_t TAllBassPlaylists::Add(TBassPlaylist* Playlist) {
   if (!Playlist) return -1;
   List.append(Playlist);

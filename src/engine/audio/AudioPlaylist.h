@@ -90,6 +90,10 @@ public:
   int64_t SilentForPlay() const;
   std::vector<int64_t> TracksTimes() const;
   bool TimerPending() const;
+  // The callbacks (a silence's end, the player's end) that run now.
+  int32_t CallbacksRunning() const;
+  // True once the destructor has begun: callbacks find no playlist, and it waits for one that runs.
+  bool Detached() const;
 
 private:
   struct TLink {

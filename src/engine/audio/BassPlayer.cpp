@@ -456,6 +456,11 @@ void TBassPlayer::SetFileName(const QString& Value) { SetLocked(FFileName, std::
 QString TBassPlayer::BassLibrary() const { return Locked(FBassLibrary); }
 void TBassPlayer::SetBassLibrary(const QString& Value) { SetLocked(FBassLibrary, std::move(Value)); }
 TBassPlayerMode TBassPlayer::Mode() const { return Locked(FMode); }
+
+bool TBassPlayer::Detached() const {
+  std::lock_guard lock(FLink->Lock);
+  return !FLink->Owner;
+}
 int32_t TBassPlayer::MaxVolume() const { return Locked(FMaxVolume); }
 void TBassPlayer::SetMaxVolume(int32_t Value) { SetLocked(FMaxVolume, std::move(Value)); }
 int64_t TBassPlayer::FaderIn() const { return Locked(FFaderIn); }

@@ -145,6 +145,9 @@ public:
   TBassEntryPoints& EntryPoints() { return FEntry; }
   uint32_t Context() const { return FContext; }
   TVolumeControlThread* VolumeControlThread() const { return FVolumeControlThread.get(); }
+  // True once the destructor has begun: sync callbacks find no player, and it waits for one that
+  // runs.
+  bool Detached() const;
 
   // Plug-in handles: FFmpeg decodes those formats, so they stay 0.
   uint32_t PluginWMA = 0, PluginFLAC = 0, PluginAAC = 0, PluginALAC = 0, PluginAC3 = 0;

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <cstdint>
+#include <functional>
 
 // The local date and time.
 QDateTime ClockDateTime();
@@ -19,3 +20,12 @@ int64_t ClockMonotonicMs();
 void SetTestClock(const QDateTime& At);
 void AdvanceTestClock(int64_t Ms);
 void ClearTestClock();
+
+// Calls Wake each time a test sets, moves or clears the clock, on the thread that did, after the
+// clock has changed (never under the clock's own lock): what waits for a time on this clock wakes
+// and reads it afresh. Answers an id for ClockUnwatch (never 0).
+uint64_t ClockWatch(std::function<void()> Wake);
+// Once it returns, Wake of Id neither runs nor comes again.
+void ClockUnwatch(uint64_t Id);
+// True while a test stands the clock: time moves only when the test moves it.
+bool ClockStoodByTest();

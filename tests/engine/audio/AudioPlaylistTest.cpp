@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <chrono>
 #include <latch>
 #include <memory>
 #include <thread>
 
 #include "platform/base/OneShotTimer.h"
+#include "support/TestClock.h"
 #include "platform/media/AudioTestSupport.h"
 #include "platform/media/PlayerTestSupport.h"
 #include "support/MediaFixtures.h"
@@ -205,6 +207,7 @@ TEST(BassPlaylist, TrackCopiesAndLists) {
 // re-seeking to the host's time.
 TEST(BassPlaylist, PlaysItsTracksInOrder) {
   TWatchdog watchdog;
+  TTestClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::LocalTime));
   TPlaylistDevice device;
   TBassPlaylist list;
   const QString wav = IndexWav(QStringLiteral("pl48k.wav"), 48000, 2, 48000);
@@ -227,11 +230,16 @@ TEST(BassPlaylist, PlaysItsTracksInOrder) {
   list.Play();
   // Runs of consecutive frames heard: where each began and ended.
   std::vector<std::pair<int64_t, int64_t>> runs;
-  // The silences between the tracks run on the timers' clock, however long a busy machine makes
-  // them: the device is pulled until the last track was heard (the limit only guards against a hang).
+  // The silences between the tracks run on the timers' clock, which the test moves past each one
+  // it finds: the device is pulled until the last track was heard (the limit only guards against a
+  // hang).
   const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!(list.IndexTrack() == 3 && list.BassPlayer()->Mode() == bsmClose) &&
          std::chrono::steady_clock::now() < guard) {
+    if (list.TimerPending()) {
+      clock.Advance(1000);
+      ASSERT_TRUE(WaitFor([&] { return OneShotTimersWaiting() && list.CallbacksRunning() == 0; }));
+    }
     AudioEngine().WaitBuffered(60);
     const std::vector<int16_t> s = device.Sink->Pull(1024 * 4);
     for (size_t k = 0; k + 1 < s.size(); k += 2) {
@@ -242,7 +250,6 @@ TEST(BassPlaylist, PlaysItsTracksInOrder) {
       else
         runs.emplace_back(f, f);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(list.IndexTrack(), 3);
   {
@@ -264,19 +271,29 @@ TEST(BassPlaylist, PlaysItsTracksInOrder) {
 TEST(BassPlaylist, LateSilenceDoesNotStartTheNextTrack) {
   TWatchdog watchdog;
   TPlaylistDevice device;
+  TTestClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::LocalTime));
   TBassPlaylist list;
   list.Add(Track(Quiet(30), 0, 10000, 20));
   list.SeekToTime(0);
   list.Play();
   ASSERT_TRUE(list.TimerPending());
-  // The re-positioning closes the player, whose OnPause runs inside it: the timer fires meanwhile.
-  std::atomic<bool> once{false};
+  // The timers have looked at the clock as it stands: each due one has fired, and its callback
+  // either has run or waits for the playlist.
+  const auto settled = [&] { return OneShotTimersWaiting() || list.CallbacksRunning() > 0; };
+  // The re-positioning closes the player, whose OnPause runs inside it: the first silence ends
+  // meanwhile, so that a timer still armed for it fires while the playlist is being re-positioned.
+  std::atomic<bool> once{false}, fired{false};
   list.BassPlayer()->SetOnPause([&](TObject*) {
-    if (!once.exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    if (once.exchange(true)) return;
+    clock.Advance(1000);
+    fired = WaitFor(settled);
   });
   list.SeekToTime(5);
+  EXPECT_TRUE(fired);
   EXPECT_EQ(list.SilentForPlay(), 15);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Long past both silences, with every late callback run, nothing plays.
+  clock.Advance(1000);
+  ASSERT_TRUE(WaitFor([&] { return list.CallbacksRunning() == 0 && OneShotTimersWaiting(); }));
   EXPECT_EQ(list.BassPlayer()->Mode(), bsmOpen);
   EXPECT_FALSE(list.IsPlaying());
 }
@@ -288,24 +305,20 @@ TEST(BassPlaylist, DestroyedWhileItsSilenceCallbackRuns) {
   auto list = std::make_unique<TBassPlaylist>();
   list->Add(Track(Quiet(30), 0, 10000, 20));
   list->VolumeMapControl()->AddPoint({0, 100}, false);
-  std::latch entered(1), release(1);
+  std::latch entered(1);
   std::atomic<bool> done{false};
+  TBassPlaylist* const whole = list.get();
   list->SetOnGetTotalTimeEvent([&](TObject*, int64_t& Time) {
     Time = 0;
     entered.count_down();
-    release.wait();
-    done = true;
+    // The callback ends once the destructor has begun, and waits for it.
+    done = WaitFor([&] { return whole->Detached(); });
   });
   list->SeekToTime(0);
   list->Play();
   entered.wait();  // the silence is over: the timer's callback plays the player
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    release.count_down();
-  });
   list.reset();
   EXPECT_TRUE(done);
-  releaser.join();
 }
 
 // The owner re-positions and closes while ends and silences fire on their own threads.

@@ -299,26 +299,22 @@ TEST(BassPlayer, DestroyedWhileItsEndHandlerRuns) {
   auto p = std::make_unique<TBassPlayer>();
   ASSERT_TRUE(p->Init(0));
   p->SetFileName(WavShort());
-  std::latch entered(1), release(1);
+  std::latch entered(1);
   std::atomic<bool> handlerDone{false};
   p->SetOnEndPlaying([&](TObject* Sender) {
     entered.count_down();
-    release.wait();
-    // The player is still whole here.
-    EXPECT_EQ(static_cast<TBassPlayer*>(Sender)->Mode(), bsmClose);
+    // The handler ends once the destructor has begun, and waits for it; the player is still whole.
+    const auto* Player = static_cast<TBassPlayer*>(Sender);
+    EXPECT_TRUE(WaitFor([&] { return Player->Detached(); }));
+    EXPECT_EQ(Player->Mode(), bsmClose);
     handlerDone = true;
   });
   ASSERT_NE(p->Open(), 0u);
   ASSERT_TRUE(p->Play());
   for (int i = 0; i < 6; ++i) device.Pull();
   entered.wait();
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    release.count_down();
-  });
   p.reset();
   EXPECT_TRUE(handlerDone);
-  releaser.join();
 }
 
 // An end sync still on its way when the player is closed and opens the next stream does nothing.

@@ -434,7 +434,7 @@ TEST(VideoLayerPlayers, PlayingIntoACanvasThatIsRealignedMeanwhile) {
   Players->PLXInvalidateCallback = [&] { ++Invalidated; };
   Players->UpdateCurrentLevels(0, false);
   Players->UpdateStatePlayers(0);  // plays
-  int Shown = -1;
+  int Shown = -1, Seen = -1;
   bool Ordered = true;
   int32_t W = 0, H = 0;
   for (int i = 0; Shown < 30; ++i) {
@@ -444,11 +444,15 @@ TEST(VideoLayerPlayers, PlayingIntoACanvasThatIsRealignedMeanwhile) {
     View->Format()->SetSize(TFloatPoint(float(W), float(H)));
     Page->Bitmap()->SetSize(W, H);
     Page->Bitmap()->Clear(0xFF102030u);
-    QCoreApplication::processEvents();
-    const int Frame = VideoLayersTestFrame(*Players, L);
+    // Each size stands until the layer shows another picture.
+    int Frame = Seen;
+    ASSERT_TRUE(WaitFor([&] {
+      Frame = VideoLayersTestFrame(*Players, L);
+      return Frame != Seen;
+    })) << i;
+    Seen = Frame;
     if (Frame >= 0 && Frame < Shown) Ordered = false;
     Shown = std::max(Shown, Frame);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   Players->PlayersStop(true);
   Players.reset();

@@ -89,7 +89,7 @@ public:
   void Tick(uint32_t Ms) {
     *Now += Ms;
     Again = C.Step(*Now, Again);
-    while (C.Hook()->FHook.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(WaitFor([&] { return !C.Hook()->FHook.load(); }));
   }
 
 private:
@@ -316,9 +316,7 @@ TEST(PlayerImageClock, RequestsPositionsAndEnd) {
   ASSERT_EQ(P.PlayState(), psResume);
   ASSERT_FALSE(C.Started());
   States.clear();
-  auto WaitTaken = [&] {
-    while (C.Hook()->FHook.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
+  auto WaitTaken = [&] { EXPECT_TRUE(WaitFor([&] { return !C.Hook()->FHook.load(); })); };
   std::vector<int64_t> Requests;
   bool Again = false;
   for (int i = 0; i < 20 && P.PlayState() == psResume; ++i) {
@@ -510,10 +508,7 @@ TEST(PlayerImageLife, PlaybackWorkerSeeksAndDestruction) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
-  while (Frames.load() < 5) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  EXPECT_TRUE(WaitFor([&] { return Frames.load() >= 5; }));
   Worker.join();
   EXPECT_FALSE(WrongSize.load());
   // Stopped with events still queued: they are dropped, then the player goes.
@@ -554,11 +549,18 @@ TEST(PlayerImageEvents, NoPositionCallAfterItsHandlerIsCleared) {
   for (int Round = 1; Round <= 12; ++Round) {
     const int Before = Calls.load();
     P.SetOnPosition(Handler(Round));
-    while (Calls.load() == Before) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitFor([&] { return Calls.load() != Before; }));
     P.SetOnPosition(nullptr);
     Cleared = Round;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The clock thread calls the handler it has taken one report after another: once it has called a
+  // handler set after the last clear, no call of a cleared one can start or run any more.
+  {
+    const int Before = Calls.load();
+    P.SetOnPosition(Handler(13));
+    ASSERT_TRUE(WaitFor([&] { return Calls.load() != Before; }));
+    P.SetOnPosition(nullptr);
+  }
   EXPECT_FALSE(Late.load());
   // Reports posted to the main thread before the clear are dropped with the handler.
   P.Pause();
@@ -654,13 +656,10 @@ TEST_P(PlayerImagePanZoom, FramesOfTheMovingRectangleAtTheTargetSize) {
   // The narrower rectangle is RectBgn: 80 × 40 pixels, so 120 × 60 at 60 lines.
   EXPECT_EQ(P.ClockThread()->Hook()->TargetWidth.load(), 120);
   EXPECT_EQ(P.ClockThread()->Hook()->TargetHeight.load(), 60);
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> L(Lock);
-      if (!Sizes.empty()) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> L(Lock);
+    return !Sizes.empty();
+  }));
   std::lock_guard<std::mutex> L(Lock);
   EXPECT_EQ(Sizes.front(), QSize(120, 60));
   // At position 0 of a flipped photo the rectangle is RectBgn mirrored.
@@ -708,17 +707,15 @@ TEST_P(PlayerImagePanZoom, ProgressFollowsTheTimeWindowAndTheWindowIsSized) {
     ASSERT_TRUE(P.Open(Path, &Item, nullptr, &Target, true, 0, 0));
     P.Seek(C.At, TSeekFlags(), false);
     TFloatRect R;
-    for (bool Found = false; !Found;) {
-      {
-        std::lock_guard<std::mutex> L(Lock);
-        for (const auto& D : Drawn)
-          if (D.first == C.At) {
-            R = D.second;
-            Found = true;
-          }
-      }
-      if (!Found) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(WaitFor([&] {
+      std::lock_guard<std::mutex> L(Lock);
+      for (const auto& D : Drawn)
+        if (D.first == C.At) {
+          R = D.second;
+          return true;
+        }
+      return false;
+    }));
     EXPECT_NEAR(R.Left, C.Expected.Left, 1e-5) << C.TimeBgn << " " << C.At;
     EXPECT_NEAR(R.Top, C.Expected.Top, 1e-5) << C.TimeBgn << " " << C.At;
     EXPECT_NEAR(R.Right, C.Expected.Right, 1e-5) << C.TimeBgn << " " << C.At;
@@ -735,7 +732,7 @@ TEST_P(PlayerImagePanZoom, ProgressFollowsTheTimeWindowAndTheWindowIsSized) {
   TPlayerImage P;
   P.SetFilterHeight(60);
   ASSERT_TRUE(P.Open(Path, &Item, nullptr, &Target, true, 0, 0));
-  while (Target.Resized.load() != (int64_t(120) << 32 | 60)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(WaitFor([&] { return Target.Resized.load() == (int64_t(120) << 32 | 60); }));
   P.SetFilterHeight(30);
   EXPECT_EQ(P.ClockThread()->Hook()->TargetWidth.load(), 60);
   EXPECT_EQ(P.ClockThread()->Hook()->TargetHeight.load(), 30);

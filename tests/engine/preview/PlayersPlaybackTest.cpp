@@ -1,6 +1,7 @@
 // The preview engine playing a clip through its main slot, drawn by the headless view tick.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
 #include <vector>
@@ -36,9 +37,19 @@ TEST(PlayersPlayback, GrayClipPlaysToItsEndAndEveryDrawnFrameShowsItsNumber) {
   ASSERT_TRUE(P.Playing());
   TBitmap32 Page;
   int Drawn = 0;
-  int64_t LastPTS = -1;
-  const auto Start = std::chrono::steady_clock::now();
-  while (P.Playing() && std::chrono::steady_clock::now() - Start < std::chrono::seconds(60)) {
+  int64_t LastPTS = -1, TickedPTS = INT64_MIN;
+  while (P.Playing()) {
+    // A tick once the player has shown another frame, or stands at its end; what the player has
+    // reported runs first.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          TPlayerCustom* Main = P.MainPlayer();
+          return !P.Playing() || !Main || Main->CurrentPTS() != TickedPTS || Main->Paused() ||
+                 Main->PlayState() == psEnd;
+        },
+        60));
+    TickedPTS = P.MainPlayer() ? P.MainPlayer()->CurrentPTS() : INT64_MIN;
     TPreviewTickInfo Info;
     if (PreviewTick(P, Page, &Info)) {
       ++Drawn;
@@ -50,7 +61,6 @@ TEST(PlayersPlayback, GrayClipPlaysToItsEndAndEveryDrawnFrameShowsItsNumber) {
       EXPECT_GE(Info.PTS, LastPTS);
       LastPTS = Info.PTS;
     }
-    WaitFor([] { return false; }, 0.02);
   }
   EXPECT_FALSE(P.Playing());
   EXPECT_GT(Drawn, 20);
@@ -67,7 +77,6 @@ TEST(PlayersPlayback, ThreeClipsPlayThroughWithASwitchAtEachBoundaryAndNoWaitFor
   P.Seek(0, true);
   ASSERT_EQ(P.FilePlayIndex(), 0);
   std::vector<int32_t> Indexes;
-  P.OnChangeFilePlayIndex = [&](int32_t I) { Indexes.push_back(I); };
   std::vector<float> MaxProgress(3, 0.0f), MinProgress(3, 1.0f);
   bool Waited = false;
   const auto Sample = [&] {
@@ -77,19 +86,48 @@ TEST(PlayersPlayback, ThreeClipsPlayThroughWithASwitchAtEachBoundaryAndNoWaitFor
     MinProgress[size_t(File)] = std::min(MinProgress[size_t(File)], P.ProgressTransition());
     Waited = Waited || P.WaitReadyNextPlayerFlag();
   };
-  P.OnPosition = [&](TObject*, int64_t) { Sample(); };
+  // The furthest position the set has told of its main player.
+  int64_t Told = INT64_MIN;
+  P.OnPosition = [&](TObject*, int64_t PTS) {
+    Told = std::max(Told, PTS);
+    Sample();
+  };
+  P.OnChangeFilePlayIndex = [&](int32_t I) {
+    Indexes.push_back(I);
+    Told = INT64_MIN;
+  };
   P.Resume();
   ASSERT_TRUE(P.Playing());
   EXPECT_TRUE(P.IsReadyAllPlayers());
   TBitmap32 Page;
   std::vector<int32_t> Shown;
-  const auto Start = std::chrono::steady_clock::now();
-  while (P.Playing() && std::chrono::steady_clock::now() - Start < std::chrono::seconds(90)) {
+  TPlayerCustom* TickedMain = nullptr;
+  int64_t TickedMainPTS = INT64_MIN, TickedNextPTS = INT64_MIN;
+  while (P.Playing()) {
+    // A tick reads the players as they stand and may hand the main slot on: it comes once a player
+    // has shown a frame since the last one and the set has been told of the main player's frame,
+    // so that the progress the set reports keeps up with what the tick goes by.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          if (!P.Playing()) return true;
+          TPlayerCustom* Main = P.MainPlayer();
+          if (!Main) return true;
+          const int64_t MainPTS = Main->CurrentPTS();
+          TPlayerCustom* Next = P.GetNextPlayer();
+          const int64_t NextPTS = Next ? Next->CurrentPTS() : INT64_MIN;
+          const bool Moved = Main != TickedMain || MainPTS != TickedMainPTS || NextPTS != TickedNextPTS ||
+                             Main->Paused() || Main->PlayState() == psEnd;
+          return Moved && Told >= MainPTS;
+        },
+        60));
+    TickedMain = P.MainPlayer();
+    TickedMainPTS = TickedMain ? TickedMain->CurrentPTS() : INT64_MIN;
+    TickedNextPTS = P.GetNextPlayer() ? P.GetNextPlayer()->CurrentPTS() : INT64_MIN;
     TPreviewTickInfo Info;
     if (PreviewTick(P, Page, &Info) && (Shown.empty() || Shown.back() != Info.FilePlayIndex))
       Shown.push_back(Info.FilePlayIndex);
     Sample();
-    WaitFor([] { return false; }, 0.02);
   }
   EXPECT_FALSE(P.Playing());
   EXPECT_EQ(P.FilePlayIndex(), 2);
@@ -99,11 +137,10 @@ TEST(PlayersPlayback, ThreeClipsPlayThroughWithASwitchAtEachBoundaryAndNoWaitFor
     if (Distinct.empty() || Distinct.back() != I) Distinct.push_back(I);
   EXPECT_EQ(Distinct, (std::vector<int32_t>{1, 2}));
   EXPECT_FALSE(Waited);
-  // Each clip's progress starts at 0 and runs on through the clip. How near 1 the last sample
-  // comes depends on when the loop last ran before the switch, so only the second half is asked.
+  // Each clip's progress starts at 0 and runs on through the clip's closing transition.
   for (int32_t i = 0; i < 2; ++i) {
     EXPECT_EQ(MinProgress[size_t(i)], 0.0f) << i;
-    EXPECT_GE(MaxProgress[size_t(i)], 0.5f) << i;
+    EXPECT_GE(MaxProgress[size_t(i)], 0.9f) << i;
   }
 }
 

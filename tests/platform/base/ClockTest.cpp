@@ -61,4 +61,23 @@ TEST(Clock, ReadersOnOtherThreadsSeeTheMomentSetAndNeverATornOne) {
   EXPECT_EQ(ClockDateTimeUtc(), At.addMSecs(1000));
 }
 
+TEST(Clock, AWatcherSeesEveryChangeATestMakesAfterItIsMadeAndNoneOnceUnwatched) {
+  const QDateTime At(QDate(2030, 6, 1), QTime(12, 0), Qt::UTC);
+  std::vector<int64_t> Seen;  // the monotonic count each wake read, -1 when no test stood the clock
+  const uint64_t Id = ClockWatch([&] { Seen.push_back(ClockStoodByTest() ? ClockMonotonicMs() : -1); });
+  EXPECT_NE(Id, 0u);
+  int64_t Start = 0;
+  {
+    TTestClock Clock(At);
+    Start = ClockMonotonicMs();
+    Clock.Advance(0);  // no change
+    Clock.Advance(250);
+  }
+  EXPECT_EQ(Seen, (std::vector<int64_t>{Start, Start + 250, -1}));
+  ClockUnwatch(Id);
+  TTestClock Again(At);
+  Again.Advance(10);
+  EXPECT_EQ(Seen.size(), 3u);
+}
+
 }  // namespace

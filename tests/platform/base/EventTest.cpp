@@ -2,25 +2,11 @@
 
 #include <QThread>
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
 #include "platform/base/Event.h"
-
-namespace {
-// Waits (without a time limit on the test's result) until cond holds; false after 60 s, which only
-// guards against a hang.
-template <class F>
-bool WaitUntil(F cond) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-}  // namespace
+#include "support/TestSupport.h"
 
 TEST(Event, ManualResetStaysSignalledUntilReset) {
   TEvent e(true, false);
@@ -46,10 +32,10 @@ TEST(Event, AutomaticResetReleasesOneWaiterPerSignal) {
     waiters.emplace_back([&] {
       if (e.WaitFor(INFINITE) == wrSignaled) ++released;
     });
-  ASSERT_TRUE(WaitUntil([&] { return e.WaiterCount() == 3; }));
+  ASSERT_TRUE(WaitFor([&] { return e.WaiterCount() == 3; }));
   for (int n = 1; n <= 3; ++n) {
     e.SetEvent();
-    ASSERT_TRUE(WaitUntil([&] { return released == n; }));
+    ASSERT_TRUE(WaitFor([&] { return released == n; }));
     EXPECT_EQ(e.WaiterCount(), 3 - n);
   }
   for (auto& w : waiters) w.join();
@@ -64,7 +50,7 @@ TEST(Event, ManualResetReleasesEveryWaiter) {
     waiters.emplace_back([&] {
       if (e.WaitFor(INFINITE) == wrSignaled) ++released;
     });
-  ASSERT_TRUE(WaitUntil([&] { return e.WaiterCount() == 4; }));
+  ASSERT_TRUE(WaitFor([&] { return e.WaiterCount() == 4; }));
   e.SetEvent();
   for (auto& w : waiters) w.join();
   EXPECT_EQ(released, 4);
@@ -78,7 +64,7 @@ TEST(Event, AbandonWakesEveryWaiterNowAndLater) {
     waiters.emplace_back([&] {
       if (e.WaitFor(INFINITE) == wrAbandoned) ++abandoned;
     });
-  ASSERT_TRUE(WaitUntil([&] { return e.WaiterCount() == 3; }));
+  ASSERT_TRUE(WaitFor([&] { return e.WaiterCount() == 3; }));
   e.Abandon();
   for (auto& w : waiters) w.join();
   EXPECT_EQ(abandoned, 3);
@@ -94,7 +80,7 @@ TEST(Event, DestroyingWakesTheWaitersAndWaitsForThem) {
     waiters.emplace_back([&] {
       if (e->WaitFor(INFINITE) == wrAbandoned) ++abandoned;
     });
-  ASSERT_TRUE(WaitUntil([&] { return e->WaiterCount() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return e->WaiterCount() == 2; }));
   delete e;  // returns only once both have left the event (the sanitizers see any later touch)
   for (auto& w : waiters) w.join();
   EXPECT_EQ(abandoned, 2);

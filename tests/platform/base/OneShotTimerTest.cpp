@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -12,71 +13,73 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/Clock.h"
+#include "support/TestClock.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
 namespace {
 
-// What the timers' callbacks saw: the ids in firing order, their threads, and the time each fired.
+// What the timers' callbacks saw: the ids in firing order, their threads, and the program's clock
+// when each fired.
 struct TTimerLog {
   std::mutex Lock;
   std::vector<uint32_t> Ids;
   std::vector<std::thread::id> Threads;
-  std::vector<std::chrono::steady_clock::time_point> At;
+  std::vector<int64_t> At;
   void Note(uint32_t Id) {
     std::lock_guard l(Lock);
     Ids.push_back(Id);
     Threads.push_back(std::this_thread::get_id());
-    At.push_back(std::chrono::steady_clock::now());
+    At.push_back(ClockMonotonicMs());
   }
-  size_t Count() {
+  std::vector<uint32_t> Fired() {
     std::lock_guard l(Lock);
-    return Ids.size();
+    return Ids;
   }
 };
+
+// Waits until the timers' thread has looked at every timer against the clock as it stands.
+bool TimersSettle() { return WaitFor([] { return OneShotTimersWaiting(); }, 60); }
 
 }  // namespace
 
 TEST(OneShotTimer, FiresOnceInTheOrderOfItsTimesOnItsOwnThread) {
   TWatchdog watchdog;
+  TTestClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::LocalTime));
   auto log = std::make_shared<TTimerLog>();
-  using TClock = std::chrono::steady_clock;
+  const int64_t start = ClockMonotonicMs();
   const int64_t delays[] = {60, 20, 40, 0};
-  // Each timer's time lies between the clock before its arming plus its delay and the clock after
-  // it plus its delay: on a busy machine the armings themselves may lie far apart.
   std::vector<uint32_t> ids;
-  std::vector<TClock::time_point> earliest, latest;
-  for (int64_t d : delays) {
-    earliest.push_back(TClock::now() + std::chrono::milliseconds(d));
-    ids.push_back(OneShotTimerSet(d, [log](uint32_t Id) { log->Note(Id); }));
-    latest.push_back(TClock::now() + std::chrono::milliseconds(d));
-  }
+  for (int64_t d : delays) ids.push_back(OneShotTimerSet(d, [log](uint32_t Id) { log->Note(Id); }));
   for (uint32_t id : ids) EXPECT_NE(id, 0u);
-  ASSERT_TRUE(WaitFor([&] { return log->Count() == 4; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  // The clock moved on step by step: at each step the timers whose time has come have fired, in the
+  // order of their times, and no other; a long way past the last, none fires again.
+  const struct {
+    int64_t At;
+    std::vector<size_t> Fired;  // by the index they were armed with
+  } steps[] = {{0, {3}}, {19, {3}}, {20, {3, 1}}, {39, {3, 1}}, {40, {3, 1, 2}}, {60, {3, 1, 2, 0}}, {5000, {3, 1, 2, 0}}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.At);
+    clock.Advance(start + step.At - ClockMonotonicMs());
+    ASSERT_TRUE(TimersSettle());
+    std::vector<uint32_t> wanted;
+    for (size_t k : step.Fired) wanted.push_back(ids[k]);
+    EXPECT_EQ(log->Fired(), wanted);
+  }
   std::lock_guard l(log->Lock);
-  ASSERT_EQ(log->Ids.size(), 4u);
-  std::vector<size_t> order;  // the timers by the index they were armed with, in firing order
   for (size_t i = 0; i < log->Ids.size(); ++i) {
     EXPECT_NE(log->Threads[i], std::this_thread::get_id());
     const size_t k = size_t(std::find(ids.begin(), ids.end(), log->Ids[i]) - ids.begin());
     ASSERT_LT(k, ids.size());
-    order.push_back(k);
-    // Never before its time on the steady clock.
-    EXPECT_GE(log->At[i], earliest[k]);
+    EXPECT_EQ(log->At[i], start + delays[k]);  // on its time, the clock standing there
   }
-  // A timer fired after another only when its time may have come later. (Armed quickly, as on an
-  // idle machine, that is the order of the delays: 0, 20, 40, 60.)
-  for (size_t i = 0; i < order.size(); ++i)
-    for (size_t j = i + 1; j < order.size(); ++j)
-      EXPECT_LE(earliest[order[i]], latest[order[j]]) << "timer " << order[j] << " was due before timer " << order[i];
-  std::sort(order.begin(), order.end());
-  EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3}));
   EXPECT_FALSE(OneShotTimerKill(ids[0]));  // fired already
 }
 
 TEST(OneShotTimer, KillCancelsAndNeverWaitsForARunningCallback) {
   TWatchdog watchdog;
+  TTestClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::LocalTime));
   auto log = std::make_shared<TTimerLog>();
   const uint32_t killed = OneShotTimerSet(30, [log](uint32_t Id) { log->Note(Id); });
   EXPECT_TRUE(OneShotTimerKill(killed));
@@ -112,8 +115,10 @@ TEST(OneShotTimer, KillCancelsAndNeverWaitsForARunningCallback) {
     held->Released = true;
   }
   held->Changed.notify_all();
-  ASSERT_TRUE(WaitFor([&] { return log->Count() == 1; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  ASSERT_TRUE(WaitFor([&] { return log->Fired().size() == 1; }));
+  // Long past the times of the killed timers, with the timers' thread looking at the clock there.
+  clock.Advance(5000);
+  ASSERT_TRUE(TimersSettle());
   std::lock_guard l(log->Lock);
   std::lock_guard h(held->Lock);
   EXPECT_TRUE(held->KilledInside);

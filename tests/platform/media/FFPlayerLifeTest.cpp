@@ -93,19 +93,22 @@ TEST(FFPlayerLifeTest, FreeingDuringAWaitingSeekOnAnotherThread) {
   player->SetOnVideoHook([&](TObject*, QImage& Image, int64_t, bool&) {
     if (GrayFrameNumber(Image) != 30) return;
     holding = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    release.wait(false);
   });
   ASSERT_TRUE(player->Open(Gray(), nullptr, true));
   std::atomic<bool> returned{false};
   std::thread seeker([&] {
     player->Seek(int64_t(30 * 40000), TSeekFlags{}, true);
     returned = true;
+    returned.notify_all();
   });
   ASSERT_TRUE(WaitFor([&] { return holding.load(); }));
-  // The hook lets go a little later, while the destructor waits for the player's threads.
+  // The hook lets go once the destructor has woken the waiting seek, and goes on to wait for the
+  // player's threads.
   std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    returned.wait(false);
     release = true;
+    release.notify_all();
   });
   player.reset();
   seeker.join();

@@ -162,7 +162,7 @@ TEST(FFPlayerSeekTest, AnAbandonedSeekShowsItsFrameWithoutAPosition) {
   p.Player.SetOnVideoHook([&](TObject*, QImage& Image, int64_t, bool&) {
     if (GrayFrameNumber(Image) != 5) return;
     holding = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    release.wait(false);
   });
   p.Player.Seek(int64_t(5 * kFrame), TSeekFlags{}, false);
   ASSERT_TRUE(WaitFor([&] { return holding.load(); }));
@@ -175,6 +175,7 @@ TEST(FFPlayerSeekTest, AnAbandonedSeekShowsItsFrameWithoutAPosition) {
   p.Player.Seek(int64_t(40 * kFrame), TSeekFlags{}, false);
   p.Player.SeekAbort();
   release = true;
+  release.notify_all();
   // The key frame before 40 is where the given-up seek got to.
   ASSERT_TRUE(WaitFor([&] { return p.Shown() == 25; }));
   EXPECT_EQ(p.Player.CurrentPTS(), 25 * kFrame);
@@ -197,7 +198,7 @@ TEST(FFPlayerSeekTest, SeekAbortEndsARunningSeek) {
   p.Player.SetOnVideoHook([&](TObject*, QImage& Image, int64_t, bool&) {
     if (GrayFrameNumber(Image) != 30) return;
     holding = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    release.wait(false);
   });
   std::atomic<bool> returned{false};
   std::thread seeker([&] {
@@ -211,6 +212,7 @@ TEST(FFPlayerSeekTest, SeekAbortEndsARunningSeek) {
   EXPECT_FALSE(p.Player.Seeking());
   EXPECT_TRUE(WaitFor([&] { return returned.load(); }));
   release = true;
+  release.notify_all();
   seeker.join();
   // The player goes on: a later seek completes.
   p.Player.Seek(int64_t(10 * kFrame), TSeekFlags{}, true);

@@ -5,12 +5,14 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "platform/widgets/Forms.h"
+#include "support/TestSupport.h"
 
 // A path typed into the name field opens the toolkit's completion list; however the dialog ends
 // (accepted or cancelled), the list goes with it.
@@ -29,16 +31,20 @@ TEST(FileDialogCompletions, CloseWithTheDialog) {
     QTimer::singleShot(0, &Dialog, [&] {
       auto* Name = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       ASSERT_NE(Name, nullptr);
-      // The list fills from the file system's model, away from this thread: the name is typed
-      // again until it opens.
-      for (int i = 0; i < 600 && !Shown; ++i) {
-        Name->setFocus();
-        Name->clear();
-        QTest::keyClicks(Name, QStringLiteral("ab"));
-        QTest::qWait(100);
+      auto* Model = Dialog.findChild<QFileSystemModel*>();
+      ASSERT_NE(Model, nullptr);
+      // The list fills from the file system's model, away from this thread: the name is typed once
+      // the model has read the folder, and the list opens from it.
+      ASSERT_TRUE(WaitFor([&] {
+        const QModelIndex Dir = Model->index(Folder.path());
+        return Dir.isValid() && Model->rowCount(Dir) == 2;
+      }));
+      Name->setFocus();
+      QTest::keyClicks(Name, QStringLiteral("ab"));
+      Shown = WaitFor([&] {
         List = Name->completer() ? Name->completer()->popup() : nullptr;
-        Shown = List && List->isVisible();
-      }
+        return List && List->isVisible();
+      });
       if (Accept)
         static_cast<QDialog&>(Dialog).done(QDialog::Accepted);
       else
