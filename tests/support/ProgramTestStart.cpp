@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QSettings>
+#include <QTest>
+#include <QWidget>
 #include <QVariant>
 #include <utility>
 #include <vector>
@@ -50,6 +53,18 @@ public:
   }
 };
 
+// No modifier key held: the application keeps the modifiers of the last input event (a Ctrl click
+// of an earlier test), and a later test's press would be taken as made with them. A release with
+// none, as the user's hand lifting the key, clears them.
+class TModifiersReleasedForEachTest : public ::testing::EmptyTestEventListener {
+public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    if (QApplication::keyboardModifiers() == Qt::NoModifier) return;
+    QWidget Receiver;
+    QTest::keyRelease(&Receiver, Qt::Key_Control, Qt::NoModifier);
+  }
+};
+
 }  // namespace
 
 void StartTestServices() {
@@ -70,6 +85,7 @@ void StartTestServices() {
   }
   ::testing::UnitTest::GetInstance()->listeners().Append(new TSettingsForEachTest);
   ::testing::UnitTest::GetInstance()->listeners().Append(new TPointerAwayForEachTest);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TModifiersReleasedForEachTest);
 }
 void EndTestServices() { FinalizeFoundation(); }
 // The program's own application object, so that the main window's filter and exception handler run
