@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QSettings>
@@ -53,16 +55,28 @@ public:
   }
 };
 
-// No modifier key held: the application keeps the modifiers of the last input event (a Ctrl click
-// of an earlier test), and a later test's press would be taken as made with them. A release with
-// none, as the user's hand lifting the key, clears them.
-class TModifiersReleasedForEachTest : public ::testing::EmptyTestEventListener {
+// No modifier key and no mouse button held: the application keeps the modifiers and buttons of the
+// last input events (a Ctrl click, a press whose release went to no widget), and a later test's
+// press or key would be taken as made with them. A release with none, as the user's hand lifting
+// the key and the button, clears them.
+class TInputReleasedForEachTest : public ::testing::EmptyTestEventListener {
 public:
   void OnTestStart(const ::testing::TestInfo&) override {
-    if (QApplication::keyboardModifiers() == Qt::NoModifier) return;
-    QWidget Receiver;
+    const Qt::MouseButtons Held = QGuiApplication::mouseButtons();
+    if (QGuiApplication::keyboardModifiers() == Qt::NoModifier && Held == Qt::NoButton) return;
+    TReceiver Receiver;
+    for (const Qt::MouseButton Button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+      if (Held & Button) QTest::mouseRelease(&Receiver, Button, Qt::NoModifier, QPoint(1, 1));
     QTest::keyRelease(&Receiver, Qt::Key_Control, Qt::NoModifier);
   }
+
+private:
+  // Takes the releases, so that none is reported as refused.
+  class TReceiver : public QWidget {
+  protected:
+    void mouseReleaseEvent(QMouseEvent* E) override { E->accept(); }
+    void keyReleaseEvent(QKeyEvent* E) override { E->accept(); }
+  };
 };
 
 }  // namespace
@@ -85,7 +99,7 @@ void StartTestServices() {
   }
   ::testing::UnitTest::GetInstance()->listeners().Append(new TSettingsForEachTest);
   ::testing::UnitTest::GetInstance()->listeners().Append(new TPointerAwayForEachTest);
-  ::testing::UnitTest::GetInstance()->listeners().Append(new TModifiersReleasedForEachTest);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TInputReleasedForEachTest);
 }
 void EndTestServices() { FinalizeFoundation(); }
 // The program's own application object, so that the main window's filter and exception handler run
