@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QSettings>
+#include <QTest>
+#include <QWidget>
 #include <QVariant>
 #include <utility>
 #include <vector>
@@ -50,6 +55,30 @@ public:
   }
 };
 
+// No modifier key and no mouse button held: the application keeps the modifiers and buttons of the
+// last input events (a Ctrl click, a press whose release went to no widget), and a later test's
+// press or key would be taken as made with them. A release with none, as the user's hand lifting
+// the key and the button, clears them.
+class TInputReleasedForEachTest : public ::testing::EmptyTestEventListener {
+public:
+  void OnTestStart(const ::testing::TestInfo&) override {
+    const Qt::MouseButtons Held = QGuiApplication::mouseButtons();
+    if (QGuiApplication::keyboardModifiers() == Qt::NoModifier && Held == Qt::NoButton) return;
+    TReceiver Receiver;
+    for (const Qt::MouseButton Button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+      if (Held & Button) QTest::mouseRelease(&Receiver, Button, Qt::NoModifier, QPoint(1, 1));
+    QTest::keyRelease(&Receiver, Qt::Key_Control, Qt::NoModifier);
+  }
+
+private:
+  // Takes the releases, so that none is reported as refused.
+  class TReceiver : public QWidget {
+  protected:
+    void mouseReleaseEvent(QMouseEvent* E) override { E->accept(); }
+    void keyReleaseEvent(QKeyEvent* E) override { E->accept(); }
+  };
+};
+
 }  // namespace
 
 void StartTestServices() {
@@ -70,6 +99,7 @@ void StartTestServices() {
   }
   ::testing::UnitTest::GetInstance()->listeners().Append(new TSettingsForEachTest);
   ::testing::UnitTest::GetInstance()->listeners().Append(new TPointerAwayForEachTest);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TInputReleasedForEachTest);
 }
 void EndTestServices() { FinalizeFoundation(); }
 // The program's own application object, so that the main window's filter and exception handler run

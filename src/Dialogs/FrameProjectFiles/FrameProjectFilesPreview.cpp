@@ -156,6 +156,8 @@ void TFrameProjectFiles::ImageEnFilesImageSelect(int32_t) {
   Request.Kind = Kind;
   Request.State = ImageEnFiles->ImageTag(Current) / 10;
   Request.Height = FHost ? FHost->FilesStillHeight() : 1080;
+  // The still of this selection is the player's once it paints a frame, whichever comes first.
+  if (FFramePlayerVideo) FFramePlayerVideo->StillPainted = false;
   ThreadFilePreview->Update(Request);
   if (Kind == pfkVideo) {
     CreatePreviewPlayer();
@@ -194,8 +196,10 @@ void TFrameProjectFiles::ShowFilePreview(TFilePreviewResult& Result) {
     }
     return;
   }
-  // A video that already plays paints its own frames.
-  if (Result.Request.Kind == pfkVideo && PreviewPlaying()) return;
+  // A video that already plays, or whose player has painted its frame, paints its own frames: the
+  // picture made here would replace the player's frame with the file's first one.
+  if (Result.Request.Kind == pfkVideo && (PreviewPlaying() || (FFramePlayerVideo && FFramePlayerVideo->StillPainted)))
+    return;
   FHost->FilesShowStill(*Result.Bitmap, Result.Request.Kind == pfkVideo);
 }
 

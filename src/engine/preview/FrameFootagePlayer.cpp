@@ -294,6 +294,7 @@ void TFramePlayerFootage::TimerPreviewTimer() {
               PlxResizeBitmap32(&B, Target.X, Target.Y, false);
           }
         }
+        StillPainted = true;
         if (!Still->isVisible()) Still->show();
         Still->update();
       }

@@ -51,6 +51,9 @@ public:
   QTimer* TimerPreview = nullptr;
   // Forced copies still to come (the timer's tag).
   int32_t TimerPreviewTag = 0;
+  // Whether a frame of the player went into the still since the owner last cleared it: the still is
+  // then the player's, and a picture made elsewhere of the same file does not go over it.
+  bool StillPainted = false;
 
   // Asks the loader for a file; errors are ignored.
   void ThreadPlayFootage(const QString& AFileName);

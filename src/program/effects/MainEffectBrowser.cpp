@@ -1,6 +1,5 @@
 // The effects page's categories and preset grid: display names, category icons and rows, the grid's
 // order, selection, double click and drags onto the timeline and the canvas.
-#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFile>
@@ -193,7 +192,7 @@ bool TMainForm::EffectsUserCategoryShown() const {
   return BtnCategoryList && BtnCategoryList->text() == EffectNames.TxtMyEffectsCaption;
 }
 
-void TMainForm::BrowserImagesMouseDown(int32_t X, int32_t Y, bool Right) {
+void TMainForm::BrowserImagesMouseDown(int32_t X, int32_t Y, bool Right, TShiftState Shift) {
   if (!BrowserImages) return;
   FBrowserMouseDown = true;
   const int32_t entry = BrowserImages->ImageAtPos(X, Y);
@@ -208,7 +207,7 @@ void TMainForm::BrowserImagesMouseDown(int32_t X, int32_t Y, bool Right) {
   // The entry under the mouse is selected by now; selected before or not, its preset is previewed.
   if (entry >= 0) BrowserImagesImageSelect(entry);
   FEffectsDownPos = QPoint(X, Y);
-  FEffectsNewPos = entry >= 0 && !(QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+  FEffectsNewPos = entry >= 0 && !(Shift & (ssShift | ssCtrl));
   if (FEffectsNewPos) FEffectsGrab = QPoint(X - BrowserImages->ImageX(entry), Y + BrowserImages->ViewY() - BrowserImages->ImageY(entry));
 }
 
@@ -250,7 +249,7 @@ void TMainForm::BrowserImagesMouseMove(int32_t X, int32_t Y, bool LeftDown) {
   }
 }
 
-void TMainForm::BrowserImagesMouseUp(int32_t X, int32_t Y) {
+void TMainForm::BrowserImagesMouseUp(int32_t X, int32_t Y, TShiftState Shift) {
   if (!BrowserImages) return;
   const bool dragging = FEffectsDragging;
   FEffectsNewPos = false;
@@ -261,7 +260,7 @@ void TMainForm::BrowserImagesMouseUp(int32_t X, int32_t Y) {
   if (dragging) EffectsDragLanesHighlight(false);
   if (!dragging) {
     const int32_t under = BrowserImages->ImageAtPos(X, Y);
-    if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
+    if (Shift & ssShift)
       BrowserImagesShiftRange(under);
     else
       FEffectsStartIndex = under;

@@ -165,14 +165,14 @@ void TMainForm::CreateEffectsPage() {
   BrowserImages->SetSelectionColor(0xF2A84A);
   BrowserImages->OnImageSelect = [this](TObject*, int32_t I) { BrowserImagesImageSelect(I); };
   BrowserImages->OnDblClick = [this](TObject*) { BrowserImagesDblClick(); };
-  BrowserImages->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
-    BrowserImagesMouseDown(X, Y, Button == mbRight);
+  BrowserImages->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    BrowserImagesMouseDown(X, Y, Button == mbRight, Shift);
   };
   BrowserImages->OnMouseMove = [this](TObject*, TShiftState Shift, int32_t X, int32_t Y) {
     BrowserImagesMouseMove(X, Y, Shift.testFlag(ssLeft));
   };
-  BrowserImages->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int32_t X, int32_t Y) {
-    BrowserImagesMouseUp(X, Y);
+  BrowserImages->OnMouseUp = [this](TObject*, TMouseButton, TShiftState Shift, int32_t X, int32_t Y) {
+    BrowserImagesMouseUp(X, Y, Shift);
   };
   BrowserImages->OnImageDraw2 = [this](TObject*, int32_t I, int32_t, int32_t, const TRect& R, QPainter& P) {
     // The waiting mark of a cell not rendered yet, and the "new" marker of a new preset.

@@ -2572,9 +2572,10 @@ public:
   void DrawEffectsCategoryRow(class QPainter& Painter, const QRect& Rect, int32_t Index, bool Selected, bool Hovered);
   void BrowserImagesImageSelect(int32_t Index);
   void BrowserImagesDblClick();
-  void BrowserImagesMouseDown(int32_t X, int32_t Y, bool Right = false);
+  // Shift: the modifiers the press itself carried (a Shift or Ctrl press selects, it drags nothing).
+  void BrowserImagesMouseDown(int32_t X, int32_t Y, bool Right = false, TShiftState Shift = TShiftState());
   void BrowserImagesMouseMove(int32_t X, int32_t Y, bool LeftDown);
-  void BrowserImagesMouseUp(int32_t X, int32_t Y);
+  void BrowserImagesMouseUp(int32_t X, int32_t Y, TShiftState Shift = TShiftState());
   bool EffectsUserCategoryShown() const;
   void BrowserImagesShiftRange(int32_t Entry);
   // The category selector: step, wrap and pick.

@@ -26,6 +26,7 @@
 #include "plx/PlxFormat.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
+#include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
 namespace {
@@ -54,12 +55,11 @@ struct TEffectsTab : TTitleEditorFrame {
   }
   // Waits until every grid item is rendered (a thumbnail of the current pass).
   bool WaitThumbnails() const {
-    for (;;) {
+    return WaitFor([&] {
       bool All = Grid().ImageCount() > 0;
       for (int32_t i = 0; i < Grid().ImageCount(); ++i) All = All && Grid().ImageTag(i) == 2;
-      if (All) return true;
-      QTest::qWait(20);
-    }
+      return All;
+    });
   }
 };
 

@@ -156,8 +156,8 @@ TEST_F(ProgramStartEnd, ClosesWhileThumbnailsRenderAndAPlayerPlays) {
     std::atomic<int> renders{0};
     ThumbnailRenderHook = [&](int32_t) {
       ++renders;
-      // A slow render: the close comes while the renderer is inside it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      // The render lasts until the close has begun: the close comes while the renderer is inside it.
+      while (!ProgramClosing.load()) std::this_thread::yield();
     };
     TMainForm* window = ProgramStart();
     ASSERT_NE(window, nullptr);

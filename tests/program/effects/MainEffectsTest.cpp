@@ -870,6 +870,21 @@ TEST_F(MainEffects, DragMarksTheLanesByTheOption) {
     EXPECT_FALSE(Block.LayerVideoLayers->Selected());
     EXPECT_EQ(TL().FrameList().GetFrame(0)->DataPointer->EffectsData, Before);
   }
+  // The press's own modifiers decide, not the keys the application saw last: with Ctrl held down
+  // elsewhere a plain press still drags, and a press made with Ctrl or Shift drags nothing.
+  ProgramOptions.TimelineSelectTrack = true;
+  QTest::keyPress(W.get(), Qt::Key_Control, Qt::ControlModifier);
+  ASSERT_EQ(QApplication::keyboardModifiers(), Qt::ControlModifier);
+  for (const TShiftState Shift : {TShiftState(), TShiftState(ssCtrl), TShiftState(ssShift)}) {
+    SCOPED_TRACE(int(Shift));
+    const QPoint Start(B.ImageX(0) + 20, B.ImageY(0) + 20);
+    W->BrowserImagesMouseDown(Start.x(), Start.y(), false, Shift);
+    W->BrowserImagesMouseMove(Start.x() + 30, Start.y() + 30, true);
+    EXPECT_EQ(Block.LayerSlides->Selected(), Shift == TShiftState());
+    W->BrowserImagesMouseUp(Start.x() + 30, Start.y() + 30, Shift);
+    EXPECT_FALSE(Block.LayerSlides->Selected());
+  }
+  QTest::keyRelease(W.get(), Qt::Key_Control, Qt::NoModifier);
   ProgramOptions.TimelineSelectTrack = Saved;
 }
 

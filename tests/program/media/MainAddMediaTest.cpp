@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -739,10 +740,11 @@ TEST_F(MainAddMedia, OutOfOrderResultsKeepQueueOrder) {
   W->FAddMediaPreparer->BeforePrepare = [&](const TAddMediaJob& J) {
     if (J.FileName != First) {
       ++LaterDone;
+      LaterDone.notify_all();
       return;
     }
     // The first record waits until the two behind it have started.
-    while (LaterDone.load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int Done = LaterDone.load(); Done < 2; Done = LaterDone.load()) LaterDone.wait(Done);
   };
   W->AddFiles({First, Second, Third});
   RunQueue(*W);
@@ -762,7 +764,8 @@ TEST_F(MainAddMedia, ClosingMidPreparationJoinsTheWorkers) {
     W->AddFiles({});
     W->FAddMediaPreparer->BeforePrepare = [&](const TAddMediaJob&) {
       ++Started;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      // The preparation lasts until the close has begun: the close comes while it runs.
+      while (!ProgramClosing.load()) std::this_thread::yield();
       ++Finished;
     };
     W->AddFiles({Video, Video, Video, Video});
@@ -787,26 +790,27 @@ TEST_F(MainAddMedia, PlaylistsAndFifosAreRefused) {
   const QString PipePicture = Folder + "pipe.png";
   ASSERT_EQ(::mkfifo(QFile::encodeName(Pipe).constData(), 0600), 0);
   ASSERT_EQ(::mkfifo(QFile::encodeName(PipePicture).constData(), 0600), 0);
-  // A reader of the segment would be seen here (a writer opens only while a reader has it open).
-  std::atomic<bool> Stop{false}, SegmentRead{false};
-  std::thread Watch([&] {
-    while (!Stop) {
-      const int Fd = ::open(QFile::encodeName(Segment).constData(), O_WRONLY | O_NONBLOCK);
-      if (Fd >= 0) {
-        SegmentRead = true;
-        ::close(Fd);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
+  // Every open of the segment, however short, leaves an event here.
+  const int Watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(Watch, 0);
+  ASSERT_GE(::inotify_add_watch(Watch, QFile::encodeName(Segment).constData(), IN_OPEN), 0);
+  const auto SegmentOpened = [Watch] {
+    alignas(inotify_event) char Events[4096];
+    return ::read(Watch, Events, sizeof Events) > 0;
+  };
   auto W = MakeWindow();
   W->AddFiles({Hls, Concat, Pipe, PipePicture});
   const QStringList Texts = RunQueue(*W);
-  Stop = true;
-  Watch.join();
+  const bool SegmentRead = SegmentOpened();
+  // The watch sees an open: this test's own.
+  const int Own = ::open(QFile::encodeName(Segment).constData(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(Own, 0);
+  ::close(Own);
+  EXPECT_TRUE(SegmentOpened());
+  ::close(Watch);
   EXPECT_EQ(Texts, (QStringList{TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Hls), TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Concat),
                                 TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Pipe), TMainForm::RefusedFileText(TxtMessageCannotAddImage, PipePicture)}));
-  EXPECT_FALSE(SegmentRead.load());
+  EXPECT_FALSE(SegmentRead);
   EXPECT_EQ(Clips(*W), 0);
 }
 

@@ -17,6 +17,7 @@
 #include "Dialogs/DlgOptions/DlgOptions.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
+#include "Dialogs/FrameProjectFiles/FrameProjectFilesThreads.h"
 #include "program/window/Main.h"
 #include "engine/audio/BassPlayer.h"
 #include "engine/preview/FrameFootagePlayer.h"
@@ -27,6 +28,7 @@
 #include "controls/PosBar.h"
 #include "foundation/Consts.h"
 #include "platform/media/AudioEngine.h"
+#include "platform/media/FFDecoder.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/media/PlayerTestSupport.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -36,6 +38,7 @@
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "support/PixelTestSupport.h"
 #include "program/MainQueueSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
@@ -125,15 +128,27 @@ TEST_F(MainMediaPreview, EachKindShowsItsPreviewAndTheProjectPlayerComesBackAsIt
     SCOPED_TRACE(C.File->toStdString());
     Select(*C.File);
     if (C.Still) {
-      // The still keeps the file's proportions; a picture's at 1080 lines and more. A video's still
-      // may also be the preview player's own first frame, painted at the video's size, whichever
-      // of the two lands last.
-      const double Ratio = *C.File == Pic ? 1.5 : 4.0 / 3.0;
-      const int32_t Lines = *C.File == Pic ? 1080 : 240;
       const TBitmap32& B = W->PreviewTitleSlideImage->Bitmap();
-      EXPECT_TRUE(WaitFor([&] {
-        return B.Height() >= Lines && std::abs(double(B.Width()) / B.Height() - Ratio) < 0.01;
-      })) << B.Width() << "x" << B.Height();
+      if (*C.File == Pic) {
+        // A picture's still keeps its proportions at 1080 lines and more, in its own colour.
+        EXPECT_TRUE(WaitFor([&] {
+          return B.Height() >= 1080 && std::abs(double(B.Width()) / B.Height() - 1.5) < 0.01 &&
+                 B.ToImage().pixelColor(B.Width() / 2, B.Height() / 2) == QColor(200, 30, 40);
+        })) << B.Width() << "x" << B.Height();
+      } else {
+        // A video's still is its player's frame once the player paints it, whether or not the
+        // browser's picture of the first frame came before: the video's first frame, at its size.
+        TFFDecoder Decoder;
+        TBitmap32 First;
+        ASSERT_TRUE(DecodeFirstFrame(Decoder, Video, First));
+        EXPECT_TRUE(WaitFor([&] {
+          return Frame()->FFramePlayerVideo && Frame()->FFramePlayerVideo->StillPainted &&
+                 B.Width() == First.Width() && B.Height() == First.Height();
+        })) << B.Width() << "x" << B.Height();
+        if (B.Width() == First.Width() && B.Height() == First.Height()) {
+          EXPECT_LT(MeanPictureDifference(B.ToImage(), First.ToImage()), 1.5);
+        }
+      }
       // Shown whole and centred in the player's place, whatever its size.
       const QRectF Shown = W->PreviewTitleSlideImage->BitmapRect();
       const QRectF Area = QRectF(W->PreviewTitleSlideImage->rect());

@@ -32,6 +32,11 @@
 #include <QWindow>
 #include <atomic>
 #include <csignal>
+#include <cerrno>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <cstdio>
 #include <thread>
 
@@ -498,13 +503,14 @@ TEST_F(MainProject, EveryClipsPictureFollowsTheOpenOnItsOwnClip) {
   std::atomic<bool> Inside{false}, Go{false};
   ThumbnailRenderHook = [&](int32_t) {
     Inside = true;
-    while (!Go) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Go.wait(false);
   };
   W->ProjectOpen(First);
   RunUntil([&] { return Inside.load(); });
   W->ProjectOpen(Second);
   ASSERT_EQ(W->Editor->Count(), 1);
   Go = true;
+  Go.notify_all();
   PicturesDone();
   ThumbnailRenderHook = nullptr;
   ASSERT_EQ(Frames.Count(), 1);
@@ -1398,12 +1404,33 @@ static int RunSignalChild(const QString& File, const QString& Ready, int Signal,
                    SignalAutosaveArg + QString::number(Autosave ? 1 : 0),
                    SignalQuestionArg + QString::number(AtQuestion ? 1 : 0)};
   if (!File.isEmpty()) Args << SignalProjectArg + File;
+  // The ready file's making and the child's end each wake the wait below.
+  const int Made = ::inotify_init1(IN_CLOEXEC);
+  if (Made < 0 || ::inotify_add_watch(Made, QFile::encodeName(QFileInfo(Ready).absolutePath()).constData(),
+                                      IN_CREATE | IN_MOVED_TO) < 0)
+    return -1;
   const pid_t Child = StartProgram(QCoreApplication::applicationFilePath(), Args);
-  if (Child <= 0) return -1;
-  while (!QFileInfo::exists(Ready)) {
+  const int Ended = Child > 0 ? int(::syscall(SYS_pidfd_open, Child, 0)) : -1;
+  if (Ended < 0) {
+    ::close(Made);
+    return -1;
+  }
+  bool ChildEnded = false;
+  while (!QFileInfo::exists(Ready) && !ChildEnded) {
+    pollfd Fds[2] = {{Made, POLLIN, 0}, {Ended, POLLIN, 0}};
+    if (::poll(Fds, 2, -1) < 0 && errno != EINTR) break;
+    if (Fds[0].revents & POLLIN) {
+      alignas(inotify_event) char Events[4096];
+      (void)::read(Made, Events, sizeof Events);
+    }
+    ChildEnded = Fds[1].revents & POLLIN;
+  }
+  ::close(Made);
+  ::close(Ended);
+  if (!QFileInfo::exists(Ready)) {
     int Status = 0;
-    if (waitpid(Child, &Status, WNOHANG) == Child) return -2;
-    QThread::msleep(20);
+    waitpid(Child, &Status, 0);
+    return -2;
   }
   if (::kill(Child, Signal) != 0) return -1;
   return WaitProgram(Child);

@@ -27,7 +27,10 @@ public:
     Updates++;
     LastUpdate = T;
   }
-  TBusyFlag& RefreshBusy() override { return Busy; }
+  TBusyFlag& RefreshBusy() override {
+    BusyLooks++;
+    return Busy;
+  }
   bool RefreshCurrentLevel() override {
     Refreshes++;
     // A video that still opens asks again, OpeningPasses times.
@@ -39,6 +42,7 @@ public:
   std::atomic<int64_t> Time{0}, TimeOld{-1};
   std::atomic<int64_t> Updates{0}, LastUpdate{-1}, StatePlayers{0}, LastStatePosition{-1}, Refreshes{0};
   std::atomic<int32_t> OpeningPasses{0};
+  std::atomic<int64_t> BusyLooks{0};  // the worker's looks at the busy flag
   TBusyFlag Busy;
 };
 
@@ -86,10 +90,11 @@ TEST(LibMainFormWorker, PausedDoesNothingUntilResumed) {
   const int64_t Before = Host.Updates;
   Host.Time = 500;
   Worker.RequestCurrentLevel();
-  for (int i = 0; i < 20; ++i) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // Whole paused passes that saw the new time and the request did nothing, nor posted anything.
+  const int64_t Asked = Worker.PausedPasses;
+  ASSERT_TRUE(WaitFor([&] { return Worker.PausedPasses >= Asked + 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Worker.RefreshesPosted, 0);
   EXPECT_EQ(Host.Updates, Before);
   EXPECT_EQ(Host.Refreshes, 0);
   Worker.Resume_();
@@ -104,11 +109,12 @@ TEST(LibMainFormWorker, RefreshWaitsForTheBusyFlagAndRetriesWhileOpening) {
   Host.TimeOld = 0;
   ASSERT_TRUE(Host.Busy.TryTake());
   TPlxUpdateVisibleLayerTherad Worker(Host);
+  const int64_t Looks = Host.BusyLooks;
   Worker.RequestCurrentLevel();
-  for (int i = 0; i < 20; ++i) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // The worker found the flag held on two looks since the request, and posted nothing.
+  ASSERT_TRUE(WaitFor([&] { return Host.BusyLooks >= Looks + 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Worker.RefreshesPosted, 0);
   EXPECT_EQ(Host.Refreshes, 0);
   EXPECT_TRUE(Worker.UpdateCurrentLevel);
   Host.OpeningPasses = 2;
