@@ -267,7 +267,9 @@ TEST(FormCreateVideo, ClosingDuringARunAsks) {
     EXPECT_EQ(shown, TxtConvertConfirmStopConversion);
     EXPECT_EQ(pausedWhileAsked, 1);
     EXPECT_EQ(f.Dialog->isVisible(), answer == IDNO);
-    if (answer == IDNO) EXPECT_EQ(f.Dialog->PauseTag(), 0);
+    if (answer == IDNO) {
+      EXPECT_EQ(f.Dialog->PauseTag(), 0);
+    }
   }
   EXPECT_NE(f.Dialog->ActivePage(), TFormCreateVideo::pageEndConvert);
   EXPECT_FALSE(f.Main.Calls.contains(QStringLiteral("SetConvFlag 1")));

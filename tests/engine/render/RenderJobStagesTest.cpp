@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -792,27 +793,35 @@ TEST(RenderTimers, ADecodedFramesPreviewShowsItsPictureAfterTheDecoderReusedItsF
 // While a job runs, a frame once freed does not make the next frames come from a thread's heap (where
 // freed frames stay resident beside live ones): each is mapped on its own, until the last job ended.
 TEST(RenderStages, FramesAreMappedOnTheirOwnWhileAnyJobRuns) {
-  // A block larger than any the test leaves free in its heap, below the limit kept between jobs.
-  const auto NextFrameMapped = [] {
+  // Whether a new block of Size is a mapping of its own.
+  const auto Mapped = [](size_t Size) {
     const size_t Before = mallinfo2().hblks;
-    void* Next = malloc(size_t(24) << 20);
+    void* Next = malloc(Size);
     if (!Next) return false;
     static_cast<volatile char*>(Next)[0] = 1;
-    const bool Mapped = mallinfo2().hblks == Before + 1;
+    const bool Own = mallinfo2().hblks == Before + 1;
     free(Next);
-    return Mapped;
+    return Own;
   };
+  // A frame larger than all the heap holds free (what earlier tests freed, the heap's top): no free
+  // block can take it, so it is mapped exactly when it lies above the threshold.
+  const auto Frame = [] { return std::max(size_t(2) << 20, mallinfo2().fordblks + (size_t(1) << 20)); };
+  // Below the limit kept between jobs nothing is mapped, whatever the heap holds.
+  const size_t Kept = size_t(24) << 20;
   TStageRenderForm A, B;
   ASSERT_TRUE(A.BeginJob());
   ASSERT_TRUE(B.BeginJob());
-  EXPECT_TRUE(NextFrameMapped());
+  EXPECT_TRUE(Mapped(Frame()));
   A.ButtonStopClick();
   A.ButtonStopClick();  // a job gives its share back once
-  EXPECT_TRUE(NextFrameMapped());
+  EXPECT_TRUE(Mapped(Frame()));
   B.FailJob(QStringLiteral("the disk is full"), QStringLiteral("-"));
-  EXPECT_FALSE(NextFrameMapped());
+  EXPECT_FALSE(Mapped(Kept));
+  if (const size_t Size = Frame(); Size < Kept) {
+    EXPECT_FALSE(Mapped(Size));
+  }
   ASSERT_TRUE(A.BeginJob());
-  EXPECT_TRUE(NextFrameMapped());
+  EXPECT_TRUE(Mapped(Frame()));
 }
 #endif
 
