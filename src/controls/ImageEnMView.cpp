@@ -753,9 +753,10 @@ bool TImageEnMView::viewportEvent(QEvent* Event) {
   if (Event->type() != QEvent::ToolTip || !FTextHints) return QAbstractScrollArea::viewportEvent(Event);
   const auto* help = static_cast<QHelpEvent*>(Event);
   const int32_t index = ImageAtPos(help->pos().x(), help->pos().y());
-  const QString text = index >= 0 ? Item(index)->BottomText : QString();
-  const bool whole =
-      FShowText && viewport()->fontMetrics().elidedText(text, Qt::ElideRight, TextWidth()) == text;
+  const QString bottom = index >= 0 ? Item(index)->BottomText : QString();
+  const QString text = index >= 0 && OnImageHint ? OnImageHint(this, index) : bottom;
+  const bool whole = FShowText && text == bottom &&
+                     viewport()->fontMetrics().elidedText(text, Qt::ElideRight, TextWidth()) == text;
   if (text.isEmpty() || whole) {
     QToolTip::hideText();
     Event->ignore();

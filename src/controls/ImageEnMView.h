@@ -39,6 +39,8 @@ using TImageEnMViewDrawEvent =
 using TImageEnMViewDraw2Event = std::function<void(TObject* Sender, int32_t Index, int32_t Left, int32_t Top,
                                                    const TRect& ImageRect, QPainter& Canvas)>;
 using TImageEnMViewIndexEvent = std::function<void(TObject* Sender, int32_t Index)>;
+// The name a cell gives as its tool tip in place of its bottom text (empty: none).
+using TImageEnMViewHintEvent = std::function<QString(TObject* Sender, int32_t Index)>;
 // Makes the thumbnail of FileName for a picture area of MaxWidth x MaxHeight, on a loader thread (so it
 // touches no widget); null for none.
 using TImageEnMViewMakeEvent = std::function<QImage(const QString& FileName, int32_t MaxWidth, int32_t MaxHeight)>;
@@ -99,7 +101,8 @@ public:
   bool ShowText() const { return FShowText; }
   void SetShowText(bool Value);
   // On: a cell that does not show its bottom text whole (texts off, or the text elided) gives it as
-  // its tool tip, so a name the grid cuts or hides can still be read.
+  // its tool tip, so a name the grid cuts or hides can still be read. Where OnImageHint is set, the
+  // tool tip is its answer (a bottom text that is a key, not a name the user reads).
   bool TextHints() const { return FTextHints; }
   void SetTextHints(bool Value) { FTextHints = Value; }
   bool EnableMultiSelect() const { return FEnableMultiSelect; }
@@ -205,6 +208,7 @@ public:
   TImageEnMViewDraw2Event OnImageDraw2;
   TImageEnMViewIndexEvent OnImageSelect;
   TImageEnMViewIndexEvent OnImageDeselect;
+  TImageEnMViewHintEvent OnImageHint;
   TNotifyEvent OnDblClick;
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -52,6 +53,16 @@ int ClickAndChoose(QPushButton* Button, const QString& File) {
   return Seen;
 }
 
+// A take chosen waits for the microphone's first sound, 9s enough for a block in mono or stereo
+// (left out of the take, whose capture is paused until then), and starts with it.
+void HearMicrophone(TFormAudioRecord& D) {
+  ASSERT_TRUE(D.Recorder().WaitingForSound());
+  ASSERT_FALSE(D.Recorder().Working());
+  EXPECT_FALSE(D.ButtonStartRecord->isEnabled() && D.ButtonStartRecord->isVisible());
+  TInjectedCapture::Push(9, 2 * TAudioCapture::BlockFrames);
+  ASSERT_TRUE(WaitFor([&] { return D.Recorder().Working(); }));
+}
+
 }  // namespace
 
 TEST(DlgAudioRecord, RecordPauseStopAndRecordAgainOverTheSameFile) {
@@ -73,7 +84,7 @@ TEST(DlgAudioRecord, RecordPauseStopAndRecordAgainOverTheSameFile) {
     QPushButton* Start = Take == 1 ? D.ButtonStartRecord : D.ButtonRestartRecord;
     ASSERT_TRUE(Start->isVisible());
     ASSERT_EQ(ClickAndChoose(Start, File), 1);
-    ASSERT_TRUE(D.Recorder().Working());
+    HearMicrophone(D);
     EXPECT_TRUE(D.ButtonStopRecord->isVisible());
     EXPECT_TRUE(D.ButtonPauseRecord->isVisible());
     EXPECT_FALSE(D.ComboBoxCodec->isEnabled());
@@ -123,7 +134,7 @@ TEST(DlgAudioRecord, FormatPanelSettingsAndCloseWhileRecording) {
     D.ComboBoxMode->setCurrentIndex(1);
     const QString File = Dir + QStringLiteral("take.flac");
     ASSERT_EQ(ClickAndChoose(D.ButtonStartRecord, File), 1);
-    ASSERT_TRUE(D.Recorder().Working());
+    HearMicrophone(D);
     TInjectedCapture::Push(5, TAudioCapture::BlockFrames * 2);
     D.reject();
     EXPECT_FALSE(D.Recorder().Working());
@@ -134,4 +145,52 @@ TEST(DlgAudioRecord, FormatPanelSettingsAndCloseWhileRecording) {
   EXPECT_EQ(Again.ComboBoxMode->currentIndex(), 1);
   EXPECT_EQ(Again.ComboBoxBitrate->currentIndex(), 6);
   EXPECT_TRUE(Again.PanelCodecInfo->isVisibleTo(&Again));
+}
+
+// No microphone, one that sends nothing (SDL opens a device even with no sound server behind it)
+// or one that sends only silence: the dialog says why, records nothing, leaves no file and keeps the
+// take it had, ready to record again.
+TEST(DlgAudioRecord, AMicrophoneThatSendsNothingOrSilenceRecordsNothing) {
+  TWatchdog Dog;
+  TInjectedCapture Injected;
+  const QString Dir = MakeTestDir(QStringLiteral("dlg-record-silent"));
+  TFormAudioRecord D;
+  D.ComboBoxCodec->setCurrentIndex(0);  // WAV
+  D.show();
+  const QString Kept = Dir + QStringLiteral("kept.wav");
+  ASSERT_EQ(ClickAndChoose(D.ButtonStartRecord, Kept), 1);
+  HearMicrophone(D);
+  TInjectedCapture::Push(3, TAudioCapture::BlockFrames);
+  D.ButtonStopRecord->click();
+  ASSERT_EQ(D.RecordFileName(), Kept);
+
+  enum TSends { sNoDevice, sNothing, sSilence };
+  const struct {
+    const char* Name;
+    TSends Sends;
+    QString Text;
+  } Cases[] = {{"no device", sNoDevice, TMicrophoneRecorder::TextNoMicrophone},
+               {"nothing", sNothing, TMicrophoneRecorder::TextMicrophoneSendsNothing},
+               {"silence", sSilence, TMicrophoneRecorder::TextNothingHeard}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QString File = Dir + QString::fromLatin1(C.Name) + QStringLiteral(".wav");
+    TModalScript Script({TModalScript::File(File), TModalScript::Ok()});
+    TTestCaptureSource::FailOpen = C.Sends == sNoDevice;
+    ASSERT_TRUE(D.ButtonRestartRecord->isVisible());
+    D.ButtonRestartRecord->click();
+    TTestCaptureSource::FailOpen = false;
+    if (C.Sends == sSilence) TInjectedCapture::Push(0, 4 * TAudioCapture::BlockFrames);
+    ASSERT_TRUE(WaitFor([&] {
+      return Script.Seen() == 2 && !D.Recorder().WaitingForSound() && !QApplication::activeModalWidget();
+    }));
+    EXPECT_EQ(Script.Texts, (QStringList{QStringLiteral("<file dialog>"), C.Text}));
+    EXPECT_FALSE(D.Recorder().Working());
+    EXPECT_EQ(D.RecordFileName(), Kept);
+    EXPECT_EQ(QDir(Dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.wav")});
+    EXPECT_EQ(WavSamples(Kept).size(), size_t(TAudioCapture::BlockFrames));
+    EXPECT_TRUE(D.ButtonSave->isEnabled());
+    EXPECT_TRUE(D.ButtonRestartRecord->isVisible());
+    EXPECT_TRUE(D.ComboBoxCodec->isEnabled());
+  }
 }

@@ -336,6 +336,15 @@ QJsonObject ProbeMedia(const QString& file) {
   return QJsonDocument::fromJson(out).object();
 }
 
+int64_t DecodedAudioFrames(const QString& file) {
+  QByteArray out;
+  if (!RunTool(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", file, "-map", "0:a:0", "-ac", "1", "-f",
+                                          "s16le", "-c:a", "pcm_s16le", "-"},
+               &out))
+    return -1;
+  return out.size() / 2;
+}
+
 QJsonObject ProbeMediaHere(const QString& file) {
   AVFormatContext* opened = nullptr;
   if (avformat_open_input(&opened, file.toUtf8().constData(), nullptr, nullptr) < 0) {

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <vector>
 
 // Runs the ffmpeg tool with `args` (input options, inputs, output options) writing `fileName` in a
@@ -43,6 +44,10 @@ QJsonObject ProbeMedia(const QString& file);
 // avg_frame_rate, nb_frames, channels and sample_rate, spelt as ffprobe spells them. Empty when the file
 // cannot be read.
 QJsonObject ProbeMediaHere(const QString& file);
+
+// The sample frames the file's first sound stream decodes to (by the ffmpeg tool, which drops an
+// encoder's delay and padding as a player does), mixed down to one channel; -1 when it cannot be read.
+int64_t DecodedAudioFrames(const QString& file);
 
 // The MD5 of each decoded picture of the file's first video stream, in its own pixel format (the
 // ffmpeg tool's framemd5); empty when the file cannot be read.

@@ -124,6 +124,11 @@ TFormAudioRecord::TFormAudioRecord(QWidget* Owner) : QDialog(Owner), FRecorder(s
 
   FRecorder->OnProgress = [this](int64_t Duration) { Progress(Duration); };
   FRecorder->OnFinished = [this](bool Ok, const QString& Error) { Finished(Ok, Error); };
+  FRecorder->OnSound = [this] { SoundHeard(); };
+  FRecorder->OnSilent = [this](const QString& Why) {
+    UpdateRecordButtons();
+    ShowMessageBox(Why, MB_OK | MB_ICONINFORMATION);
+  };
   TimerForBassPlayer = new TTimer(this);
   TimerForBassPlayer->SetInterval(500);
   TimerForBassPlayer->OnTimer = [this](TObject*) { UpdateRecordButtons(TimerForBassPlayer); };
@@ -174,7 +179,7 @@ void TFormAudioRecord::SaveRecordParams() {
 // ---- The format panel ----
 
 void TFormAudioRecord::UpdateCodecInfo() {
-  const bool Working = FRecorder->Working();
+  const bool Working = FRecorder->Working() || FRecorder->WaitingForSound();
   for (QComboBox* C : {ComboBoxCodec, ComboBoxMode, ComboBoxSample}) C->setEnabled(!Working);
   ComboBoxBitrate->setEnabled(!Working && ComboBoxCodec->currentIndex() == 1);
   if (!Working) {
@@ -224,7 +229,7 @@ QFileDialog* TFormAudioRecord::SaveDialog() {
 }
 
 void TFormAudioRecord::ButtonStartRecordClick() {
-  if (FRecorder->Working()) return;
+  if (FRecorder->Working() || FRecorder->WaitingForSound()) return;
   if (FBassPlayer) FBassPlayer->Close();
   TOldOutputOptions Options;
   FillOutputOptions(Choice(), Options);
@@ -247,7 +252,14 @@ void TFormAudioRecord::ButtonStartRecordClick() {
     UpdateRecordButtons();
     return;
   }
-  FRecordFileName = File;
+  // The take starts with the microphone's first sound; one that sends nothing, or only silence, is
+  // refused with its reason, and a take recorded before stays.
+  FRecorder->WaitForSound();
+  UpdateRecordButtons();
+}
+
+void TFormAudioRecord::SoundHeard() {
+  FRecordFileName = FRecorder->FileName();
   FRecorder->Start();
   UpdateRecordButtons();
 }
@@ -294,11 +306,11 @@ void TFormAudioRecord::Finished(bool Ok, const QString& Error) {
 }
 
 void TFormAudioRecord::UpdateRecordButtons(QObject* Sender) {
-  const bool Have = !FRecordFileName.isEmpty() && QFileInfo::exists(FRecordFileName) && !FRecorder->Working();
+  const bool Working = FRecorder->Working() || FRecorder->WaitingForSound();
+  const bool Have = !FRecordFileName.isEmpty() && QFileInfo::exists(FRecordFileName) && !Working;
   ButtonSave->setEnabled(Have);
-  const bool Working = FRecorder->Working();
   ButtonStopRecord->setVisible(Working);
-  ButtonPauseRecord->setVisible(Working);
+  ButtonPauseRecord->setVisible(FRecorder->Working());
   ButtonStartRecord->setVisible(!Working && !Have);
   ButtonStartRecord->setEnabled(!Working);
   ButtonPlayRecord->setVisible(Have && !Working);
@@ -322,6 +334,7 @@ void TFormAudioRecord::UpdateRecordButtons(QObject* Sender) {
 
 void TFormAudioRecord::EndRecording() {
   if (FRecorder->Working()) FRecorder->StopAndWait();
+  FRecorder->Cancel();  // a take still waiting for the microphone
   if (FBassPlayer && !FBassPlayer->FileName().isEmpty()) FBassPlayer->ClearParams();
 }
 

@@ -77,6 +77,8 @@ protected:
 
 private:
   void OpenRecordInPlayer();
+  // The microphone's first sound came: the prepared take starts.
+  void SoundHeard();
   void Progress(int64_t Duration);
   void Finished(bool Ok, const QString& Error);
   void EndRecording();

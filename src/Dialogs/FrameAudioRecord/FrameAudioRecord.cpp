@@ -201,12 +201,11 @@ TFrameAudioRecord::TFrameAudioRecord(IAudioRecordHost* Host, QWidget* Owner)
   FRecorder->OnFinished = [this](bool Ok, const QString& Error) { Finished(Ok, Error); };
   FLevelThread = std::make_unique<TLevelThread>(this, [this](int32_t Value) { SetMeterBar(Value); });
   // A take's own capture feeds the meter while it runs.
-  FRecorder->Capture().OnBlock = [this](int32_t Left, int32_t Right, uint64_t Generation) {
+  FRecorder->OnLevels = [this](int32_t Left, int32_t Right, uint64_t Generation) {
     FLevelThread->Update(Left, Right, Generation);
-    ++FTakeBlocks;
-    if ((Left > 0 || Right > 0) && !FTakeHeard.exchange(true))
-      QMetaObject::invokeMethod(this, [this] { MicrophoneHeard(); }, Qt::QueuedConnection);
   };
+  FRecorder->OnSound = [this] { MicrophoneHeard(); };
+  FRecorder->OnSilent = [this](const QString& Why) { RefuseSilentTake(Why); };
   FMeter = std::make_unique<TAudioCapture>(FMeterPause);
   FMeter->SetMeterOnly(true);
   FMeter->OnBlock = [this](int32_t Left, int32_t Right, uint64_t Generation) {
@@ -406,7 +405,6 @@ void TFrameAudioRecord::BuildControls() {
   TimerAnimation = Timer(30, [this] { TimerAnimationTimer(); });
   TimerCounterEnd = Timer(50, [this] { TimerCounterEndTimer(); });
   TimerBreakRecord = Timer(50, [this] { TimerBreakRecordTimer(); });
-  TimerMicCheck = Timer(2000, [this] { TimerMicCheckTimer(); });
   TimerForBassPlayer->SetEnabled(true);
 }
 
@@ -462,7 +460,7 @@ void TFrameAudioRecord::SaveRecordParams() {
 // ---- Buttons and the format summary ----
 
 void TFrameAudioRecord::UpdateRecordButtons(QObject* Sender) {
-  const bool Busy = FRecorder->Working() || fCounterTag == 1 || fMicCheckTag == 1;
+  const bool Busy = FRecorder->Working() || Starting();
   ButtonSave->setEnabled(!FRecordFileName.isEmpty() && QFileInfo::exists(FRecordFileName) && !Busy);
   ButtonDelRec->setEnabled(ButtonSave->isEnabled());
   ButtonSelectPath->setEnabled(!Busy);
@@ -479,7 +477,7 @@ void TFrameAudioRecord::UpdateRecordButtons(QObject* Sender) {
     fCheckBoxPlayTag = 0;
   }
   CheckBoxPlay->setEnabled(ButtonSelectPath->isEnabled() && Clips);
-  const bool Stop = FRecorder->Working() || fButtonStartRecordTag == 1 || fCounterTag == 1 || fMicCheckTag == 1;
+  const bool Stop = FRecorder->Working() || fButtonStartRecordTag == 1 || Starting();
   ButtonStopRecord->setVisible(Stop);
   ButtonStartRecord->setVisible(!Stop);
   ButtonStartRecord->setEnabled(!Stop);
@@ -538,7 +536,7 @@ void TFrameAudioRecord::SelectPath() {
 // ---- Starting, the countdown's end and the cursor ----
 
 void TFrameAudioRecord::ButtonStartRecordClick() {
-  if (Working() || fCounterTag == 1 || fMicCheckTag == 1) return;
+  if (Working() || Starting()) return;
   fButtonStartRecordTag = 1;
   fDeviceLost = false;
   TTimeLineEx* TL = FHost ? FHost->RecordTimeLine() : nullptr;
@@ -553,8 +551,6 @@ void TFrameAudioRecord::ButtonStartRecordClick() {
   // The take's capture replaces the meter's: one capture of the microphone at a time.
   CloseMicMonitor();
   FLevelThread->SetGeneration(FRecorder->Capture().Generation() + 1);
-  FTakeBlocks = 0;
-  FTakeHeard = false;
   const TMicStart Started = FRecorder->Prepare(Options, FDefaultFileName);
   if (Started != TMicStart::Ok) {
     fButtonStartRecordTag = 0;
@@ -576,9 +572,7 @@ void TFrameAudioRecord::ButtonStartRecordClick() {
     StartCounter();
   } else {
     // The take starts with the microphone's first sound (the capture is open, paused, meanwhile).
-    fMicCheckTag = 1;
-    TimerMicCheck->SetEnabled(true);
-    if (FTakeHeard) MicrophoneHeard();
+    FRecorder->WaitForSound();
   }
   UpdateRecordButtons();
   fButtonStartRecordTag = 0;
@@ -623,30 +617,16 @@ void TFrameAudioRecord::DisableSelectInterval() {
 }
 
 void TFrameAudioRecord::MicrophoneHeard() {
-  if (fMicCheckTag != 1) return;
-  fMicCheckTag = 0;
-  TimerMicCheck->SetEnabled(false);
   StartEncoder();
   UpdateRecordButtons();
 }
 
-void TFrameAudioRecord::TimerMicCheckTimer() {
-  TimerMicCheck->SetEnabled(false);
-  if (fMicCheckTag != 1) return;
-  fMicCheckTag = 0;
-  RefuseSilentTake();
-}
-
-void TFrameAudioRecord::RefuseSilentTake() {
-  const bool NothingCame = FTakeBlocks.load() == 0;
-  LogRecord(NothingCame ? QStringLiteral("the microphone sent no samples; no take")
-                        : QStringLiteral("the microphone sent only silence; no take"));
+void TFrameAudioRecord::RefuseSilentTake(const QString& Why) {
   FRecorder->Cancel();
   FRecordFileName.clear();
   DisableSelectInterval();
   UpdateRecordButtons();
-  ShowMessageBox(NothingCame ? TMicrophoneRecorder::TextMicrophoneSendsNothing : TMicrophoneRecorder::TextNothingHeard,
-                 MB_OK | MB_ICONINFORMATION);
+  ShowMessageBox(Why, MB_OK | MB_ICONINFORMATION);
   OpenMicMonitor();
   UpdateRecordButtons();
 }
@@ -655,9 +635,10 @@ void TFrameAudioRecord::TimerCounterEndTimer() {
   TimerCounterEnd->SetEnabled(false);
   StopCounter();
   fCounterTag = 0;
-  if (!FTakeHeard) {
+  if (const TMicHeard Heard = FRecorder->Heard(); Heard != TMicHeard::Sound) {
     // Nothing (or only silence) came from the microphone during the countdown.
-    RefuseSilentTake();
+    LogRecord(QStringLiteral("the microphone was not heard during the countdown; no take"));
+    RefuseSilentTake(TMicrophoneRecorder::SilentTakeText(Heard));
     return;
   }
   TProjectSplicer* Project = FHost->RecordProject();
@@ -714,10 +695,8 @@ void TFrameAudioRecord::ButtonPauseRecordClick(QObject* Sender) {
 }
 
 void TFrameAudioRecord::ButtonStopRecordClick(QObject* Sender) {
-  if (fCounterTag == 1 || fMicCheckTag == 1) {
+  if (Starting()) {
     // Nothing was recorded: the prepared take goes with any file it made.
-    fMicCheckTag = 0;
-    TimerMicCheck->SetEnabled(false);
     StopCounter();
     FRecorder->Cancel();
     FRecordFileName.clear();

@@ -133,7 +133,7 @@ public:
   TMicRecordChoice Choice() const;
   bool Working() const;
   // A take asked for that has not begun: its countdown runs, or it waits for the microphone.
-  bool Starting() const { return fCounterTag == 1 || fMicCheckTag == 1; }
+  bool Starting() const { return fCounterTag == 1 || FRecorder->WaitingForSound(); }
   TMicrophoneRecorder& Recorder() { return *FRecorder; }
 
   // The meter: its own capture of the default microphone while no take runs.
@@ -174,8 +174,6 @@ public:
   int32_t fTrackBarMicVolumeTag = 0;
   // The last take ended because its device went away.
   bool fDeviceLost = false;
-  // 1 while a take waits for the microphone's first sound before it starts (no countdown).
-  int32_t fMicCheckTag = 0;
 
   QWidget* PanelFrameAudioRecord = nullptr;
   QWidget* PanelHintAudioRecordShort = nullptr;
@@ -209,8 +207,6 @@ public:
   TTimer* TimerAnimation = nullptr;
   TTimer* TimerCounterEnd = nullptr;
   TTimer* TimerBreakRecord = nullptr;
-  // The longest wait for the microphone's first sound before a take without a countdown.
-  TTimer* TimerMicCheck = nullptr;
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -224,9 +220,8 @@ private:
   void TimerBreakRecordTimer();
   // The microphone's first sound came: a take waiting for it starts.
   void MicrophoneHeard();
-  void TimerMicCheckTimer();
-  // A take whose microphone sent nothing, or only silence, is dropped and the user told why.
-  void RefuseSilentTake();
+  // A take whose microphone sent nothing, or only silence, is dropped and the user told Why.
+  void RefuseSilentTake(const QString& Why);
   void CounterStep();
   void Progress(int64_t Duration);
   void Finished(bool Ok, const QString& Error);
@@ -243,10 +238,6 @@ private:
   std::unique_ptr<TMicMixer> FMixer;
   // The take's end as the recorder told it: false with an error when the encoder failed.
   bool FTakeOk = true;
-  // What the take's capture has sent since it opened (from the capture's thread): blocks, and
-  // whether any held a sample other than 0. SDL opens a device even with no sound server behind it.
-  std::atomic<int64_t> FTakeBlocks{0};
-  std::atomic<bool> FTakeHeard{false};
   QString FTakeError;
   // The countdown: the picture's frames read one at a time, its mask and the frame shown.
   std::unique_ptr<class QImageReader> FGif;

@@ -109,6 +109,20 @@ TMicrophoneRecorder::TMicrophoneRecorder(std::atomic<int32_t>& PauseFlag)
       FWave(std::make_unique<TWaveInputAdapter>()),
       FEncoder(std::make_unique<TFFEncoder>()) {
   FCapture->AttachWaveInput(*FWave);
+  FCapture->OnBlock = [this](int32_t Left, int32_t Right, uint64_t Generation) {
+    if (OnLevels) OnLevels(Left, Right, Generation);
+    NoteBlock(Left, Right);
+  };
+  FWaitTimer = std::make_unique<QTimer>();
+  FWaitTimer->setSingleShot(true);
+  QObject::connect(FWaitTimer.get(), &QTimer::timeout, [this] {
+    if (!FWaiting) return;
+    const QString Why = SilentTakeText(Heard());
+    LogMicrophone(Heard() == TMicHeard::Nothing ? QStringLiteral("the microphone sent no samples; no take")
+                                                : QStringLiteral("the microphone sent only silence; no take"));
+    Cancel();
+    if (OnSilent) OnSilent(Why);
+  });
   FEncoder->OnTerminate = [this](TObject*, const TTerminateInfo& Info) { Terminated(Info); };
   FEncoder->OnProgress = [this](TObject*, TProgressInfo* Info) {
     if (OnProgress && Info) OnProgress(Info->CurrentDuration);
@@ -125,6 +139,10 @@ TMicrophoneRecorder::~TMicrophoneRecorder() {
 TMicStart TMicrophoneRecorder::Prepare(const TOldOutputOptions& Options, const QString& FileName) {
   Cancel();
   FPauseFlag.exchange(1);
+  // The capture is closed: nothing counts these while they are set.
+  FTake.fetch_add(1);
+  FBlocks = 0;
+  FSound = false;
   QString Error;
   if (!FCapture->Open(Options.AudioSampleRate, Options.AudioChannels, Error)) {
     LogMicrophone(Error);
@@ -163,9 +181,55 @@ TMicStart TMicrophoneRecorder::Prepare(const TOldOutputOptions& Options, const Q
 
 void TMicrophoneRecorder::Start() {
   if (!FPrepared || FRunning) return;
+  EndWait();
   FRunning = true;
   FPauseFlag.exchange(0);
   FEncoder->Start(1);
+}
+
+void TMicrophoneRecorder::NoteBlock(int32_t Left, int32_t Right) {
+  FBlocks.fetch_add(1);
+  if ((Left > 0 || Right > 0) && !FSound.exchange(true)) {
+    const uint64_t Take = FTake.load();
+    QMetaObject::invokeMethod(FWaitTimer.get(), [this, Take] { SoundCame(Take); }, Qt::QueuedConnection);
+  }
+}
+
+TMicHeard TMicrophoneRecorder::Heard() const {
+  return FSound.load() ? TMicHeard::Sound : FBlocks.load() == 0 ? TMicHeard::Nothing : TMicHeard::Silence;
+}
+
+QString TMicrophoneRecorder::SilentTakeText(TMicHeard Heard) {
+  switch (Heard) {
+    case TMicHeard::Nothing:
+      return TextMicrophoneSendsNothing;
+    case TMicHeard::Silence:
+      return TextNothingHeard;
+    case TMicHeard::Sound:
+      break;
+  }
+  return QString();
+}
+
+void TMicrophoneRecorder::WaitForSound(int32_t WaitMs) {
+  if (!FPrepared || FRunning) return;
+  FWaiting = true;
+  FWaitTimer->start(std::max(WaitMs, 0));
+  if (FSound.load()) {
+    const uint64_t Take = FTake.load();
+    QMetaObject::invokeMethod(FWaitTimer.get(), [this, Take] { SoundCame(Take); }, Qt::QueuedConnection);
+  }
+}
+
+void TMicrophoneRecorder::SoundCame(uint64_t Take) {
+  if (!FWaiting || Take != FTake.load() || !FPrepared) return;
+  EndWait();
+  if (OnSound) OnSound();
+}
+
+void TMicrophoneRecorder::EndWait() {
+  FWaiting = false;
+  FWaitTimer->stop();
 }
 
 void TMicrophoneRecorder::PauseResume() { FPauseFlag.exchange(FPauseFlag.load() == 0 ? 1 : 0); }
@@ -205,6 +269,7 @@ void TMicrophoneRecorder::StopAndWait() {
 }
 
 void TMicrophoneRecorder::Cancel() {
+  EndWait();
   const bool Had = FPrepared;
   FCapture->Close();
   if (FRunning) FEncoder->Stop(true);

@@ -15,6 +15,7 @@
 
 #include "engine/media/ConversionTypes.h"
 
+class QTimer;
 class TAudioCapture;
 class TFFEncoder;
 class TWaveInputAdapter;
@@ -51,6 +52,9 @@ int32_t LeadingNumber(const QString& Text, int32_t Default);
 void FillOutputOptions(const TMicRecordChoice& Choice, TOldOutputOptions& Options);
 
 enum class TMicStart { Ok, NoMicrophone, NotWritable };
+// What the microphone of a prepared take has sent since Prepare: no samples at all (a device SDL
+// opens with no sound server behind it), only zeros, or sound.
+enum class TMicHeard { Nothing, Silence, Sound };
 
 class TMicrophoneRecorder {
 public:
@@ -72,6 +76,17 @@ public:
   TMicStart Prepare(const TOldOutputOptions& Options, const QString& FileName);
   // Starts the prepared take: the pause flag goes to 0 and the encoder runs.
   void Start();
+  // What the prepared take's microphone has sent so far (its capture is open, paused, before Start).
+  TMicHeard Heard() const;
+  // The message for a take dropped because its microphone sent Heard; empty for Sound.
+  static QString SilentTakeText(TMicHeard Heard);
+  // The check before a take: OnSound runs once the prepared take's microphone sent its first sound
+  // (from the next round of events when it came already), and the owner starts the take then; when
+  // none came within WaitMs the take is dropped (Cancel) and OnSilent tells why, so no take ever
+  // holds a microphone that was never heard. Cancel and Prepare end the wait.
+  void WaitForSound(int32_t WaitMs = SoundWaitMs);
+  bool WaitingForSound() const { return FWaiting; }
+  static constexpr int32_t SoundWaitMs = 2000;
   // Pause and resume: the flag inverted by exchange; the encoder keeps running.
   void PauseResume();
   bool Paused() const;
@@ -89,6 +104,12 @@ public:
   TAudioCapture& Capture() { return *FCapture; }
   TFFEncoder& Encoder() { return *FEncoder; }
 
+  // The peaks of every block the microphone sends, kept or dropped by the pause, on the capture's
+  // thread (the level meter); set before the first Prepare.
+  std::function<void(int32_t Left, int32_t Right, uint64_t Generation)> OnLevels;
+  // The ends of WaitForSound, on the user interface thread.
+  std::function<void()> OnSound;
+  std::function<void(const QString& Why)> OnSilent;
   // Microseconds encoded so far, from the encoder's progress (on the user interface thread).
   std::function<void(int64_t Duration)> OnProgress;
   // The take ended: Ok with the file in place, else Error says why (its file removed, a file that
@@ -98,6 +119,11 @@ public:
 private:
   void Terminated(const TTerminateInfo& Info);
   void Clear();
+  // On the capture's thread: a block's peaks counted for Heard.
+  void NoteBlock(int32_t Left, int32_t Right);
+  // On the user interface thread: the first sound of take Take came.
+  void SoundCame(uint64_t Take);
+  void EndWait();
 
   std::atomic<int32_t>& FPauseFlag;
   std::unique_ptr<TAudioCapture> FCapture;
@@ -109,4 +135,11 @@ private:
   bool FRunning = false;
   bool FFailed = false;
   QString FError;
+  // Counted on the capture's thread since Prepare; FTake tells a late first-sound call from an
+  // earlier take.
+  std::atomic<int64_t> FBlocks{0};
+  std::atomic<bool> FSound{false};
+  std::atomic<uint64_t> FTake{0};
+  bool FWaiting = false;
+  std::unique_ptr<QTimer> FWaitTimer;
 };

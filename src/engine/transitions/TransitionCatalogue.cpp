@@ -14,6 +14,7 @@
 #include "foundation/UtilsPicture.h"
 #include "foundation/AppLog.h"
 #include "platform/base/IniFile.h"
+#include "platform/raster/ImageTransitions.h"
 
 namespace TransitionCatalogueFiles {
 namespace {
@@ -280,4 +281,11 @@ QString TTransitionCatalogue::GetTransitionCategoryName(const QString& CategoryN
     if (eq > 0 && line.left(eq).compare(CategoryName, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
   }
   return CategoryName;
+}
+
+QString TTransitionCatalogue::TransitionTitle(int32_t Index) const {
+  if (Index < 0 || Index >= TransitionCount) return QString();
+  if (Index < MainTransitionCount) return PSEffects[TransitionStyleOf(Index)].Name;
+  return GetTransitionCategoryName(QStringLiteral("gradients")) + QLatin1Char(' ') +
+         QString::number(Index - MainTransitionCount + 1);
 }

@@ -54,6 +54,10 @@ public:
   int32_t BrowserTransitionsCompare(int32_t i1, int32_t i2) const;
   // The display name of a category key, else the key.
   QString GetTransitionCategoryName(const QString& CategoryName) const;
+  // The name a user reads for transition index Index: a Main transition's effect name ("Push left"),
+  // a Gradient one's the display name of the "gradients" category and its file number
+  // ("Градиентные 3"); empty outside 0..118.
+  QString TransitionTitle(int32_t Index) const;
 
   // The file path of an entry path ("Gradient\7" or "Main\12.png"), its transition index and name;
   // false (and a log line) for an entry without a decimal file number, with another folder word, a

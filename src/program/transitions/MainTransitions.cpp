@@ -140,8 +140,12 @@ void TMainForm::CreateTransitionsPage() {
   B->SetVertBorder(15);
   B->SetSelectionWidth(3);
   B->SetShowText(false);
-  // The names are not drawn: each tile gives its name as its tool tip.
+  // The names are not drawn: each tile gives its name as its tool tip (the bottom text is the entry's
+  // key, "main\12", which the markers and the order look up).
   B->SetTextHints(true);
+  B->OnImageHint = [this](TObject*, int32_t I) {
+    return TransitionCatalogue ? TransitionCatalogue->TransitionTitle(ImageEnMViewTransitions->ImageTag(I)) : QString();
+  };
   B->SetEnableSoftShadow(false);
   B->SetEnableMultiSelect(false);
   B->SetMouseInteract(false);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonObject>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -8,6 +9,7 @@
 #include "engine/audio/MicrophoneRecorder.h"
 #include "platform/media/FFEncoder.h"
 #include "support/AudioCaptureSupport.h"
+#include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
@@ -112,4 +114,46 @@ TEST(MicrophoneRecorder, TakesPausesAndFailedStarts) {
   EXPECT_FALSE(R.Capture().IsOpen());
   EXPECT_EQ(R.Encoder().TasksCount(), 0);
   EXPECT_EQ(QDir(Dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// The take holds what the microphone sent and no more, in every format: a source that delivers
+// 1.3 s of sound then stops gives a file of that length, never one filled up with silence (to a
+// whole frame of its encoder, or to the time the take ran).
+TEST(MicrophoneRecorder, ATakeIsNoLongerThanWhatWasCaptured) {
+  TWatchdog Dog;
+  TInjectedCapture Injected;
+  const QString Dir = MakeTestDir(QStringLiteral("mic-take-length"));
+  constexpr int32_t Rate = 22050;
+  constexpr int32_t Frames = Rate * 13 / 10;  // not a whole number of blocks
+  for (int32_t Format = 0; Format <= 4; ++Format) {
+    TMicRecordChoice Choice{Format, 0, QStringLiteral("22050 Гц"), QStringLiteral("64 Кбит"), Format != 0 && Format != 2};
+    TOldOutputOptions Options;
+    FillOutputOptions(Choice, Options);
+    SCOPED_TRACE(Options.FileExt.toStdString());
+    const QString File = Dir + QStringLiteral("take") + Options.FileExt;
+    std::atomic<int32_t> Pause{0};
+    TMicrophoneRecorder R(Pause);
+    bool Finished = false, FinishedOk = false;
+    QString Error;
+    R.OnFinished = [&](bool Ok, const QString& Why) {
+      Finished = true;
+      FinishedOk = Ok;
+      Error = Why;
+    };
+    ASSERT_EQ(R.Prepare(Options, File), TMicStart::Ok);
+    R.Start();
+    TInjectedCapture::Push(1000, Frames);
+    R.Stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished; }, 120000));
+    ASSERT_TRUE(FinishedOk) << Error.toStdString();
+    // The length a player gives the take: the samples decoded, the encoder's delay and padding left
+    // out; an MPEG-4 file's decoder keeps its last frame whole, there it is the length the file states.
+    const int64_t Decoded = DecodedAudioFrames(File);
+    const double Stated =
+        ProbeMediaHere(File).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    const double Length = Options.FileExt == QLatin1String(".m4a") ? Stated * Rate : double(Decoded);
+    EXPECT_LE(Length, Frames + 0.5) << Decoded << " decoded, " << Stated << " s stated";
+    // All of it is there: a lossy encoder may drop part of its last frame, never more than one.
+    EXPECT_GE(Length, Frames - 2048);
+  }
 }

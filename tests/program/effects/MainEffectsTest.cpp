@@ -16,7 +16,9 @@
 #include <map>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QWindow>
 #include <QComboBox>
 #include <QLabel>
 #include <QFileInfo>
@@ -1226,8 +1228,8 @@ TEST_F(MainEffects, EffectAddedAfterAnOverlayVideoReachesThePlayer) {
 }
 
 // The levels page of the effect settings draws its histogram and its bars across their boxes, the
-// sliders at the ends of the bars; a black point typed with Enter reaches the clip's levels effect,
-// and the list keeps its rows.
+// sliders at the ends of the bars; a black or white point typed with Enter reaches the clip's levels
+// effect, and the list keeps its rows.
 TEST_F(MainEffects, LevelsPanelSpansItsBoxesAndEnterKeepsTheList) {
   TWatchdog Watchdog;
   const int32_t K = OpenSettingsMode();
@@ -1257,21 +1259,57 @@ TEST_F(MainEffects, LevelsPanelSpansItsBoxesAndEnterKeepsTheList) {
     EXPECT_NE(Drawn.pixel(Drawn.width() - 5, 4), Drawn.pixel(Drawn.width() - 1, 4));
   }
 
-  const int32_t Rows = E.ListBoxApplyedEffects->count();
-  QTest::mouseClick(L->EditLowInput, Qt::LeftButton, {}, QPoint(8, L->EditLowInput->height() / 2));
-  L->EditLowInput->selectAll();
-  QTest::keyClicks(L->EditLowInput, "20");
-  QTest::keyClick(L->EditLowInput, Qt::Key_Return);
+  // A value typed as a user types it: the box scrolled into view and clicked, the old digits
+  // deleted, the new ones and Enter pressed, every event through the window to the focused box;
+  // once in the levels just added, once in the levels taken again from the chain's row after another
+  // effect was added (its panel made anew), with either Enter key.
   TVideoItem* Item = TL().FrameList().GetFrame(K)->DataPointer;
-  const auto StoredBlack = [&] {
-    TVideoEffectsManager Stored;
-    Stored.LoadFromString(Item->EffectsData, true, false);
-    const auto* Levels = dynamic_cast<const TLevelsEffect*>(Stored.GetImageEffect(Stored.ImageEffectsCount() - 1));
-    return Levels ? Levels->ActiveLevels().InputMinValues[0] : -1;
+  const auto Stored = [&](int32_t Row) {
+    TVideoEffectsManager Chain;
+    Chain.LoadFromString(Item->EffectsData, true, false);
+    const auto* Levels = dynamic_cast<const TLevelsEffect*>(Chain.GetImageEffect(Row));
+    return Levels ? Levels->ActiveLevels() : TGimpLevels();
   };
-  ASSERT_TRUE(WaitFor([&] { return StoredBlack() == 20; }));
+  const int32_t Row = E.ListBoxApplyedEffects->currentRow();
+  QWindow* Window = W->windowHandle();
+  const auto Type = [&](QSpinBox* Edit, const char* Digits, Qt::Key Enter) {
+    W->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+    E.ScrollBox->ensureWidgetVisible(Edit);
+    const QPoint At = Edit->mapTo(W.get(), QPoint(Edit->width() / 3, Edit->height() / 2));
+    ASSERT_EQ(W->childAt(At), Edit->findChild<QLineEdit*>());
+    QTest::mouseClick(Window, Qt::LeftButton, {}, At);
+    ASSERT_EQ(QApplication::focusWidget(), Edit);
+    QTest::keyClick(Window, Qt::Key_End);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(Window, Qt::Key_Backspace);
+    for (const char* D = Digits; *D; ++D) QTest::keyClick(Window, Qt::Key(Qt::Key_0 + (*D - '0')));
+    QTest::keyClick(Window, Enter);
+  };
+  const int32_t Rows = E.ListBoxApplyedEffects->count();
+  Type(L->EditLowInput, "20", Qt::Key_Return);
+  ASSERT_TRUE(WaitFor([&] { return Stored(Row).InputMinValues[0] == 20; }));
   EXPECT_EQ(E.ListBoxApplyedEffects->count(), Rows);
-  EXPECT_EQ(E.ListBoxApplyedEffects->currentRow(), Rows - 1);
+  EXPECT_EQ(E.ListBoxApplyedEffects->currentRow(), Row);
   EXPECT_EQ(E.Levels(), L);
   EXPECT_EQ(L->EditLowInput->value(), 20);
+
+  AddEffectThroughList(E, eftSepiaEffect);
+  ASSERT_EQ(E.ListBoxApplyedEffects->count(), Rows + 1);
+  W->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+  const QRect LevelsRow = E.ListBoxApplyedEffects->visualItemRect(E.ListBoxApplyedEffects->item(Row));
+  QTest::mouseClick(Window, Qt::LeftButton, {},
+                    E.ListBoxApplyedEffects->viewport()->mapTo(W.get(), QPoint(LevelsRow.left() + 60, LevelsRow.center().y())));
+  ASSERT_EQ(E.ListBoxApplyedEffects->currentRow(), Row);
+  ASSERT_TRUE(WaitFor([&] { return E.Levels() && E.Levels()->isVisible(); }));
+  L = E.Levels();
+  EXPECT_EQ(L->EditLowInput->value(), 20);
+  Type(L->EditHighInput, "200", Qt::Key_Enter);
+  ASSERT_TRUE(WaitFor([&] { return Stored(Row).InputMaxValues[0] == 200; }));
+  EXPECT_EQ(Stored(Row).InputMinValues[0], 20);
+  EXPECT_EQ(E.ListBoxApplyedEffects->count(), Rows + 1);
+  EXPECT_EQ(E.ListBoxApplyedEffects->currentRow(), Row);
+  EXPECT_EQ(E.Levels(), L);
+  EXPECT_EQ(L->EditHighInput->value(), 200);
 }
+

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
+#include <QSet>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -167,18 +168,43 @@ TEST_F(MainTransitions, PageShowsCategoriesAndThumbnails) {
   EXPECT_GE(W->PanelCtgTransitions->width(), 155);
 }
 
-// Resting the pointer: every tile gives its name, a category whose name its row cuts ("Шторки и
-// раскрытия" in the page's narrow list) gives the whole name, one shown whole gives none.
+// Resting the pointer: every tile gives the name of its transition, never its catalogue key
+// ("main\\46"), a category whose name its row cuts ("Шторки и раскрытия" in the page's narrow list)
+// gives the whole name, one shown whole gives none.
 TEST_F(MainTransitions, TilesAndCutCategoriesGiveTheirNamesAsToolTips) {
   TWatchdog Watchdog;
-  OpenCategory(QStringLiteral("wipes"));
-  ASSERT_GT(B().ImageCount(), 1);
-  for (int32_t i : {0, B().ImageCount() - 1}) {
-    SCOPED_TRACE(i);
-    B().SetViewY(B().ImageY(i) + B().ViewY());
-    EXPECT_EQ(ToolTipAt(B().viewport(), QPoint(B().ImageX(i) + 10, B().ImageY(i) + 10)), B().ImageBottomText(i));
-    EXPECT_FALSE(B().ImageBottomText(i).isEmpty());
+  struct TCase {
+    const char* Category;
+    const char* First;
+    const char* Last;
+  };
+  for (const TCase& C : {TCase{"wipes", "Build up from left", "Unroll from left"},
+                         TCase{"moves", "Push down", "Pivot from top left"},
+                         TCase{"gradients", "Градиентные 1", nullptr}}) {
+    SCOPED_TRACE(C.Category);
+    OpenCategory(QString::fromLatin1(C.Category));
+    ASSERT_GT(B().ImageCount(), 1);
+    const auto TipOf = [&](int32_t I) {
+      B().SetViewY(B().ImageY(I) + B().ViewY());
+      return ToolTipAt(B().viewport(), QPoint(B().ImageX(I) + 10, B().ImageY(I) + 10));
+    };
+    EXPECT_EQ(TipOf(0), QString::fromUtf8(C.First));
+    const int32_t Last = B().ImageCount() - 1;
+    EXPECT_EQ(TipOf(Last), C.Last ? QString::fromUtf8(C.Last)
+                                  : QStringLiteral("Градиентные %1").arg(B().ImageTag(Last) - 58));
   }
+  // Every tile of the all-transitions view has a name of its own.
+  OpenCategory(W->TransitionCatalogue->ListBoxTransitionCtg.value(0));
+  ASSERT_EQ(B().ImageCount(), 119);
+  ASSERT_TRUE(B().OnImageHint);
+  QSet<QString> Names;
+  for (int32_t i = 0; i < B().ImageCount(); ++i) {
+    const QString Name = B().OnImageHint(&B(), i);
+    EXPECT_FALSE(Name.isEmpty()) << i;
+    EXPECT_FALSE(Name.contains(QLatin1Char('\\'))) << Name.toStdString();
+    Names.insert(Name);
+  }
+  EXPECT_EQ(Names.size(), 119);
   QListWidget* List = W->ListBoxTransitionCtg;
   const auto RowOf = [&](const char* Key) {
     return List->item(int32_t(W->TransitionCatalogue->ListBoxTransitionCtg.indexOf(QLatin1String(Key))));
