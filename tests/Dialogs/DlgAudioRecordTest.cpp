@@ -17,6 +17,7 @@
 
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
 #include "support/AudioCaptureSupport.h"
+#include "support/AudioRecordDialogSupport.h"
 #include "support/DialogShots.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
@@ -53,15 +54,6 @@ int ClickAndChoose(QPushButton* Button, const QString& File) {
   return Seen;
 }
 
-// A take chosen waits for the microphone's first sound, 9s enough for a block in mono or stereo
-// (left out of the take, whose capture is paused until then), and starts with it.
-void HearMicrophone(TFormAudioRecord& D) {
-  ASSERT_TRUE(D.Recorder().WaitingForSound());
-  ASSERT_FALSE(D.Recorder().Working());
-  EXPECT_FALSE(D.ButtonStartRecord->isEnabled() && D.ButtonStartRecord->isVisible());
-  TInjectedCapture::Push(9, 2 * TAudioCapture::BlockFrames);
-  ASSERT_TRUE(WaitFor([&] { return D.Recorder().Working(); }));
-}
 
 }  // namespace
 

@@ -50,6 +50,7 @@
 #include "foundation/Localization.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "support/AudioCaptureSupport.h"
+#include "support/AudioRecordDialogSupport.h"
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
@@ -163,6 +164,7 @@ TEST_F(MainMusic, VoiceLaneRecordsThroughTheDialog) {
                                             F->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(File);
                                             static_cast<QDialog*>(F)->accept();
                                           });
+          HearMicrophone(*D);
           // About a second of sound.
           for (int i = 0; i < 44; ++i) TInjectedCapture::Push(static_cast<int16_t>(1000 + i), TAudioCapture::BlockFrames);
           D->ButtonStopRecord->click();
