@@ -1077,6 +1077,9 @@ void TFFPlayerSession::WaitMedia(std::unique_lock<std::mutex>& Lock, int64_t Med
 }
 
 void TFFPlayerSession::WaitDisplayWake(std::unique_lock<std::mutex>& Lock) {
+  // A stop, a frame or a seek that came while this pass had let the lock go was told to no one
+  // waiting: the pass is looked at again instead (the stop would otherwise wait for ever).
+  if (FStop || FDisplayWake.Notified() != FDisplayPass) return;
   FDisplayWaiting = true;
   FDisplaySeen = FDisplayWake.Notified();
   FDisplayWake.wait(Lock);
@@ -1152,6 +1155,7 @@ void TFFPlayerSession::DisplayLoop() {
   TThreadMark mark(this);
   std::unique_lock lock(FDisplayMutex);
   while (!FStop) {
+    FDisplayPass = FDisplayWake.Notified();
     if (FVideoState->force_refresh.exchange(0)) {
       lock.unlock();
       int64_t pts = AV_NOPTS_VALUE;

@@ -379,6 +379,9 @@ private:
   bool FDisplayWaiting = false;
   bool FVideoWaiting = false;
   uint64_t FDisplaySeen = 0;
+  // The display wake's count when the display thread last began a pass: a wake since then (while
+  // the pass let the lock go to show a frame or report) makes it look again instead of waiting.
+  uint64_t FDisplayPass = 0;
   uint64_t FVideoSeen = 0;
   std::condition_variable FForcedShown;  // a forced frame was shown (seek and open waiters)
   std::deque<TFFQueuedFrame> FFrames;
