@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <pthread.h>
 #include <system_error>
 #include <thread>
@@ -15,7 +16,8 @@ namespace {
 // Frees sessions whose threads have been joined, off the thread that stopped them: closing a decoder
 // joins the decoder's own threads and frees its buffers, which would otherwise hold the window up in
 // every stop. A freed session touches neither its player nor any screen. The thread runs while there
-// is something to free and then ends; the next hand-over, or the end of the process, joins it.
+// is something to free and then ends; the next hand-over, FFFinishPlayerThreads or the end of the
+// process joins it.
 class TSessionFreer {
 public:
   static TSessionFreer& Instance() {
@@ -42,10 +44,14 @@ public:
     }
   }
 
-  ~TSessionFreer() {
+  ~TSessionFreer() { Finish(); }
+
+  // Returns once every session handed over so far is freed and the thread has ended.
+  void Finish() {
     std::thread thread;
     {
-      std::lock_guard lock(FLock);
+      std::unique_lock lock(FLock);
+      FIdle.wait(lock, [this] { return !FRunning; });
       thread = std::move(FThread);
     }
     if (thread.joinable()) thread.join();
@@ -62,9 +68,11 @@ private:
       lock.lock();
     }
     FRunning = false;
+    FIdle.notify_all();
   }
 
   std::mutex FLock;
+  std::condition_variable FIdle;
   std::vector<std::shared_ptr<TFFPlayerSession>> FQueue;
   std::thread FThread;
   bool FRunning = false;
@@ -203,6 +211,11 @@ void TFFPlayer::SetVideoDriver(const QString& Value) {
   if (Value.trimmed().compare(QLatin1String("directx"), Qt::CaseInsensitive) == 0) return;
   std::lock_guard lock(FSettingsGuard);
   FVideoDriver = Value;
+}
+
+void FFFinishPlayerThreads() {
+  TSessionFreer::Instance().Finish();
+  FFFinishSDLDeviceCloses();
 }
 
 bool TFFPlayer::AVLibLoaded() { return TFFDecoder::AVLibLoaded(); }
