@@ -81,11 +81,14 @@ private:
 }  // namespace
 
 // The liveness token of posted events: an event runs only while the player lives and no Stop(True)
-// came after it was posted. Lock is held while an event runs, so the destructor never frees the
-// player under a running one.
+// came after it was posted. A running event is counted, not run under Lock (its handler takes the
+// program's own locks, which must never nest inside the player's): a destructor on another thread
+// waits for it to end, so the player is never freed under a running one.
 struct TFFPlayer::TEventGate {
-  std::recursive_mutex Lock;
+  std::mutex Lock;
+  std::condition_variable Idle;
   bool Alive = true;             // guarded by Lock
+  int Running = 0;               // events running now, on the main thread; guarded by Lock
   std::atomic<uint64_t> Era{0};  // raised by Stop(True): events posted before it are dropped
 };
 
@@ -154,8 +157,10 @@ TFFPlayer::~TFFPlayer() {
     FCallersLeft.wait(lock, [this] { return FCallers == 0; });
   }
   JoinRetired();
-  std::lock_guard lock(FGate->Lock);
+  std::unique_lock lock(FGate->Lock);
   FGate->Alive = false;
+  // On the main thread a running event is this destructor's own caller.
+  if (!IsMainThread()) FGate->Idle.wait(lock, [this] { return FGate->Running == 0; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -269,8 +274,19 @@ void TFFPlayer::Raise(std::function<void()> Call, bool Direct) {
   const std::shared_ptr<TEventGate> gate = FGate;
   const uint64_t era = gate->Era;
   PostToMainThread([gate, era, Call = std::move(Call)] {
-    std::lock_guard lock(gate->Lock);
-    if (gate->Alive && gate->Era == era) Call();
+    {
+      std::lock_guard lock(gate->Lock);
+      if (!gate->Alive || gate->Era != era) return;
+      ++gate->Running;
+    }
+    struct TRunEnd {
+      TEventGate& Gate;
+      ~TRunEnd() {
+        std::lock_guard lock(Gate.Lock);
+        if (--Gate.Running == 0) Gate.Idle.notify_all();
+      }
+    } end{*gate};
+    Call();
   });
 }
 
