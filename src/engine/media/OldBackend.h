@@ -159,13 +159,14 @@ public:
 
   QString ClassName() const override { return QStringLiteral("TPlayerCustom"); }
 
-  // Properties read from the shared fields, without the back-end.
-  const TVideoHookEvent& OnVideoHook() const { return FVideoHookEvent; }
-  const TAudioHookEvent& OnAudioHook() const { return FAudioHookEvent; }
-  const TFileOpenEvent& OnFileOpen() const { return FFileOpenEvent; }
-  const TNotifyEvent& OnOpenFailed() const { return FOpenFailedEvent; }
-  const TPlayStateEvent& OnState() const { return FStateEvent; }
-  const TPositionEvent& OnPosition() const { return FPositionEvent; }
+  // Properties read from the shared fields, without the back-end. The handlers are copies taken
+  // under FEventsLock: a loader thread swaps them while the main thread sets them.
+  TVideoHookEvent OnVideoHook() const { return LoadEvent(FVideoHookEvent); }
+  TAudioHookEvent OnAudioHook() const { return LoadEvent(FAudioHookEvent); }
+  TFileOpenEvent OnFileOpen() const { return LoadEvent(FFileOpenEvent); }
+  TNotifyEvent OnOpenFailed() const { return LoadEvent(FOpenFailedEvent); }
+  TPlayStateEvent OnState() const { return LoadEvent(FStateEvent); }
+  TPositionEvent OnPosition() const { return LoadEvent(FPositionEvent); }
   const QString& VideoFilters() const { return FVFilters; }
   const QString& AudioFilters() const { return FAFilters; }
   void* PPlayer() const { return FPlayer; }
@@ -290,7 +291,24 @@ public:
   virtual void SetBackColor(TColor Value) = 0;
 
 protected:
+  // The handler fields are written only through StoreEvent and read through LoadEvent (or the
+  // getters above), from any thread; a handler is called on a copy, never under the lock.
+  template <class T>
+  T LoadEvent(const T& Field) const {
+    std::lock_guard<std::mutex> L(FEventsLock);
+    return Field;
+  }
+  template <class T>
+  void StoreEvent(T& Field, T Handler) {
+    {
+      std::lock_guard<std::mutex> L(FEventsLock);
+      std::swap(Field, Handler);
+    }
+    // The old handler (now in Handler) is released after the lock.
+  }
+
   void* FPlayer = nullptr;  // the back-end player (the image player keeps none)
+  mutable std::mutex FEventsLock;
   TVideoHookEvent FVideoHookEvent;
   TAudioHookEvent FAudioHookEvent;
   TPlayStateEvent FStateEvent;
@@ -514,14 +532,14 @@ public:
   ~TPlayerImage() override;
   QString ClassName() const override { return QStringLiteral("TPlayerImage"); }
 
-  void SetOnVideoHook(TVideoHookEvent Handler) override { FVideoHookEvent = std::move(Handler); }
+  void SetOnVideoHook(TVideoHookEvent Handler) override { StoreEvent(FVideoHookEvent, std::move(Handler)); }
   // Stored; a picture has no sound, so it is never called.
-  void SetOnAudioHook(TAudioHookEvent Handler) override { FAudioHookEvent = std::move(Handler); }
-  void SetOnFileOpen(TFileOpenEvent Handler) override { FFileOpenEvent = std::move(Handler); }
-  void SetOnOpenFailed(TNotifyEvent Handler) override { FOpenFailedEvent = std::move(Handler); }
+  void SetOnAudioHook(TAudioHookEvent Handler) override { StoreEvent(FAudioHookEvent, std::move(Handler)); }
+  void SetOnFileOpen(TFileOpenEvent Handler) override { StoreEvent(FFileOpenEvent, std::move(Handler)); }
+  void SetOnOpenFailed(TNotifyEvent Handler) override { StoreEvent(FOpenFailedEvent, std::move(Handler)); }
   TVideoDriver GetVideoDriver() override { return tsDefault; }
   void SetVideoDriver(TVideoDriver) override {}
-  void SetOnState(TPlayStateEvent Handler) override { FStateEvent = std::move(Handler); }
+  void SetOnState(TPlayStateEvent Handler) override { StoreEvent(FStateEvent, std::move(Handler)); }
   TAudioVolume GetAudioVolume() override { return FAudioVolume; }
   void SetAudioVolume(TAudioVolume Value) override;
   bool GetMute() override { return FMute; }

@@ -134,8 +134,12 @@ void TPlayerImage::CallPosition(int64_t P) {
 void TPlayerImage::SetOnPosition(TPositionEvent Handler) {
   TPositionEvent Old;  // released after the lock
   std::unique_lock<std::mutex> L(FPositionLock);
-  Old = std::move(FPositionEvent);
-  FPositionEvent = std::move(Handler);
+  {
+    // The getter reads the field under the handlers' lock; the calls here read it under this one.
+    std::lock_guard<std::mutex> E(FEventsLock);
+    Old = std::move(FPositionEvent);
+    FPositionEvent = std::move(Handler);
+  }
   // Calls in progress on other threads end first; one on this thread is the caller itself.
   const std::thread::id Me = std::this_thread::get_id();
   FPositionIdle.wait(L, [&] {
@@ -144,20 +148,21 @@ void TPlayerImage::SetOnPosition(TPositionEvent Handler) {
 }
 
 void TPlayerImage::FireState() {
-  if (!FStateEvent) return;
+  auto Handler = OnState();
+  if (!Handler) return;
   const TPlayState S = FPlayState.load();
   if (Direct()) {
-    FStateEvent(this, S);
+    Handler(this, S);
     return;
   }
-  auto Handler = FStateEvent;
   PostEvent([this, Handler, S]() {
     Handler(this, S);
   });
 }
 
 void TPlayerImage::FireVideoHook() {
-  if (!FVideoHookEvent) return;
+  auto Handler = OnVideoHook();
+  if (!Handler) return;
   QImage Snapshot;
   {
     std::lock_guard<std::recursive_mutex> L(CS_Hook);
@@ -166,10 +171,9 @@ void TPlayerImage::FireVideoHook() {
   const int64_t P = FPTS.load();
   bool Update = false;
   if (Direct()) {
-    FVideoHookEvent(this, Snapshot, P, Update);
+    Handler(this, Snapshot, P, Update);
     return;
   }
-  auto Handler = FVideoHookEvent;
   PostEvent([this, Handler, Snapshot, P]() mutable {
     bool U = false;
     Handler(this, Snapshot, P, U);
@@ -177,7 +181,8 @@ void TPlayerImage::FireVideoHook() {
 }
 
 void TPlayerImage::FireFileOpen() {
-  if (!FFileOpenEvent) return;
+  auto Handler = OnFileOpen();
+  if (!Handler) return;
   int32_t SW = 0, SH = 0;
   {
     std::lock_guard<std::recursive_mutex> L(CS_Hook);
@@ -186,20 +191,19 @@ void TPlayerImage::FireFileOpen() {
   }
   const int32_t FW = FBitmapOrig.Width(), FH = FBitmapOrig.Height();
   if (Direct()) {
-    FFileOpenEvent(this, 0, FW, FH, SW, SH);
+    Handler(this, 0, FW, FH, SW, SH);
     return;
   }
-  auto Handler = FFileOpenEvent;
   PostEvent([this, Handler, FW, FH, SW, SH]() mutable { Handler(this, 0, FW, FH, SW, SH); });
 }
 
 void TPlayerImage::FireOpenFailed() {
-  if (!FOpenFailedEvent) return;
+  auto Handler = OnOpenFailed();
+  if (!Handler) return;
   if (Direct()) {
-    FOpenFailedEvent(this);
+    Handler(this);
     return;
   }
-  auto Handler = FOpenFailedEvent;
   PostEvent([this, Handler] { Handler(this); });
 }
 

@@ -167,7 +167,7 @@ void TThreadPlayerImageHook::ScaledFrame() {
   FHook.store(false);
   // Read once, after the request is taken: a newer request sets FHook again and is served next.
   const int64_t At = PTSHook.load();
-  if (!FPlayer->FVideoHookEvent) return;
+  if (!FPlayer->OnVideoHook()) return;
   const int32_t FH = FPlayer->FilterHeight();
   if (FH > 0) {
     std::lock_guard<std::recursive_mutex> L(FPlayer->CS);
@@ -211,7 +211,7 @@ void TThreadPlayerImageHook::DeliverFrame(uint64_t Generation, int64_t At) {
     Snapshot = FPlayer->FBitmap.copy();
   }
   const int64_t P = At;
-  auto Handler = FPlayer->FVideoHookEvent;
+  auto Handler = FPlayer->OnVideoHook();
   if (!Handler) return;
   if (FPlayer->Direct()) {
     bool U = false;
@@ -289,7 +289,7 @@ void TThreadPlayerImageHook::PanZoomApply(int64_t APTS) {
 void TThreadPlayerImageHook::PanZoomFrame() {
   const uint64_t Generation = FPlayer->FToken->Generation.load();
   FHook.store(false);
-  if (!FPlayer->FVideoHookEvent) return;
+  if (!FPlayer->OnVideoHook()) return;
   const int64_t At = PTSHook.load();
   PanZoomApply(At);
   DeliverFrame(Generation, At);

@@ -117,9 +117,9 @@ TPlayerNew::~TPlayerNew() {
   FPlayer = nullptr;
 }
 
-void TPlayerNew::SetOnVideoHook(TVideoHookEvent Handler) { FVideoHookEvent = std::move(Handler); }
+void TPlayerNew::SetOnVideoHook(TVideoHookEvent Handler) { StoreEvent(FVideoHookEvent, std::move(Handler)); }
 void TPlayerNew::SetOnAudioHook(TAudioHookEvent Handler) {
-  FAudioHookEvent = Handler;
+  StoreEvent(FAudioHookEvent, Handler);
   if (!FPack) return;
   if (!Handler) {
     FPack->SetOnAudioHook(nullptr);
@@ -131,19 +131,19 @@ void TPlayerNew::SetOnAudioHook(TAudioHookEvent Handler) {
   });
 }
 void TPlayerNew::SetOnFileOpen(TFileOpenEvent Handler) {
-  FFileOpenEvent = Handler;
+  StoreEvent(FFileOpenEvent, Handler);
   if (FPack) FPack->SetOnFileOpen(Handler);
 }
 void TPlayerNew::SetOnOpenFailed(TNotifyEvent Handler) {
-  FOpenFailedEvent = Handler;
+  StoreEvent(FOpenFailedEvent, Handler);
   if (FPack) FPack->SetOnOpenFailed(Handler);
 }
 void TPlayerNew::SetOnState(TPlayStateEvent Handler) {
-  FStateEvent = Handler;
+  StoreEvent(FStateEvent, Handler);
   FPack->SetOnState(Handler);
 }
 void TPlayerNew::SetOnPosition(TPositionEvent Handler) {
-  FPositionEvent = Handler;
+  StoreEvent(FPositionEvent, Handler);
   FPack->SetOnPosition(Handler);
 }
 TVideoDriver TPlayerNew::GetVideoDriver() { return FPack->VideoDriver() == "directx" ? tsDirectDraw : tsDefault; }
@@ -322,13 +322,14 @@ void TPlayerNew::RefrCurrentFrame() {
 }
 
 bool TPlayerNew::HandOn(TObject* Sender, QImage& ABitmap, int64_t APTS, bool& AUpdate) {
-  if (!FVideoHookEvent) return false;
-  FVideoHookEvent(Sender, ABitmap, APTS, AUpdate);
+  const TVideoHookEvent Handler = OnVideoHook();
+  if (!Handler) return false;
+  Handler(Sender, ABitmap, APTS, AUpdate);
   return true;
 }
 
 void TPlayerNew::FFPlayerVideoHook(TObject* Sender, QImage& ABitmap, int64_t APTS, bool& AUpdate) {
-  if (ABitmap.width() <= 0 || ABitmap.height() <= 0 || !FVideoHookEvent) return;
+  if (ABitmap.width() <= 0 || ABitmap.height() <= 0 || !OnVideoHook()) return;
   try {
     TVideoItemFile* V = PlayerNewVideoFile(FVideoItem);
     // Censorship areas at the frame's time.

@@ -31,10 +31,7 @@ struct TSDLCallbackBox {
 // stops must not wait for that.
 class TSDLDeviceCloser {
 public:
-  ~TSDLDeviceCloser() {
-    Finish();
-    if (FThread.joinable()) FThread.join();
-  }
+  ~TSDLDeviceCloser() { Finish(); }
 
   void Close(SDL_AudioDeviceID Device, std::unique_ptr<TSDLCallbackBox> Box) {
     std::lock_guard lock(FLock);
@@ -46,10 +43,15 @@ public:
     FThread = std::thread([this] { Run(); });
   }
 
-  // Returns once every device handed over so far is closed.
+  // Returns once every device handed over so far is closed and the thread has ended.
   void Finish() {
-    std::unique_lock lock(FLock);
-    FDone.wait(lock, [this] { return !FRunning; });
+    std::thread thread;
+    {
+      std::unique_lock lock(FLock);
+      FDone.wait(lock, [this] { return !FRunning; });
+      thread = std::move(FThread);
+    }
+    if (thread.joinable()) thread.join();
   }
 
 private:

@@ -63,8 +63,8 @@ std::mutex& FFSDLDeviceGuard();
 
 // An SDL audio device: Device -1 the default output, n >= 0 SDL's output device n.
 std::unique_ptr<TFFAudioOutput> FFCreateSDLAudioOutput(int32_t Device = -1);
-// Returns once every SDL device closed so far is closed on SDL's side too (before SDL's sound is
-// started again with another driver).
+// Returns once every SDL device closed so far is closed on SDL's side too and the closing thread
+// has ended (before SDL's sound is started again with another driver, and at the program's end).
 void FFFinishSDLDeviceCloses();
 
 // Starts SDL's audio once per process (any thread). False with Error when it cannot.

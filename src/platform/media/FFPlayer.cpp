@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <pthread.h>
 #include <system_error>
 #include <thread>
@@ -15,7 +16,8 @@ namespace {
 // Frees sessions whose threads have been joined, off the thread that stopped them: closing a decoder
 // joins the decoder's own threads and frees its buffers, which would otherwise hold the window up in
 // every stop. A freed session touches neither its player nor any screen. The thread runs while there
-// is something to free and then ends; the next hand-over, or the end of the process, joins it.
+// is something to free and then ends; the next hand-over, FFFinishPlayerThreads or the end of the
+// process joins it.
 class TSessionFreer {
 public:
   static TSessionFreer& Instance() {
@@ -42,10 +44,14 @@ public:
     }
   }
 
-  ~TSessionFreer() {
+  ~TSessionFreer() { Finish(); }
+
+  // Returns once every session handed over so far is freed and the thread has ended.
+  void Finish() {
     std::thread thread;
     {
-      std::lock_guard lock(FLock);
+      std::unique_lock lock(FLock);
+      FIdle.wait(lock, [this] { return !FRunning; });
       thread = std::move(FThread);
     }
     if (thread.joinable()) thread.join();
@@ -62,9 +68,11 @@ private:
       lock.lock();
     }
     FRunning = false;
+    FIdle.notify_all();
   }
 
   std::mutex FLock;
+  std::condition_variable FIdle;
   std::vector<std::shared_ptr<TFFPlayerSession>> FQueue;
   std::thread FThread;
   bool FRunning = false;
@@ -73,11 +81,14 @@ private:
 }  // namespace
 
 // The liveness token of posted events: an event runs only while the player lives and no Stop(True)
-// came after it was posted. Lock is held while an event runs, so the destructor never frees the
-// player under a running one.
+// came after it was posted. A running event is counted, not run under Lock (its handler takes the
+// program's own locks, which must never nest inside the player's): a destructor on another thread
+// waits for it to end, so the player is never freed under a running one.
 struct TFFPlayer::TEventGate {
-  std::recursive_mutex Lock;
+  std::mutex Lock;
+  std::condition_variable Idle;
   bool Alive = true;             // guarded by Lock
+  int Running = 0;               // events running now, on the main thread; guarded by Lock
   std::atomic<uint64_t> Era{0};  // raised by Stop(True): events posted before it are dropped
 };
 
@@ -146,8 +157,10 @@ TFFPlayer::~TFFPlayer() {
     FCallersLeft.wait(lock, [this] { return FCallers == 0; });
   }
   JoinRetired();
-  std::lock_guard lock(FGate->Lock);
+  std::unique_lock lock(FGate->Lock);
   FGate->Alive = false;
+  // On the main thread a running event is this destructor's own caller.
+  if (!IsMainThread()) FGate->Idle.wait(lock, [this] { return FGate->Running == 0; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,6 +218,11 @@ void TFFPlayer::SetVideoDriver(const QString& Value) {
   FVideoDriver = Value;
 }
 
+void FFFinishPlayerThreads() {
+  TSessionFreer::Instance().Finish();
+  FFFinishSDLDeviceCloses();
+}
+
 bool TFFPlayer::AVLibLoaded() { return TFFDecoder::AVLibLoaded(); }
 
 bool TFFPlayer::LoadAVLib(const QString& Path) { return TFFDecoder::LoadAVLib(Path); }
@@ -256,8 +274,19 @@ void TFFPlayer::Raise(std::function<void()> Call, bool Direct) {
   const std::shared_ptr<TEventGate> gate = FGate;
   const uint64_t era = gate->Era;
   PostToMainThread([gate, era, Call = std::move(Call)] {
-    std::lock_guard lock(gate->Lock);
-    if (gate->Alive && gate->Era == era) Call();
+    {
+      std::lock_guard lock(gate->Lock);
+      if (!gate->Alive || gate->Era != era) return;
+      ++gate->Running;
+    }
+    struct TRunEnd {
+      TEventGate& Gate;
+      ~TRunEnd() {
+        std::lock_guard lock(Gate.Lock);
+        if (--Gate.Running == 0) Gate.Idle.notify_all();
+      }
+    } end{*gate};
+    Call();
   });
 }
 

@@ -66,6 +66,10 @@
 #include "platform/media/FFDecoder.h"
 #include "platform/media/RenderTarget.h"
 
+// Returns once every stopped session handed over so far is freed and every sound device closed,
+// with the threads that do both ended: the program's end calls it once its players are gone.
+void FFFinishPlayerThreads();
+
 enum TPlayState : uint8_t { psPlay, psPause, psResume, psStep, psStop, psEnd };
 enum Tav_sync_type : uint8_t { stAudio, stVideo, stExternal };
 

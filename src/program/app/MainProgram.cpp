@@ -29,6 +29,7 @@
 #include "foundation/Localization.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Folders.h"
+#include "platform/media/FFPlayer.h"
 
 int32_t RunsToolsCount = 0;
 
@@ -185,6 +186,9 @@ void ProgramEnd() {
   }
   delete FormCutMusic;
   FormCutMusic = nullptr;
+  // The players' stopped sessions and sound devices are let go on threads of their own: they end
+  // here, before the process does.
+  FFFinishPlayerThreads();
   TTrackingAPI::FinalSDK();
   ProgramLog(QStringLiteral("SplicerNew: end"));
   FinalizeImagesRus();

@@ -11,13 +11,13 @@ class TPlayerDouble : public TPlayerCustom {
 public:
   int BackEndCalls = 0;
 
-  void SetOnVideoHook(TVideoHookEvent H) override { FVideoHookEvent = std::move(H); }
-  void SetOnAudioHook(TAudioHookEvent H) override { FAudioHookEvent = std::move(H); }
-  void SetOnFileOpen(TFileOpenEvent H) override { FFileOpenEvent = std::move(H); }
-  void SetOnOpenFailed(TNotifyEvent H) override { FOpenFailedEvent = std::move(H); }
+  void SetOnVideoHook(TVideoHookEvent H) override { StoreEvent(FVideoHookEvent, std::move(H)); }
+  void SetOnAudioHook(TAudioHookEvent H) override { StoreEvent(FAudioHookEvent, std::move(H)); }
+  void SetOnFileOpen(TFileOpenEvent H) override { StoreEvent(FFileOpenEvent, std::move(H)); }
+  void SetOnOpenFailed(TNotifyEvent H) override { StoreEvent(FOpenFailedEvent, std::move(H)); }
   TVideoDriver GetVideoDriver() override { return Call(tsDefault); }
   void SetVideoDriver(TVideoDriver) override { Call(0); }
-  void SetOnState(TPlayStateEvent H) override { FStateEvent = std::move(H); }
+  void SetOnState(TPlayStateEvent H) override { StoreEvent(FStateEvent, std::move(H)); }
   TAudioVolume GetAudioVolume() override { return Call(128); }
   void SetAudioVolume(TAudioVolume) override { Call(0); }
   bool GetMute() override { return Call(false); }

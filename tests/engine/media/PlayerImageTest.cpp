@@ -623,6 +623,35 @@ TEST(PlayerImageEvents, NameAndErrorReadAcrossThreads) {
   EXPECT_EQ(P.GetFileName(), Path);
 }
 
+// The handlers are swapped on a loader's thread (saved, cleared, put back) while the main thread
+// sets them anew: each read is a whole handler, and the one set last is the one that answers.
+TEST(PlayerImageEvents, HandlersSwappedAcrossThreads) {
+  TWatchdog Dog;
+  TPlayerImage P;
+  std::atomic<int> Answered{0};
+  const auto Mine = [&](int Mark) { return [&, Mark](TObject*, TPlayState) { Answered = Mark; }; };
+  std::thread Loader([&] {
+    for (int i = 0; i < 200; ++i) {
+      const TPlayerCustom::TPlayStateEvent State = P.OnState();
+      const TPlayerCustom::TFileOpenEvent FileOpen = P.OnFileOpen();
+      P.SetOnState(nullptr);
+      P.SetOnFileOpen(nullptr);
+      P.SetOnState(State);
+      P.SetOnFileOpen(FileOpen);
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    P.SetOnState(Mine(1));
+    if (const TPlayerCustom::TPlayStateEvent Now = P.OnState()) Now(&P, psStop);
+  }
+  Loader.join();
+  P.SetOnState(Mine(2));
+  const TPlayerCustom::TPlayStateEvent Last = P.OnState();
+  ASSERT_TRUE(Last);
+  Last(&P, psStop);
+  EXPECT_EQ(Answered.load(), 2);
+}
+
 class PlayerImagePanZoom : public ::testing::TestWithParam<bool> {
 protected:
   void SetUp() override { TRenderOpenGL::SetOpenGLForbidden(!GetParam()); }
