@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -188,7 +190,6 @@ inline ::testing::AssertionResult StartRenderTestVideo(TStageRenderForm& F, int3
   return ::testing::AssertionSuccess();
 }
 
-// Waits (30 s at most, a guard against a hang) until the form's job has ended.
 // A job of the render tests: FFV1 in Matroska with PCM stereo at 48 kHz, Size ("WxH") at 25 frames/s.
 inline TRenderJobRequest LosslessRenderRequest(const QString& EndFile, const QString& Size) {
   TRenderJobRequest R;
@@ -204,6 +205,17 @@ inline TRenderJobRequest LosslessRenderRequest(const QString& EndFile, const QSt
   return R;
 }
 
+// Waits until the form's job has ended (60 s at most, a guard against a hang). The verdict leaves
+// "running" only on this thread, in a call a worker posted here or in an event of the form's own:
+// the wait sleeps in the event loop until the next event and looks again after each.
 inline bool WaitForRenderEnd(const TfrmMain& F) {
-  return WaitFor([&] { return F.Verdict() != TRenderVerdict::rvRunning; }, 60);
+  QDeadlineTimer Guard(60000);
+  QTimer Wake;  // wakes the loop when the guard runs out
+  Wake.setSingleShot(true);
+  Wake.start(60000);
+  while (F.Verdict() == TRenderVerdict::rvRunning) {
+    if (Guard.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return true;
 }
