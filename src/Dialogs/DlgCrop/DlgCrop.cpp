@@ -690,7 +690,7 @@ void TFormCrop::OpenLimitsAndBand(TPoint S, bool NeverPlaced) {
 
 // ---- Saving ----
 
-bool TFormCrop::SaveCrop(THistorySPManager* History) {
+bool TFormCrop::SaveCrop(THistorySPManager* History, const TCropLiveWrite& Write) {
   if (!FVideoItem) return false;
   TVideoItem& Item = *FVideoItem;
   TCropInfo New = Crop;
@@ -725,19 +725,23 @@ bool TFormCrop::SaveCrop(THistorySPManager* History) {
     History->Lock();
   }
   try {
-    Item.PanZoomInfo.Apply = false;
-    Item.CropInfo = New;
-    if (Item.PositionInfo.Tp == 0) Item.PositionInfo.Tp = 1;
-    TPositionInfo& P = Item.PositionInfo;
-    if (QuarterTurn(RotateItemIndex)) {
-      if (h > 0 && w > 0) {
-        const int32_t t = RoundEven(double(P.Height) / h * w);
-        if (t < P.Width) P.Width = t;
-        else P.Height = RoundEven(double(P.Width) / w * h);
+    const auto Change = [&] {
+      Item.PanZoomInfo.Apply = false;
+      Item.CropInfo = New;
+      if (Item.PositionInfo.Tp == 0) Item.PositionInfo.Tp = 1;
+      TPositionInfo& P = Item.PositionInfo;
+      if (QuarterTurn(RotateItemIndex)) {
+        if (h > 0 && w > 0) {
+          const int32_t t = RoundEven(double(P.Height) / h * w);
+          if (t < P.Width) P.Width = t;
+          else P.Height = RoundEven(double(P.Width) / w * h);
+        }
+      } else if (New.W > 0) {
+        P.Height = RoundEven(double(P.Width) / New.W * New.H);
       }
-    } else if (New.W > 0) {
-      P.Height = RoundEven(double(P.Width) / New.W * New.H);
-    }
+    };
+    if (Write) Write(Change);
+    else Change();
     Item.MarkEdited();
   } catch (...) {
     if (Snapshot) History->Unlock();
@@ -747,7 +751,7 @@ bool TFormCrop::SaveCrop(THistorySPManager* History) {
   return true;
 }
 
-bool TFormCrop::SaveLayerCrop(THistorySPManager* History) {
+bool TFormCrop::SaveLayerCrop(THistorySPManager* History, const TCropLiveWrite& Write) {
   TLayerTrack* Track = FVideoLayerTrack ? FVideoLayerTrack : FLayerTrack;
   if (!Track) return false;
   TCropInfo Stored;
@@ -767,7 +771,9 @@ bool TFormCrop::SaveLayerCrop(THistorySPManager* History) {
     History->AddRecord(hssrtOnlyLayers);
     History->Lock();
   }
-  CropInfoToVLCropInfo(Track->CropInfo, New);
+  const auto Change = [&] { CropInfoToVLCropInfo(Track->CropInfo, New); };
+  if (Write) Write(Change);
+  else Change();
   if (History) History->Unlock();
   return true;
 }
@@ -791,19 +797,22 @@ int32_t RunCropWindow(TPoint PrjRatio, TOpen&& Open, TSave&& Save) {
 }  // namespace
 
 int32_t ShowCropVideoLayer(TVideoLayerTrack& Track, int64_t Position, THistorySPManager* History, TPoint PrjRatio,
-                           int32_t MetaAngle) {
+                           int32_t MetaAngle, const TCropLiveWrite& Write) {
   return RunCropWindow(
       PrjRatio, [&](TFormCrop& F) { F.OpenLayer(Track, nullptr, Position, MetaAngle); },
-      [&](TFormCrop& F) { F.SaveLayerCrop(History); });
+      [&](TFormCrop& F) { F.SaveLayerCrop(History, Write); });
 }
 
-int32_t ShowCropPictureLayer(TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager* History, TPoint PrjRatio) {
+int32_t ShowCropPictureLayer(TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager* History, TPoint PrjRatio,
+                             const TCropLiveWrite& Write) {
   return RunCropWindow(
-      PrjRatio, [&](TFormCrop& F) { F.OpenLayer(Track, Layer, 0); }, [&](TFormCrop& F) { F.SaveLayerCrop(History); });
+      PrjRatio, [&](TFormCrop& F) { F.OpenLayer(Track, Layer, 0); },
+      [&](TFormCrop& F) { F.SaveLayerCrop(History, Write); });
 }
 
-int32_t ShowCropVideoItem(TVideoItem& Item, int64_t Position, THistorySPManager* History, TPoint PrjRatio) {
+int32_t ShowCropVideoItem(TVideoItem& Item, int64_t Position, THistorySPManager* History, TPoint PrjRatio,
+                          const TCropLiveWrite& Write) {
   if (Item.TypeItem != tiVideo && Item.TypeItem != tiPhoto) return 2;
   return RunCropWindow(
-      PrjRatio, [&](TFormCrop& F) { F.OpenClip(Item, Position); }, [&](TFormCrop& F) { F.SaveCrop(History); });
+      PrjRatio, [&](TFormCrop& F) { F.OpenClip(Item, Position); }, [&](TFormCrop& F) { F.SaveCrop(History, Write); });
 }

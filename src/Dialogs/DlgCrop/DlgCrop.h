@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/media/ConversionTypes.h"
@@ -54,6 +55,10 @@ void CropApplyFlips(TCropInfo& Crop, TPoint SrcSize, int32_t R, bool HFlip, bool
 // change of the width (4, default), the height (5), the left side (2) or the top (3), kept inside
 // Limit. A ratio whose terms are not both above 0 leaves the rectangle as it is.
 TRect FitRectToRatio(TRect Rect, int32_t Changed, TPoint Ratio, int32_t R, TPoint Limit);
+
+// Runs a change of a clip's or a layer's crop fields: the caller of an entry holds off the preview's
+// players that read them meanwhile (an empty one just runs the change).
+using TCropLiveWrite = std::function<void(const std::function<void()>& Change)>;
 
 class TFormCrop : public QDialog {
   Q_OBJECT
@@ -161,9 +166,10 @@ public:
 
   // Writes the record back into the object the window was opened on: one snapshot (when History is
   // given) and every step only when the stored record changes; the result tells whether it did.
-  bool SaveCrop(THistorySPManager* History);
+  // Write, when given, runs the change of the object's fields (see TCropLiveWrite).
+  bool SaveCrop(THistorySPManager* History, const TCropLiveWrite& Write = {});
   // The same for a layer's record (one snapshot of the overlay layers).
-  bool SaveLayerCrop(THistorySPManager* History);
+  bool SaveLayerCrop(THistorySPManager* History, const TCropLiveWrite& Write = {});
   // The opening steps for a clip (Kind 1 video, 2 photo) and for a layer (3 video, 4 picture; Layer
   // the picture layer whose image is cropped, null for a video layer).
   void OpenClip(TVideoItem& Item, int64_t Position);
@@ -190,11 +196,14 @@ private:
 // The entries: 1 when accepted, 2 when cancelled. History may be null (no undo snapshot). A layer's
 // record keeps its SrcSize (the frame or picture size the caller put there); Position is the
 // overlay video's time in its source, µs.
-int32_t ShowCropVideoItem(TVideoItem& Item, int64_t Position, THistorySPManager* History, TPoint PrjRatio);
+// Write, when given, runs the change of the object's fields on acceptance (see TCropLiveWrite).
+int32_t ShowCropVideoItem(TVideoItem& Item, int64_t Position, THistorySPManager* History, TPoint PrjRatio,
+                          const TCropLiveWrite& Write = {});
 // MetaAngle: the turn the video's file asks for (degrees clockwise), added to the chain's.
 int32_t ShowCropVideoLayer(TVideoLayerTrack& Track, int64_t Position, THistorySPManager* History, TPoint PrjRatio,
-                           int32_t MetaAngle = 0);
-int32_t ShowCropPictureLayer(TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager* History, TPoint PrjRatio);
+                           int32_t MetaAngle = 0, const TCropLiveWrite& Write = {});
+int32_t ShowCropPictureLayer(TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager* History, TPoint PrjRatio,
+                             const TCropLiveWrite& Write = {});
 
 // The window while one of the entries shows it (null otherwise).
 extern TFormCrop* FormCrop;

@@ -667,6 +667,9 @@ public:
   bool OpenLoadFlag() const { return FOpenLoadFlag.load(); }
   TRenderTarget* ScreenHandlePZ() const { return FScreenHandlePZ; }
   TVideoItem* Item() const { return static_cast<TVideoItem*>(FVideoItem); }
+  // Held while the main thread changes the settings of the clip this player shows: the frame
+  // thread reads them during each of its passes, which take the same lock.
+  std::unique_lock<std::mutex> HoldClipReaders() { return std::unique_lock<std::mutex>(FOpenLock); }
 
   int32_t DesiredMaxWidthOpen = -1;
   int32_t DesiredMaxHeightOpen = -1;

@@ -890,6 +890,17 @@ void TPlayerVideoLayers::ReleaseLayers() {
     for (int32_t k = 0; Level && k < 2; ++k) Level->Context(k)->Release();
 }
 
+std::vector<std::unique_lock<std::mutex>> TPlayerVideoLayers::HoldTrackReaders(const TLayerTrack* Track) const {
+  std::vector<std::unique_lock<std::mutex>> Held;
+  if (!Track) return Held;
+  for (const auto& Level : Snapshot()) {
+    if (!Level) continue;
+    for (int32_t k = 0; k < 2; ++k)
+      if (TVideoLayerContext* C = Level->Context(k); C && C->LayerTrack() == Track) Held.push_back(C->HoldFrames());
+  }
+  return Held;
+}
+
 TVideoLayerContext* TPlayerVideoLayers::GetContextForLayer(const TPlxLayer* APlxLayer) const {
   if (!APlxLayer) return nullptr;
   for (const auto& Level : Snapshot()) {

@@ -132,6 +132,8 @@ public:
   void UpdatePreview();
   // Sets the pack's decoding scale for the layer's size.
   void UpdateVideoFilters();
+  // The frame lock, for a change of the track's settings that a frame conversion reads.
+  std::unique_lock<std::mutex> HoldFrames() { return std::unique_lock<std::mutex>(FFrameLock); }
 
   // The frame hand-over of the pack's current picture (converted anew when Convert, else as last
   // converted). AEffectsPTS: the effects' time (kept for the no-time value). ASetTime: the layer
@@ -272,6 +274,9 @@ public:
   void ReattachLayers();
   // The context (or its pack) whose layer is APlxLayer or has its id; null when none.
   TVideoLayerContext* GetContextForLayer(const TPlxLayer* APlxLayer) const;
+  // Holds off the contexts that play Track now, while the main thread changes its crop: each
+  // frame they convert reads it under their frame lock.
+  std::vector<std::unique_lock<std::mutex>> HoldTrackReaders(const TLayerTrack* Track) const;
   TFFPlayer* GetPlayerForLayer(const TPlxLayer* APlxLayer) const;
 
   int32_t LevelCount() const;

@@ -43,6 +43,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/media/OldBackend.h"
 #include "engine/project/StoryboardThumbnails.h"
@@ -580,6 +581,9 @@ public:
   TPlayerContext* GetPlayerContextByPlayer(const TObject* Player) const { return GetPlayerContext(Player); }
   // The main slot when it holds VideoItem, else the first slot that holds it.
   TPlayerContext* GetPlayerContextByItem(const TVideoItem* VideoItem) const;
+  // Holds off the picture players that show VideoItem now, while the main thread changes its
+  // settings: each of their frame passes reads them.
+  std::vector<std::unique_lock<std::mutex>> HoldClipReaders(const TVideoItem* VideoItem) const;
   // The first slot whose serving player is Player or holds it as its pack; -1 when none.
   int32_t GetPlayerIndex(const TObject* Player) const;
   int32_t GetPlayerIndexToFrameIndex(int32_t FrameIndex) const;

@@ -171,6 +171,15 @@ TPlayerContext* TPlayers::GetPlayerContextByItem(const TVideoItem* VideoItem) co
   return nullptr;
 }
 
+std::vector<std::unique_lock<std::mutex>> TPlayers::HoldClipReaders(const TVideoItem* VideoItem) const {
+  std::vector<std::unique_lock<std::mutex>> Held;
+  if (!VideoItem) return Held;
+  for (const auto& Slot : _FFPlayers)
+    if (TPlayerImage* Img = Slot ? Slot->PlayerImage() : nullptr; Img && Img->Item() == VideoItem)
+      Held.push_back(Img->HoldClipReaders());
+  return Held;
+}
+
 int32_t TPlayers::GetPlayerIndex(const TObject* Player) const {
   if (!Player) return -1;
   for (int32_t i = 0; i < 3; ++i) {

@@ -38,6 +38,23 @@
 
 namespace {
 
+// A clip's crop, pan-and-zoom flag and placement change while the preview's picture players that
+// show it are between two frame passes (each pass reads them).
+void ChangeClipCropHeld(const TPlayers* Players, const TVideoItem& Clip, const std::function<void()>& Change) {
+  const std::vector<std::unique_lock<std::mutex>> Held =
+      Players ? Players->HoldClipReaders(&Clip) : std::vector<std::unique_lock<std::mutex>>();
+  Change();
+}
+
+// A layer track's crop changes while the overlay players that play it are between two frames
+// (each conversion reads it).
+void ChangeTrackCropHeld(const TPlayerVideoLayers* Layers, const TLayerTrack& Track,
+                         const std::function<void()>& Change) {
+  const std::vector<std::unique_lock<std::mutex>> Held =
+      Layers ? Layers->HoldTrackReaders(&Track) : std::vector<std::unique_lock<std::mutex>>();
+  Change();
+}
+
 // A button disabled while its tool runs, enabled again with the preview timer and the undo buttons
 // on every way out.
 struct TToolRun {
@@ -78,14 +95,23 @@ QString KeyPointBucket(int32_t N) {
 // ---- Crop ----
 
 void TMainForm::BindClipTools() {
-  ClipTools.CropVideoItem = [](TVideoItem& Clip, int64_t PositionUs, THistorySPManager& History, TPoint Ratio) {
-    return ShowCropVideoItem(Clip, PositionUs, &History, Ratio);
+  ClipTools.CropVideoItem = [this](TVideoItem& Clip, int64_t PositionUs, THistorySPManager& History, TPoint Ratio) {
+    return ShowCropVideoItem(Clip, PositionUs, &History, Ratio, [this, &Clip](const std::function<void()>& Change) {
+      ChangeClipCropHeld(FFPlayers, Clip, Change);
+    });
   };
   // The layer launchers take the undo step with the record as it was before they prepared it.
-  ClipTools.CropVideoLayer = [](TVideoLayerTrack& Track, int64_t PositionUs, THistorySPManager&, TPoint Ratio,
-                                int32_t MetaAngle) { return ShowCropVideoLayer(Track, PositionUs, nullptr, Ratio, MetaAngle); };
-  ClipTools.CropPictureLayer = [](TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager&, TPoint Ratio) {
-    return ShowCropPictureLayer(Track, Layer, nullptr, Ratio);
+  ClipTools.CropVideoLayer = [this](TVideoLayerTrack& Track, int64_t PositionUs, THistorySPManager&, TPoint Ratio,
+                                    int32_t MetaAngle) {
+    return ShowCropVideoLayer(Track, PositionUs, nullptr, Ratio, MetaAngle,
+                              [this, &Track](const std::function<void()>& Change) {
+                                ChangeTrackCropHeld(fPlayerVideoLayers, Track, Change);
+                              });
+  };
+  ClipTools.CropPictureLayer = [this](TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager&, TPoint Ratio) {
+    return ShowCropPictureLayer(Track, Layer, nullptr, Ratio, [this, &Track](const std::function<void()>& Change) {
+      ChangeTrackCropHeld(fPlayerVideoLayers, Track, Change);
+    });
   };
   ClipTools.CensorshipVideoItem = [this](TVideoItem& Clip, THistorySPManager& History, int32_t& Areas,
                                          int32_t& MaxKeyPoints, bool& NoChange) {
@@ -157,11 +183,13 @@ void TMainForm::CropCurrentClip() {
   const TPoint S = ClipOwnSize(C);
   // A picture of no size has nothing to crop.
   if (S.X <= 0 || S.Y <= 0) return;
-  C->CropInfo.AngleRotate = C->GetAngleRotate();
-  ClampClipCrop(*C);
+  ChangeClipCropHeld(FFPlayers, *C, [this, C] {
+    C->CropInfo.AngleRotate = C->GetAngleRotate();
+    ClampClipCrop(*C);
+  });
   if (ClipTools.CropVideoItem(*C, ClipCropPreviewPosition(*C), *HistoryManager, GetEditorRatio()) != 1) return;
   // What came back stays inside the picture.
-  ClampClipCrop(*C);
+  ChangeClipCropHeld(FFPlayers, *C, [this, C] { ClampClipCrop(*C); });
   if (!fCropDlgEndFlag) {
     TTrackingAPI::SendEvent(QStringLiteral("EdCrop"), QStringLiteral("Crop"));
     fCropDlgEndFlag = true;
@@ -366,32 +394,37 @@ void TMainForm::CropActiveLayer(bool Video) {
   StopWhatPlays();
   TToolRun Run(this, SpeedButtonToolsCrop);
   if (VideoTrack && VideoTrack->VideoFileName.isEmpty()) VideoTrack->VideoFileName = Image->FileName();
+  // The overlay players read the record for every frame they convert.
+  const auto SetCrop = [this, Track](const TVLCropInfo& Value) {
+    ChangeTrackCropHeld(fPlayerVideoLayers, *Track, [Track, &Value] { Track->CropInfo = Value; });
+  };
   const TVLCropInfo Old = Track->CropInfo;
   const TPoint Size = Video ? Image->VideoSize : Image->ImageSize();
-  if (Size.X > 0 && Size.Y > 0) Track->CropInfo.SrcSize = Size;
-  ClampLayerCrop(Track->CropInfo);
-  const TVLCropInfo Prepared = Track->CropInfo;
+  TVLCropInfo Prepared = Old;
+  if (Size.X > 0 && Size.Y > 0) Prepared.SrcSize = Size;
+  ClampLayerCrop(Prepared);
+  SetCrop(Prepared);
   int32_t Result = 2;
   try {
     Result = Video ? ClipTools.CropVideoLayer(*VideoTrack, std::max<int64_t>(Image->VideoCurrentTime(), 0),
                                               *HistoryManager, GetEditorRatio(), Image->MetaAngle)
                    : ClipTools.CropPictureLayer(*Track, Layer, *HistoryManager, GetEditorRatio());
   } catch (...) {
-    Track->CropInfo = Old;
+    SetCrop(Old);
     throw;
   }
   // Nothing chosen: the record goes back as it was, nothing else moves.
   if (Result != 1 || SameLayerCrop(Track->CropInfo, Prepared)) {
-    Track->CropInfo = Old;
+    SetCrop(Old);
     return;
   }
   const TVLCropInfo New = Track->CropInfo;
   // One overlay step whose undo gives the record as it was before the window.
-  Track->CropInfo = Old;
+  SetCrop(Old);
   HistoryManager->AddRecord(hssrtOnlyLayers);
   HistoryManager->Lock();
   try {
-    Track->CropInfo = New;
+    SetCrop(New);
     if (!fCropDlgEndFlag) {
       TTrackingAPI::SendEvent(QStringLiteral("EdCrop"), Video ? QStringLiteral("CropVideoLayer") : QStringLiteral("CropLayer"));
       fCropDlgEndFlag = true;
