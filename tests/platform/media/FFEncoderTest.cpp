@@ -892,10 +892,10 @@ TEST(FFEncoder, AdapterFreedOrStoppedWhileReading) {
     auto adapter = std::make_unique<TFrameInputAdapter>();
     adapter->TriggerEventInMainThread = false;
     std::atomic<int> reads{0};
-    adapter->OnReadFrameCanvas = [&reads](TObject*, TBitmap32&, TInputFrameInfo& Info) -> int32_t {
+    // The input never ends by itself: the task is still reading whenever its adapter goes.
+    adapter->OnReadFrameCanvas = [&reads](TObject*, TBitmap32&, TInputFrameInfo&) -> int32_t {
       ++reads;
-      QThread::msleep(2);  // slow frames: the task is still reading when its adapter goes
-      return Info.FrameNumber < 100000 ? 0 : FFReadEnd;
+      return 0;
     };
     TFFEncoder encoder;
     const QString id = QString::number(adapter->Id());
