@@ -1,6 +1,10 @@
 # The preset writer refuses a broken table: it names the entry, exits non-zero and leaves no mark of a
 # complete run (the icon folder, written last, is gone even where an earlier run left it).
 # cmake -DWRITER=<program> -DWORK=<folder> -P BadPresetTables.cmake
+# A folder of this run's own below WORK: two runs of the suite in one build folder at once do not
+# write over each other's files.
+string(RANDOM LENGTH 12 tm_run_tag)
+set(WORK ${WORK}/${tm_run_tag})
 set(ok_preset [=[{ "key": "good", "name": "Хороший", "effects": [[1]] }]=])
 set(cases
   "unknown_kind|kind 99|{ \"key\": \"kind_bad\", \"name\": \"x\", \"effects\": [[99]] }"

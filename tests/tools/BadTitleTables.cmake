@@ -3,6 +3,10 @@
 # cmake -DWRITER=<program> -DTABLES=<tools/titles> -DFONTS=<font files list> -DSEED_FROM=<program folder>
 #       -DWORK=<folder> -P BadTitleTables.cmake
 # case name | table file | JSON path (":"-separated) | new value | text the message holds
+# A folder of this run's own below WORK: two runs of the suite in one build folder at once do not
+# write over each other's files.
+string(RANDOM LENGTH 12 tm_run_tag)
+set(WORK ${WORK}/${tm_run_tag})
 set(cases
   "slash_in_style|Styles.json|styles:0:name|\"a/b\"|\"a/b\""
   "backslash_in_style|Styles.json|styles:0:name|\"a\\\\\\\\b\"|style \"a\\\\b\""

@@ -2,6 +2,10 @@
 # same files with the same bytes.
 # cmake -DWRITER=<program> -DWORK=<folder> "-DARGS=<args with @OUT@ for the output folder>"
 #       [-DSEED_FROM=<program folder> "-DSEED=<folders below it the writer reads>"] -P SameBytes.cmake
+# A folder of this run's own below WORK: two runs of the suite in one build folder at once do not
+# write over each other's files.
+string(RANDOM LENGTH 12 tm_run_tag)
+set(WORK ${WORK}/${tm_run_tag})
 foreach(run a b)
   set(out ${WORK}/${run})
   file(REMOVE_RECURSE ${out})
