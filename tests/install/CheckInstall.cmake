@@ -6,6 +6,10 @@
 #   refreshed knows both project globs.
 #   cmake -DBUILD=<build folder> -DSOURCE=<source folder> -DPREFIX=<empty folder> -P CheckInstall.cmake
 cmake_minimum_required(VERSION 3.25)
+# A folder of this run's own below PREFIX: two runs of the suite in one build folder at once do not
+# install over each other.
+string(RANDOM LENGTH 12 tm_run_tag)
+set(PREFIX ${PREFIX}/${tm_run_tag})
 file(REMOVE_RECURSE ${PREFIX})
 set(staged ${PREFIX}/staged)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${staged} ${CMAKE_COMMAND} --install ${BUILD} --prefix /usr

@@ -3,6 +3,10 @@
 #   cmake -DBUILD=<build> -DSOURCE=<source> -DPREFIX=<empty folder> -DMAKER=<tm_make_two_clip_project>
 #         -P CheckInstalledExport.cmake
 cmake_minimum_required(VERSION 3.25)
+# A folder of this run's own below PREFIX: two runs of the suite in one build folder at once do not
+# install over each other.
+string(RANDOM LENGTH 12 tm_run_tag)
+set(PREFIX ${PREFIX}/${tm_run_tag})
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${PREFIX}/staged ${CMAKE_COMMAND} --install ${BUILD}
                         --prefix /usr RESULT_VARIABLE result OUTPUT_QUIET)
