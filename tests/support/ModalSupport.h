@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -32,10 +33,19 @@ inline bool TypeFileNames(QFileDialog* D, const QStringList& Paths) {
   for (const QString& P : Paths)
     Names << (Paths.size() > 1 ? QLatin1Char('"') + QFileInfo(P).fileName() + QLatin1Char('"') : QFileInfo(P).fileName());
   const QString Typed = Names.join(QLatin1Char(' '));
+  QStringList Wanted;
+  for (const QString& P : Paths) Wanted << QFileInfo(P).absoluteFilePath();
   return WaitFor([&] {
+    // The dialog selects the rows of the typed names its model has found so far, and a selection
+    // left from an earlier try would put the rows found then before the names typed before them: each
+    // try starts from no selection, and ends once the dialog gives the names in their typed order.
+    for (QAbstractItemView* View : D->findChildren<QAbstractItemView*>())
+      if (View->selectionModel()) View->clearSelection();
     Edit->clear();
     Edit->setText(Typed);
-    return D->selectedFiles().size() == Paths.size();
+    QStringList Chosen;
+    for (const QString& F : D->selectedFiles()) Chosen << QFileInfo(F).absoluteFilePath();
+    return Chosen == Wanted;
   });
 }
 
