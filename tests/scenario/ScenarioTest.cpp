@@ -285,6 +285,12 @@ protected:
     ASSERT_TRUE(A->isEnabled()) << Name << " is disabled";
     A->trigger();
   }
+  // No seek of the preview posted, running or landing: a click on the position bar posts its seek to
+  // the seek timer, and a frame step pressed before that seek has run would be undone when it lands.
+  bool SeekDone() const {
+    const QTimer* Timer = W->FFPlayers->TimerSeek();
+    return !(Timer && Timer->isActive()) && !W->FFPlayers->Seeking(true);
+  }
   // The add-media run has ended.
   bool AddRunDone() const {
     return NewFilesQueue.empty() && (!W->TimerAddNewFiles || !W->TimerAddNewFiles->Enabled()) && TL().isEnabled();
@@ -323,7 +329,7 @@ protected:
     QImage Last;
     int Same = 0;
     EXPECT_TRUE(WaitFor([&] {
-      if (W->FFPlayers->Seeking() || W->FUpdatePosition) {
+      if (!SeekDone() || W->FUpdatePosition) {
         Same = 0;
         return false;
       }
@@ -345,12 +351,12 @@ protected:
   void BarThenSteps(int64_t T, QPoint& At, int& Steps) {
     At = PositionBarPoint(T - 3 * FrameMs);
     ClickPositionBar(At);
-    ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+    ASSERT_TRUE(WaitFor([&] { return SeekDone(); }));
     ASSERT_LT(W->ProgressBarPosition(), T);
     Steps = 0;
     while (W->ProgressBarPosition() < T && Steps < 20) {
       ClickButton(W->ButtonNextStep);
-      ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+      ASSERT_TRUE(WaitFor([&] { return SeekDone(); }));
       ++Steps;
     }
   }
@@ -500,7 +506,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         const int64_t Middle = Start + (TL().FrameList().GetFrame(2)->CutRight() - TL().FrameList().GetFrame(2)->CutLeft()) / 2;
         const int RulerY = Block().LayerTime->Height() / 2;
         Click(&TL(), QPoint(TimeLineX(Middle, RulerY), RulerY));
-        ASSERT_TRUE(WaitFor([&] { return std::llabs(W->ProgressBarPosition() - Middle) < 200 && !W->FFPlayers->Seeking(); }))
+        ASSERT_TRUE(WaitFor([&] { return std::llabs(W->ProgressBarPosition() - Middle) < 200 && SeekDone(); }))
             << "the cursor went to " << W->ProgressBarPosition() << " ms, not near " << Middle;
         const QStringList Before = ProjectModel(P());
         ClickButton(W->SpeedButtonToolsDivide);
@@ -618,7 +624,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
           if (Items.empty() || Items.back() != I) Items.push_back(I);
         };
         ClickPositionBar(PositionBarPoint(0));
-        ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+        ASSERT_TRUE(WaitFor([&] { return SeekDone(); }));
         ClickButton(W->ButtonPlay);
         ASSERT_TRUE(WaitFor([&] { return W->FFPlayers->Playing(); }));
         ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Playing() && !W->ButtonPlay->Down(); }, 240));
@@ -651,7 +657,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         }
         // The intro's page at its start, before its layers come in.
         ClickPositionBar(PositionBarPoint(0));
-        ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+        ASSERT_TRUE(WaitFor([&] { return SeekDone(); }));
         ASSERT_LT(W->ProgressBarPosition(), FrameMs);
         IntroWithout = SettledPicture();
         EXPECT_GT(TitlePixels(Kept[IntroKept], Kept[IntroKept], IntroWithout).Share, 0.01) << "the intro's layers do not show";
@@ -671,7 +677,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         AnswerFileDialog([&] { Trigger("MenuItemFileOpenProject"); }, {Saved});
         ASSERT_TRUE(WaitFor([&] { return !W->FProjectBusy && P().Count() == 5; }));
         // The open loads the current clip into the preview; the user looks once that is done.
-        ASSERT_TRUE(WaitFor([&] { return !W->TimerLoadVideo->Enabled() && !W->FFPlayers->Seeking(); }));
+        ASSERT_TRUE(WaitFor([&] { return !W->TimerLoadVideo->Enabled() && SeekDone(); }));
         SettledPicture();
         // The intro opens the project: read back, its picture size is the frame's, 1080 rows high in
         // the same shape (as a project whose first clip is a title is read); all else as saved.
@@ -696,10 +702,10 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         for (size_t i = 0; i < Kept.size(); ++i) {
           SCOPED_TRACE(testing::Message() << "picture at " << KeptTimes[i] << " ms");
           ClickPositionBar(KeptClicks[i]);
-          ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+          ASSERT_TRUE(WaitFor([&] { return SeekDone(); }));
           for (int k = 0; k < KeptSteps[i]; ++k) {
             ClickButton(W->ButtonNextStep);
-            ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+            ASSERT_TRUE(WaitFor([&] { return SeekDone(); }));
           }
           EXPECT_EQ(VideoFrameAt(W->ProgressBarPosition()), KeptTimes[i]);
           const QImage Again = SettledPicture();
