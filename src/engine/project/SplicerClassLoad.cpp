@@ -28,6 +28,7 @@
 #include "engine/project/SplicerClassTracks.h"
 #include "engine/project/Storyboard.h"
 #include "engine/project/StoryboardLayoutHold.h"
+#include "engine/project/ProjectLoadPace.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineWavePaint.h"
@@ -45,6 +46,8 @@
 #include "platform/base/Format.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxManagerFolder.h"
+
+std::atomic<int32_t> ProjectLoadEventPaceMs{10};
 
 namespace {
 
@@ -430,7 +433,7 @@ void TProjectLoader::ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton)
       for (int32_t i = 0; i < Count && !Refused; ++i) {
         // The events pass every few milliseconds rather than after every element: a step costs
         // about as much as reading a clip.
-        const bool Stop = Progress.PacedStep(i);
+        const bool Stop = Progress.PacedStep(i, ProjectLoadEventPaceMs.load());
         if (!Progress.Active() || Progress.Pumped()) ProjectLoadEventStep();
         if (Stop) {
           Stopped = true;

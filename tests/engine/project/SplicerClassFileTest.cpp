@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUuid>
 #include <set>
@@ -20,6 +21,7 @@
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Dialogs/DlgProgress/DlgProgress.h"
 #include "engine/project/ProjectFolders.h"
+#include "engine/project/ProjectLoadPace.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/SplicerClassRecent.h"
 #include "engine/project/StoryboardModel.h"
@@ -624,6 +626,9 @@ TEST(SplicerProjectFile, DuringALoadOtherLoadsClearsAndAutosavesReturnAtOnceAndS
   int Events = 0;
   size_t ClipsSeen = 0;
   // A timer fires between the root's children: every operation that would free the clips returns.
+  // The load lets the events pass between every two of them, not once its pace has gone by.
+  ProjectLoadEventPaceMs = 0;
+  const auto Paced = qScopeGuard([] { ProjectLoadEventPaceMs = 10; });
   QTimer Poke;
   Poke.setInterval(0);
   QObject::connect(&Poke, &QTimer::timeout, [&] {
