@@ -245,7 +245,8 @@ TFrameTitleTemplate::TFrameTitleTemplate(TProjectSplicer* Splicer, QWidget* Owne
   FPlayerTitle->SetVideoHookBitsPixel(32);
   FPlayerTitle->SetTriggerEventInMainThread(true);
   FPlayerTitle->SetOnState([this](TObject*, TPlayState S) {
-    if (S == psEnd && Playing()) {
+    // The end of the title: the play button comes up again (the player already stands).
+    if (S == psEnd && ButtonPlay->Down()) {
       ButtonPlayClick();
       ProgressBar->SetPosition(ProgressBar->Max());
       ShowTime(ProgressBar->Max());

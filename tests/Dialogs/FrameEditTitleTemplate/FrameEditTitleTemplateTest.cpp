@@ -27,11 +27,13 @@
 #include "plx/PlxLayer.h"
 #include "plx/PlxManagerFolder.h"
 #include "plx/PlxPage.h"
+#include "plx/PlxText.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxUtils.h"
 #include "plx/PlxView.h"
 #include "support/DesktopSupport.h"
 #include "support/ModalSupport.h"
+#include "support/TestSupport.h"
 #include "support/TitleFixtures.h"
 #include "support/Watchdog.h"
 
@@ -339,6 +341,25 @@ TEST(FrameEditTitleTemplate, PlaybackAndClosingWhilePlaying) {
   EXPECT_EQ(S.F->Worker(), nullptr);
   EXPECT_FALSE(S.F->ButtonPlay->Down());
   EXPECT_FALSE(S.F->Playing());
+}
+
+// Played to its end from a click on the play button: the button shows pause while the title plays
+// and comes up again (play) when the title ends, the bar standing at the end.
+TEST(FrameEditTitleTemplate, PlayButtonComesUpAtTheEnd) {
+  TWatchdog Dog(180);
+  TShownFrame S(2, QStringLiteral("playend"));
+  // Half a second before the end.
+  S.F->ProgressBar->SetPosition(std::max<int64_t>(S.F->ProgressBar->Max() - 500, 0));
+  QTest::mouseClick(S.F->ButtonPlay, Qt::LeftButton, Qt::NoModifier, S.F->ButtonPlay->rect().center());
+  EXPECT_TRUE(S.F->ButtonPlay->Down()) << "pause while playing";
+  ASSERT_TRUE(WaitFor([&] { return !S.F->ButtonPlay->Down(); })) << "play again at the end";
+  EXPECT_FALSE(S.F->Playing());
+  EXPECT_EQ(S.F->ProgressBar->Position(), S.F->ProgressBar->Max());
+  // Another click plays from the start.
+  QTest::mouseClick(S.F->ButtonPlay, Qt::LeftButton, Qt::NoModifier, S.F->ButtonPlay->rect().center());
+  EXPECT_TRUE(S.F->ButtonPlay->Down());
+  EXPECT_LT(S.F->ProgressBar->Position(), S.F->ProgressBar->Max());
+  S.F->FrameClose();
 }
 
 TEST(FormTEMPLATEWizard, ButtonsByModeAndApplyClosesWithSix) {
