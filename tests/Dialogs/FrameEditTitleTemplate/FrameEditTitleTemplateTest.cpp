@@ -394,6 +394,50 @@ TEST(FormTEMPLATEWizard, ButtonsByModeAndApplyClosesWithSix) {
   }
 }
 
+// The name the save prompt starts with: the title's first text for a shipped template (whose file
+// name is English), a user template's own name, "Мой шаблон" for a title without text.
+TEST(FrameEditTitleTemplate, SaveAsTemplateOffersAReadableName) {
+  TWatchdog Dog(240);
+  TShownFrame S(2, QStringLiteral("savename"));
+  const QString Folder = MakeTestDir(QStringLiteral("title-save-name-user"));
+  PlxManager->FolderAdvance.prepend(Folder);
+  auto* Page = dynamic_cast<TPlxPage*>(S.F->ProjectViewMenu->View()->Pages()->Item(0));
+  auto* First = dynamic_cast<TPlxLayerText*>(S.Layer(0));
+  auto* Second = dynamic_cast<TPlxLayerText*>(S.Layer(1));
+  ASSERT_TRUE(Page && First && Second);
+  struct TRow {
+    const char* Case;
+    QString TemplateName, FirstText, SecondText, Offered;
+  } Rows[] = {
+      {"a shipped template", QStringLiteral("/opt/tm/Templates/TITLES/STANDART/intro_sunset.acdt"),
+       QStringLiteral("  Летний вечер\nна море"), QStringLiteral("Вторая"), QStringLiteral("Летний вечер")},
+      {"a first text with a slash", QStringLiteral("intro_sunset.acdt"), QStringLiteral("Вечер 1/2"), QString(),
+       QStringLiteral("Вечер 12")},
+      {"a blank first text", QStringLiteral("intro_sunset.acdt"), QStringLiteral("   "), QStringLiteral("Вторая строка"),
+       QStringLiteral("Вторая строка")},
+      {"no text at all", QStringLiteral("intro_sunset.acdt"), QString(), QString(), QStringLiteral("Мой шаблон")},
+      {"the user's own template", Folder + QStringLiteral("Заставка 1.acdt"), QStringLiteral("Летний вечер"), QString(),
+       QStringLiteral("Заставка 1")},
+  };
+  for (const TRow& Row : Rows) {
+    SCOPED_TRACE(Row.Case);
+    S.F->TemplateName = Row.TemplateName;
+    First->Text()->SetText(Row.FirstText);
+    Second->Text()->SetText(Row.SecondText);
+    QString Offered;
+    TModalScript Script({[&](QWidget* W) {
+      auto* D = qobject_cast<TEditForm*>(W);
+      if (!D) return W->close(), void();
+      Offered = D->TextEdit->text();
+      D->CancelButton->click();
+    }});
+    Script.Windows << QStringLiteral("EditForm");
+    S.F->TitleSaveTemplate();
+    EXPECT_EQ(Offered, Row.Offered);
+  }
+  PlxManager->FolderAdvance.removeFirst();
+}
+
 // Saving as a template: the name prompt's rows, the files written, the file manager asked; a folder
 // that cannot be written tells so and changes nothing.
 TEST(FrameEditTitleTemplate, SaveAsTemplateNames) {
