@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTabBar>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <chrono>
 
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
@@ -392,6 +395,43 @@ TEST(FormTEMPLATEWizard, ButtonsByModeAndApplyClosesWithSix) {
     EXPECT_EQ(Result, R.Apply ? 6 : 2);
     EXPECT_EQ(W.FrameTitleTemplate->Worker(), nullptr);
   }
+}
+
+// At the size the editor opens at, every page fits: a click on each tab shows a page that scrolls
+// no way sideways and whose every control stands inside it (the text page's style buttons and size
+// box, the shape page's values among them).
+TEST(FormTEMPLATEWizard, EveryPageFitsTheEditorsSize) {
+  TWatchdog Dog(180);
+  const TTitleFixture Fx = MakeTitleFixture(QStringLiteral("wizardfit"));
+  TFormTEMPLATEWizard W(nullptr);
+  W.FrameTitleTemplate->SetDuration(Fx.Duration);
+  W.FrameTitleTemplate->TypeItem = 2;
+  W.FrameTitleTemplate->TemplateName = Fx.TemplateFile;
+  W.FrameTitleTemplate->TemplateData = Fx.TemplateString;
+  WithModal<TFormTEMPLATEWizard, int>([&] { return W.exec(); }, [&](TFormTEMPLATEWizard* D) {
+    QTabWidget* Tabs = D->FrameTitleTemplate->PageControlEditor;
+    QTabBar* Bar = Tabs->tabBar();
+    int Scrolled = 0;
+    for (int i = 0; i < Tabs->count(); ++i) {
+      SCOPED_TRACE(Tabs->tabText(i).toStdString());
+      QTest::mouseClick(Bar, Qt::LeftButton, Qt::NoModifier, Bar->tabRect(i).center());
+      ASSERT_EQ(Tabs->currentIndex(), i);
+      // The page's layout, which the switch only asks for, done now.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      for (QScrollArea* S : Tabs->currentWidget()->findChildren<QScrollArea*>()) {
+        if (!S->isVisible() || !S->widget()) continue;
+        ++Scrolled;
+        EXPECT_EQ(S->horizontalScrollBar()->maximum(), 0) << S->objectName().toStdString();
+        for (QWidget* C : S->widget()->findChildren<QWidget*>()) {
+          if (!C->isVisible()) continue;
+          const int Right = C->mapTo(S->viewport(), QPoint(C->width(), 0)).x();
+          EXPECT_LE(Right, S->viewport()->width()) << C->objectName().toStdString();
+        }
+      }
+    }
+    EXPECT_GE(Scrolled, 2) << "the text and shape pages are among them";
+    D->ButtonCancel->click();
+  });
 }
 
 // The name the save prompt starts with: the title's first text for a shipped template (whose file
