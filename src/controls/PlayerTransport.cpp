@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 
+#include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
 
@@ -12,13 +12,9 @@ TPlayerTransport NewPlayerTransport(QWidget* Parent) {
   T.Panel = new QWidget(Parent);
   T.Panel->setObjectName(QStringLiteral("PanelPlayerBottom"));
   auto* Bar = new QHBoxLayout(T.Panel);
-  T.ButtonPlay = new QPushButton(QStringLiteral("▶"), T.Panel);
-  T.ButtonPlay->setObjectName(QStringLiteral("ButtonPlay"));
-  T.ButtonPlay->setCheckable(true);
+  T.ButtonPlay = NewSkinIconButton(T.Panel, "ButtonPlay", QStringLiteral("play"), 32, 0, QString(), QStringLiteral("pause"));
   T.ButtonPlay->setEnabled(false);
-  T.ButtonStop = new QPushButton(QStringLiteral("■"), T.Panel);
-  T.ButtonStop->setObjectName(QStringLiteral("ButtonStop"));
-  T.ButtonStop->setToolTip(QStringLiteral("Остановить"));
+  T.ButtonStop = NewSkinIconButton(T.Panel, "ButtonStop", QStringLiteral("stop"), 32, 0, QStringLiteral("Остановить"));
   T.ButtonStop->setEnabled(false);
   T.ProgressBar = new TPosbar(T.Panel);
   T.ProgressBar->setObjectName(QStringLiteral("ProgressBar"));

@@ -9,6 +9,7 @@
 
 #include "Dialogs/DlgCrop/DlgCrop.h"
 #include "engine/timeline/TimeLineClasses.h"
+#include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/NumberEdits.h"
 #include "platform/raster/GifImage.h"
@@ -163,13 +164,13 @@ TEST(CropLayers, AnAnimatedPictureKeepsItsTime) {
       // Played to its end: one pass, then the first frame and the bar at 0.
       F->ButtonPlayClick();
       EXPECT_EQ(F->PlayState, psPlay);
-      EXPECT_TRUE(F->ButtonPlay->isChecked());
+      EXPECT_TRUE(F->ButtonPlay->Down());
       for (int32_t i = 0; i < 100 && F->PlayState == psPlay; ++i) F->Gif->Step();
       EXPECT_EQ(F->PlayState, psPause);
       EXPECT_FALSE(F->Gif->Animate());
       EXPECT_EQ(F->Gif->CurrentIndex(), 0);
       EXPECT_EQ(F->ProgressBar->Position(), 0);
-      EXPECT_FALSE(F->ButtonPlay->isChecked());
+      EXPECT_FALSE(F->ButtonPlay->Down());
       // The bar's own timer reaching the end does the same.
       F->ButtonPlayClick();
       for (int32_t i = 0; i < 1000 && F->PlayState == psPlay; ++i) F->TimerGifPlayTimer();

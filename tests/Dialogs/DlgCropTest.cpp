@@ -6,16 +6,19 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "Dialogs/DlgCrop/DlgCrop.h"
 #include "engine/project/SplicerClass.h"
+#include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/NumberEdits.h"
 #include "controls/RubberbandLayer.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -46,6 +49,19 @@ int32_t ShowOn(TVideoItem& Item, TPoint Ratio, const std::function<void(TFormCro
 
 std::array<int32_t, 4> Boxes(TFormCrop* F) {
   return {F->CropXEdit->Value(), F->CropYEdit->Value(), F->CropWEdit->Value(), F->CropHEdit->Value()};
+}
+
+// A test video of W x H and Seconds made at test time, loaded into V with its place on the frame
+// (the whole frame) set.
+bool LoadCropVideo(TVideoItemFile& V, const QString& Name, int32_t W, int32_t H, const char* Seconds) {
+  const QString File = MakeMediaFile(
+      Name, QStringList{"-f", "lavfi", "-i", QStringLiteral("testsrc=s=%1x%2:r=25:d=%3").arg(W).arg(H).arg(QLatin1String(Seconds)),
+                        "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+  if (!V.LoadFromFileVideo(File)) return false;
+  V.PositionInfo.Tp = 1;
+  V.PositionInfo.Width = W;
+  V.PositionInfo.Height = H;
+  return true;
 }
 
 }  // namespace
@@ -318,15 +334,26 @@ TEST(CropWindow, APhotoPlaysInStepsAndStopsBackAtTheStart) {
   });
 }
 
-TEST(CropWindow, AVideoOpensAtItsPositionWithThePlayerBar) {
-  const QString File = MakeMediaFile(QStringLiteral("crop-video.mp4"),
-                                     QStringList{"-f", "lavfi", "-i", "testsrc=s=320x180:r=25:d=2", "-c:v", "libx264",
-                                                 "-pix_fmt", "yuv420p"});
+// The player's play button, clicked, shows pause while the video plays and play again once the
+// video has played to its end.
+TEST(CropWindow, ThePlayButtonShowsPauseWhileTheVideoPlays) {
   TVideoItemFile V;
-  ASSERT_TRUE(V.LoadFromFileVideo(File));
-  V.PositionInfo.Tp = 1;
-  V.PositionInfo.Width = 320;
-  V.PositionInfo.Height = 180;
+  ASSERT_TRUE(LoadCropVideo(V, QStringLiteral("crop-video-short.mp4"), 160, 90, "0.6"));
+  ShowOn(V, TPoint(16, 9), [](TFormCrop* F) {
+    ASSERT_TRUE(WaitFor([&] { return F->ButtonPlay->isEnabled(); }));
+    EXPECT_FALSE(F->ButtonPlay->Down());
+    QTest::mouseClick(F->ButtonPlay, Qt::LeftButton, Qt::NoModifier, F->ButtonPlay->rect().center());
+    EXPECT_EQ(F->PlayState, psPlay);
+    EXPECT_TRUE(F->ButtonPlay->Down()) << "pause while playing";
+    EXPECT_TRUE(WaitFor([&] { return !F->ButtonPlay->Down(); })) << "play at the end";
+    EXPECT_NE(F->PlayState, psPlay);
+    F->ButtonClose->click();
+  });
+}
+
+TEST(CropWindow, AVideoOpensAtItsPositionWithThePlayerBar) {
+  TVideoItemFile V;
+  ASSERT_TRUE(LoadCropVideo(V, QStringLiteral("crop-video.mp4"), 320, 180, "2"));
   const int32_t R = WithModal<TFormCrop, int32_t>([&] { return ShowCropVideoItem(V, 1000000, nullptr, TPoint(16, 9)); },
                                                   [](TFormCrop* F) {
                                                     EXPECT_EQ(F->windowTitle(), QStringLiteral("Кадрирование видео"));

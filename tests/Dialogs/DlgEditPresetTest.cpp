@@ -815,8 +815,8 @@ TEST(DlgEditPreset, SplitterAndPageHeights) {
   EXPECT_GE(E.PageControlEffectsParams->minimumHeight(), 80);
 }
 
-// The wheel over a control that stands at the end of its range scrolls the pane instead; elsewhere
-// the control takes it.
+// The wheel over a focused control that stands at the end of its range scrolls the pane instead;
+// elsewhere the control takes it.
 TEST(DlgEditPreset, WheelAtTheEndScrollsThePane) {
   EnsureEffects();
   TEditorHostRecorder Host;
@@ -830,7 +830,9 @@ TEST(DlgEditPreset, WheelAtTheEndScrollsThePane) {
   auto* Combo = E.PageControlEffectsParams->findChild<QComboBox*>(QStringLiteral("ComboBoxShakeHoriz"));
   QScrollBar* Bar = E.ScrollBox->verticalScrollBar();
   ASSERT_GT(Bar->maximum(), 0);
+  // A turn over W once it has the focus (a box without it leaves every turn to the pane).
   auto Wheel = [&](QWidget* W, int Delta) {
+    W->setFocus(Qt::MouseFocusReason);
     QWheelEvent Event(QPointF(5, 5), W->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(W, &Event);

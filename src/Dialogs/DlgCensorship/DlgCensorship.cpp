@@ -201,16 +201,15 @@ void TFormCensorship::BuildWindow() {
     B->setToolTip(Hint);
     return B;
   };
-  ButtonBackStep = MakeButton(PanelCensorBrowser, QStringLiteral("◀|"), "ButtonBackStep", QStringLiteral("Кадр назад"));
-  ButtonPlay = MakeButton(PanelCensorBrowser, QStringLiteral("▶"), "ButtonPlay", QStringLiteral("Воспроизвести"));
-  ButtonPlay->setCheckable(true);
-  ButtonNextStep = MakeButton(PanelCensorBrowser, QStringLiteral("|▶"), "ButtonNextStep", QStringLiteral("Кадр вперёд"));
-  connect(ButtonPlay, &QPushButton::clicked, this, [this] {
-    ButtonPlay->setChecked(PlayState == psPlay);  // the handler decides
-    ButtonPlayClick();
-  });
-  connect(ButtonBackStep, &QPushButton::clicked, this, [this] { ButtonBackStepClick(); });
-  connect(ButtonNextStep, &QPushButton::clicked, this, [this] { ButtonNextStepClick(); });
+  ButtonBackStep = NewSkinIconButton(PanelCensorBrowser, "ButtonBackStep", QStringLiteral("stepback"), 32, 0,
+                                     QStringLiteral("Кадр назад"));
+  ButtonPlay = NewSkinIconButton(PanelCensorBrowser, "ButtonPlay", QStringLiteral("play"), 32, 0,
+                                 QStringLiteral("Воспроизвести"), QStringLiteral("pause"));
+  ButtonNextStep = NewSkinIconButton(PanelCensorBrowser, "ButtonNextStep", QStringLiteral("stepnext"), 32, 0,
+                                     QStringLiteral("Кадр вперёд"));
+  ButtonPlay->OnClick = [this](TObject*) { ButtonPlayClick(); };
+  ButtonBackStep->OnClick = [this](TObject*) { ButtonBackStepClick(); };
+  ButtonNextStep->OnClick = [this](TObject*) { ButtonNextStepClick(); };
   LabelScaleValue = new QLabel(QStringLiteral("100%"), PanelCensorBrowser);
   LabelScaleValue->setObjectName(QStringLiteral("LabelScaleValue"));
   StripRow->addWidget(LabelTime);

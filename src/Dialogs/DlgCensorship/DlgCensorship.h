@@ -72,9 +72,9 @@ public:
   TVxRubberbandLayer* CensorLayer = nullptr;
   QWidget* PanelCensorBrowser = nullptr;
   QLabel* LabelTime = nullptr;
-  QPushButton* ButtonPlay = nullptr;
-  QPushButton* ButtonBackStep = nullptr;
-  QPushButton* ButtonNextStep = nullptr;
+  TImageButton* ButtonPlay = nullptr;
+  TImageButton* ButtonBackStep = nullptr;
+  TImageButton* ButtonNextStep = nullptr;
   QLabel* LabelScaleValue = nullptr;
   TImageButton* ButtonScaleUp = nullptr;
   TImageButton* ButtonScaleDown = nullptr;

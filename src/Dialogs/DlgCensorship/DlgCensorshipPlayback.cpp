@@ -11,6 +11,7 @@
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "engine/preview/ClipPlayer.h"
+#include "controls/ImageButton.h"
 #include "controls/RubberbandLayer.h"
 #include "platform/raster/GifImage.h"
 #include "foundation/Utils.h"
@@ -52,7 +53,7 @@ void TFormCensorship::PausePreview() {
     TimerPlayPhoto->stop();
   }
   PlayState = psPause;
-  ButtonPlay->setChecked(false);
+  ButtonPlay->SetDown(false);
   ButtonPlay->setToolTip(QStringLiteral("Воспроизвести"));
   UpdateControls();
 }
@@ -82,7 +83,7 @@ void TFormCensorship::ButtonPlayClick() {
     TimerPlayPhoto->start();
   }
   PlayState = psPlay;
-  ButtonPlay->setChecked(true);
+  ButtonPlay->SetDown(true);
   ButtonPlay->setToolTip(QStringLiteral("Пауза"));
   UpdateControls();
 }
@@ -170,7 +171,7 @@ void TFormCensorship::PlayerPlayState(int32_t State) {
   if (TPlayState(State) == psEnd && PlayState == psPlay) {
     Player->Pause();
     PlayState = psPause;
-    ButtonPlay->setChecked(false);
+    ButtonPlay->SetDown(false);
     // The end stays on the screen a moment, then the source waits at its start.
     QTimer::singleShot(200, this, [this] {
       if (PlayState != psPlay) SeekTo(0, true);
@@ -296,7 +297,7 @@ void TFormCensorship::GifLoopEnded() {
   Gif->SetAnimate(false);
   TimerGifPlay->stop();
   PlayState = psPause;
-  ButtonPlay->setChecked(false);
+  ButtonPlay->SetDown(false);
   ButtonPlay->setToolTip(QStringLiteral("Воспроизвести"));
   SetStripTime(0);
   if (Gif->CurrentIndex() != 0)

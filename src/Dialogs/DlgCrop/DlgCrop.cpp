@@ -18,6 +18,7 @@
 #include "engine/project/SplicerClass.h"
 #include "controls/DialogButtons.h"
 #include "controls/ModalWindow.h"
+#include "controls/ImageButton.h"
 #include "controls/PlayerTransport.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
@@ -218,8 +219,8 @@ TFormCrop::TFormCrop(QWidget* Owner) : QDialog(Owner) {
   ButtonStop = Transport.ButtonStop;
   ProgressBar = Transport.ProgressBar;
   LabelTime = Transport.LabelTime;
-  connect(ButtonPlay, &QPushButton::clicked, this, [this] { ButtonPlayClick(); });
-  connect(ButtonStop, &QPushButton::clicked, this, [this] { ButtonStopClick(); });
+  ButtonPlay->OnClick = [this](TObject*) { ButtonPlayClick(); };
+  ButtonStop->OnClick = [this](TObject*) { ButtonStopClick(); };
   ProgressBar->OnChangePosBegin = [this](TObject*, TMovingState, int64_t P) { ProgressBarChangePosBegin(P); };
   ProgressBar->OnChangePosMoving = [this](TObject*, TMovingState, int64_t P) { ProgressBarChangePosMoving(P); };
   ProgressBar->OnChangePosEnd = [this](TObject*, TMovingState, int64_t P) { ProgressBarChangePosEnd(P); };

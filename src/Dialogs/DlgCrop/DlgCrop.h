@@ -24,6 +24,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TImageButton;
 class QTimer;
 class QWidget;
 class THistorySPManager;
@@ -79,8 +80,8 @@ public:
   QPushButton* ButtonClose = nullptr;
   TImage32* PreviewImage = nullptr;
   QWidget* PanelPlayerBottom = nullptr;
-  QPushButton* ButtonPlay = nullptr;
-  QPushButton* ButtonStop = nullptr;
+  TImageButton* ButtonPlay = nullptr;
+  TImageButton* ButtonStop = nullptr;
   TPosbar* ProgressBar = nullptr;
   QLabel* LabelTime = nullptr;
   QTimer* EffectsUpdateTimer = nullptr;

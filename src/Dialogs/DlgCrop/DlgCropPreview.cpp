@@ -12,6 +12,7 @@
 #include "engine/preview/ClipPlayer.h"
 #include "engine/project/SplicerClass.h"
 #include "controls/BitmapTurn.h"
+#include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/NumberEdits.h"
 #include "controls/RubberbandLayer.h"
@@ -177,7 +178,7 @@ void TFormCrop::ButtonPlayClick() {
       PlayState = psPause;
     }
   }
-  ButtonPlay->setChecked(PlayState == psPlay);
+  ButtonPlay->SetDown(PlayState == psPlay);
   ButtonStop->setEnabled(ButtonPlay->isEnabled());
 }
 
@@ -191,7 +192,7 @@ void TFormCrop::ButtonStopClick() {
     TimerPlayPhoto->stop();
   }
   PlayState = psPause;
-  ButtonPlay->setChecked(false);
+  ButtonPlay->SetDown(false);
   ProgressBar->SetPosition(ProgressBar->Min());
   if (GifSource()) {
     SeekGif(0);
@@ -216,10 +217,10 @@ void TFormCrop::PlayerPosition(int64_t Position) {
 
 void TFormCrop::PlayerPlayState(int32_t State) {
   PlayState = TPlayState(State);
-  if (PlayState == psEnd && ButtonPlay->isChecked()) {
+  if (PlayState == psEnd && ButtonPlay->Down()) {
     Player->Pause();
     PlayState = psPause;
-    ButtonPlay->setChecked(false);
+    ButtonPlay->SetDown(false);
     FSeekPosition = 0;
     PlayerPosition(0);
     SeekTimer_->start();
@@ -298,7 +299,7 @@ void TFormCrop::SeekTimer_Timer() {
 
 void TFormCrop::ProgressTimerTimer() {
   if (!isVisible() || !Player->Opening() || !Player->Playing()) return;
-  ButtonPlay->setChecked(true);
+  ButtonPlay->SetDown(true);
   ButtonStop->setEnabled(true);
 }
 
@@ -308,7 +309,7 @@ void TFormCrop::TimerPlayPhotoTimer() {
     if (ProgressBar->Max() - ProgressBar->Position() < 151) {
       ProgressBar->SetPosition(ProgressBar->Min());
       TimerPlayPhoto->stop();
-      ButtonPlay->setChecked(false);
+      ButtonPlay->SetDown(false);
       ButtonStop->setEnabled(ButtonPlay->isEnabled());
       PlayState = psPause;
     }
@@ -431,7 +432,7 @@ void TFormCrop::GifLoopEnded() {
   if (Gif->CurrentIndex() != 0) Gif->SetCurrentIndex(0);
   else GifFrameChanged();
   PreviewTimerTag = 1;
-  ButtonPlay->setChecked(false);
+  ButtonPlay->SetDown(false);
   ProgressBar->SetPosition(0);
   UpdateTimeLabel(0, ProgressBar->Max());
 }

@@ -23,6 +23,7 @@
 #include "engine/preview/ClipPlayer.h"
 #include "engine/project/EditorRoutines.h"
 #include "controls/DialogButtons.h"
+#include "controls/ImageButton.h"
 #include "controls/PlayerTransport.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
@@ -152,8 +153,8 @@ TFormCurvesEx::TFormCurvesEx(IEffectEditorHost& Host, QWidget* Owner) : QDialog(
   connect(btnCurvesResetAllChannels, &QPushButton::clicked, this, [this] { btnCurvesResetAllChannelsClick(); });
   connect(btnViewSource, &QPushButton::pressed, this, [this] { btnViewSourceMouseDown(); });
   connect(btnViewSource, &QPushButton::released, this, [this] { btnViewSourceMouseUp(); });
-  connect(ButtonPlay, &QPushButton::clicked, this, [this] { ButtonPlayClick(); });
-  connect(ButtonStop, &QPushButton::clicked, this, [this] { ButtonStopClick(); });
+  ButtonPlay->OnClick = [this](TObject*) { ButtonPlayClick(); };
+  ButtonStop->OnClick = [this](TObject*) { ButtonStopClick(); };
   ProgressBar->OnChangePosBegin = [this](TObject*, TMovingState, int64_t P) { ProgressBarChangePosBegin(P); };
   ProgressBar->OnChangePosMoving = [this](TObject*, TMovingState, int64_t P) { ProgressBarChangePosMoving(P); };
   ProgressBar->OnChangePosEnd = [this](TObject*, TMovingState, int64_t P) { ProgressBarChangePosEnd(P); };
@@ -519,7 +520,7 @@ void TFormCurvesEx::ButtonPlayClick() {
     TimerPlayPhoto->stop();
     PlayState = psPause;
   }
-  ButtonPlay->setChecked(PlayState == psPlay);
+  ButtonPlay->SetDown(PlayState == psPlay);
   ButtonStop->setEnabled(ButtonPlay->isEnabled());
 }
 
@@ -532,7 +533,7 @@ void TFormCurvesEx::ButtonStopClick() {
     TimerPlayPhoto->stop();
     PlayState = psPause;
   }
-  ButtonPlay->setChecked(false);
+  ButtonPlay->SetDown(false);
   ProgressBar->SetPosition(ProgressBar->Min());
   if (item->TypeItem == tiVideo) Player->Seek(ProgressBar->Min() * 1000, true);
   ProgressBar->SetPosition(ProgressBar->Min());
@@ -596,7 +597,7 @@ void TFormCurvesEx::ProgressTimerTimer() {
   TVideoItem* item = Item();
   if (Player->Opening() && Player->Playing()) {
     ProgressTimer->stop();
-    ButtonPlay->setChecked(Player->Playing());
+    ButtonPlay->SetDown(Player->Playing());
     ButtonStop->setEnabled(ButtonPlay->isEnabled());
     if (item && item->TypeItem == tiVideo) ProgressTimer->start();
   }
@@ -608,7 +609,7 @@ void TFormCurvesEx::TimerPlayPhotoTimer() {
     if (ProgressBar->Max() - ProgressBar->Position() <= 150) {
       ProgressBar->SetPosition(ProgressBar->Min());
       TimerPlayPhoto->stop();
-      ButtonPlay->setChecked(false);
+      ButtonPlay->SetDown(false);
       ButtonStop->setEnabled(false);
       PlayState = psPause;
     } else {
@@ -643,7 +644,7 @@ void TFormCurvesEx::PlayerPlayState(TPlayState State) {
   }
   if ((State == psPause || State == psStep || State == psEnd) && isVisible()) RequestRepaint();
   if (State == psPause && ProgressBarTag == 0) {
-    ButtonPlay->setChecked(PlayState == psPlay);
+    ButtonPlay->SetDown(PlayState == psPlay);
     ButtonStop->setEnabled(ButtonPlay->isEnabled());
     TimerRefrCurves->stop();
     TimerRefrCurves->start();

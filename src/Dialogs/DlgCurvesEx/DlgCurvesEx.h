@@ -24,6 +24,7 @@ class IEffectEditorHost;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TImageButton;
 class QTimer;
 class QToolButton;
 class TCurvesEffect;
@@ -92,8 +93,8 @@ public:
   TImage32* PanelPLX = nullptr;
   QLabel* sPanelWaitPlay = nullptr;
   QWidget* PanelPlayerBottom = nullptr;
-  QPushButton* ButtonPlay = nullptr;
-  QPushButton* ButtonStop = nullptr;
+  TImageButton* ButtonPlay = nullptr;
+  TImageButton* ButtonStop = nullptr;
   TPosbar* ProgressBar = nullptr;
   QLabel* LabelTime = nullptr;
   QPushButton* ButtonApply = nullptr;

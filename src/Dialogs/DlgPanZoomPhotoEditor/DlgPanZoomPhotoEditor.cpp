@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/ImageButton.h"
 #include "engine/media/PlayerNewFrame.h"
 #include "engine/panzoom/PanZoomFrameThread.h"
 #include "engine/project/ProjectHost.h"
@@ -126,7 +127,7 @@ void TFormPanZoomPhotoEditor::DrawPhotoPreview(int64_t At) {
 
 void TFormPanZoomPhotoEditor::ButtonPlayClick() {
   if (!CanApply()) {
-    ButtonPlay->setChecked(false);
+    ButtonPlay->SetDown(false);
     return;
   }
   if (FPlaying) {
@@ -137,7 +138,7 @@ void TFormPanZoomPhotoEditor::ButtonPlayClick() {
   // At the end the motion plays again from the photo's start.
   if (ProgressBar->Position() > ProgressBar->Max() - PhotoFrameDuration) ProgressBar->SetPosition(0);
   FPlaying = true;
-  ButtonPlay->setChecked(true);
+  ButtonPlay->SetDown(true);
   ButtonImagePlay->hide();
   ProgressTimer->start();
 }
@@ -146,7 +147,7 @@ void TFormPanZoomPhotoEditor::PausePreview() {
   if (!FPlaying) return;
   FPlaying = false;
   ProgressTimer->stop();
-  ButtonPlay->setChecked(false);
+  ButtonPlay->SetDown(false);
   ButtonImagePlay->show();
 }
 

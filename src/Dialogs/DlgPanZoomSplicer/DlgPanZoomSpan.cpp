@@ -19,6 +19,7 @@
 #include "engine/project/ProjectHost.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/preview/ClipPlayer.h"
+#include "controls/ImageButton.h"
 #include "controls/PanZoomRubLayer.h"
 #include "controls/PosBar.h"
 #include "foundation/MessageDialog.h"
@@ -352,13 +353,13 @@ void TFormPanZoomSplicer::PausePreview() {
   if (!FPlaying) return;
   FPlaying = false;
   if (FPlayer) FPlayer->Pause();
-  ButtonPlay->setChecked(false);
+  ButtonPlay->SetDown(false);
   ButtonImagePlay->show();
 }
 
 void TFormPanZoomSplicer::ButtonPlayClick() {
   if (!FPlayer || FPlayer->FileName().isEmpty()) {
-    ButtonPlay->setChecked(false);
+    ButtonPlay->SetDown(false);
     return;
   }
   ReturnFromSpanEdit();
@@ -373,7 +374,7 @@ void TFormPanZoomSplicer::ButtonPlayClick() {
     FPlayer->Seek(WorkingCopy()->CutBegin * 1000 + CutStart(), true);
   }
   FPlaying = true;
-  ButtonPlay->setChecked(true);
+  ButtonPlay->SetDown(true);
   ButtonImagePlay->hide();
   FPlayer->Resume();
   ProgressTimer->start();

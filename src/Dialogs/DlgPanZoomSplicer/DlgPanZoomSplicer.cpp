@@ -29,6 +29,7 @@
 #include "engine/project/SplicerClass.h"
 #include "controls/PanZoomRubLayer.h"
 #include "controls/PosBar.h"
+#include "controls/ImageButton.h"
 #include "controls/SkinArt.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/UtilsPicture.h"
@@ -358,9 +359,7 @@ void TFormPanZoomEditor::BuildControls() {
   SoundButton = Button(QString(), "SoundButton", nullptr);
   SoundButton->setIcon(Icon("volume"));
   SoundButton->setToolTip(QStringLiteral("Выключить звук"));
-  ButtonPlay = Button(QString(), "ButtonPlay", nullptr);
-  ButtonPlay->setCheckable(true);
-  ButtonPlay->setIcon(Icon("play"));
+  ButtonPlay = NewSkinIconButton(this, "ButtonPlay", QStringLiteral("play"), 28, 0, QString(), QStringLiteral("pause"));
   ButtonBackStep = Button(QString(), "ButtonBackStep", nullptr);
   ButtonBackStep->setIcon(Icon("stepback"));
   ButtonBackStep->setToolTip(QStringLiteral("Кадр назад"));
@@ -391,7 +390,7 @@ void TFormPanZoomEditor::BuildControls() {
   connect(ButtonCopy, &QPushButton::clicked, this, [this] { ButtonCopyClick(); });
   connect(SoundButton, &QPushButton::clicked, this, [this] { SoundButtonClick(); });
   connect(ButtonBackStep, &QPushButton::clicked, this, [this] { ButtonBackStepClick(); });
-  connect(ButtonPlay, &QPushButton::clicked, this, [this] { ButtonPlayClick(); });
+  ButtonPlay->OnClick = [this](TObject*) { ButtonPlayClick(); };
   connect(ButtonNextStep, &QPushButton::clicked, this, [this] { ButtonNextStepClick(); });
   LabelCurTime = new QLabel(QStringLiteral("00:00:00.000"), this);
   LabelCurTime->setObjectName(QStringLiteral("LabelCurTime"));

@@ -27,6 +27,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QWidget;
+class TImageButton;
 class TImage32;
 class TImgView32;
 class TMyFFPlayer;
@@ -94,7 +95,7 @@ public:
   QPushButton* LabelClearPos = nullptr;
   QPushButton* SoundButton = nullptr;
   QPushButton* ButtonBackStep = nullptr;
-  QPushButton* ButtonPlay = nullptr;
+  TImageButton* ButtonPlay = nullptr;
   QPushButton* ButtonNextStep = nullptr;
   // Exchange and copy of the two rectangles; both buttons stay hidden, their commands run from code.
   QPushButton* ButtonSwap = nullptr;

@@ -49,6 +49,7 @@ void TFrameTitleTemplate::SetFolders() {
 }
 
 void TFrameTitleTemplate::FormShow() {
+  FitPagesColumn();
   SetFolders();
   ModalResult = 0;
   if (TypeItem == 0 || TypeItem == 1) {

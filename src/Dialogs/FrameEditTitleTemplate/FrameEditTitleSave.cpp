@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "Dialogs/EditDlg/EditDlg.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
@@ -52,17 +53,33 @@ void DeleteEmptyTextLayers(TPlxView* View) {
   View->EndUpdate(1);
 }
 
+// The name the prompt offers first: a template of the user's own folder keeps its name; any other
+// title (a shipped template's file name is no name for a user to read) offers its first text, the
+// first line without the characters a name may not hold, and a title without text "Мой шаблон".
+QString DefaultTemplateName(TPlxView* View, const QString& TemplateName, const QString& UserFolder) {
+  const QFileInfo File(TemplateName);
+  if (!UserFolder.isEmpty() && !TemplateName.isEmpty() &&
+      QDir::cleanPath(File.absolutePath()) == QDir::cleanPath(UserFolder))
+    return PlxFileNameWithoutExt(TemplateName);
+  auto* Page = View && View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
+  for (int32_t l = 0; Page && Page->Layers() && l < Page->Layers()->Count(); ++l) {
+    auto* T = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(l));
+    if (!T || !T->Text()) continue;
+    QString Line = T->Text()->Text().trimmed().section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0);
+    for (QChar C : kForbidden) Line.remove(C);
+    Line = Line.simplified().left(64).trimmed();
+    if (!Line.isEmpty()) return Line;
+  }
+  return QStringLiteral("Мой шаблон");
+}
+
 }  // namespace
 
 void TFrameTitleTemplate::TitleSaveTemplate() {
   const QString Folder = PlxManager && !PlxManager->FolderAdvance.isEmpty()
                              ? PlxDiskFolder(PlxManager->FolderAdvance.constFirst())
                              : QString();
-  QString Default = PlxFileNameWithoutExt(TemplateName);
-  if (FSplicer && FSplicer->Host()) {
-    const QString Caption = FSplicer->Host()->SelectedTitleCaption();
-    if (!Caption.isEmpty()) Default = Caption;
-  }
+  const QString Default = DefaultTemplateName(ProjectViewMenu->View(), TemplateName, Folder);
   QString Name;
   for (;;) {
     {

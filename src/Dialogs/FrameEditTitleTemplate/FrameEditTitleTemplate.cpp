@@ -13,10 +13,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/effects/EffectsManager.h"
 #include "engine/media/OldBackend.h"
@@ -245,7 +248,8 @@ TFrameTitleTemplate::TFrameTitleTemplate(TProjectSplicer* Splicer, QWidget* Owne
   FPlayerTitle->SetVideoHookBitsPixel(32);
   FPlayerTitle->SetTriggerEventInMainThread(true);
   FPlayerTitle->SetOnState([this](TObject*, TPlayState S) {
-    if (S == psEnd && Playing()) {
+    // The end of the title: the play button comes up again (the player already stands).
+    if (S == psEnd && ButtonPlay->Down()) {
       ButtonPlayClick();
       ProgressBar->SetPosition(ProgressBar->Max());
       ShowTime(ProgressBar->Max());
@@ -291,8 +295,8 @@ TFrameTitleTemplate::~TFrameTitleTemplate() {
 void TFrameTitleTemplate::BuildLayout() {
   PageControlEditor = new QTabWidget(this);
   PageControlEditor->setObjectName(QStringLiteral("PageControlEditor"));
-  PageControlEditor->setMinimumWidth(330);
   BuildPages();
+  FitPagesColumn();
 
   PanelView = new QWidget(this);
   PanelView->setObjectName(QStringLiteral("PanelView"));
@@ -585,6 +589,18 @@ void TFrameTitleTemplate::BuildPreviewRow() {
   R3->setContentsMargins(0, 0, 0, 0);
   R3->addWidget(CheckBoxLayersAnimation);
   R3->addStretch(1);
+}
+
+void TFrameTitleTemplate::FitPagesColumn() {
+  int32_t PagesWidth = 330;
+  for (QScrollArea* S : PageControlEditor->findChildren<QScrollArea*>())
+    if (QWidget* Content = S->widget()) {
+      Content->ensurePolished();
+      PagesWidth = std::max(PagesWidth, Content->minimumSizeHint().width() + S->verticalScrollBar()->sizeHint().width() +
+                                            2 * S->frameWidth());
+    }
+  PageControlEditor->setMinimumWidth(PagesWidth +
+                                     2 * PageControlEditor->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4);
 }
 
 void TFrameTitleTemplate::resizeEvent(QResizeEvent* Event) {

@@ -527,6 +527,9 @@ private:
   void BuildLayout();
   void BuildPages();
   void BuildPreviewRow();
+  // The page column as wide as the widest page asks beside its scroll bar (in the fonts the pages
+  // are shown in), so that no row of a page is cut or scrolls sideways.
+  void FitPagesColumn();
   void ShowTime(int64_t Ms);
   // The library folders of the title's kind while the frame is shown; the project's come back on close.
   void SetFolders();

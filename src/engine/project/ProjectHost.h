@@ -160,8 +160,6 @@ public:
   virtual void CurPrewUpdaterBreak() {}
   virtual void DisableEffectPreviewTimer() {}
   // ---- What the title editor uses ----
-  // The caption of the titles browser's selected template ("" without one).
-  virtual QString SelectedTitleCaption() { return QString(); }
   // The display names of the effect categories and presets (null: the editor reads its own).
   virtual const TEffectPresetNames* EffectPresetNames() { return nullptr; }
   // Set once the title editor sent its usage event in this run of the program.

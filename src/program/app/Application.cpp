@@ -5,6 +5,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/TsanAnnotations.h"
+#include "platform/widgets/WheelFocus.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ public:
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) { InstallWheelFocusRule(this); }
 
 TApplication::~TApplication() = default;
 

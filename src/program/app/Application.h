@@ -6,6 +6,9 @@
 // caught here: EAbort silently, anything else handed to OnException with the exception (ours, any
 // std::exception, or an "unknown" one for anything else), and the dispatch answers false. The
 // program goes on.
+//
+// It also holds the wheel rule of every window (WheelFocus.h): a number or list box that has not the
+// focus leaves the wheel to the page around it.
 #pragma once
 
 #include <QApplication>

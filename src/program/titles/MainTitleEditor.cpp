@@ -99,12 +99,6 @@ void TMainForm::EditTitleClip(int32_t Index) {
   }
 }
 
-QString TMainForm::SelectedTitleCaption() {
-  if (!ImageEnTitles) return QString();
-  const int32_t I = ImageEnTitles->SelectedImage();
-  return I >= 0 ? ImageEnTitles->ImageBottomText(I) : QString();
-}
-
 // The title editor's eyedroppers: with one down, a left press on the editor's canvas takes that
 // pixel for its target; a press anywhere else releases them and goes on.
 bool TMainForm::MessageFilterTitleEditorEyedropper(QObject* Receiver, QEvent* Event) {

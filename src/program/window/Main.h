@@ -512,8 +512,6 @@ public:
   bool TitleChangeEndFlag() override;
   void SetTitleChangeEndFlag(bool Value) override;
   bool fTitleChangeEndFlag = false;
-  // The caption of the titles browser's selected template.
-  QString SelectedTitleCaption() override;
   // Watches the rate of unhandled exceptions (made after the work bitmaps, freed at the end).
   std::unique_ptr<class TExceptionLog> Logger;
   // Runs a Qt handler's body: an exception that leaves it goes to the application's handler.

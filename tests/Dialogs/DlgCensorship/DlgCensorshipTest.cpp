@@ -18,6 +18,7 @@
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
+#include "controls/ImageButton.h"
 #include "controls/RubberbandLayer.h"
 #include "foundation/Consts.h"
 #include "platform/base/Registry.h"
@@ -515,7 +516,7 @@ TEST(CensorshipWindow, AnAnimatedGifLayerPlaysOnTheStrip) {
     EXPECT_FALSE(F->Gif->Animate());
     EXPECT_EQ(F->Gif->CurrentIndex(), 0);
     EXPECT_EQ(F->StripTime(), 0);
-    EXPECT_FALSE(F->ButtonPlay->isChecked());
+    EXPECT_FALSE(F->ButtonPlay->Down());
     // The strip's own timer reaching the end does the same; a pause stops both.
     F->ButtonPlayClick();
     for (int32_t i = 0; i < 1000 && F->PlayState == psPlay; ++i) F->TimerGifPlayTimer();

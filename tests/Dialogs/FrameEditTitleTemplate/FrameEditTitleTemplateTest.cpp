@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTabBar>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <chrono>
 
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
@@ -27,11 +30,13 @@
 #include "plx/PlxLayer.h"
 #include "plx/PlxManagerFolder.h"
 #include "plx/PlxPage.h"
+#include "plx/PlxText.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxUtils.h"
 #include "plx/PlxView.h"
 #include "support/DesktopSupport.h"
 #include "support/ModalSupport.h"
+#include "support/TestSupport.h"
 #include "support/TitleFixtures.h"
 #include "support/Watchdog.h"
 
@@ -341,6 +346,25 @@ TEST(FrameEditTitleTemplate, PlaybackAndClosingWhilePlaying) {
   EXPECT_FALSE(S.F->Playing());
 }
 
+// Played to its end from a click on the play button: the button shows pause while the title plays
+// and comes up again (play) when the title ends, the bar standing at the end.
+TEST(FrameEditTitleTemplate, PlayButtonComesUpAtTheEnd) {
+  TWatchdog Dog(180);
+  TShownFrame S(2, QStringLiteral("playend"));
+  // Half a second before the end.
+  S.F->ProgressBar->SetPosition(std::max<int64_t>(S.F->ProgressBar->Max() - 500, 0));
+  QTest::mouseClick(S.F->ButtonPlay, Qt::LeftButton, Qt::NoModifier, S.F->ButtonPlay->rect().center());
+  EXPECT_TRUE(S.F->ButtonPlay->Down()) << "pause while playing";
+  ASSERT_TRUE(WaitFor([&] { return !S.F->ButtonPlay->Down(); })) << "play again at the end";
+  EXPECT_FALSE(S.F->Playing());
+  EXPECT_EQ(S.F->ProgressBar->Position(), S.F->ProgressBar->Max());
+  // Another click plays from the start.
+  QTest::mouseClick(S.F->ButtonPlay, Qt::LeftButton, Qt::NoModifier, S.F->ButtonPlay->rect().center());
+  EXPECT_TRUE(S.F->ButtonPlay->Down());
+  EXPECT_LT(S.F->ProgressBar->Position(), S.F->ProgressBar->Max());
+  S.F->FrameClose();
+}
+
 TEST(FormTEMPLATEWizard, ButtonsByModeAndApplyClosesWithSix) {
   TWatchdog Dog(180);
   const TTitleFixture Fx = MakeTitleFixture(QStringLiteral("wizard"));
@@ -371,6 +395,87 @@ TEST(FormTEMPLATEWizard, ButtonsByModeAndApplyClosesWithSix) {
     EXPECT_EQ(Result, R.Apply ? 6 : 2);
     EXPECT_EQ(W.FrameTitleTemplate->Worker(), nullptr);
   }
+}
+
+// At the size the editor opens at, every page fits: a click on each tab shows a page that scrolls
+// no way sideways and whose every control stands inside it (the text page's style buttons and size
+// box, the shape page's values among them).
+TEST(FormTEMPLATEWizard, EveryPageFitsTheEditorsSize) {
+  TWatchdog Dog(180);
+  const TTitleFixture Fx = MakeTitleFixture(QStringLiteral("wizardfit"));
+  TFormTEMPLATEWizard W(nullptr);
+  W.FrameTitleTemplate->SetDuration(Fx.Duration);
+  W.FrameTitleTemplate->TypeItem = 2;
+  W.FrameTitleTemplate->TemplateName = Fx.TemplateFile;
+  W.FrameTitleTemplate->TemplateData = Fx.TemplateString;
+  WithModal<TFormTEMPLATEWizard, int>([&] { return W.exec(); }, [&](TFormTEMPLATEWizard* D) {
+    QTabWidget* Tabs = D->FrameTitleTemplate->PageControlEditor;
+    QTabBar* Bar = Tabs->tabBar();
+    int Scrolled = 0;
+    for (int i = 0; i < Tabs->count(); ++i) {
+      SCOPED_TRACE(Tabs->tabText(i).toStdString());
+      QTest::mouseClick(Bar, Qt::LeftButton, Qt::NoModifier, Bar->tabRect(i).center());
+      ASSERT_EQ(Tabs->currentIndex(), i);
+      // The page's layout, which the switch only asks for, done now.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      for (QScrollArea* S : Tabs->currentWidget()->findChildren<QScrollArea*>()) {
+        if (!S->isVisible() || !S->widget()) continue;
+        ++Scrolled;
+        EXPECT_EQ(S->horizontalScrollBar()->maximum(), 0) << S->objectName().toStdString();
+        for (QWidget* C : S->widget()->findChildren<QWidget*>()) {
+          if (!C->isVisible()) continue;
+          const int Right = C->mapTo(S->viewport(), QPoint(C->width(), 0)).x();
+          EXPECT_LE(Right, S->viewport()->width()) << C->objectName().toStdString();
+        }
+      }
+    }
+    EXPECT_GE(Scrolled, 2) << "the text and shape pages are among them";
+    D->ButtonCancel->click();
+  });
+}
+
+// The name the save prompt starts with: the title's first text for a shipped template (whose file
+// name is English), a user template's own name, "Мой шаблон" for a title without text.
+TEST(FrameEditTitleTemplate, SaveAsTemplateOffersAReadableName) {
+  TWatchdog Dog(240);
+  TShownFrame S(2, QStringLiteral("savename"));
+  const QString Folder = MakeTestDir(QStringLiteral("title-save-name-user"));
+  PlxManager->FolderAdvance.prepend(Folder);
+  auto* Page = dynamic_cast<TPlxPage*>(S.F->ProjectViewMenu->View()->Pages()->Item(0));
+  auto* First = dynamic_cast<TPlxLayerText*>(S.Layer(0));
+  auto* Second = dynamic_cast<TPlxLayerText*>(S.Layer(1));
+  ASSERT_TRUE(Page && First && Second);
+  struct TRow {
+    const char* Case;
+    QString TemplateName, FirstText, SecondText, Offered;
+  } Rows[] = {
+      {"a shipped template", QStringLiteral("/opt/tm/Templates/TITLES/STANDART/intro_sunset.acdt"),
+       QStringLiteral("  Летний вечер\nна море"), QStringLiteral("Вторая"), QStringLiteral("Летний вечер")},
+      {"a first text with a slash", QStringLiteral("intro_sunset.acdt"), QStringLiteral("Вечер 1/2"), QString(),
+       QStringLiteral("Вечер 12")},
+      {"a blank first text", QStringLiteral("intro_sunset.acdt"), QStringLiteral("   "), QStringLiteral("Вторая строка"),
+       QStringLiteral("Вторая строка")},
+      {"no text at all", QStringLiteral("intro_sunset.acdt"), QString(), QString(), QStringLiteral("Мой шаблон")},
+      {"the user's own template", Folder + QStringLiteral("Заставка 1.acdt"), QStringLiteral("Летний вечер"), QString(),
+       QStringLiteral("Заставка 1")},
+  };
+  for (const TRow& Row : Rows) {
+    SCOPED_TRACE(Row.Case);
+    S.F->TemplateName = Row.TemplateName;
+    First->Text()->SetText(Row.FirstText);
+    Second->Text()->SetText(Row.SecondText);
+    QString Offered;
+    TModalScript Script({[&](QWidget* W) {
+      auto* D = qobject_cast<TEditForm*>(W);
+      if (!D) return W->close(), void();
+      Offered = D->TextEdit->text();
+      D->CancelButton->click();
+    }});
+    Script.Windows << QStringLiteral("EditForm");
+    S.F->TitleSaveTemplate();
+    EXPECT_EQ(Offered, Row.Offered);
+  }
+  PlxManager->FolderAdvance.removeFirst();
 }
 
 // Saving as a template: the name prompt's rows, the files written, the file manager asked; a folder

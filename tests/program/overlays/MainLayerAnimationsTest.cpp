@@ -8,7 +8,12 @@
 #include <QMenu>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "program/window/Main.h"
 #include "controls/ControlTestSupport.h"
@@ -275,6 +280,64 @@ TEST_F(MainLayerAnimations, TextDurationsFitTheTrack) {
     EXPECT_EQ(Rec().AnimTimeOut, Case.Out);
     Reselect();
   }
+}
+
+// The wheel over the unfocused "Длительность" box and the ease list scrolls the page and changes
+// nothing; once a click gave the box the focus, the wheel is the box's.
+TEST_F(MainLayerAnimations, WheelOverUnfocusedBoxesScrollsThePage) {
+  TWatchdog Dog;
+  QScrollArea* Box = W->ScrollBoxPageText;
+  QScrollBar* Bar = Box->verticalScrollBar();
+  ASSERT_GT(Bar->maximum(), 40) << "the animation tab is taller than its page";
+  // An entrance chosen, so that its boxes are there to use.
+  Rec().AnimationIn = Bit(atArrival);
+  W->SettingsTextToPanel();
+  TsVxDecimalSpinEdit* Duration = W->DecimalSpinEditTextAnimTimeIn;
+  ASSERT_TRUE(Duration->isEnabled());
+  QComboBox* Ease = W->TextTypeInDirection;
+  const auto Visible = [&](QWidget* Control) {
+    // Scrolled so that Control stands inside the page.
+    Bar->setValue(std::max(0, Bar->value() + Control->mapTo(Box->viewport(), QPoint(0, 0)).y() - 20));
+    return Box->viewport()->rect().contains(QRect(Control->mapTo(Box->viewport(), QPoint(0, 0)), Control->size()));
+  };
+  // One notch towards the user with the pointer over Control's middle, delivered as the window
+  // system delivers it: to the widget under the pointer, then to its parents while none takes it.
+  const auto Turn = [&](QWidget* Control) {
+    QWidget* Top = Control->window();
+    const QPoint Global = Control->mapToGlobal(Control->rect().center());
+    QWidget* Under = Top->childAt(Top->mapFromGlobal(Global));
+    ASSERT_TRUE(Under && (Under == Control || Control->isAncestorOf(Under)));
+    QWheelEvent Notch(Under->mapFromGlobal(QPointF(Global)), QPointF(Global), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&Notch);
+    qApp->notify(Under, &Notch);  // sendEvent would make it synthesized, and then it goes no further
+  };
+  W->ScrollBoxPageText->setFocus();
+  const QString Text = Duration->Text();
+  const int32_t Index = Ease->currentIndex();
+  for (QWidget* Control : std::initializer_list<QWidget*>{Duration, Ease}) {
+    SCOPED_TRACE(Control->objectName().toStdString());
+    ASSERT_TRUE(Visible(Control));
+    const int32_t Before = Bar->value();
+    Turn(Control);
+    EXPECT_EQ(Bar->value(), std::min(Before + 10, Bar->maximum())) << "the page moves";
+    EXPECT_EQ(Duration->Text(), Text);
+    EXPECT_EQ(Ease->currentIndex(), Index);
+    EXPECT_FALSE(Control->hasFocus()) << "the wheel gives no focus";
+    EXPECT_EQ(W->HistoryManager->Count(), 0);
+    EXPECT_FALSE(W->HostModified());
+  }
+  // A click gives the box the focus (on its edit field, the widget under the pointer): now the wheel
+  // steps it, and the page stays.
+  ASSERT_TRUE(Visible(Duration));
+  auto* Field = Duration->findChild<QLineEdit*>();
+  ASSERT_TRUE(Field);
+  QTest::mouseClick(Field, Qt::LeftButton, Qt::NoModifier, Field->rect().center());
+  ASSERT_EQ(W->focusWidget(), Duration);
+  const int32_t Before = Bar->value();
+  Turn(Duration);
+  EXPECT_NE(Duration->Text(), Text);
+  EXPECT_EQ(Bar->value(), Before);
 }
 
 // The text page's direction and ease boxes: one step each, undone exactly.
