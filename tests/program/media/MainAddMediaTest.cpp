@@ -716,14 +716,14 @@ TEST_F(MainAddMedia, ARunKeepsTheTilesItComposedAhead) {
   W->OnAddMediaStep = nullptr;
   ASSERT_EQ(Clips(*W), Count);
   EXPECT_FALSE(LastQueued);
-  RunAddMediaEventsUntil([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); });
+  RunAddMediaEventsUntil([] { return ThumbnailPicturesSettled(); });
   ThumbnailThreadPause();
   W->SetAutoRatio(true);
   EXPECT_EQ(ThumbnailQueueCount(), 0);
   W->SetAutoRatio();
   EXPECT_EQ(ThumbnailQueueCount(), Count);
   ThumbnailThreadResume();
-  RunAddMediaEventsUntil([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); });
+  RunAddMediaEventsUntil([] { return ThumbnailPicturesSettled(); });
 }
 
 // Results that come out of order still make clips in queue order.

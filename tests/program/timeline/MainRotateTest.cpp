@@ -408,7 +408,7 @@ TEST_F(MainRotate, ClipButtonsOnTheTimeline) {
   ASSERT_TRUE(TL().FrameList().GetFrame(0)->IconsVisible[iiRotate]);
   // The turned clip's picture is made again by the storyboard's worker, and the buttons lie on it:
   // the worker is done and its picture handed over before the buttons are looked for.
-  ASSERT_TRUE(WaitFor([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }));
+  ASSERT_TRUE(WaitFor([] { return ThumbnailPicturesSettled(); }));
   QApplication::processEvents();
   TL().repaint();
   QApplication::processEvents();
