@@ -19,6 +19,7 @@
 #include "platform/widgets/ImageWidgets.h"
 #include "engine/content/ActionsCheckNew.h"
 #include "controls/ImageEnMView.h"
+#include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
 #include "foundation/Consts.h"
 #include "foundation/Localization.h"
@@ -326,7 +327,7 @@ TEST_F(MainPictures, NewBadgesAndExtraLists) {
 }
 
 // The demo: hovering a GIF arms the start timer, whose run shows the animation over the tile (fitted
-// into 78 x 78 inside a grey frame, its transparent parts showing the tile's background); frames move
+// into 78 x 78 inside the tile's frame, its transparent parts showing the tile's background); frames move
 // on while it shows and paint nothing while it is hidden; the tile or the wheel stops it.
 TEST_F(MainPictures, HoveredGifPlaysOverItsTile) {
   TWatchdog Dog;
@@ -360,7 +361,7 @@ TEST_F(MainPictures, HoveredGifPlaysOverItsTile) {
   const auto shown = [&] { return W->GifClipartDemo->pixmap().toImage().convertToFormat(QImage::Format_ARGB32); };
   QImage demo = shown();
   ASSERT_EQ(demo.size(), QSize(80, 80));
-  EXPECT_EQ(demo.pixel(0, 0), qRgb(210, 210, 210));
+  EXPECT_EQ(demo.pixel(0, 0), 0xFF353B47u) << "the frame of a tile";
   EXPECT_EQ(demo.pixel(40, 30), bg.rgba()) << "the transparent half shows the background";
   EXPECT_EQ(demo.pixel(40, 50), 0xFFFF0000u);
   // 78 x 39, centred: rows 20 .. 58.
@@ -389,6 +390,38 @@ TEST_F(MainPictures, HoveredGifPlaysOverItsTile) {
   QApplication::sendEvent(view, &wheel);
   EXPECT_FALSE(W->GifClipartDemo->isVisible());
   EXPECT_FALSE(W->TimerGifClipartAnim->Enabled());
+}
+
+// The pointer resting on an animated tile: the frames play over it in their own colours, what the
+// picture leaves see-through showing the tile's dark background, inside the tile's frame.
+TEST_F(MainPictures, RestingOnAnAnimatedTilePlaysItInItsOwnColours) {
+  TWatchdog Dog;
+  WriteNames(C() + QStringLiteral("PicturesCtgNames.dat"), {{QStringLiteral("g"), QStringLiteral("Г")}});
+  std::vector<uint8_t> first(80 * 80, 1), second(80 * 80, 2);
+  for (size_t i = 0; i < first.size() / 2; ++i) first[i] = 0;  // the top half see-through
+  ASSERT_TRUE(WriteTestFile(C() + QStringLiteral("g/stars.gif"),
+                            EncodedGif(80, 80, {0xFF102030u, 0xFFFFD700u, 0xFF2080FFu}, {{first, 5, 0, 0}, {second, 5, 0, 0}})));
+  Load();
+  OpenPage();
+  TImageEnMView& B = *W->BrowserPictures;
+  ASSERT_EQ(B.ImageCount(), 2);
+  const QPoint Tile(B.ImageX(1) + 40, B.ImageY(1) + 40);
+  ASSERT_TRUE(MovePointerTo(B.viewport(), Tile));
+  ASSERT_TRUE(WaitFor([&] { return W->GifClipartDemo->isVisible(); }));
+  // What the browser shows where the demo lies, as the screen gets it.
+  const auto Shown = [&] {
+    return B.viewport()->grab(W->GifClipartDemo->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QColor Background = TMainForm::PicturesTileBackground;
+  ASSERT_LT(qGray(Background.rgb()), 80) << "the tiles lie on a dark background";
+  QImage Demo = Shown();
+  ASSERT_EQ(Demo.size(), QSize(80, 80));
+  EXPECT_EQ(Demo.pixel(40, 60), 0xFFFFD700u) << "the stars keep their colour";
+  EXPECT_EQ(Demo.pixel(40, 20), Background.rgb()) << "the see-through half shows the tile's background";
+  EXPECT_EQ(Demo.pixel(0, 0), 0xFF353B47u) << "the frame of a tile, no light box";
+  // The next frame comes in its own colour too.
+  ASSERT_TRUE(WaitFor([&] { return Shown().pixel(40, 20) == 0xFF2080FFu; }));
+  EXPECT_EQ(Shown().pixel(40, 60), 0xFF2080FFu);
 }
 
 // The shipped catalogue, as the window loads it at start.
