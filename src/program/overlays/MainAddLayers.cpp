@@ -244,6 +244,9 @@ std::vector<TPlxLayerPicture*> TMainForm::AddFilesAsLayers(const QStringList& Fi
         View->SelectLayer(Last, false);
       } catch (...) {
       }
+      // The active layer's track is the selected one, as after a pick on the canvas: the canvas
+      // menu's copy and cut work on it.
+      if (View->GetActiveLayer() == Last) SelectTrackOfLayer(Last);
     }
     if (TimeLineEx) {
       TimeLineEx->Resize();

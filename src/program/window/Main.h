@@ -1356,6 +1356,10 @@ public:
   // The canvas's events bound to the handlers below (once, when the canvas is made).
   void BindOverlayCanvasEvents();
   void PlxProjectViewChangeActiveLayer(TObject* Sender);
+  // Layer's track alone selected on the timeline (no clip, no other track, no music), the lanes'
+  // selection events held back: the canvas keeps the layer it has. A command that makes a layer
+  // active calls it, as a pick on the canvas does.
+  void SelectTrackOfLayer(TPlxLayer* Layer);
   void PlxProjectViewClick(TObject* Sender);
   void PlxProjectViewDblClick(TObject* Sender);
   // Runs after the press reached the document. Starts a drag of the active layer; the first move

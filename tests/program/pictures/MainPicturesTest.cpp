@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QClipboard>
 #include <QTest>
 #include <set>
 
@@ -30,6 +33,7 @@
 #include "platform/raster/GifImage.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "engine/project/ActionsHistorySplicer.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockLayers.h"
@@ -509,6 +513,32 @@ protected:
   QPoint Centre(int32_t Index) const {
     return QPoint(W->BrowserPictures->ImageX(Index) + 40, W->BrowserPictures->ImageY(Index) + 40);
   }
+  // A user's double click on browser item Index: a click, then the double-click event.
+  void DoubleClickTile(int32_t Index) {
+    QWidget* view = W->BrowserPictures->viewport();
+    ASSERT_TRUE(MovePointerTo(view, Centre(Index)));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Centre(Index));
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, Centre(Index));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Centre(Index));
+  }
+  // The middle of layer L in canvas pixels.
+  QPoint OnCanvas(const TPlxLayer* L) const {
+    const TFloatRect P = L->Position();
+    const TFloatPoint S = W->PlxProjectView->ViewScale(), Sh = W->PlxProjectView->ViewShift();
+    return QPoint(int(std::lround((P.Left + P.Right) / 2 * S.X + Sh.X)),
+                  int(std::lround((P.Top + P.Bottom) / 2 * S.Y + Sh.Y)));
+  }
+  void ClickOn(QWidget* Widget, QPoint At, Qt::MouseButton Button = Qt::LeftButton) {
+    ASSERT_TRUE(MovePointerTo(Widget, At));
+    QTest::mouseClick(Widget, Button, Qt::NoModifier, At);
+  }
+  // A click on a button, which hears no move of the pointer without a button held: the pointer goes
+  // there first, so that the next move starts from it.
+  static void ClickButton(QWidget* Button) {
+    const QPoint At(Button->width() / 2, Button->height() / 2);
+    QTest::mouseMove(Button, At);
+    QTest::mouseClick(Button, Qt::LeftButton, Qt::NoModifier, At);
+  }
 };
 
 // A double click on a picture adds it as a sticker at the cursor for 7 s, freely stretched; Enter adds
@@ -745,6 +775,54 @@ TEST_F(MainPicturesAdd, OwnFilesFromTheFirstTile) {
   EXPECT_GT(layer->Position().Height(), layer->Position().Width()) << "upright: taller than wide";
   W->HistoryManager->Undo();
   EXPECT_TRUE(Stickers().empty());
+}
+
+// A sticker just added by double click is copied from the canvas menu: the menu opened on it again
+// offers "Вставить", and a right click on an empty spot opens the menu with the paste, which puts the
+// copy's corner at that spot as one undo step.
+TEST_F(MainPicturesAdd, TheCanvasMenuCopiesANewStickerAndPastesItAtTheClick) {
+  TWatchdog Dog;
+  QApplication::clipboard()->clear();
+  DoubleClickTile(1);
+  ASSERT_EQ(Stickers().size(), 1u);
+  TPlxLayer* Sticker = W->PlxProjectView->GetActiveLayer();
+  ASSERT_TRUE(Sticker);
+  QWidget* Canvas = W->PlxProjectView;
+  QMenu* Menu = W->PopupMenuPLX;
+  const auto Choose = [&](const char* Name) {
+    const QPoint At = Menu->actionGeometry(ToolsItem(Menu, Name)).center();
+    ClickOn(Menu, At);
+  };
+  ClickOn(Canvas, OnCanvas(Sticker), Qt::RightButton);
+  ASSERT_TRUE(Menu->isVisible());
+  Choose("PopupMenuPLXItemCopyLayer");
+  EXPECT_FALSE(Menu->isVisible());
+  ASSERT_TRUE(IsLayerInClipboard()) << "the sticker went to the clipboard";
+  ClickOn(Canvas, OnCanvas(Sticker), Qt::RightButton);
+  ASSERT_TRUE(Menu->isVisible());
+  EXPECT_TRUE(ToolsItem(Menu, "PopupMenuPLXItemPasteLayer")->isEnabled());
+  QTest::keyClick(Menu, Qt::Key_Escape);
+  ASSERT_TRUE(WaitFor([&] { return !Menu->isVisible(); }));
+  // An empty spot: a left click there leaves no layer active, a right click opens the menu.
+  const QPoint Empty(20, 20);
+  ClickOn(Canvas, Empty);
+  ASSERT_EQ(W->PlxProjectView->GetActiveLayer(), nullptr);
+  ClickOn(Canvas, Empty, Qt::RightButton);
+  ASSERT_TRUE(Menu->isVisible());
+  EXPECT_TRUE(ToolsItem(Menu, "PopupMenuPLXItemPasteLayer")->isEnabled());
+  EXPECT_FALSE(ToolsItem(Menu, "PopupMenuPLXItemCopyLayer")->isEnabled());
+  const int32_t Steps = W->HistoryManager->Count();
+  Choose("PopupMenuPLXItemPasteLayer");
+  ASSERT_EQ(Stickers().size(), 2u);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+  TPlxLayer* Pasted = W->PlxProjectView->GetActiveLayer();
+  ASSERT_TRUE(Pasted);
+  EXPECT_NE(Pasted, Sticker);
+  const TFloatPoint Sc = W->PlxProjectView->ViewScale(), Sh = W->PlxProjectView->ViewShift();
+  EXPECT_NEAR(Pasted->Location().Left, (Empty.x() - Sh.X) / Sc.X, 0.01);
+  EXPECT_NEAR(Pasted->Location().Top, (Empty.y() - Sh.Y) / Sc.Y, 0.01);
+  W->HistoryManager->Undo();
+  EXPECT_EQ(Stickers().size(), 1u);
 }
 
 }  // namespace
