@@ -2839,6 +2839,10 @@ public:
   void BrowserPicturesDblClick();
   void BrowserPicturesKeyPress(int Key);
   void BrowserStickersClick();
+  // The canvas's active layer when it is a sticker, else null.
+  TPlxLayerPicture* ActiveSticker() const;
+  // Sticker L shows File in place of its picture: one overlay undo step, nothing when it shows File.
+  void ReplaceStickerPicture(TPlxLayerPicture* L, const QString& File);
   // Adds browser item Index as a sticker (at Time when not negative) with the window's redrawing held,
   // keeps it chosen and lets it replace the active sticker's picture.
   void AddStickerFromBrowser(int32_t Index, int64_t Time);

@@ -556,6 +556,10 @@ TEST_F(MainPicturesAdd, DoubleClickAndEnterAddStickers) {
   EXPECT_EQ(W->HistoryManager->Count(), 1);
   EXPECT_EQ(W->Editor->StickerCurIndex, 1);
   EXPECT_EQ(W->BrowserPictures->SelectedImage(), 1);
+  // With no sticker active (a click on an empty spot of the canvas) the next choice adds one more.
+  ASSERT_TRUE(MovePointerTo(W->PlxProjectView, QPoint(5, 5)));
+  QTest::mouseClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  ASSERT_EQ(W->PlxProjectView->GetActiveLayer(), nullptr);
   W->BrowserPictures->SetSelectedImage(3);
   W->BrowserPictures->setFocus();
   QTest::keyClick(W->BrowserPictures, Qt::Key_Return);
@@ -775,6 +779,74 @@ TEST_F(MainPicturesAdd, OwnFilesFromTheFirstTile) {
   EXPECT_GT(layer->Position().Height(), layer->Position().Width()) << "upright: taller than wide";
   W->HistoryManager->Undo();
   EXPECT_TRUE(Stickers().empty());
+}
+
+// A sticker active on the canvas takes the picture chosen next on the pictures page, the page its
+// property page gave way to: a click on another picture, a double click on one, or a picture of the
+// user's own from the first tile; each is one undo step, the sticker stays the active layer and no
+// layer is added.
+TEST_F(MainPicturesAdd, TheActiveStickerTakesThePictureChosenNext) {
+  TWatchdog Dog;
+  DoubleClickTile(1);
+  ASSERT_EQ(Stickers().size(), 1u);
+  auto* Sticker = dynamic_cast<TPlxLayerPicture*>(W->PlxProjectView->GetActiveLayer());
+  ASSERT_TRUE(Sticker);
+  // Picked on the canvas, the sticker's property page takes the browser's place; the page's button
+  // brings the browser back with the sticker still active.
+  ClickOn(W->PlxProjectView, OnCanvas(Sticker));
+  ASSERT_TRUE(W->PanelClipartOptions && W->PanelClipartOptions->isVisible());
+  EXPECT_FALSE(W->BrowserPictures->isVisible());
+  ClickButton(W->ButtonLayers);
+  ASSERT_TRUE(W->BrowserPictures->isVisible());
+  ASSERT_TRUE(WaitFor([&] { return W->PanelPicturesMain->geometry() == W->PanelConteiner->rect(); }));
+  ASSERT_EQ(W->PlxProjectView->GetActiveLayer(), Sticker);
+  W->HistoryManager->Clear();
+  W->UndoRedoTestEnable();
+  const QString Own = Root + QStringLiteral("own.png");
+  SavePng(Own, Filled(16, 16, 0xFFFFFF00u));
+  QWidget* view = W->BrowserPictures->viewport();
+  struct Row {
+    const char* Name;
+    std::function<void()> Choose;
+    QString Want;
+  };
+  const Row Rows[] = {
+      {"a click on another picture", [&] { ClickOn(view, Centre(2)); }, C() + QStringLiteral("s/b.png")},
+      {"a double click on another picture", [&] { DoubleClickTile(3); }, C() + QStringLiteral("s/c.gif")},
+      {"the user's own picture",
+       [&] {
+         ASSERT_TRUE(MovePointerTo(view, Centre(0)));
+         WithModal<QFileDialog, int>(
+             [&] {
+               QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Centre(0));
+               return 0;
+             },
+             [&](QFileDialog* D) {
+               EXPECT_TRUE(TypeFileNames(D, {Own}));
+               static_cast<QDialog*>(D)->done(QDialog::Accepted);
+             });
+       },
+       Own},
+  };
+  QStringList Shown{C() + QStringLiteral("s/a.png")};
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    const int32_t Steps = W->HistoryManager->Count();
+    R.Choose();
+    ASSERT_EQ(Stickers().size(), 1u) << "no layer added";
+    EXPECT_EQ(Stickers()[0].File, R.Want);
+    EXPECT_TRUE(Stickers()[0].Sticker);
+    EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+    EXPECT_EQ(W->PlxProjectView->GetActiveLayer(), Sticker);
+    Shown << R.Want;
+  }
+  // Each step gives the picture before it back.
+  for (int32_t i = int32_t(Shown.size()) - 2; i >= 0; --i) {
+    W->HistoryManager->Undo();
+    ASSERT_EQ(Stickers().size(), 1u);
+    EXPECT_EQ(Stickers()[0].File, Shown[i]);
+  }
 }
 
 // A sticker just added by double click is copied from the canvas menu: the menu opened on it again
