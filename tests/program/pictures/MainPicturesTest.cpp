@@ -450,6 +450,21 @@ TEST_F(MainPictures, ShippedCatalogueFillsThePage) {
 }
 
 
+// Counts the times Widget is shown while it lives.
+class TShowsSeen : public QObject {
+public:
+  explicit TShowsSeen(QWidget* Widget) : FWidget(Widget) { Widget->installEventFilter(this); }
+  ~TShowsSeen() override { FWidget->removeEventFilter(this); }
+  bool eventFilter(QObject* Object, QEvent* Event) override {
+    if (Object == FWidget && Event->type() == QEvent::Show) ++Shown;
+    return false;
+  }
+  int Shown = 0;
+
+private:
+  QWidget* FWidget;
+};
+
 // A project of four clips and no layers, opened in the window.
 QString StickerProject() {
   TProjectShape S = TProjectShape::ClipsOnly(4);
@@ -895,6 +910,43 @@ TEST_F(MainPicturesAdd, TheCanvasMenuCopiesANewStickerAndPastesItAtTheClick) {
   EXPECT_NEAR(Pasted->Location().Top, (Empty.y() - Sh.Y) / Sc.Y, 0.01);
   W->HistoryManager->Undo();
   EXPECT_EQ(Stickers().size(), 1u);
+}
+
+// A sticker's property page closed by its close button, or by the pictures page's own button, gives
+// way to the pictures page alone: its browser, no empty frame of the page control above it.
+TEST_F(MainPicturesAdd, AClosedPropertyPageLeavesThePicturesPageAlone) {
+  TWatchdog Dog;
+  DoubleClickTile(1);
+  TPlxLayer* Sticker = W->PlxProjectView->GetActiveLayer();
+  ASSERT_TRUE(Sticker);
+  struct Row {
+    const char* Name;
+    std::function<void()> Close;
+  };
+  const Row Rows[] = {
+      {"the close button",
+       [&] { ClickButton(W->findChild<TImageButton*>(QStringLiteral("ButtonOptionsCloseClipart"))); }},
+      {"the page's button", [&] { ClickButton(W->ButtonLayers); }},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    // A double click on the sticker opens its page in place of the browser.
+    const QPoint At = OnCanvas(Sticker);
+    ASSERT_TRUE(MovePointerTo(W->PlxProjectView, At));
+    QTest::mouseClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, At);
+    QTest::mouseDClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, At);
+    QTest::mouseRelease(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, At);
+    ASSERT_TRUE(W->PanelClipartOptions->isVisible());
+    ASSERT_FALSE(W->BrowserPictures->isVisible());
+    TShowsSeen Frames(W->PageControl);
+    R.Close();
+    EXPECT_FALSE(W->ContainerOptionsVisible());
+    EXPECT_TRUE(W->BrowserPictures->isVisible());
+    EXPECT_FALSE(W->PageControl->isVisible()) << "no empty frame over the page";
+    // The page fills the container once its layout has run.
+    ASSERT_TRUE(WaitFor([&] { return W->PanelPicturesMain->geometry() == W->PanelConteiner->rect(); }));
+    EXPECT_EQ(Frames.Shown, 0) << "the page control's frame never showed";
+  }
 }
 
 }  // namespace
