@@ -141,11 +141,11 @@ void TMainForm::SelectTrackOfLayer(TPlxLayer* Layer) {
   // first layer active or clear the canvas's choice, are held back.
   TLaneEventsHeld Held(*TimeLineEx);
   TimeLineEx->DeselectAll(-1);
+  TimeLineEx->DeselectTracks();
   if (Video)
     TimeLineEx->LayersDeselect(-1);
   else
     TimeLineEx->DeselectVideoLayers(-1);
-  TimeLineEx->DeselectTracks();
   if (Video)
     TimeLineEx->SelectVideoLayer(Index);
   else

@@ -1357,8 +1357,8 @@ public:
   void BindOverlayCanvasEvents();
   void PlxProjectViewChangeActiveLayer(TObject* Sender);
   // Layer's track alone selected on the timeline (no clip, no other track, no music), the lanes'
-  // selection events held back: the canvas keeps the layer it has. A command that makes a layer
-  // active calls it, as a pick on the canvas does.
+  // selection events held back: the canvas keeps the layer it has. A pick on the canvas calls it,
+  // and so do the pictures page's additions, which leave their last layer active.
   void SelectTrackOfLayer(TPlxLayer* Layer);
   void PlxProjectViewClick(TObject* Sender);
   void PlxProjectViewDblClick(TObject* Sender);
