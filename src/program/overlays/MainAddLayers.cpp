@@ -244,6 +244,10 @@ std::vector<TPlxLayerPicture*> TMainForm::AddFilesAsLayers(const QStringList& Fi
         View->SelectLayer(Last, false);
       } catch (...) {
       }
+      // The pictures page's additions select the active layer's track, as a pick on the canvas
+      // does: the canvas menu's copy and cut work on it. Drops and the overlay-video button leave
+      // the selection to the clip the other pages work on.
+      if ((Kind == alkSticker || Kind == alkUserFiles) && View->GetActiveLayer() == Last) SelectTrackOfLayer(Last);
     }
     if (TimeLineEx) {
       TimeLineEx->Resize();

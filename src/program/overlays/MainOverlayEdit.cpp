@@ -113,26 +113,7 @@ void TMainForm::PlxProjectViewChangeActiveLayer(TObject*) {
         A->SetTransparent(Rec ? float(Rec->Transparent) : 0.0f);
         A->SetLayerAnimation(laNone);
       }
-      if (!FSelectLayerFlag && TimeLineEx) {
-        const bool Video = IsVideoLayer(A);
-        TlayersList& Lane = Video ? TimeLineEx->LayerVideoLayers() : TimeLineEx->LayerLayers();
-        const int32_t Index = Track ? Lane.IndexOf(Track) : -1;
-        if (Index >= 0) {
-          // The canvas has its layer already: the lanes' selection events, which would make the
-          // track's first layer active or clear the canvas's choice, are held back.
-          TLaneEventsHeld Held(*TimeLineEx);
-          TimeLineEx->DeselectAll(-1);
-          if (Video)
-            TimeLineEx->LayersDeselect(-1);
-          else
-            TimeLineEx->DeselectVideoLayers(-1);
-          TimeLineEx->DeselectTracks();
-          if (Video)
-            TimeLineEx->SelectVideoLayer(Index);
-          else
-            TimeLineEx->SelectLayer(Index);
-        }
-      }
+      if (!FSelectLayerFlag) SelectTrackOfLayer(A);
       if (IsVideoLayer(A)) SettingsClipartAudioToPanel();
       SpeedButtonsToolsTestEnable();
     } catch (...) {
@@ -147,6 +128,28 @@ void TMainForm::PlxProjectViewChangeActiveLayer(TObject*) {
   }
   UpdateLayerComponents();
   SaveTemplate();
+}
+
+void TMainForm::SelectTrackOfLayer(TPlxLayer* Layer) {
+  if (!Layer || !TimeLineEx) return;
+  const bool Video = IsVideoLayer(Layer);
+  TlayersList& Lane = Video ? TimeLineEx->LayerVideoLayers() : TimeLineEx->LayerLayers();
+  TLayerTrack* Track = TimeLineEx->FindLayerTrack(Layer);
+  const int32_t Index = Track ? Lane.IndexOf(Track) : -1;
+  if (Index < 0) return;
+  // The canvas has its layer already: the lanes' selection events, which would make the track's
+  // first layer active or clear the canvas's choice, are held back.
+  TLaneEventsHeld Held(*TimeLineEx);
+  TimeLineEx->DeselectAll(-1);
+  TimeLineEx->DeselectTracks();
+  if (Video)
+    TimeLineEx->LayersDeselect(-1);
+  else
+    TimeLineEx->DeselectVideoLayers(-1);
+  if (Video)
+    TimeLineEx->SelectVideoLayer(Index);
+  else
+    TimeLineEx->SelectLayer(Index);
 }
 
 void TMainForm::PlxProjectViewClick(TObject*) {

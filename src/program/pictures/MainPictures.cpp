@@ -42,6 +42,8 @@ namespace {
 constexpr int32_t TileSize = 80;      // the browser's thumbnail
 constexpr int32_t TileFit = TileSize - 14;
 constexpr int64_t ExtraListLimit = 1024 * 1024;
+// The thin frame of a tile drawn on its own (the add-your-own tile, the animated demo).
+const QColor TileFrameColour(0x35, 0x3B, 0x47);
 
 // The size of a picture of W x H fitted into Max x Max, proportions kept, small pictures enlarged.
 QSize FitInto(int32_t W, int32_t H, int32_t MaxW, int32_t MaxH) {
@@ -232,7 +234,8 @@ void TMainForm::CreatePicturesPage() {
   GifClipartDemo = new QLabel(BrowserPictures->viewport());
   GifClipartDemo->setObjectName(QStringLiteral("GifClipartDemo"));
   GifClipartDemo->setFixedSize(TileSize, TileSize);
-  GifClipartDemo->setEnabled(false);
+  // The browser under it keeps the mouse. It stays enabled: a disabled label draws its picture
+  // greyed out.
   GifClipartDemo->setAttribute(Qt::WA_TransparentForMouseEvents);
   GifClipartDemo->setProperty("Tag", 0);
   GifClipartDemo->hide();
@@ -438,7 +441,7 @@ QImage TMainForm::AddOwnPictureTile() {
   tile.fill(PicturesTileBackground);
   QPainter p(&tile);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QColor(0x35, 0x3B, 0x47));
+  p.setPen(TileFrameColour);
   p.drawRect(QRect(0, 0, TileSize - 1, TileSize - 1));
   const QString text = QStringLiteral("Добавить\nсвой файл");
   QFont font = p.font();
@@ -678,12 +681,12 @@ void TMainForm::GifClipartChange() {
       TimerGifClipartAnim->SetEnabled(true);
       return;
     }
-    // The frame carries its transparency: over the tile's background, fitted, inside a grey frame.
+    // The frame carries its transparency: over the tile's background, fitted, inside the tile's frame.
     const QImage over = OverBackground(frame->ToImage(), PicturesTileBackground);
     QImage demo = CentredTile(over, PicturesTileBackground, GifClipartDemo->width(), GifClipartDemo->width() - 2);
     {
       QPainter p(&demo);
-      p.setPen(QColor(210, 210, 210));
+      p.setPen(TileFrameColour);
       p.drawRect(QRect(0, 0, demo.width() - 1, demo.height() - 1));
     }
     GifClipartDemo->setPixmap(QPixmap::fromImage(demo));

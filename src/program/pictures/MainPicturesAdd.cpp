@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include "program/window/Main.h"
 #include "engine/project/ActionsHistorySplicer.h"
@@ -36,6 +37,14 @@ void TMainForm::ButtonAddClipartClick() {
   // Cancelled: nothing changes, a playing preview goes on.
   if (Chosen.isEmpty()) return;
   PLXUpdated();
+  // One picture of the user's while a sticker is active takes the sticker's place, as a picture of
+  // the catalogue does; videos and several files become layers of their own.
+  if (TPlxLayerPicture* L = ActiveSticker(); L && Chosen.size() == 1 && IsPictureFile(Chosen.first()) &&
+                                            QImageReader(Chosen.first()).canRead()) {
+    ReplaceStickerPicture(L, Chosen.first());
+    AddMediaFile(Chosen.first());
+    return;
+  }
   AddFilesAsLayers(Chosen, TimeLineEx ? TimeLineEx->TimePosition() : 0, alkUserFiles);
 }
 
@@ -52,7 +61,13 @@ void TMainForm::ButtonAddStickerClick() {
 
 void TMainForm::BrowserPicturesClick() {
   if (!BrowserPictures || FDragPictureIndex == -2) return;
-  if (BrowserPictures->SelectedImage() != 0) return;
+  const int32_t Index = BrowserPictures->SelectedImage();
+  // A picture chosen while a sticker is active replaces the sticker's picture.
+  if (Index >= 1) {
+    if (ActiveSticker()) BrowserStickersClick();
+    return;
+  }
+  if (Index != 0) return;
   ButtonAddClipartClick();
   if (BrowserPictures->SelectedImage() == 0) BrowserPictures->setFocus();
 }
@@ -65,6 +80,12 @@ void TMainForm::BrowserPicturesDblClick() {
     return;
   }
   if (Index < 0) return;
+  // While a sticker is active the choice goes to it (its click did so already); a new sticker
+  // comes by dragging the picture, or once no sticker is active.
+  if (ActiveSticker()) {
+    BrowserStickersClick();
+    return;
+  }
   AddStickerFromBrowser(Index, -1);
 }
 
@@ -91,6 +112,11 @@ void TMainForm::BrowserPicturesKeyPress(int Key) {
   BrowserPicturesDblClick();
 }
 
+TPlxLayerPicture* TMainForm::ActiveSticker() const {
+  auto* L = PlxProjectView ? dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer()) : nullptr;
+  return L && L->Sticker() ? L : nullptr;
+}
+
 void TMainForm::BrowserStickersClick() {
   if (!BrowserPictures) return;
   if (BrowserPicturesTag == 1) {
@@ -100,38 +126,40 @@ void TMainForm::BrowserStickersClick() {
   BrowserPictures->viewport()->update();
   const int32_t Index = BrowserPictures->SelectedImage();
   if (Index >= 0 && Editor) Editor->StickerCurIndex = Index;
-  auto* L = PlxProjectView ? dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer()) : nullptr;
   const QString File = Index >= 1 ? BrowserPictures->ImageBottomText(Index) : QString();
-  if (L && L->Sticker() && !File.isEmpty() && QFileInfo(File).isFile() && File != L->Image()->FileName() &&
-      HistoryManager) {
-    HistoryManager->AddRecord(hssrtOnlyLayers);
-    HistoryManager->Lock();
+  BrowserPicturesTag = 0;
+  if (TPlxLayerPicture* L = ActiveSticker(); L && !File.isEmpty() && QFileInfo(File).isFile())
+    ReplaceStickerPicture(L, File);
+}
+
+void TMainForm::ReplaceStickerPicture(TPlxLayerPicture* L, const QString& File) {
+  if (!L || !HistoryManager || File == L->Image()->FileName()) return;
+  HistoryManager->AddRecord(hssrtOnlyLayers);
+  HistoryManager->Lock();
+  try {
+    const bool AutoProp = L->Image()->AutoProp();
+    L->Image()->SetAutoProp(true);
+    PreparePLXUpdate();
+    L->BeginUpdate();
     try {
-      const bool AutoProp = L->Image()->AutoProp();
-      L->Image()->SetAutoProp(true);
-      PreparePLXUpdate();
-      L->BeginUpdate();
-      try {
-        L->Image()->SetFileName(File);
-      } catch (...) {
-        L->EndUpdate(0);
-        L->Image()->SetAutoProp(AutoProp);
-        PLXUpdated();
-        throw;
-      }
+      L->Image()->SetFileName(File);
+    } catch (...) {
       L->EndUpdate(0);
       L->Image()->SetAutoProp(AutoProp);
       PLXUpdated();
-      SaveTemplate();
-      UpdateLayerComponents();
-    } catch (...) {
-      HistoryManager->Unlock();
-      UndoRedoTestEnable();
-      BrowserPicturesTag = 0;
       throw;
     }
+    L->EndUpdate(0);
+    L->Image()->SetAutoProp(AutoProp);
+    PLXUpdated();
+    if (Editor) Editor->Modified = true;
+    SaveTemplate();
+    UpdateLayerComponents();
+  } catch (...) {
     HistoryManager->Unlock();
     UndoRedoTestEnable();
+    throw;
   }
-  BrowserPicturesTag = 0;
+  HistoryManager->Unlock();
+  UndoRedoTestEnable();
 }

@@ -1354,6 +1354,10 @@ public:
   // The canvas's events bound to the handlers below (once, when the canvas is made).
   void BindOverlayCanvasEvents();
   void PlxProjectViewChangeActiveLayer(TObject* Sender);
+  // Layer's track alone selected on the timeline (no clip, no other track, no music), the lanes'
+  // selection events held back: the canvas keeps the layer it has. A pick on the canvas calls it,
+  // and so do the pictures page's additions, which leave their last layer active.
+  void SelectTrackOfLayer(TPlxLayer* Layer);
   void PlxProjectViewClick(TObject* Sender);
   void PlxProjectViewDblClick(TObject* Sender);
   // Runs after the press reached the document. Starts a drag of the active layer; the first move
@@ -2833,6 +2837,10 @@ public:
   void BrowserPicturesDblClick();
   void BrowserPicturesKeyPress(int Key);
   void BrowserStickersClick();
+  // The canvas's active layer when it is a sticker, else null.
+  TPlxLayerPicture* ActiveSticker() const;
+  // Sticker L shows File in place of its picture: one overlay undo step, nothing when it shows File.
+  void ReplaceStickerPicture(TPlxLayerPicture* L, const QString& File);
   // Adds browser item Index as a sticker (at Time when not negative) with the window's redrawing held,
   // keeps it chosen and lets it replace the active sticker's picture.
   void AddStickerFromBrowser(int32_t Index, int64_t Time);

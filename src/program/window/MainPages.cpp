@@ -188,8 +188,12 @@ void TMainForm::PanelToolsRefrButtons(int32_t ActiveButtonIndex) {
 }
 
 void TMainForm::ButtonLayersClick() {
-  if (PanelContainerOptions) PanelContainerOptions->hide();
-  if (PageControl) PageControl->show();
+  // A property page open over the pages gives way to the active page's own content (the page
+  // control only for a page without one), which the page's change then moves on.
+  if (ContainerOptionsVisible()) {
+    PanelContainerOptions->hide();
+    ShowPageContent(*this, ActivePageIndex());
+  }
   OpenClipsPage(PageLayersIndex);
 }
 

@@ -11,6 +11,9 @@
 #include <QPainter>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QClipboard>
 #include <QTest>
 #include <set>
 
@@ -19,6 +22,7 @@
 #include "platform/widgets/ImageWidgets.h"
 #include "engine/content/ActionsCheckNew.h"
 #include "controls/ImageEnMView.h"
+#include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
 #include "foundation/Consts.h"
 #include "foundation/Localization.h"
@@ -29,6 +33,7 @@
 #include "platform/raster/GifImage.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "engine/project/ActionsHistorySplicer.h"
+#include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockLayers.h"
@@ -326,7 +331,7 @@ TEST_F(MainPictures, NewBadgesAndExtraLists) {
 }
 
 // The demo: hovering a GIF arms the start timer, whose run shows the animation over the tile (fitted
-// into 78 x 78 inside a grey frame, its transparent parts showing the tile's background); frames move
+// into 78 x 78 inside the tile's frame, its transparent parts showing the tile's background); frames move
 // on while it shows and paint nothing while it is hidden; the tile or the wheel stops it.
 TEST_F(MainPictures, HoveredGifPlaysOverItsTile) {
   TWatchdog Dog;
@@ -360,7 +365,7 @@ TEST_F(MainPictures, HoveredGifPlaysOverItsTile) {
   const auto shown = [&] { return W->GifClipartDemo->pixmap().toImage().convertToFormat(QImage::Format_ARGB32); };
   QImage demo = shown();
   ASSERT_EQ(demo.size(), QSize(80, 80));
-  EXPECT_EQ(demo.pixel(0, 0), qRgb(210, 210, 210));
+  EXPECT_EQ(demo.pixel(0, 0), 0xFF353B47u) << "the frame of a tile";
   EXPECT_EQ(demo.pixel(40, 30), bg.rgba()) << "the transparent half shows the background";
   EXPECT_EQ(demo.pixel(40, 50), 0xFFFF0000u);
   // 78 x 39, centred: rows 20 .. 58.
@@ -391,6 +396,38 @@ TEST_F(MainPictures, HoveredGifPlaysOverItsTile) {
   EXPECT_FALSE(W->TimerGifClipartAnim->Enabled());
 }
 
+// The pointer resting on an animated tile: the frames play over it in their own colours, what the
+// picture leaves see-through showing the tile's dark background, inside the tile's frame.
+TEST_F(MainPictures, RestingOnAnAnimatedTilePlaysItInItsOwnColours) {
+  TWatchdog Dog;
+  WriteNames(C() + QStringLiteral("PicturesCtgNames.dat"), {{QStringLiteral("g"), QStringLiteral("Г")}});
+  std::vector<uint8_t> first(80 * 80, 1), second(80 * 80, 2);
+  for (size_t i = 0; i < first.size() / 2; ++i) first[i] = 0;  // the top half see-through
+  ASSERT_TRUE(WriteTestFile(C() + QStringLiteral("g/stars.gif"),
+                            EncodedGif(80, 80, {0xFF102030u, 0xFFFFD700u, 0xFF2080FFu}, {{first, 5, 0, 0}, {second, 5, 0, 0}})));
+  Load();
+  OpenPage();
+  TImageEnMView& B = *W->BrowserPictures;
+  ASSERT_EQ(B.ImageCount(), 2);
+  const QPoint Tile(B.ImageX(1) + 40, B.ImageY(1) + 40);
+  ASSERT_TRUE(MovePointerTo(B.viewport(), Tile));
+  ASSERT_TRUE(WaitFor([&] { return W->GifClipartDemo->isVisible(); }));
+  // What the browser shows where the demo lies, as the screen gets it.
+  const auto Shown = [&] {
+    return B.viewport()->grab(W->GifClipartDemo->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QColor Background = TMainForm::PicturesTileBackground;
+  ASSERT_LT(qGray(Background.rgb()), 80) << "the tiles lie on a dark background";
+  QImage Demo = Shown();
+  ASSERT_EQ(Demo.size(), QSize(80, 80));
+  EXPECT_EQ(Demo.pixel(40, 60), 0xFFFFD700u) << "the stars keep their colour";
+  EXPECT_EQ(Demo.pixel(40, 20), Background.rgb()) << "the see-through half shows the tile's background";
+  EXPECT_EQ(Demo.pixel(0, 0), 0xFF353B47u) << "the frame of a tile, no light box";
+  // The next frame comes in its own colour too.
+  ASSERT_TRUE(WaitFor([&] { return Shown().pixel(40, 20) == 0xFF2080FFu; }));
+  EXPECT_EQ(Shown().pixel(40, 60), 0xFF2080FFu);
+}
+
 // The shipped catalogue, as the window loads it at start.
 TEST_F(MainPictures, ShippedCatalogueFillsThePage) {
   TWatchdog Dog;
@@ -412,6 +449,21 @@ TEST_F(MainPictures, ShippedCatalogueFillsThePage) {
   }
 }
 
+
+// Counts the times Widget is shown while it lives.
+class TShowsSeen : public QObject {
+public:
+  explicit TShowsSeen(QWidget* Widget) : FWidget(Widget) { Widget->installEventFilter(this); }
+  ~TShowsSeen() override { FWidget->removeEventFilter(this); }
+  bool eventFilter(QObject* Object, QEvent* Event) override {
+    if (Object == FWidget && Event->type() == QEvent::Show) ++Shown;
+    return false;
+  }
+  int Shown = 0;
+
+private:
+  QWidget* FWidget;
+};
 
 // A project of four clips and no layers, opened in the window.
 QString StickerProject() {
@@ -476,6 +528,32 @@ protected:
   QPoint Centre(int32_t Index) const {
     return QPoint(W->BrowserPictures->ImageX(Index) + 40, W->BrowserPictures->ImageY(Index) + 40);
   }
+  // A user's double click on browser item Index: a click, then the double-click event.
+  void DoubleClickTile(int32_t Index) {
+    QWidget* view = W->BrowserPictures->viewport();
+    ASSERT_TRUE(MovePointerTo(view, Centre(Index)));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Centre(Index));
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, Centre(Index));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Centre(Index));
+  }
+  // The middle of layer L in canvas pixels.
+  QPoint OnCanvas(const TPlxLayer* L) const {
+    const TFloatRect P = L->Position();
+    const TFloatPoint S = W->PlxProjectView->ViewScale(), Sh = W->PlxProjectView->ViewShift();
+    return QPoint(int(std::lround((P.Left + P.Right) / 2 * S.X + Sh.X)),
+                  int(std::lround((P.Top + P.Bottom) / 2 * S.Y + Sh.Y)));
+  }
+  void ClickOn(QWidget* Widget, QPoint At, Qt::MouseButton Button = Qt::LeftButton) {
+    ASSERT_TRUE(MovePointerTo(Widget, At));
+    QTest::mouseClick(Widget, Button, Qt::NoModifier, At);
+  }
+  // A click on a button, which hears no move of the pointer without a button held: the pointer goes
+  // there first, so that the next move starts from it.
+  static void ClickButton(QWidget* Button) {
+    const QPoint At(Button->width() / 2, Button->height() / 2);
+    QTest::mouseMove(Button, At);
+    QTest::mouseClick(Button, Qt::LeftButton, Qt::NoModifier, At);
+  }
 };
 
 // A double click on a picture adds it as a sticker at the cursor for 7 s, freely stretched; Enter adds
@@ -493,6 +571,10 @@ TEST_F(MainPicturesAdd, DoubleClickAndEnterAddStickers) {
   EXPECT_EQ(W->HistoryManager->Count(), 1);
   EXPECT_EQ(W->Editor->StickerCurIndex, 1);
   EXPECT_EQ(W->BrowserPictures->SelectedImage(), 1);
+  // With no sticker active (a click on an empty spot of the canvas) the next choice adds one more.
+  ASSERT_TRUE(MovePointerTo(W->PlxProjectView, QPoint(5, 5)));
+  QTest::mouseClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  ASSERT_EQ(W->PlxProjectView->GetActiveLayer(), nullptr);
   W->BrowserPictures->SetSelectedImage(3);
   W->BrowserPictures->setFocus();
   QTest::keyClick(W->BrowserPictures, Qt::Key_Return);
@@ -712,6 +794,159 @@ TEST_F(MainPicturesAdd, OwnFilesFromTheFirstTile) {
   EXPECT_GT(layer->Position().Height(), layer->Position().Width()) << "upright: taller than wide";
   W->HistoryManager->Undo();
   EXPECT_TRUE(Stickers().empty());
+}
+
+// A sticker active on the canvas takes the picture chosen next on the pictures page, the page its
+// property page gave way to: a click on another picture, a double click on one, or a picture of the
+// user's own from the first tile; each is one undo step, the sticker stays the active layer and no
+// layer is added.
+TEST_F(MainPicturesAdd, TheActiveStickerTakesThePictureChosenNext) {
+  TWatchdog Dog;
+  DoubleClickTile(1);
+  ASSERT_EQ(Stickers().size(), 1u);
+  auto* Sticker = dynamic_cast<TPlxLayerPicture*>(W->PlxProjectView->GetActiveLayer());
+  ASSERT_TRUE(Sticker);
+  // Picked on the canvas, the sticker's property page takes the browser's place; the page's button
+  // brings the browser back with the sticker still active.
+  ClickOn(W->PlxProjectView, OnCanvas(Sticker));
+  ASSERT_TRUE(W->PanelClipartOptions && W->PanelClipartOptions->isVisible());
+  EXPECT_FALSE(W->BrowserPictures->isVisible());
+  ClickButton(W->ButtonLayers);
+  ASSERT_TRUE(W->BrowserPictures->isVisible());
+  ASSERT_TRUE(WaitFor([&] { return W->PanelPicturesMain->geometry() == W->PanelConteiner->rect(); }));
+  ASSERT_EQ(W->PlxProjectView->GetActiveLayer(), Sticker);
+  W->HistoryManager->Clear();
+  W->UndoRedoTestEnable();
+  const QString Own = Root + QStringLiteral("own.png");
+  SavePng(Own, Filled(16, 16, 0xFFFFFF00u));
+  QWidget* view = W->BrowserPictures->viewport();
+  struct Row {
+    const char* Name;
+    std::function<void()> Choose;
+    QString Want;
+  };
+  const Row Rows[] = {
+      {"a click on another picture", [&] { ClickOn(view, Centre(2)); }, C() + QStringLiteral("s/b.png")},
+      {"a double click on another picture", [&] { DoubleClickTile(3); }, C() + QStringLiteral("s/c.gif")},
+      {"the user's own picture",
+       [&] {
+         ASSERT_TRUE(MovePointerTo(view, Centre(0)));
+         WithModal<QFileDialog, int>(
+             [&] {
+               QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, Centre(0));
+               return 0;
+             },
+             [&](QFileDialog* D) {
+               EXPECT_TRUE(TypeFileNames(D, {Own}));
+               static_cast<QDialog*>(D)->done(QDialog::Accepted);
+             });
+       },
+       Own},
+  };
+  QStringList Shown{C() + QStringLiteral("s/a.png")};
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    const int32_t Steps = W->HistoryManager->Count();
+    R.Choose();
+    ASSERT_EQ(Stickers().size(), 1u) << "no layer added";
+    EXPECT_EQ(Stickers()[0].File, R.Want);
+    EXPECT_TRUE(Stickers()[0].Sticker);
+    EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+    EXPECT_EQ(W->PlxProjectView->GetActiveLayer(), Sticker);
+    Shown << R.Want;
+  }
+  // Each step gives the picture before it back.
+  for (int32_t i = int32_t(Shown.size()) - 2; i >= 0; --i) {
+    W->HistoryManager->Undo();
+    ASSERT_EQ(Stickers().size(), 1u);
+    EXPECT_EQ(Stickers()[0].File, Shown[i]);
+  }
+}
+
+// A sticker just added by double click is copied from the canvas menu: the menu opened on it again
+// offers "Вставить", and a right click on an empty spot opens the menu with the paste, which puts the
+// copy's corner at that spot as one undo step.
+TEST_F(MainPicturesAdd, TheCanvasMenuCopiesANewStickerAndPastesItAtTheClick) {
+  TWatchdog Dog;
+  QApplication::clipboard()->clear();
+  DoubleClickTile(1);
+  ASSERT_EQ(Stickers().size(), 1u);
+  TPlxLayer* Sticker = W->PlxProjectView->GetActiveLayer();
+  ASSERT_TRUE(Sticker);
+  QWidget* Canvas = W->PlxProjectView;
+  QMenu* Menu = W->PopupMenuPLX;
+  const auto Choose = [&](const char* Name) {
+    const QPoint At = Menu->actionGeometry(ToolsItem(Menu, Name)).center();
+    ClickOn(Menu, At);
+  };
+  ClickOn(Canvas, OnCanvas(Sticker), Qt::RightButton);
+  ASSERT_TRUE(Menu->isVisible());
+  Choose("PopupMenuPLXItemCopyLayer");
+  EXPECT_FALSE(Menu->isVisible());
+  ASSERT_TRUE(IsLayerInClipboard()) << "the sticker went to the clipboard";
+  ClickOn(Canvas, OnCanvas(Sticker), Qt::RightButton);
+  ASSERT_TRUE(Menu->isVisible());
+  EXPECT_TRUE(ToolsItem(Menu, "PopupMenuPLXItemPasteLayer")->isEnabled());
+  QTest::keyClick(Menu, Qt::Key_Escape);
+  ASSERT_TRUE(WaitFor([&] { return !Menu->isVisible(); }));
+  // An empty spot: a left click there leaves no layer active, a right click opens the menu.
+  const QPoint Empty(20, 20);
+  ClickOn(Canvas, Empty);
+  ASSERT_EQ(W->PlxProjectView->GetActiveLayer(), nullptr);
+  ClickOn(Canvas, Empty, Qt::RightButton);
+  ASSERT_TRUE(Menu->isVisible());
+  EXPECT_TRUE(ToolsItem(Menu, "PopupMenuPLXItemPasteLayer")->isEnabled());
+  EXPECT_FALSE(ToolsItem(Menu, "PopupMenuPLXItemCopyLayer")->isEnabled());
+  const int32_t Steps = W->HistoryManager->Count();
+  Choose("PopupMenuPLXItemPasteLayer");
+  ASSERT_EQ(Stickers().size(), 2u);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+  TPlxLayer* Pasted = W->PlxProjectView->GetActiveLayer();
+  ASSERT_TRUE(Pasted);
+  EXPECT_NE(Pasted, Sticker);
+  const TFloatPoint Sc = W->PlxProjectView->ViewScale(), Sh = W->PlxProjectView->ViewShift();
+  EXPECT_NEAR(Pasted->Location().Left, (Empty.x() - Sh.X) / Sc.X, 0.01);
+  EXPECT_NEAR(Pasted->Location().Top, (Empty.y() - Sh.Y) / Sc.Y, 0.01);
+  W->HistoryManager->Undo();
+  EXPECT_EQ(Stickers().size(), 1u);
+}
+
+// A sticker's property page closed by its close button, or by the pictures page's own button, gives
+// way to the pictures page alone: its browser, no empty frame of the page control above it.
+TEST_F(MainPicturesAdd, AClosedPropertyPageLeavesThePicturesPageAlone) {
+  TWatchdog Dog;
+  DoubleClickTile(1);
+  TPlxLayer* Sticker = W->PlxProjectView->GetActiveLayer();
+  ASSERT_TRUE(Sticker);
+  struct Row {
+    const char* Name;
+    std::function<void()> Close;
+  };
+  const Row Rows[] = {
+      {"the close button",
+       [&] { ClickButton(W->findChild<TImageButton*>(QStringLiteral("ButtonOptionsCloseClipart"))); }},
+      {"the page's button", [&] { ClickButton(W->ButtonLayers); }},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    // A double click on the sticker opens its page in place of the browser.
+    const QPoint At = OnCanvas(Sticker);
+    ASSERT_TRUE(MovePointerTo(W->PlxProjectView, At));
+    QTest::mouseClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, At);
+    QTest::mouseDClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, At);
+    QTest::mouseRelease(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, At);
+    ASSERT_TRUE(W->PanelClipartOptions->isVisible());
+    ASSERT_FALSE(W->BrowserPictures->isVisible());
+    TShowsSeen Frames(W->PageControl);
+    R.Close();
+    EXPECT_FALSE(W->ContainerOptionsVisible());
+    EXPECT_TRUE(W->BrowserPictures->isVisible());
+    EXPECT_FALSE(W->PageControl->isVisible()) << "no empty frame over the page";
+    // The page fills the container once its layout has run.
+    ASSERT_TRUE(WaitFor([&] { return W->PanelPicturesMain->geometry() == W->PanelConteiner->rect(); }));
+    EXPECT_EQ(Frames.Shown, 0) << "the page control's frame never showed";
+  }
 }
 
 }  // namespace
