@@ -612,6 +612,8 @@ const QString TxtLayersDisableVideoLayersPlayback = QStringLiteral("Отключ
 const QString TxtLayersEnableVideoLayersPlayback = QStringLiteral("Включить воспроизведение видеослоев");
 const QString TxtLayersVideoLayersAttachOn = QStringLiteral("Прикрепление видеослоев к видео: включено");
 const QString TxtLayersVideoLayersAttachOff = QStringLiteral("Прикрепление видеослоев к видео: выключено");
+const QString TxtVideoLayersMoveClearsLinked = QStringLiteral(
+    "Слои и звуки, прикреплённые к перемещаемым клипам, будут удалены. Переместить клипы на дорожку видеослоёв?");
 const QString TxtLayersOverlayTrackHint = QStringLiteral("Текст, фото и картинки поверх видео");
 const QString TxtLayersVideoOverlayTrackHint = QStringLiteral("Наложение видео на видео");
 const QString TxtLayersMainVideoTrackHint = QStringLiteral("Основная дорожка видео");

@@ -520,6 +520,7 @@ extern const QString TxtLayersDisableVideoLayersPlayback;
 extern const QString TxtLayersEnableVideoLayersPlayback;
 extern const QString TxtLayersVideoLayersAttachOn;
 extern const QString TxtLayersVideoLayersAttachOff;
+extern const QString TxtVideoLayersMoveClearsLinked;
 extern const QString TxtLayersOverlayTrackHint;
 extern const QString TxtLayersVideoOverlayTrackHint;
 extern const QString TxtLayersMainVideoTrackHint;

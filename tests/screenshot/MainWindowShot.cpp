@@ -103,6 +103,7 @@
 #include "foundation/ExceptionDlg.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "foundation/Consts.h"
+#include "foundation/MessageDialog.h"
 #include "controls/DragWindow.h"
 #include "program/window/Main.h"
 #include "foundation/DesktopShell.h"
@@ -1706,8 +1707,18 @@ int main(int argc, char** argv) {
         if (video >= 0) {
           tl->DeselectAll(-1);
           tl->TimeLineBlock->MultySelectFrame(video, false);
-          if (window->TimeLineAbilityDragDropToTrackVideoLayers() && tl->OnMoveSlideToVideoLayers)
+          if (window->TimeLineAbilityDragDropToTrackVideoLayers() && tl->OnMoveSlideToVideoLayers) {
+            // The question before the linked lanes give up what lies over the clip, answered "Да".
+            QTimer answer;
+            answer.setInterval(5);
+            QObject::connect(&answer, &QTimer::timeout, [] {
+              if (auto* box = qobject_cast<TMessageForm*>(QApplication::activeModalWidget()))
+                for (QPushButton* b : box->findChildren<QPushButton*>())
+                  if (b->text() == QStringLiteral("Да")) return b->click();
+            });
+            answer.start();
             tl->OnMoveSlideToVideoLayers(tl->TimeLineBlock->LayerSlides.get(), tl->TimePosition());
+          }
           window->TimeLineVertScrollBarOnChange(tl);
           // The lane the clip went to scrolled to the top of the lanes, as a user dropping it there sees it.
           if (const TTimeLineBlock& b = *tl->TimeLineBlock; tl->VertScrollBar && b.LayerVideoLayers)

@@ -278,6 +278,30 @@ void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) {
     }
 }
 
+bool LayersInTimeInterval(const TlayersList& Layers, int64_t TimeStart, int64_t TimeEnd) {
+  for (int32_t K = 0; K < Layers.Count(); ++K) {
+    const TLayerTrack* L = Layers.GetLayer(K);
+    if (L && L->CutBegin < TimeEnd && TimeStart < L->CutEnd) return true;
+  }
+  return false;
+}
+
+bool TracksInTimeInterval(const TTrackList& Tracks, int64_t TimeStart, int64_t TimeEnd) {
+  int64_t Pos = 0;
+  for (int32_t I = 0; I < Tracks.Count(); ++I) {
+    const TMusicTrack* T = Tracks.GetTrack(I);
+    const int64_t S = Pos + T->SilenceDuration, E = S + T->GetCutDuration();
+    if (S < TimeEnd && TimeStart < E) return true;
+    Pos = E;
+  }
+  return false;
+}
+
+int64_t NewLayerTrackEnd(int64_t Begin, int64_t Length, int64_t ProjectEnd) {
+  const int64_t End = Begin + std::max<int64_t>(0, Length);
+  return Begin < ProjectEnd ? std::min(End, ProjectEnd) : End;
+}
+
 void DelTracksToTimeInterval(TTrackList& Tracks, int64_t TimeStart, int64_t TimeEnd, bool FlagMove) {
   // Every track keeps the start it had before any change; what a change takes away before a later
   // track is handed to that track's silence, so the later starts stay true.

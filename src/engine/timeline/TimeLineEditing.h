@@ -78,3 +78,10 @@ void MoveLayersForSpeed(TlayersList& Layers, int64_t TimeStart, int64_t TimeEnd,
 void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove);
 // Removes the audio in [TimeStart, TimeEnd); with FlagMove what lay after it moves left by the interval.
 void DelTracksToTimeInterval(TTrackList& Tracks, int64_t TimeStart, int64_t TimeEnd, bool FlagMove);
+// Whether a removal of [TimeStart, TimeEnd) would take or shorten a layer of Layers, or audio of Tracks.
+bool LayersInTimeInterval(const TlayersList& Layers, int64_t TimeStart, int64_t TimeEnd);
+bool TracksInTimeInterval(const TTrackList& Tracks, int64_t TimeStart, int64_t TimeEnd);
+// The end of a new layer's track that starts at Begin and would last Length ms: no later than the
+// project's end (ProjectEnd ms) when it starts inside the project; a track that starts at or after
+// the end keeps its length.
+int64_t NewLayerTrackEnd(int64_t Begin, int64_t Length, int64_t ProjectEnd);

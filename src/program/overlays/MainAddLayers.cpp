@@ -220,11 +220,12 @@ std::vector<TPlxLayerPicture*> TMainForm::AddFilesAsLayers(const QStringList& Fi
     for (TPlxLayerPicture* L : Made) {
       TPlxImage* Image = L->Image();
       if (!Image->IsVideo()) {
-        AddLayerTrackToInterval(L, StartTime, StartTime + 7000, 0, 0, 1000, 1000);
+        AddLayerTrackToInterval(L, StartTime, NewLayerEnd(L, StartTime, 7000), 0, 0, 1000, 1000);
         continue;
       }
       const int64_t Length = std::max<int64_t>(0, Image->VideoCutEnd() - Image->VideoCutBgn()) / 1000;
-      if (auto* T = dynamic_cast<TVideoLayerTrack*>(AddLayerTrackToInterval(L, StartTime, StartTime + Length, 0, 0, 1000, 1000))) {
+      if (auto* T = dynamic_cast<TVideoLayerTrack*>(
+              AddLayerTrackToInterval(L, StartTime, NewLayerEnd(L, StartTime, Length), 0, 0, 1000, 1000))) {
         T->VideoFileName = Image->FileName();
         T->VideoMaxDuration = Image->VideoDuration();
         T->VideoCutBgn = Image->VideoCutBgn();

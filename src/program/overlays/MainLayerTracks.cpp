@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "services/tracking/TrackingSDK.h"
@@ -20,6 +21,7 @@
 #include "engine/project/EditorRoutines.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
+#include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
 #include "controls/NumberEdits.h"
@@ -88,13 +90,26 @@ TLayerTrack* TMainForm::AddLayerTrackToInterval(TPlxLayer* Layer, int64_t CutBeg
   return Track;
 }
 
-TLayerTrack* TMainForm::AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration) {
+int64_t TMainForm::NewLayerEnd(TPlxLayer* Layer, int64_t Begin, int64_t Length) {
+  const int64_t End = NewLayerTrackEnd(Begin, Length, Editor ? Editor->GetProjectDuration() : 0);
+  auto* Picture = dynamic_cast<TPlxLayerPicture*>(Layer);
+  TPlxImage* Image = Picture ? Picture->Image() : nullptr;
+  if (Image && Image->IsVideo() && End - Begin < Length) {
+    // The layer is on no track yet; the painting lock keeps the play-time pass off its image.
+    std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
+    Image->SetVideoCutEnd(Image->VideoCutBgn() + (End - Begin) * 1000);
+  }
+  return End;
+}
+
+TLayerTrack* TMainForm::AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration, bool EndWithProject) {
   if (!Layer || !TimeLineEx) return nullptr;
   auto* Picture = dynamic_cast<TPlxLayerPicture*>(Layer);
   const bool Video = Picture && Picture->Image() && Picture->Image()->IsVideo();
   const int64_t Begin = TimeLineEx->TimePosition();
   const int64_t Length = Video ? (Picture->Image()->VideoCutEnd() - Picture->Image()->VideoCutBgn()) / 1000 : Duration;
-  TLayerTrack* Track = AddLayerTrackToInterval(Layer, Begin, Begin + Length, 0, 0, 1000, 1000);
+  const int64_t End = EndWithProject ? NewLayerEnd(Layer, Begin, Length) : Begin + Length;
+  TLayerTrack* Track = AddLayerTrackToInterval(Layer, Begin, End, 0, 0, 1000, 1000);
   if (!Track) return nullptr;
   Track->SetSelect(true);
   ShowLayerTrackAnimation(Layer, Track);

@@ -22,6 +22,8 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockLayers.h"
+#include "engine/timeline/TimeLineBlockTracks.h"
+#include "engine/timeline/TimeLineBlockVideoLayers.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEditing.h"
 #include "engine/timeline/TimeLineEx.h"
@@ -190,6 +192,38 @@ bool TMainForm::SetNewVideoLayerFrame(TPlxLayerPicture* L, int64_t Time, TBitmap
 
 // ---- Clips and the video-layer lane ----
 
+bool TMainForm::LinkedSpanOf(int32_t Clip, int64_t& Start, int64_t& End) const {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || Clip < 0 || Clip >= TL->FrameList().Count()) return false;
+  const TVideoItem* I = TL->FrameList().GetFrame(Clip)->DataPointer;
+  if (!I) return false;
+  Start = I->time_offset_us / 1000;
+  End = Start + Round(double(I->CutDuration()) / EffectiveSpeed(I->UpdateVideo.SpeedVideo) - I->Transition.Duration);
+  return true;
+}
+
+bool TMainForm::LinkedSpansHoldItems(const std::vector<int32_t>& Clips) const {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !TL->TimeLineBlock) return false;
+  TTimeLineBlock& Block = *TL->TimeLineBlock;
+  const auto Layers = [](TTimeLineLayerLayers* Lane, int64_t S, int64_t E) {
+    return Lane && Lane->Layers && LayersInTimeInterval(*Lane->Layers, S, E);
+  };
+  const auto Tracks = [](TTimeLineLayerTracks* Lane, int64_t S, int64_t E) {
+    return Lane && Lane->Tracks && TracksInTimeInterval(*Lane->Tracks, S, E);
+  };
+  for (int32_t Clip : Clips) {
+    int64_t S = 0, E = 0;
+    if (!LinkedSpanOf(Clip, S, E)) continue;
+    if ((TL->LayerLayersLink() && Layers(Block.LayerLayers.get(), S, E)) ||
+        (TL->LayerVideoLayersLink() && Layers(Block.LayerVideoLayers.get(), S, E)) ||
+        (TL->MusicTracksLink() && Tracks(Block.LayerMusic.get(), S, E)) ||
+        (TL->RecordsTracksLink() && Tracks(Block.LayerRecords.get(), S, E)))
+      return true;
+  }
+  return false;
+}
+
 void TMainForm::ClearLinkedSpans(const std::vector<int32_t>& Clips) {
   TTimeLineEx* TL = TimeLineEx;
   if (!TL || !TL->TimeLineBlock) return;
@@ -199,12 +233,8 @@ void TMainForm::ClearLinkedSpans(const std::vector<int32_t>& Clips) {
   std::sort(Order.begin(), Order.end());
   bool VideoCleared = false;
   for (auto It = Order.rbegin(); It != Order.rend(); ++It) {
-    if (*It < 0 || *It >= TL->FrameList().Count()) continue;
-    const TVideoItem* I = TL->FrameList().GetFrame(*It)->DataPointer;
-    if (!I) continue;
-    const int64_t Start = I->time_offset_us / 1000;
-    const int64_t End =
-        Start + Round(double(I->CutDuration()) / EffectiveSpeed(I->UpdateVideo.SpeedVideo) - I->Transition.Duration);
+    int64_t Start = 0, End = 0;
+    if (!LinkedSpanOf(*It, Start, End)) continue;
     if (TL->LayerLayersLink()) TL->DelLayersToTimeInterval(Block.LayerLayers.get(), Start, End, true, 0);
     if (TL->LayerVideoLayersLink()) {
       TL->DelLayersToTimeInterval(Block.LayerVideoLayers.get(), Start, End, true, 0);
@@ -221,6 +251,23 @@ void TMainForm::TimeLineMoveSlideToVideoLayers(TObject*, int64_t TimeUp) {
   TPlxView* View = PlxView();
   if (!TL || !Editor || !HistoryManager || !View) return;
   FMoveTimeLineElements = false;
+  InitTimesOffset();
+  std::vector<TClipWalkItem> Walk;
+  for (int32_t i = 0; i < TL->FrameList().Count(); ++i) {
+    const TFrame* F = TL->FrameList().GetFrame(i);
+    const TVideoItem* I = F->DataPointer;
+    Walk.push_back({F->Select(), I && I->TypeItem == tiVideo && dynamic_cast<const TVideoItemFile*>(I),
+                    I ? I->CutDuration() : 0});
+  }
+  const std::vector<TClipWalkStart> Starts = VideoLayerStarts(Walk, TimeUp);
+  std::vector<int32_t> Moved;
+  for (const TClipWalkStart& S : Starts) Moved.push_back(S.Index);
+  // What the linked lanes hold over the clips goes with them only when the user agrees; a refusal
+  // leaves the project as it was.
+  if (LinkedSpansHoldItems(Moved) && ShowMessageBox(TxtVideoLayersMoveClearsLinked, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    TL->InvalidateComponent(false);
+    return;
+  }
   TTrackingAPI::SendEvent(QStringLiteral("AddVideoInVideo"), QStringLiteral("Timeline"));
   HistoryManager->AddRecord(thssrtStandard);
   HistoryManager->Lock();
@@ -231,17 +278,6 @@ void TMainForm::TimeLineMoveSlideToVideoLayers(TObject*, int64_t TimeUp) {
   View->BeginUpdate();
   bool DocumentOpen = true;
   try {
-    InitTimesOffset();
-    std::vector<TClipWalkItem> Walk;
-    for (int32_t i = 0; i < TL->FrameList().Count(); ++i) {
-      const TFrame* F = TL->FrameList().GetFrame(i);
-      const TVideoItem* I = F->DataPointer;
-      Walk.push_back({F->Select(), I && I->TypeItem == tiVideo && dynamic_cast<const TVideoItemFile*>(I),
-                      I ? I->CutDuration() : 0});
-    }
-    const std::vector<TClipWalkStart> Starts = VideoLayerStarts(Walk, TimeUp);
-    std::vector<int32_t> Moved;
-    for (const TClipWalkStart& S : Starts) Moved.push_back(S.Index);
     ClearLinkedSpans(Moved);
     const auto ClipAt = [&](const TClipWalkStart& S) {
       return dynamic_cast<TVideoItemFile*>(TL->FrameList().GetFrame(S.Index)->DataPointer);

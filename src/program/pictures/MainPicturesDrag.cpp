@@ -238,7 +238,7 @@ void TMainForm::PicturesCanvasDrop(int32_t Index, const QRect& Box) {
         view->EndUpdate(0);
       }
       LockWindowUpdateNested(nullptr);
-      AddLayerTrackAtCursor(layer, 7000);
+      AddLayerTrackAtCursor(layer, 7000, true);
       if (!layer->Image()->AnimatedGIF()) layer->SetProp(false);
       SaveTemplate();
       UpdateLayerComponents();

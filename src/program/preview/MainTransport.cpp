@@ -615,7 +615,12 @@ void TMainForm::PlayersSeek(int64_t PositionUs, bool WaitForSeekEnd, bool Prepar
   FFPlayersSeek(PositionUs, WaitForSeekEnd, PrepareNextPlayer);
 }
 void TMainForm::PlayersStop() {
-  if (FFPlayers) FFPlayers->Stop();
+  // The storyboard went empty: every slot lets its clip go and no seek stays pending, while the set
+  // stays ready for the clips that come next (its own Stop ends it for good: no seek would run again).
+  if (!FFPlayers) return;
+  if (FFPlayers->Playing()) FFPlayers->Pause();
+  FFPlayers->TimerSeekDisable();
+  FFPlayers->PlayersStop(true, false);
 }
 bool TMainForm::PlayersPlaying() { return FFPlayers && FFPlayers->Playing(); }
 int32_t TMainForm::FilePlayIndex() { return FFPlayers ? FFPlayers->FilePlayIndex() : -1; }

@@ -177,7 +177,7 @@ void TMainForm::ButtonAddTextClick() {
     }
     if (BrowserAddText && Editor) BrowserAddText->SetSelectedImage(Editor->TextStyleCurIndex);
     BrowserAddTextClick();
-    tracked = AddLayerTrackAtCursor(layer, TextLayerLength) != nullptr;
+    tracked = AddLayerTrackAtCursor(layer, TextLayerLength, true) != nullptr;
   } catch (...) {
     failed = true;
   }
@@ -399,7 +399,7 @@ void TMainForm::TextCanvasDrop(const QRect& Box) {
       TMainForm* W;
       ~TReattach() { W->TimeLineEx->SetOnUnSelectLayer([W = W](TObject* Sender) { W->TimeLineUnSelectLayer(Sender); }); }
     } reattach{this};
-    tracked = AddLayerTrackAtCursor(layer, TextLayerLength) != nullptr;
+    tracked = AddLayerTrackAtCursor(layer, TextLayerLength, true) != nullptr;
   } catch (...) {
     // A layer left without its track goes again; the step is dropped with it.
     if (layer && !tracked) {

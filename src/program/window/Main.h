@@ -638,6 +638,10 @@ public:
   // items moving left; after the video-layer lane every video layer's picture takes its track's cut
   // end, kept inside its video (a shortened track shows, saves and undoes its shorter cut).
   void ClearLinkedSpans(const std::vector<int32_t>& Clips);
+  // The span on the time line that a clip's removal clears from the linked lanes, ms; false for no clip.
+  bool LinkedSpanOf(int32_t Clip, int64_t& Start, int64_t& End) const;
+  // Whether clearing the spans of Clips would take or shorten something on a linked lane.
+  bool LinkedSpansHoldItems(const std::vector<int32_t>& Clips) const;
   // The selected video clips dropped on the video-layer lane at TimeUp become video layers; a video
   // layer dropped on the clip lane becomes a clip. Each one step of the whole project.
   void TimeLineMoveSlideToVideoLayers(TObject* Sender, int64_t TimeUp);
@@ -1595,8 +1599,12 @@ public:
   void SendSplitUsage(bool Audio);
   // A new track for Layer at the timeline cursor (a video-layer track for a picture showing a
   // video, an overlay track otherwise), Duration ms long (a video: its cut), selected; null for a
-  // null layer. A further layer appended to Track.
-  TLayerTrack* AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration);
+  // null layer. A further layer appended to Track. A new layer the user adds (EndWithProject) ends
+  // no later than the project, a video's cut shortened to match.
+  TLayerTrack* AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration, bool EndWithProject = false);
+  // The end of a new layer's track from Begin, Length ms long, kept inside the project; a video
+  // layer's cut end follows a shortened track.
+  int64_t NewLayerEnd(TPlxLayer* Layer, int64_t Begin, int64_t Length);
   // A new track for Layer over CutBegin .. CutEnd (ms) with the first record's animations; null for
   // a null layer or when the lane refuses it.
   TLayerTrack* AddLayerTrackToInterval(TPlxLayer* Layer, int64_t CutBegin, int64_t CutEnd, uint32_t AnimationIn,

@@ -35,6 +35,7 @@
 #include "controls/PosBar.h"
 #include "controls/NumberEdits.h"
 #include "foundation/Consts.h"
+#include "foundation/Localization.h"
 #include "program/routines/LibMainForm.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -271,7 +272,12 @@ void MainVideoLayers::DropSelection(bool Linked) {
     TL().TimeLineBlock->MultySelectFrame(0, false);
     TL().TimeLineBlock->MultySelectFrame(5, false);
     ASSERT_TRUE(W->TimeLineAbilityDragDropToTrackVideoLayers());
-    TL().OnMoveSlideToVideoLayers(TL().TimeLineBlock->LayerSlides.get(), 10000);
+    {
+      // The layers over the moved clips go only after the user agreed; with nothing linked nobody asks.
+      TModalScript Answers({TModalScript::Yes()});
+      TL().OnMoveSlideToVideoLayers(TL().TimeLineBlock->LayerSlides.get(), 10000);
+      EXPECT_EQ(Answers.Texts, Linked ? QStringList{TxtVideoLayersMoveClearsLinked} : QStringList());
+    }
 
     const std::vector<TVideoLayerState> Made = VideoLayers();
     // The preview holds none of the clips that went: its next seek compares against what it holds.
@@ -320,6 +326,70 @@ void MainVideoLayers::DropSelection(bool Linked) {
   }
 }
 TEST_F(MainVideoLayers, SelectedClipsBecomeVideoLayers) { DropSelection(false); }
+
+// A clip with a picture layer over it dragged by the mouse onto the video-layer lane while the overlay lane
+// is linked: the user is asked first; "Нет" leaves clip, layer and history as they were, "Да" moves
+// the clip and clears the layer in one step, whose undo gives both back.
+TEST_F(MainVideoLayers, DraggingAClipUnderAStickerAsksBeforeTheStickerGoes) {
+  TL().SetLaneLinks(true, false, false, false);
+  const QString Picture = MakeTestDir(QStringLiteral("videolayers-sticker")) + QStringLiteral("sticker.png");
+  QImage Red(40, 20, QImage::Format_ARGB32);
+  Red.fill(Qt::red);
+  ASSERT_TRUE(Red.save(Picture));
+  const int64_t Start0 = W->Editor->FrameItem(0)->time_offset_us / 1000;
+  W->AddFilesToLayers({Picture}, Start0 + 200);
+  ASSERT_EQ(TL().LayerLayers().Count(), 1);
+  W->HistoryManager->Clear();
+  W->UndoRedoTestEnable();
+  const std::vector<QString> ClipsBefore = ClipFiles();
+  TTimeLineBlock& Block = *TL().TimeLineBlock;
+  // A press on clip 0, a move onto the video-layer lane and a release there.
+  const auto Drag = [&] {
+    TL().DeselectAll(-1);
+    TRect Box;
+    for (const TSlideDrawInfo& E : Block.LayerSlides->SlidesVisible())
+      if (E.Index == 0) Box = E.Rect;
+    ASSERT_GT(Box.Right, Box.Left) << "clip 0 is in view";
+    const QPoint From((Box.Left + Box.Right) / 2, (Box.Top + Box.Bottom) / 2);
+    const TTimeLineLayer& Lane = *Block.LayerVideoLayers;
+    const QPoint To(From.x() + 40, Lane.Top + Lane.Height() / 2);
+    const auto Send = [&](QEvent::Type Type, QPoint P) {
+      const Qt::MouseButtons Held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+      QMouseEvent E(Type, QPointF(P), QPointF(TL().mapToGlobal(P)), Qt::LeftButton, Held, Qt::NoModifier);
+      QApplication::sendEvent(&TL(), &E);
+    };
+    ASSERT_TRUE(MovePointerTo(&TL(), From));
+    Send(QEvent::MouseButtonPress, From);
+    Send(QEvent::MouseMove, QPoint(From.x() + 10, From.y() + 10));
+    Send(QEvent::MouseMove, QPoint(To.x(), (From.y() + To.y()) / 2));
+    Send(QEvent::MouseMove, To);
+    Send(QEvent::MouseButtonRelease, To);
+  };
+  {
+    TModalScript Answers({TModalScript::No()});
+    Drag();
+    EXPECT_EQ(Answers.Texts, QStringList{TxtVideoLayersMoveClearsLinked});
+  }
+  EXPECT_EQ(ClipFiles(), ClipsBefore);
+  EXPECT_EQ(TL().LayerLayers().Count(), 1) << "the sticker stays";
+  EXPECT_TRUE(VideoLayers().empty());
+  EXPECT_EQ(W->HistoryManager->Count(), 0);
+  {
+    TModalScript Answers({TModalScript::Yes()});
+    Drag();
+    EXPECT_EQ(Answers.Texts, QStringList{TxtVideoLayersMoveClearsLinked});
+  }
+  EXPECT_EQ(ClipFiles(), (std::vector<QString>(ClipsBefore.begin() + 1, ClipsBefore.end())));
+  EXPECT_EQ(TL().LayerLayers().Count(), 0);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  EXPECT_EQ(VideoLayers()[0].File, ClipsBefore[0]);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  W->HistoryManager->Undo();
+  EXPECT_EQ(ClipFiles(), ClipsBefore);
+  EXPECT_EQ(TL().LayerLayers().Count(), 1) << "the sticker is back";
+  EXPECT_TRUE(VideoLayers().empty());
+}
 TEST_F(MainVideoLayers, SelectedClipsBecomeVideoLayersClearingTheLinkedLanes) { DropSelection(true); }
 
 // A clip turned by 90 degrees goes to the video-layer lane and, dropped back on the clip lane, comes

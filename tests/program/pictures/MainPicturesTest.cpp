@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QClipboard>
 #include <QTest>
+#include <algorithm>
 #include <set>
 
 #include "program/window/Main.h"
@@ -676,7 +677,7 @@ TEST_F(MainPicturesAdd, DragsOntoTheCanvasAndTheTimeline) {
   ASSERT_EQ(Stickers().size(), 2u);
   EXPECT_EQ(W->HistoryManager->Count(), 2);
   EXPECT_EQ(Stickers()[1].Begin, t);
-  EXPECT_EQ(Stickers()[1].End, t + 7000);
+  EXPECT_EQ(Stickers()[1].End, std::min(t + 7000, W->Editor->ProjectDuration())) << "7 s, within the project";
   const std::vector<TSticker> both = Stickers();
   W->HistoryManager->Undo();
   EXPECT_EQ(Stickers().size(), 1u);

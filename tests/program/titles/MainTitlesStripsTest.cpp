@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString SettingsKey = QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\Settings");
+const QString StripsSettingsKey = QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\Settings");
 
 // Every case on a registry of its own, empty at the start.
 class MainTitlesStrips : public ::testing::Test {
@@ -88,7 +88,7 @@ TEST_F(MainTitlesStrips, StripsCloseForGood) {
     }
     {
       TRegistry Reg;
-      ASSERT_TRUE(Reg.OpenKeyReadOnly(SettingsKey));
+      ASSERT_TRUE(Reg.OpenKeyReadOnly(StripsSettingsKey));
       EXPECT_FALSE(Reg.ReadBool(QString::fromLatin1(S.Setting), true));
     }
     {
@@ -98,7 +98,7 @@ TEST_F(MainTitlesStrips, StripsCloseForGood) {
     }
     {
       TRegistry Reg;
-      ASSERT_TRUE(Reg.OpenKey(SettingsKey, false));
+      ASSERT_TRUE(Reg.OpenKey(StripsSettingsKey, false));
       Reg.DeleteValue(QString::fromLatin1(S.Setting));
     }
     std::unique_ptr<TMainForm> W = ShownMainWindow();
@@ -169,7 +169,7 @@ TEST_F(MainTitlesStrips, LinkAndBannerFollowTheSite) {
   }
   {
     TRegistry Reg;
-    ASSERT_TRUE(Reg.OpenKeyReadOnly(SettingsKey));
+    ASSERT_TRUE(Reg.OpenKeyReadOnly(StripsSettingsKey));
     EXPECT_FALSE(Reg.ReadBool(QStringLiteral("VideoEffectsStim"), true));
   }
   std::unique_ptr<TMainForm> W = ShownMainWindow();
