@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <vector>
@@ -170,7 +171,9 @@ TEST_F(MainDrop, LaneUnderTheDropDecides) {
   // own, the cursor moved there.
   DragAndDrop({A, B, C}, [&] { return LanePoint(Block().LayerLayers.get(), X); });
   EXPECT_EQ(MarkerMode, mmNewLayer);
-  const std::vector<TTrackState> Three{{A, T, T + 7000, 0}, {B, T, T + 7000, 1}, {C, T, T + 7000, 2}};
+  // Seven seconds each, ending with the project when it ends sooner.
+  const int64_t End = std::min<int64_t>(T + 7000, W->Editor->ProjectDuration());
+  const std::vector<TTrackState> Three{{A, T, End, 0}, {B, T, End, 1}, {C, T, End, 2}};
   EXPECT_EQ(Overlays(), Three);
   EXPECT_EQ(TL().TimePosition(), T);
   EXPECT_EQ(W->HistoryManager->Count(), 1);
@@ -297,7 +300,8 @@ TEST_F(MainDrop, LeaveAndUnknownKinds) {
   EXPECT_EQ(W->HistoryManager->Count(), 0);
 }
 
-// Pictures as layers: each readable picture a layer on a 7 s track of its own, the last one selected;
+// Pictures as layers: each readable picture a layer on a 7 s track of its own (ending with the project
+// when it ends sooner), the last one selected;
 // unreadable pictures are passed over, and a call that adds nothing leaves no step. Animated GIFs are
 // refused with a message once the overlay holds more GIF frames than the limit (the limit itself
 // passes); a still GIF always goes.
@@ -315,7 +319,8 @@ TEST_F(MainDrop, PicturesAsLayers) {
   ASSERT_FALSE(Still.isEmpty());
 
   W->AddFilesToLayers({A, Truncated, B}, 10000);
-  const std::vector<TTrackState> Two{{A, 10000, 17000, 0}, {B, 10000, 17000, 1}};
+  const int64_t End = std::min<int64_t>(17000, W->Editor->ProjectDuration());
+  const std::vector<TTrackState> Two{{A, 10000, End, 0}, {B, 10000, End, 1}};
   EXPECT_EQ(Overlays(), Two);
   EXPECT_EQ(W->HistoryManager->Count(), 1);
   TPlxLayer* Last = TL().LayerLayers().GetLayer(1)->GetPlxLayerFromIndex(0);
