@@ -19,6 +19,7 @@
 
 #include "program/window/Main.h"
 #include "program/window/MainSkin.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "program/app/Startup.h"
 #include "foundation/Consts.h"
 #include "XcbSupport.h"
@@ -156,39 +157,51 @@ TEST_F(MainMenuBar, RatioButtonHoverOpensItsMenuOnceAndAClickClosesIt) {
   ASSERT_TRUE(WaitUntil([&] { return Button->isVisible(); }, 20));
   int Shown = 0;
   bool SeenOpen = false;
+  bool Clicked = false;
   bool ClosedByClick = false;
+  // Guards against a hang, never a time the test waits for: a pop-up left open is closed.
+  QTimer Guard;
+  Guard.setSingleShot(true);
+  Guard.setInterval(30000);
+  QObject::connect(&Guard, &QTimer::timeout, Menu, [&] {
+    Clicked = false;  // closed by the guard, not by the click
+    Menu->close();
+  });
+  QObject::connect(Menu, &QMenu::aboutToHide, Menu, [&] { ClosedByClick = Clicked; });
   QObject::connect(Menu, &QMenu::aboutToShow, Menu, [&] {
     if (++Shown != 1) {
-      // Opened again: closed soon, so that the test fails instead of hanging.
-      QTimer::singleShot(300, Menu, [Menu] { Menu->close(); });
+      // Opened again: closed at once, so that the test fails instead of hanging.
+      QTimer::singleShot(0, Menu, [Menu] { Menu->close(); });
       return;
     }
-    // Inside the pop-up's own loop: once it is up, the user clicks the button.
-    QTimer::singleShot(300, Menu, [&] {
-      SeenOpen = Menu->isVisible();
+    Guard.start();
+    // Inside the pop-up's own loop: once its window is up on the screen, the user clicks the button.
+    auto* Up = new QTimer(Menu);
+    Up->setInterval(5);
+    QObject::connect(Up, &QTimer::timeout, Menu, [&, Up] {
+      QWindow* Window = Menu->windowHandle();
+      if (!Menu->isVisible() || !Window || !Window->isExposed()) return;
+      Up->deleteLater();
+      Up->stop();
+      SeenOpen = true;
       // The pop-up holds the pointer: the press over the button reaches the pop-up's window first.
       const QPoint OnButton = Button->mapToGlobal(QPoint(Button->width() / 2, Button->height() / 2));
+      Clicked = true;
       QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->mapFromGlobal(OnButton));
-      // A pop-up still open after the click is closed, so that the test fails instead of hanging.
-      QTimer::singleShot(1000, Menu, [&] {
-        ClosedByClick = !Menu->isVisible();
-        Menu->close();
-      });
     });
+    Up->start();
   });
   QTest::mouseMove(Form.get(), QPoint(5, Form->height() - 5));
   Settle();
   QTest::mouseMove(Button, QPoint(Button->width() - 4, Button->height() / 2));
   ASSERT_TRUE(WaitUntil([&] { return Shown >= 1 && !Menu->isVisible(); }, 30));
-  QElapsedTimer t0;
-  t0.start();
+  Guard.stop();
   EXPECT_TRUE(SeenOpen);
-  ASSERT_TRUE(WaitUntil([&] { return ClosedByClick || t0.elapsed() > 3000; }, 10));
   EXPECT_TRUE(ClosedByClick);
-  // The pointer stays on the arrow: nothing opens again.
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  // The pointer stays on the arrow and moves on it: nothing is due to open the pop-up again.
+  QTest::mouseMove(Button, QPoint(Button->width() - 5, Button->height() / 2));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Form->TimerPopupMenuRatioPopup->Enabled());
   EXPECT_EQ(Shown, 1);
   EXPECT_FALSE(Menu->isVisible());
 }

@@ -41,15 +41,18 @@ inline void OpenSharedProject(TMainForm& W, const QString& File) {
   W.SetAutosaveEnabled(false);
 }
 
-// Waits until the preview has no seek pending or running and no realign of a new panel size is due:
-// such a seek, landing late on a loaded machine, selects the clip under the cursor, which deselects
-// the overlay layers and closes a property page opened before it, and a realign moves the canvas.
+// Waits until the preview has no seek pending or running (also none the seek thread is about to
+// start, nor a switch to the next slot under way) and no realign of a new panel size is due: such a
+// seek, landing late on a loaded machine, selects the clip under the cursor, which deselects the
+// overlay layers and closes a property page opened before it, and a realign moves the canvas. The
+// view timer's tick skips its picture meanwhile.
 inline bool WaitPreviewSettled(TMainForm& W) {
   const bool Settled = QTest::qWaitFor(
       [&] {
-        QTimer* Seek = W.FFPlayers ? W.FFPlayers->TimerSeek() : nullptr;
+        TPlayers* P = W.FFPlayers;
+        QTimer* Seek = P ? P->TimerSeek() : nullptr;
         return !W.TimerPlxProjectViewRealign->Enabled() && !(Seek && Seek->isActive()) &&
-               !(W.FFPlayers && W.FFPlayers->Seeking(true));
+               !(P && (P->Seeking(true) || P->FlagSwitch() || (P->SeekTherad() && P->SeekTherad()->StartSeekState())));
       },
       60000);
   QApplication::processEvents();

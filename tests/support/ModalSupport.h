@@ -14,6 +14,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
+
+#include "support/Watchdog.h"
 #include <functional>
 
 #include "foundation/MessageDialog.h"
@@ -50,25 +52,32 @@ inline bool TypeFileNames(QFileDialog* D, const QStringList& Paths) {
 }
 
 // Runs Show (which opens a modal window of class T and returns when it closes) while a timer waits
-// for that window and calls Act once with it. A window still open after ten seconds is closed with
-// the result -99, so a test that fails to close it fails instead of hanging.
+// for that window and calls Act once with it. A guard against a hang: a modal window still open ten
+// seconds after Act has answered it, or another modal window that stays open as long, is closed with
+// the result -99, so a test that fails to close it fails instead of hanging. The window of T is never
+// closed before Act has had it, however long it takes to appear, nor while Act runs.
 template <class T, class R>
 R WithModal(const std::function<R()>& Show, const std::function<void(T*)>& Act) {
-  bool acted = false;
+  bool acted = false, acting = false;
   QTimer finder;
+  QTimer watchdog;
   finder.setInterval(5);
   QObject::connect(&finder, &QTimer::timeout, [&] {
     T* window = qobject_cast<T*>(QApplication::activeModalWidget());
     if (!window || acted) return;
     acted = true;
     finder.stop();
+    acting = true;
     Act(window);
+    acting = false;
+    watchdog.start();  // the count begins with the answer
   });
-  QTimer watchdog;
   watchdog.setSingleShot(true);
-  watchdog.setInterval(10000);
-  QObject::connect(&watchdog, &QTimer::timeout, [] {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->done(-99);
+  watchdog.setInterval(10000 * SlowBuildFactor());
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (acting || (!acted && qobject_cast<T*>(modal))) return watchdog.start();
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(-99);
   });
   finder.start();
   watchdog.start();

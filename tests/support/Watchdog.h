@@ -28,6 +28,18 @@ inline void PrintEveryThreadsStack() {
   if (child > 0) waitpid(child, nullptr, 0);
 }
 
+// The sanitizer builds run the same code several times slower (ThreadSanitizer most): a guard
+// against a hang stretches with them, as CTest's own limit does in the ThreadSanitizer build.
+constexpr int SlowBuildFactor() {
+#if defined(__SANITIZE_THREAD__)
+  return 4;
+#elif defined(__SANITIZE_ADDRESS__)
+  return 2;
+#else
+  return 1;
+#endif
+}
+
 // Ends the process with a message and every thread's stack when the test is not done within Seconds: a hang fails fast
 // instead of waiting for CTest's limit. Seconds only guards against a hang, never bounds how fast a
 // test runs: a machine whose every core is busy must still pass well within it.
@@ -36,7 +48,7 @@ public:
   explicit TWatchdog(int Seconds = 180) {
     FThread = std::thread([this, Seconds] {
       std::unique_lock lock(FLock);
-      if (!FDone.wait_for(lock, std::chrono::seconds(Seconds), [this] { return FFinished; })) {
+      if (!FDone.wait_for(lock, std::chrono::seconds(Seconds) * SlowBuildFactor(), [this] { return FFinished; })) {
         std::fprintf(stderr, "watchdog: the test hangs; its threads:\n");
         std::fflush(stderr);
         PrintEveryThreadsStack();

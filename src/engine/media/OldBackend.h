@@ -257,6 +257,8 @@ public:
   virtual void register_vf_hue() = 0;
   virtual TFileStreamInfo FileStreamInfo() = 0;
   virtual int64_t CurrentPTS() = 0;
+  // False while the picture shown is one a given-up seek left: CurrentPTS is no position then.
+  virtual bool CurrentIsPosition() { return true; }
   virtual TPlayState PlayState() = 0;
   virtual bool Paused() = 0;
   virtual void Pause() = 0;
@@ -392,6 +394,7 @@ public:
   void register_vf_hue() override {}
   TFileStreamInfo FileStreamInfo() override;
   int64_t CurrentPTS() override;
+  bool CurrentIsPosition() override;
   TPlayState PlayState() override;
   bool Paused() override;
   void Pause() override;

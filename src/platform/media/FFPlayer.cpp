@@ -510,6 +510,11 @@ int64_t TFFPlayer::CurrentPTS() const {
   return session ? session->CurrentPTS() : AV_NOPTS_VALUE;
 }
 
+bool TFFPlayer::CurrentIsPosition() const {
+  const auto session = Session();
+  return !session || !session->CurrentFrameAbandoned();
+}
+
 QImage TFFPlayer::CurrentFrame() const {
   const auto session = Session();
   return session ? session->CurrentFrame(nullptr) : QImage();

@@ -233,6 +233,9 @@ public:
   TPlayState PlayState() const { return FPlayState; }
 
   int64_t CurrentPTS() const;
+  // False while the frame shown is that of a seek given up (see TFFPlayerSession): CurrentPTS is
+  // then where the seek got to, not a position to follow.
+  bool CurrentIsPosition() const;
   // The frame shown now as the video hook left it; null when none.
   QImage CurrentFrame() const;
   QImage CurrentFramePTS(int64_t& PTS) const;

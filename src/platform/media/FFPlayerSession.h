@@ -204,6 +204,9 @@ public:
   bool QueueVideoFilterCommand(const QString& Target, const QString& Command, const QString& Arg);
 
   int64_t CurrentPTS() const;
+  // Whether the frame shown came from a seek that was given up: shown, as nothing newer is there,
+  // but no position anyone asked for.
+  bool CurrentFrameAbandoned() const { return FCurrentAbandoned; }
   QImage CurrentFrame(int64_t* PTS) const;
   PBitmap GetBitmapPtr();
   PBitmap GetRGBConverterDIB() const;

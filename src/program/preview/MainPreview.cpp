@@ -547,7 +547,9 @@ void TMainForm::ShowPreviewPosition(bool Stepped) {
   const int32_t Index = std::clamp(P.FilePlayIndex(), 0, ClipCount() - 1);
   const TVideoItem* Item = PreviewItemAt(TimeLine, Index);
   TPlayerCustom* Main = P.MainPlayer();
-  if (!Item || !Main) return;
+  // A picture a given-up seek left behind is not where the user put the cursor: the bar and the
+  // timeline keep the cursor where it is.
+  if (!Item || !Main || !Main->CurrentIsPosition()) return;
   const int64_t Pos = PreviewProjectTime(*Item, Main->CurrentPTS());
   OutVideoPosition(Pos / 1000);
   if (Editor->ProjectDuration() > 0 && !FTrackChanging && TimePosbarTag(ProgressBar) == 0) {

@@ -179,8 +179,10 @@ TEST(FFPlayerSeekTest, AnAbandonedSeekShowsItsFrameWithoutAPosition) {
   // The key frame before 40 is where the given-up seek got to.
   ASSERT_TRUE(WaitFor([&] { return p.Shown() == 25; }));
   EXPECT_EQ(p.Player.CurrentPTS(), 25 * kFrame);
+  EXPECT_FALSE(p.Player.CurrentIsPosition());
   p.Player.Seek(int64_t(10 * kFrame), TSeekFlags{}, true);
   ASSERT_TRUE(p.SettlesAt(10));
+  EXPECT_TRUE(p.Player.CurrentIsPosition());
   ASSERT_TRUE(WaitFor([&] {
     std::lock_guard guard(lock);
     return !positions.empty();
