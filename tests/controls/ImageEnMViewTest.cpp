@@ -186,8 +186,8 @@ TEST(ImageEnMView, LayoutAndImageAtPos) {
 }
 
 TEST(ImageEnMView, TenThousandItemsRequestOnlyTheVisiblePageAndOneAhead) {
+  TGate gate;  // outlives the grid, whose end joins the decode still leaving the gate
   TGridFixture f;
-  TGate gate;
   f.Grid->SetDecodeHook([&gate](uint64_t) { gate.Wait(); });
   f.Grid->LockPaint();
   for (int i = 0; i < 10000; ++i) f.Grid->AppendImage(QStringLiteral("/nonexistent/%1.jpg").arg(i));
@@ -310,8 +310,8 @@ TEST(ImageEnMView, ResultsLandByIdAfterTheListChanged) {
   QStringList files;
   for (int i = 0; i < 4; ++i) files << WritePicture(dir, QStringLiteral("c%1.png").arg(i), GridSolidImage(50, 40, colours[i]), "png");
 
+  TGate gate;  // outlives the grid, whose end joins the decode still leaving the gate
   TGridFixture f;
-  TGate gate;
   f.Grid->SetLoaderThreads(2);
   f.Grid->SetDecodeHook([&gate](uint64_t) { gate.Wait(); });
   for (const QString& file : files) f.Grid->AppendImage(file);
@@ -479,8 +479,8 @@ TEST(ImageEnMView, RenderedCells) {
 TEST(ImageEnMView, ALockedBatchWaitsForTheUnlockAndTheListVersionCountsOrderChanges) {
   const QString dir = MakeTestDir("grid-locked");
   const QString file = WritePicture(dir, "p.png", GridSolidImage(50, 40, qRgb(0, 128, 0)), "png");
+  TGate gate;  // outlives the grid, whose end joins the decode still leaving the gate
   TGridFixture f;
-  TGate gate;
   f.Grid->SetDecodeHook([&gate](uint64_t) { gate.Wait(); });
   f.Grid->LockPaint();
   for (int i = 0; i < 200; ++i) f.Grid->AppendImage(file);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QEvent>
 #include <QThread>
+#include <atomic>
 #include <mutex>
 
 #include "platform/base/TsanAnnotations.h"
@@ -41,16 +42,29 @@ protected:
 
 // The receiver of the application's thread, made on first use (and moved there when a worker
 // thread makes it). Kept to the end of the process, like the main thread.
+std::atomic<QObject*> TheCallReceiver{nullptr};
+
 QObject* CallReceiver(QCoreApplication* App) {
-  static std::mutex guard;  // guards receiver
-  static TCallReceiver* receiver = nullptr;
+  static std::mutex guard;  // guards the receiver's making
   std::lock_guard lock(guard);
-  if (!receiver) {
-    receiver = new TCallReceiver;
+  if (!TheCallReceiver.load()) {
+    auto* receiver = new TCallReceiver;
     receiver->moveToThread(App->thread());
+    TheCallReceiver = receiver;
   }
-  return receiver;
+  return TheCallReceiver.load();
 }
+
+#if defined(__SANITIZE_THREAD__)
+// An application-wide event filter sees a posted call before its receiver does: the mark is picked
+// up as Qt begins to deliver the event, before any filter reads it. Registered while the program
+// loads, before any thread runs.
+bool AcquireCallBeforeFilters(void** Data) {
+  if (Data[0] == TheCallReceiver.load()) TsanAcquire(Data[1]);
+  return false;  // delivered as usual
+}
+[[maybe_unused]] const bool CallAcquireRegistered = QInternal::registerCallback(QInternal::EventNotifyCallback, AcquireCallBeforeFilters);
+#endif
 }  // namespace
 
 bool IsMainThread() {

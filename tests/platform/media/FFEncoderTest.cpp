@@ -343,8 +343,12 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
       return 0;
     };
     if (way == wDiskFull) {
+#if !defined(__SANITIZE_THREAD__)
+      // (Not under ThreadSanitizer: the child of a threaded test process gets thread ids that it
+      // still records for the parent's threads, and it ends the child for that.)
       EXPECT_EQ(RunInChildWithLimit(RLIMIT_FSIZE, 20000, body), 0);
       EXPECT_FALSE(QFileInfo::exists(target));
+#endif
     } else {
       EXPECT_EQ(body(), 0);
     }
@@ -354,6 +358,7 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
       EXPECT_FALSE(QFileInfo::exists(target));
     }
   }
+#if !defined(__SANITIZE_THREAD__)
   // An older target stays as it was when the encode fails.
   const QString old = dir + QStringLiteral("old.mkv");
   ASSERT_TRUE(WriteTestFile(old, QByteArray("old contents")));
@@ -364,6 +369,7 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadTestFile(old), QByteArray("old contents"));
   EXPECT_EQ(QDir(dir).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).size(), 0);
+#endif
 }
 
 TEST(FFEncoder, BadInputAndOutputAreRefused) {

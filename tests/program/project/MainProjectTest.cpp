@@ -655,6 +655,9 @@ TEST_F(MainProject, TheOpenShowsItsFirstClipBeforeItReturns) {
   for (const TTimeLineMode Mode : {tlmTimeLine, tlmStoryBoard}) {
     SCOPED_TRACE(Mode == tlmTimeLine ? "timeline" : "storyboard");
     W->TimeLineEx->SetMode(Mode);
+    // The realign that the window's first show or the mode's new layout asks for runs before the
+    // open: its seek is none of the open's.
+    ASSERT_TRUE(WaitPreviewSettled(*W));
     TPlayers& P = *W->FFPlayers;
     const int32_t Seeks = P.SeekRuns();
     W->ProjectOpen(File);
