@@ -123,6 +123,8 @@ void TMainForm::PlxProjectViewRealign() {
                                          FVideoWidth, FVideoHeigth);
   // A panel without a size (hidden, or laid out to nothing) leaves everything as it was.
   if (P.Width <= 0 || P.Height <= 0) return;
+  // Placed at the panel's size of now: a realign the panel's earlier resizes asked for is done.
+  TimerPlxProjectViewRealign->SetEnabled(false);
   if (TPlayerCustom* Player = FFPlayers ? FFPlayers->MainPlayer() : nullptr)
     if (Player->Seeking()) Player->SeekAbort();
   TPlacementFreeze Freeze(this);
@@ -183,6 +185,9 @@ void TMainForm::PlxProjectViewRealign() {
 }
 
 void TMainForm::TimerPlxProjectViewRealignTimer() {
+  // A project's open or save under way lets the window's events pass: the realign waits for its end
+  // (an open places the canvas itself as it ends), instead of seeking a project half loaded.
+  if (FProjectBusy) return;
   if (TPlayerCustom* Player = FFPlayers ? FFPlayers->MainPlayer() : nullptr)
     if (Player->Seeking()) {
       Player->SeekAbort();
