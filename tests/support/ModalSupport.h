@@ -37,18 +37,30 @@ inline bool TypeFileNames(QFileDialog* D, const QStringList& Paths) {
   const QString Typed = Names.join(QLatin1Char(' '));
   QStringList Wanted;
   for (const QString& P : Paths) Wanted << QFileInfo(P).absoluteFilePath();
-  return WaitFor([&] {
-    // The dialog selects the rows of the typed names its model has found so far, and a selection
-    // left from an earlier try would put the rows found then before the names typed before them: each
-    // try starts from no selection, and ends once the dialog gives the names in their typed order.
+  const auto ClearSelection = [D] {
     for (QAbstractItemView* View : D->findChildren<QAbstractItemView*>())
       if (View->selectionModel()) View->clearSelection();
-    Edit->clear();
-    Edit->setText(Typed);
+  };
+  const auto Answers = [&] {
     QStringList Chosen;
     for (const QString& F : D->selectedFiles()) Chosen << QFileInfo(F).absoluteFilePath();
     return Chosen == Wanted;
-  });
+  };
+  // The dialog selects the rows of the typed names its model has found so far, and a selection
+  // left from an earlier try would put the rows found then before the names typed before them: each
+  // try starts from no selection, and ends once the dialog gives the names in their typed order.
+  if (!WaitFor([&] {
+        ClearSelection();
+        Edit->clear();
+        Edit->setText(Typed);
+        return Answers();
+      }))
+    return false;
+  // The model may still add rows and select them (a file written just before) until the answer: with
+  // no row selected the dialog answers the typed names, in their order. The caller accepts before any
+  // event runs.
+  ClearSelection();
+  return Answers();
 }
 
 // Runs Show (which opens a modal window of class T and returns when it closes) while a timer waits
