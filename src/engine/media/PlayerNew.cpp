@@ -202,7 +202,6 @@ bool TPlayerNew::LoadAVLib(const QString& Path, bool) {
 }
 TFileStreamInfo TPlayerNew::FileStreamInfo() { return FPack->Decoder()->FileStreamInfo(); }
 int64_t TPlayerNew::CurrentPTS() { return FPack->CurrentPTS(); }
-
 bool TPlayerNew::CurrentIsPosition() { return FPack->CurrentIsPosition(); }
 TPlayState TPlayerNew::PlayState() { return FPack->PlayState(); }
 bool TPlayerNew::Paused() { return FPack->Paused(); }

@@ -142,14 +142,13 @@ void TMainForm::SelectTrackOfLayer(TPlxLayer* Layer) {
   TLaneEventsHeld Held(*TimeLineEx);
   TimeLineEx->DeselectAll(-1);
   TimeLineEx->DeselectTracks();
-  if (Video)
+  if (Video) {
     TimeLineEx->LayersDeselect(-1);
-  else
-    TimeLineEx->DeselectVideoLayers(-1);
-  if (Video)
     TimeLineEx->SelectVideoLayer(Index);
-  else
+  } else {
+    TimeLineEx->DeselectVideoLayers(-1);
     TimeLineEx->SelectLayer(Index);
+  }
 }
 
 void TMainForm::PlxProjectViewClick(TObject*) {
