@@ -808,6 +808,9 @@ private:
   std::atomic<bool> FPrepareNextPlayer{true};
   QTimer* FTimerSeek = nullptr;
   std::atomic<int32_t> FTimerSeekTag{0};
+  // Seek runs that paused a playing set and have not resumed it yet (a run's end steps may run
+  // another): a pause the main player reports meanwhile is a run's own, no end of playback.
+  std::atomic<int32_t> FSeekRunsHoldingPlay{0};
   QTimer* FTimerPlay = nullptr;
   std::atomic<bool> FSeekAbortFlag{false};
   TCallOnPositionRec FCallOnPositionRec;

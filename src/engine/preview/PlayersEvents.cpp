@@ -283,9 +283,12 @@ void TPlayers::PlayerStateEvent(TObject* Sender, TPlayState APlayState) {
           }
         }
         // A pause that a seek run made while playing is no end of playback: the run resumes when
-        // it ends, and until then the set still counts as playing (the play button stays down).
+        // it ends (also after its end steps, which may handle this report), and until then the set
+        // still counts as playing (the play button stays down).
         Main = MainPlayer();
-        if (Main && Main->Paused() && !FWaitReadyNextPlayerFlag.load() && FTimerSeekTag.load() != 1) FPlaying = false;
+        if (Main && Main->Paused() && !FWaitReadyNextPlayerFlag.load() && FTimerSeekTag.load() != 1 &&
+            FSeekRunsHoldingPlay.load() == 0)
+          FPlaying = false;
       }
       if (OnState) OnState(Sender, APlayState);
     } catch (const std::exception& E) {

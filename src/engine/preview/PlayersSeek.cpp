@@ -190,13 +190,24 @@ void TPlayers::TimerSeekTimer() {
       return;
     }
     TSeekRun Run;
+    // Held from the run's pause of a playing set until the set plays on (or the run fails).
+    struct THoldPlay {
+      std::atomic<int32_t>* Count = nullptr;
+      ~THoldPlay() {
+        if (Count) --*Count;
+      }
+    } HoldPlay;
     Run.StartPosition = FSeekPosition.load();
     FTimerSeekTag = 1;
     FTimerSeek->stop();
     try {
       PlayersLogW(QStringLiteral("Players: TimerSeekTimer bgn"));
       Run.PlayingBefore = FPlaying.load();
-      if (Run.PlayingBefore) PlayersPause();
+      if (Run.PlayingBefore) {
+        ++FSeekRunsHoldingPlay;
+        HoldPlay.Count = &FSeekRunsHoldingPlay;
+        PlayersPause();
+      }
       PlayersLogW(QStringLiteral("Players: TimerSeekTimer PlayersPause ok"));
       PlayersLogW(QStringLiteral("Players: FrameCutIndex = %1").arg(FrameCutIndex.load()));
       RunSeekSteps(Run);

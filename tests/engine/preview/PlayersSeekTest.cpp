@@ -173,9 +173,22 @@ TEST(PlayersSeek, ARunStartedWhilePlayingResumesPlaybackAtItsEnd) {
   T.P->Seek(0, true);
   T.P->Resume();
   ASSERT_TRUE(T.P->Playing());
+  // The main player's report of the run's own pause, handled while the run's end steps run (the
+  // tag is down by then), ends no playback: the set plays on throughout.
+  bool Reported = false, PlayingThroughout = true;
+  T.P->OnAfterSeek = [&](TObject*) {
+    TPlayerCustom* Main = T.P->MainPlayer();
+    if (!Main || !Main->Paused()) return;
+    Reported = true;
+    T.P->PlayerStateEvent(Main, psPause);
+    PlayingThroughout = PlayingThroughout && T.P->Playing();
+  };
   T.P->Seek(600000, true);
+  EXPECT_TRUE(Reported);
+  EXPECT_TRUE(PlayingThroughout);
   EXPECT_TRUE(T.P->Playing());
   EXPECT_TRUE(WaitFor([&] { return !T.P->MainPlayer()->Paused(); }, 30));
+  T.P->OnAfterSeek = nullptr;
   T.P->Pause();
 }
 

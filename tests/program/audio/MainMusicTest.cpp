@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <sys/stat.h>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
@@ -221,8 +222,19 @@ TEST_F(MainMusic, LanesPlayFromAnyStartPoint) {
     W->ButtonPlayClick(W->ButtonPlay);
     RunAddMediaEventsUntil([&] { return W->FFPlayers->Playing(); });
     TBassPlaylist& Sounding = R.MusicSilence > 0 && R.VoiceIndex >= 0 ? Voice : Music;
-    const int64_t From = Sounding.BassPlayer()->Position();
-    RunAddMediaEventsUntil([&] { return Sounding.BassPlayer()->Mode() == bsmPlay && Sounding.BassPlayer()->Position() > From; });
+    TBassPlayer& Lane = *Sounding.BassPlayer();
+    const int64_t From = Lane.Position();
+    // A short piece may play to its cut (and close) before a busy loop looks again: its end counts
+    // as moving on.
+    auto Ended = std::make_shared<std::atomic<bool>>(false);
+    const TNotifyEvent EndOfLane = Lane.OnEndPlaying();
+    Lane.SetOnEndPlaying([Ended, EndOfLane](TObject* Sender) {
+      Ended->store(true);
+      if (EndOfLane) EndOfLane(Sender);
+    });
+    RunAddMediaEventsUntil(
+        [&] { return Ended->load() || (Lane.Mode() == bsmPlay && Lane.Position() > From); });
+    Lane.SetOnEndPlaying(EndOfLane);
     W->ButtonPlayClick();
     EXPECT_FALSE(W->FFPlayers->Playing());
     for (TBassPlaylist* L : {&Music, &Voice}) {
