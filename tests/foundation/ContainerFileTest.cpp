@@ -486,7 +486,7 @@ TEST(ProjectFile, AFullDiskFailsTheSaveAndLeavesTheOldFile) {
   constexpr int PayloadSize = 65536;
   // The disk fills up inside the record, and (second case) only at the document.
   for (rlim_t limit : {rlim_t(1000), rlim_t(PayloadSize + 100)}) {
-    const int code = RunInChildWithLimit(RLIMIT_FSIZE, limit, [&] {
+    const int code = RunWithFileSizeLimit(limit, [&] {
       TReadBuffer payload(Pattern(PayloadSize, 5));
       TProjectFile pf;
       pf.SetFileName(name);

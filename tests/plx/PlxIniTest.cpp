@@ -90,7 +90,7 @@ TEST_F(PlxIni, AFailedSaveLeavesTheOldFile) {
   TPlxIniKey* key = TPlxIniKey::Create(section->Keys());
   key->SetName(QStringLiteral("big"));
   key->SetValue(QString(100000, QLatin1Char('x')));
-  const int code = RunInChildWithLimit(RLIMIT_FSIZE, 4096, [&] { return Ini->Save(file) ? 1 : 0; });
+  const int code = RunWithFileSizeLimit(4096, [&] { return Ini->Save(file) ? 1 : 0; });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadTestFile(file), QByteArray("[Old]\nk=v\n"));
   EXPECT_FALSE(Ini->Save(Dir + QStringLiteral("missing/a.ini")));

@@ -11,8 +11,37 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+
+// Runs Body in this process with the size a file may grow to limited to Value bytes, SIGXFSZ
+// ignored (writing past the limit fails with EFBIG), and both put back afterwards; Body's result,
+// or 123 when it throws. Nothing is forked: a fork of the threaded test process may hang in a lock
+// another thread held (the converters and encoders the bodies run start threads of their own).
+// Other threads' writes past the limit fail too while Body runs.
+inline int RunWithFileSizeLimit(rlim_t Value, const std::function<int()>& Body) {
+  rlimit before{};
+  if (getrlimit(RLIMIT_FSIZE, &before) != 0) return -1;
+  struct sigaction ignore {}, previous{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  if (sigaction(SIGXFSZ, &ignore, &previous) != 0) return -1;
+  const rlimit limit{std::min(Value, before.rlim_max), before.rlim_max};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+    sigaction(SIGXFSZ, &previous, nullptr);
+    return 125;
+  }
+  int code = 124;
+  try {
+    code = Body();
+  } catch (...) {
+    code = 123;
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  sigaction(SIGXFSZ, &previous, nullptr);
+  return code;
+}
 
 // Forks; the child sets Limit (a resource of setrlimit, e.g. RLIMIT_FSIZE) to Value, ignores
 // SIGXFSZ (so that writing past the limit fails with EFBIG instead of killing it), runs Body and

@@ -497,7 +497,7 @@ TEST(PresetFiles, AFailingWriteLeavesTheOldFiles) {
   db.SetLastDevice(db.GetGroup(0, 1)->GetDevice(0));
   // The first limit stops "Recent.lst" halfway, the second "User.dat" (after a new "Recent.lst").
   for (rlim_t limit : {rlim_t(40), rlim_t(user.size() / 2)}) {
-    const int code = RunInChildWithLimit(RLIMIT_FSIZE, limit, [&] { return db.SaveRecentAndUserGroups(f.User) ? 1 : 0; });
+    const int code = RunWithFileSizeLimit(limit, [&] { return db.SaveRecentAndUserGroups(f.User) ? 1 : 0; });
     EXPECT_EQ(code, 0) << limit;
     EXPECT_EQ(ReadTestFile(f.User + QStringLiteral("User.dat")), user);
     if (limit == 40) {

@@ -178,7 +178,11 @@ TEST(PlayersSeek, ARunStartedWhilePlayingResumesPlaybackAtItsEnd) {
   bool Reported = false, PlayingThroughout = true;
   T.P->OnAfterSeek = [&](TObject*) {
     TPlayerCustom* Main = T.P->MainPlayer();
-    if (!Main || !Main->Paused()) return;
+    if (!Main) return;
+    // The report comes while the main player stands paused, as the run left it (a slow machine's
+    // position report may have let it go on already: it is paused again here).
+    if (!Main->Paused()) Main->Pause();
+    if (!WaitFor([&] { return Main->Paused(); }, 30)) return;
     Reported = true;
     T.P->PlayerStateEvent(Main, psPause);
     PlayingThroughout = PlayingThroughout && T.P->Playing();

@@ -186,7 +186,7 @@ TEST(ProjectBackup, AFailingCopyKeepsThePreviousOneAndItsAnnouncement) {
   ASSERT_FALSE(Before.isEmpty());
   // The next copy is larger than the files the child may write.
   for (int i = 0; i < 200; ++i) P.AudioList->AudioFiles.push_back(TAudioFile{QStringLiteral("/m/%1.mp3").arg(i), {}, 0, 0, {}});
-  const int Code = RunInChildWithLimit(RLIMIT_FSIZE, rlim_t(Before.size() + 16), [&] {
+  const int Code = RunWithFileSizeLimit(rlim_t(Before.size() + 16), [&] {
     P.SaveProjectBkp();
     int Bad = 0;
     if (ReadTestFile(Copy) != Before) Bad |= 1;

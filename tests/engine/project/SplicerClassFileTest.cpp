@@ -336,7 +336,7 @@ TEST(SplicerProjectFile, AFailedSaveLeavesTheOldFileAndEveryNameAsTheyWere) {
   const QStringList FilesBefore = QDir(Folders.Dir).entryList(QDir::Files);
   // Over itself and as another file, in a child that may write no more than the old file's size.
   for (const QString& Target : {F, G}) {
-    const int Code = RunInChildWithLimit(RLIMIT_FSIZE, rlim_t(Old.size() + 64), [&] {
+    const int Code = RunWithFileSizeLimit(rlim_t(Old.size() + 64), [&] {
       bool Raised = false;
       try {
         T.P.SaveProject(Target, false, true);

@@ -354,15 +354,10 @@ TEST(BassPlaylistsConverter, EmptySetFailuresStopAndPause) {
 }
 
 TEST(BassPlaylistsConverter, AMergeUnderAFileSizeLimitFailsAndLeavesNoFile) {
-#if defined(__SANITIZE_THREAD__)
-  // The child of a threaded test process gets thread ids that ThreadSanitizer still records for the
-  // parent's threads, and it ends the child for that.
-  GTEST_SKIP() << "a fork of the threaded test process";
-#else
   TWatchdog Watchdog(120);
   const QString Tone = RenderToneFile(QStringLiteral("mix-f440.wav"), 440, 2);
   const QString Limited = MakeTestDir(QStringLiteral("mixer-limit"));
-  const int Code = RunInChildWithLimit(RLIMIT_FSIZE, 20000, [&] {
+  const int Code = RunWithFileSizeLimit(20000, [&] {
     TAllBassPlaylists All;
     All.Add(MixPlaylist({{Tone, 0, 2000}}));
     TBassPlaylistsConverter Conv;
@@ -371,7 +366,6 @@ TEST(BassPlaylistsConverter, AMergeUnderAFileSizeLimitFailsAndLeavesNoFile) {
     return QDir(Limited).entryList(QDir::Files).isEmpty() ? 0 : 2;
   });
   EXPECT_EQ(Code, 0);
-#endif
 }
 
 namespace {

@@ -258,10 +258,9 @@ TEST(RenderOverlap, StopsAndAFullDiskLeaveNoFile) {
     EXPECT_TRUE(QDir(Dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(F.EditPath));
   }
-#if !defined(__SANITIZE_THREAD__)
   // The video file grows past the limit while the sound is mixed beside it.
   const QString Limited = MakeTestDir(QStringLiteral("ov-full"));
-  const int Code = RunInChildWithLimit(RLIMIT_FSIZE, 20000, [&] {
+  const int Code = RunWithFileSizeLimit(20000, [&] {
     TRecordingRenderDialog D;
     TVideoRenderForm F(&T.P, &T.Host);
     F.Dialog = &D;
@@ -273,7 +272,6 @@ TEST(RenderOverlap, StopsAndAFullDiskLeaveNoFile) {
     return QDir(Limited).entryList(QDir::Files | QDir::Hidden).isEmpty() ? 0 : 4;
   });
   EXPECT_EQ(Code, 0);
-#endif
 }
 
 // The export opens no file for what the open project's load probed: a project opened from its file

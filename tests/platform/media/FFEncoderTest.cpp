@@ -343,12 +343,8 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
       return 0;
     };
     if (way == wDiskFull) {
-#if !defined(__SANITIZE_THREAD__)
-      // (Not under ThreadSanitizer: the child of a threaded test process gets thread ids that it
-      // still records for the parent's threads, and it ends the child for that.)
-      EXPECT_EQ(RunInChildWithLimit(RLIMIT_FSIZE, 20000, body), 0);
+      EXPECT_EQ(RunWithFileSizeLimit(20000, body), 0);
       EXPECT_FALSE(QFileInfo::exists(target));
-#endif
     } else {
       EXPECT_EQ(body(), 0);
     }
@@ -358,18 +354,16 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
       EXPECT_FALSE(QFileInfo::exists(target));
     }
   }
-#if !defined(__SANITIZE_THREAD__)
   // An older target stays as it was when the encode fails.
   const QString old = dir + QStringLiteral("old.mkv");
   ASSERT_TRUE(WriteTestFile(old, QByteArray("old contents")));
-  const int code = RunInChildWithLimit(RLIMIT_FSIZE, 20000, [&] {
+  const int code = RunWithFileSizeLimit(20000, [&] {
     const TTerminateInfo end = Encode(gray, old, QStringLiteral("-c:v ffv1 -c:a pcm_s16le"));
     return end.Finished ? 1 : 0;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadTestFile(old), QByteArray("old contents"));
   EXPECT_EQ(QDir(dir).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).size(), 0);
-#endif
 }
 
 TEST(FFEncoder, BadInputAndOutputAreRefused) {
@@ -1188,10 +1182,9 @@ TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
       EXPECT_FALSE(QFileInfo::exists(output));
     }
   }
-#if !defined(__SANITIZE_THREAD__)
   // The encoder's own failure (a full disk) while the reader is ahead is the task's error.
   const QString full = dir + QStringLiteral("full.mkv");
-  const int code = RunInChildWithLimit(RLIMIT_FSIZE, 20000, [&] {
+  const int code = RunWithFileSizeLimit(20000, [&] {
     TFrameInputAdapter adapter;
     adapter.TriggerEventInMainThread = false;
     adapter.ReadAhead = 2;
@@ -1211,7 +1204,6 @@ TEST(FFEncoder, ReadAheadInputEndsOnStopsAndErrors) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_FALSE(QFileInfo::exists(full));
-#endif
 }
 
 // A stop that comes while x264 hands on its delayed frames at the input's end ends that flush: no
