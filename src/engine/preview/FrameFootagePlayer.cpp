@@ -282,7 +282,8 @@ void TFramePlayerFootage::TimerPreviewTimer() {
         const TPoint Display = Size();
         TBitmap32& B = Still->Bitmap();
         const PBitmap Raw = FFPlayer->GetBitmapPtr();
-        if (!Raw || !FootageCopyFrame(*Raw, Display, FWork, B)) {
+        bool Painted = Raw && FootageCopyFrame(*Raw, Display, FWork, B);
+        if (!Painted) {
           // No 32-bit frame buffer: the current frame as a picture.
           const QImage Frame = FFPlayer->CurrentFrame();
           if (!Frame.isNull()) {
@@ -292,11 +293,19 @@ void TFramePlayerFootage::TimerPreviewTimer() {
             if ((B.Height() > B.Width()) != (Display.Y > Display.X)) Target = TPoint(Display.Y, Display.X);
             if (Display.X > 0 && Target != TPoint(B.Width(), B.Height()))
               PlxResizeBitmap32(&B, Target.X, Target.Y, false);
+            Painted = true;
           }
         }
-        StillPainted = true;
-        if (!Still->isVisible()) Still->show();
-        Still->update();
+        if (Painted) {
+          StillPainted = true;
+          if (!Still->isVisible()) Still->show();
+          Still->update();
+        } else if (State != psStop) {
+          // No frame decoded yet: the still keeps what it shows (the file's picture) and the next
+          // tick tries again.
+          FUpdatePosition = true;
+          ++TimerPreviewTag;
+        }
       }
     }
   });
