@@ -18,6 +18,7 @@ namespace {
 using HttpClock = std::chrono::steady_clock;
 
 std::atomic<int64_t> gHttpRequestsStarted{0};
+std::atomic<int64_t> gHttpAnswersPosted{0};
 
 // What one transfer's callbacks share.
 struct THttpTransfer {
@@ -254,17 +255,20 @@ void THttpClient::SendAsync(const THttpRequest& Request, QObject* Context,
   const bool hasContext = Context != nullptr;
   worker.Thread = std::thread([Request, context, hasContext, OnDone = std::move(OnDone), token, done]() mutable {
     THttpResponse response = HttpRun(Request, token);
-    if (OnDone)
+    if (OnDone) {
       PostToMainThread([context, hasContext, OnDone = std::move(OnDone), response = std::move(response)]() {
         if (hasContext && !context) return;
         OnDone(response);
       });
+      ++gHttpAnswersPosted;
+    }
     done->store(true);
   });
   gHttpWorkers.push_back(std::move(worker));
 }
 
 int64_t THttpClient::RequestsStarted() { return gHttpRequestsStarted.load(); }
+int64_t THttpClient::AnswersPosted() { return gHttpAnswersPosted.load(); }
 
 void THttpClient::Initialize() {
   curl_global_init(CURL_GLOBAL_DEFAULT);

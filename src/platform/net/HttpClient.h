@@ -70,6 +70,9 @@ public:
                         const PHttpCancelToken& Cancel = {});
   // How many requests were started in this process (for tests).
   static int64_t RequestsStarted();
+  // How many SendAsync workers have posted their answer's call to the UI thread (for tests; the
+  // call itself may still wait in the queue, and drops the answer when its context is gone).
+  static int64_t AnswersPosted();
 
   // Start and end of the client, run by InitFoundation and FinalizeFoundation: the start sets up
   // libcurl before any thread uses it; the end cancels and joins the SendAsync workers, then

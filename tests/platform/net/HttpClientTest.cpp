@@ -11,6 +11,7 @@
 #include <future>
 #include <thread>
 
+#include "platform/base/MainThread.h"
 #include "support/HttpTestServer.h"
 #include "support/TestSupport.h"
 
@@ -222,14 +223,17 @@ TEST(HttpClient, SendIsRefusedOnTheUiThreadAndSendAsyncAnswersThere) {
   // An answer for a context that is gone is dropped.
   server.SetReply(THttpTestReply{THttpTestAction::Answer, 200, "OK", {}, 300});
   bool called = false;
+  const int64_t posted = THttpClient::AnswersPosted();
   {
     QObject gone;
     THttpClient::SendAsync(PostTo(server.URL(QStringLiteral("gate.php"))), &gone, [&](const THttpResponse&) { called = true; });
   }
   ASSERT_TRUE(server.WaitForRequests(2));
-  QEventLoop wait;
-  QTimer::singleShot(1000, &wait, &QEventLoop::quit);
-  wait.exec();
+  // The worker has posted the answer's call; a call posted after it runs after it.
+  ASSERT_TRUE(WaitFor([&] { return THttpClient::AnswersPosted() > posted; }));
+  bool after = false;
+  PostToMainThread([&] { after = true; });
+  ASSERT_TRUE(WaitFor([&] { return after; }));
   EXPECT_FALSE(called);
 }
 
