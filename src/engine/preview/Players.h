@@ -811,6 +811,10 @@ private:
   // Seek runs that paused a playing set and have not resumed it yet (a run's end steps may run
   // another): a pause the main player reports meanwhile is a run's own, no end of playback.
   std::atomic<int32_t> FSeekRunsHoldingPlay{0};
+  // The last pause or play asked of the set (FPlayRequests counts them): a seek run that one came
+  // during ends as it asks, not as the set was when the run began.
+  std::atomic<uint32_t> FPlayRequests{0};
+  std::atomic<bool> FLastRequestPlays{false};
   QTimer* FTimerPlay = nullptr;
   std::atomic<bool> FSeekAbortFlag{false};
   TCallOnPositionRec FCallOnPositionRec;

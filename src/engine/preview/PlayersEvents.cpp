@@ -44,6 +44,8 @@ TEventsTransition EventsTransitionOf(const TVideoItem& Item) {
 
 void TPlayers::Pause() {
   const bool PlayingBefore = FPlaying.exchange(false);
+  FLastRequestPlays = false;
+  ++FPlayRequests;
   OnUiThread([this] { FTimerPlay->stop(); });
   PlayersPause();
   if (PlayingBefore && OnState) {
@@ -66,6 +68,8 @@ void TPlayers::Resume() {
   if (File < 0 || FMainPlayerIndex.load() < 0) return;
   if (FTimerSeekTag.load() == 1) {
     FPlaying = true;  // the seek resumes playback when it ends
+    FLastRequestPlays = true;
+    ++FPlayRequests;
     return;
   }
   TVideoItem* Item = ItemAt(File);

@@ -198,6 +198,7 @@ void TPlayers::TimerSeekTimer() {
       }
     } HoldPlay;
     Run.StartPosition = FSeekPosition.load();
+    const uint32_t RequestsBefore = FPlayRequests.load();
     FTimerSeekTag = 1;
     FTimerSeek->stop();
     try {
@@ -229,8 +230,11 @@ void TPlayers::TimerSeekTimer() {
     FTimerSeekTag = 0;
     if (FSeekPosition.load() != Run.StartPosition) FTimerSeek->start();
     ForcedSeek = false;
-    FPlaying = Run.PlayingBefore;
-    if (!TimerSeekEnabled() && !FStop.load() && Run.PlayingBefore) Resume();
+    // A pause asked while the run's end steps ran (a click, the position bar) holds; so does a
+    // play asked during the run.
+    const bool Plays = FPlayRequests.load() != RequestsBefore ? FLastRequestPlays.load() : Run.PlayingBefore;
+    FPlaying = Plays;
+    if (!TimerSeekEnabled() && !FStop.load() && Plays) Resume();
     PlayersLogW(QStringLiteral("Players: TimerSeekTimer end"));
   } catch (...) {
     FTimerSeekTag = 0;

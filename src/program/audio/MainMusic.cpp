@@ -268,6 +268,7 @@ void TMainForm::PopupMenuTimeLineMusicPopup() {
 void TMainForm::ButtonMuteClick() {
   if (!ButtonMute) return;
   ButtonMute->Tag = ButtonMute->Tag == 1 ? 0 : 1;
+  RefreshVideoLayersSound();
   ButtonMuteRefresh();
   const bool Mute = ButtonMute->Tag == 1;
   if (FActionsMusic) FActionsMusic->SetSoundMute(Mute);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/MainThread.h"
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/UploadCredentials.h"
@@ -616,5 +617,10 @@ void TMainForm::LayerPages(bool Pictures) {
 }
 
 bool TMainForm::GetMuteCallback() {
-  return !(ButtonVideoLayersOn && ButtonVideoLayersOn->Down() && !(ButtonMute && ButtonMute->Tag == 1));
+  if (IsMainThread()) RefreshVideoLayersSound();
+  return FVideoLayersSoundOff.load();
+}
+
+void TMainForm::RefreshVideoLayersSound() {
+  FVideoLayersSoundOff = !(ButtonVideoLayersOn && ButtonVideoLayersOn->Down() && !(ButtonMute && ButtonMute->Tag == 1));
 }

@@ -84,6 +84,7 @@ void TMainForm::ButtonLayersInvalidate(bool Value) {
 
 void TMainForm::ButtonVideoLayersInvalidate(bool Value) {
   SetSwitch(ButtonVideoLayersOn, Value, TxtVideoLayersPlayOff, TxtVideoLayersPlayOn);
+  RefreshVideoLayersSound();
 }
 
 void TMainForm::ButtonsLinkInvalidate() {
@@ -121,6 +122,7 @@ void TMainForm::ButtonLayersOnClick() {
 void TMainForm::ButtonVideoLayersOnClick() {
   LayerSwitchClick(ButtonVideoLayersOn, [this](bool Down) {
     SetSwitch(ButtonVideoLayersOn, Down, TxtLayersPlayOff, TxtLayersPlayOn);
+    RefreshVideoLayersSound();
     PlxUpdateVisibleLayer(ProgressBarPosition(), true);
   });
 }

@@ -34,6 +34,8 @@ int64_t TMainForm::ProgressBarPosition() {
 // ---- The pass ----
 
 void TMainForm::PlxUpdateVisibleLayer(int64_t Time, bool UpdateLevels) {
+  // The layers' players about to open ask for the sound on their own threads.
+  if (IsMainThread()) RefreshVideoLayersSound();
   FPlxPrevTime = -1;
   FPlxNextTime = -1;
   int64_t Prev = -1, Next = -1;

@@ -289,6 +289,7 @@ void TMainForm::ResetTimeLineButtons() {
   for (TProjectOnButton B : {pobLayersOn, pobVideoLayersOn, pobMusicOn, pobRecordsOn}) SetDown(B, true);
   for (TImageButton* B : {ButtonLayersOn, ButtonVideoLayersOn, ButtonMusicOn, ButtonRecordsOn})
     if (B) B->SetDown(true);
+  RefreshVideoLayersSound();
   if (TimeLineEx) TimeLineEx->SetLaneLinks(true, true, false, TimeLineEx->RecordsTracksLink());
   if (ButtonLayersLink) ButtonLayersLink->SetDown(true);
   if (ButtonVideoLayersLink) ButtonVideoLayersLink->SetDown(true);

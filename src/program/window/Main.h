@@ -554,7 +554,12 @@ public:
   // their documents and, with Pictures, every clip's first layer page drawn to a picture.
   void LayerPages(bool Pictures);
   // The overlay-video players' mute query: mute unless the video-layer lane is on and the sound is.
+  // Asked on the players' threads too: those read the answer the window thread last worked out
+  // (RefreshVideoLayersSound, run where the lane switch or the mute button changes and before the
+  // layers' players are opened), never the buttons themselves.
   bool GetMuteCallback();
+  void RefreshVideoLayersSound();
+  std::atomic<bool> FVideoLayersSoundOff{true};
   // Lowers every transition to half of its own clip and half of the next (a video counts its cut);
   // True when one changed. The cursor stays inside the project.
   bool FitTransitions();

@@ -192,7 +192,21 @@ TEST(PlayersSeek, ARunStartedWhilePlayingResumesPlaybackAtItsEnd) {
   EXPECT_TRUE(PlayingThroughout);
   EXPECT_TRUE(T.P->Playing());
   EXPECT_TRUE(WaitFor([&] { return !T.P->MainPlayer()->Paused(); }, 30));
+  // A pause asked while the end steps run (the window's pause on a click or a drag of the bar)
+  // holds: the run does not play on.
+  T.P->OnAfterSeek = [&](TObject*) { T.P->Pause(); };
+  T.P->Seek(900000, true);
+  EXPECT_FALSE(T.P->Playing());
+  EXPECT_TRUE(T.P->MainPlayer()->Paused());
+  // A play asked during a run that began paused: the run plays when it ends.
   T.P->OnAfterSeek = nullptr;
+  T.P->MainPlayer()->SetOnPosition([&](TObject*, int64_t) {
+    if (T.P->TimerSeekTag() == 1 && !T.P->Playing()) T.P->Resume();
+  });
+  T.P->Seek(300000, true);
+  EXPECT_TRUE(T.P->Playing());
+  EXPECT_TRUE(WaitFor([&] { return !T.P->MainPlayer()->Paused(); }, 30));
+  T.P->MainPlayer()->SetOnPosition(nullptr);
   T.P->Pause();
 }
 
