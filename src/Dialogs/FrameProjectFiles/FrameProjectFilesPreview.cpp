@@ -167,7 +167,10 @@ void TFrameProjectFiles::ImageEnFilesImageSelect(int32_t) {
     }
     if (FPreview.PanelPlayerTitleBottom) FPreview.PanelPlayerTitleBottom->show();
     TFFPlayer* P = FFramePlayerVideo->PlayerFootage();
-    if (FFramePlayerVideo->FileName() != File || P->PlayState() == psStop) FFramePlayerVideo->ThreadPlayFootage(File);
+    if (FFramePlayerVideo->FileName() != File || P->PlayState() == psStop)
+      FFramePlayerVideo->ThreadPlayFootage(File);
+    else
+      FFramePlayerVideo->TimerPreviewTag = 1;  // it holds this file already: it paints its frame again
     if (TimerVideoProgress) TimerVideoProgress->SetEnabled(true);
   } else {
     if (FFramePlayerVideo) FFramePlayerVideo->hide();
