@@ -785,6 +785,7 @@ private:
   std::unique_ptr<TSeekTherad> FSeekTherad;
   std::atomic<bool> FSeekDisablePending{false};
   std::atomic<int32_t> FSeekRuns{0};
+  std::atomic<uint32_t> FSetSeekAborts{0};  // aborts of the whole set (SeekAbort), counted
   bool FIsBusy = false;
   QString FIsBusyStr;
   QWidget* FParent;

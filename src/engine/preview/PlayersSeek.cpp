@@ -108,6 +108,7 @@ bool TPlayers::RunPendingSeek() {
 
 void TPlayers::SeekAbort(bool AWait) {
   if (FSeekAbortFlag.exchange(true)) return;
+  ++FSetSeekAborts;
   try {
     PlayersLogW(QStringLiteral("TPlayers.SeekAbort bgn  [AWait=") + (AWait ? QStringLiteral("1") : QStringLiteral("0")) +
                 QLatin1Char(']'));
@@ -170,6 +171,8 @@ struct TPlayers::TSeekRun {
   int64_t Target = 0;
   int64_t StartPosition = 0;
   bool LeaveHandler = false;  // ProgramClosing: the closing steps only
+  bool GaveUp = false;        // the run gave its player's seek up itself (a seek that did not end)
+  uint32_t SetAborts = 0;     // the set's aborts counted as the run began
 };
 
 void TPlayers::TimerSeekTimer() {
@@ -198,6 +201,7 @@ void TPlayers::TimerSeekTimer() {
       }
     } HoldPlay;
     Run.StartPosition = FSeekPosition.load();
+    Run.SetAborts = FSetSeekAborts.load();
     const uint32_t RequestsBefore = FPlayRequests.load();
     FTimerSeekTag = 1;
     FTimerSeek->stop();
@@ -385,6 +389,15 @@ void TPlayers::SeekPlayerSteps(TSeekRun& Run, TPlayerContext& MainSlot, TPlayerC
     if (!WaitRunSeek(Run, MainSlot, Player)) return;
     PlayersLogW(QStringLiteral("Players: TimerSeekTimer 2-2"));
     if (TimerSeekEnabled() || FStop.load() || FSeekAbortFlag.load()) return;
+    // The player's seek given up behind the set's back (the canvas's realign aborts it), not by the run
+    // nor by the set's SeekAbort: the frame on show is the one from before, and its time is not the
+    // target. The run starts again.
+    if (TFFPlayer* Own = SeekPackOf(Player);
+        Own && !Run.GaveUp && FSetSeekAborts.load() == Run.SetAborts && Own->SeekGivenUp()) {
+      PlayersLogW(QStringLiteral("Players: TimerSeekTimer seek given up -> again"));
+      FTimerSeek->start();
+      return;
+    }
   }
   const int64_t Cur = Player->CurrentPTS();
   MainSlot.SetCurrentPTS(Cur == PlayersNoPTS ? Target : std::max<int64_t>(0, Cur));
@@ -420,10 +433,12 @@ bool TPlayers::WaitRunSeek(TSeekRun& Run, TPlayerContext& MainSlot, TPlayerCusto
         if (Own && Own->VideoState() && !Own->SeekRequestPending() && !Own->SeekAbortPending()) {
           // A seek that does not end is given up once; the wait then starts again.
           Player->SeekAbort();
+          Run.GaveUp = true;
           Began = SeekNowMs();
           continue;
         }
         PlayersLogW(QStringLiteral("Players: TimerSeekTimer timeout [1]"));
+        Run.GaveUp = true;
         if (!Own) return true;
         if (!Own->VideoState()) {
           PlayersLogW(QStringLiteral("ivs = nil"));

@@ -599,6 +599,11 @@ bool TFFPlayer::SeekAbortPending() const {
   return session && session->SeekAbortPending();
 }
 
+bool TFFPlayer::SeekGivenUp() const {
+  const auto session = Session();
+  return session && session->SeekGivenUp();
+}
+
 void TFFPlayer::ResetSeekingFlag() {
   if (const auto session = Session()) session->ResetSeekingFlag();
 }

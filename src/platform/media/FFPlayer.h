@@ -261,6 +261,8 @@ public:
   bool SeekRequestPending() const;
   bool ExactSeekRunning() const;
   bool SeekAbortPending() const;
+  // The newest seek was given up (an abort) before its frame was shown: the frame on show is older.
+  bool SeekGivenUp() const;
   // Clears Seeking when none of the three above holds (a seek the player can no longer finish).
   void ResetSeekingFlag();
   void StepToNextFrame();

@@ -516,6 +516,11 @@ bool TFFPlayerSession::ExactSeekRunning() const {
   return FSeeking && FSeekExact && FForcedDone < FSeekSerial && FAbortedSerial < FSeekSerial;
 }
 
+bool TFFPlayerSession::SeekGivenUp() const {
+  std::lock_guard lock(FDisplayMutex);
+  return FSeekSerial > 0 && FAbortedSerial >= FSeekSerial && FForcedDone < FSeekSerial;
+}
+
 void TFFPlayerSession::ResetSeekingFlag() {
   if (SeekRequestPending() || SeekAbortPending()) return;
   std::lock_guard lock(FDisplayMutex);

@@ -190,6 +190,7 @@ public:
   bool SeekRequestPending() const;
   bool ExactSeekRunning() const;
   bool SeekAbortPending() const { return FSeekAbort.load() > FSeekAbortSeen.load(); }
+  bool SeekGivenUp() const;
   void ResetSeekingFlag();
   // Marks the newest abort as taken in; answers it.
   uint64_t NoteAbortSeen();

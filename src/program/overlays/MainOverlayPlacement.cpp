@@ -188,11 +188,10 @@ void TMainForm::TimerPlxProjectViewRealignTimer() {
   // A project's open or save under way lets the window's events pass: the realign waits for its end
   // (an open places the canvas itself as it ends), instead of seeking a project half loaded.
   if (FProjectBusy) return;
+  // A seek under way ends first (the timer ticks again): given up here, the seek's run would show
+  // the frame from before it and put the cursor at that frame's time.
   if (TPlayerCustom* Player = FFPlayers ? FFPlayers->MainPlayer() : nullptr)
-    if (Player->Seeking()) {
-      Player->SeekAbort();
-      return;
-    }
+    if (Player->Seeking()) return;
   TimerPlxProjectViewRealign->SetEnabled(false);
   PlxProjectViewRealign();
 }

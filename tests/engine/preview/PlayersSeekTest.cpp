@@ -5,8 +5,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
+#include <functional>
+#include <future>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "engine/preview/Players.h"
 #include "engine/timeline/TimeLineClasses.h"
@@ -285,6 +288,65 @@ TEST(PlayersSeek, TheFifteenSecondGuardOfAWaitingRun) {
       EXPECT_EQ(P.TimerSeekTag(), 0);
     }
   }
+}
+
+TEST(PlayersSeek, ARunWhoseSeekIsGivenUpFromOutsideSeeksAgain) {
+  // The main player's seek given up behind the set's back while a run waits for it (as a realign of
+  // the canvas can): the run must not take the frame from before the seek for its landing, or the
+  // cursor jumps to that frame's time.
+  TWatchdog Dog(120);
+  TPreviewThreeClips T;
+  ASSERT_TRUE(T.MakeThreeClips());
+  TPlayers& P = *T.P;
+  P.Seek(0, true);
+  ASSERT_EQ(P.MainPlayer()->CurrentPTS(), 0);
+  TFFPlayer* Pack = P.MainPlayerContext()->PlayerNew()->Pack();
+  ASSERT_TRUE(Pack->VideoHook());
+  // The seek's frames wait in the decoder's hook: the abort below always comes while the player seeks,
+  // and the frame it aimed at is not shown before the run has decided.
+  std::promise<void> Release;
+  std::shared_future<void> Released = Release.get_future().share();
+  std::atomic<bool> Gated{true};
+  const auto Open = [&] {
+    if (Gated.exchange(false)) Release.set_value();
+  };
+  struct TOpenAtEnd {
+    std::function<void()> F;
+    ~TOpenAtEnd() { F(); }
+  } OpenAtEnd{Open};
+  const TFFVideoHookEvent Kept = Pack->OnVideoHook();
+  Pack->SetOnVideoHook([&, Kept](TObject* Sender, QImage& Frame, int64_t PTS, bool& Update) {
+    if (Gated.load()) Released.wait();
+    if (Kept) Kept(Sender, Frame, PTS, Update);
+  });
+  std::atomic<int> Reads{0};
+  P.SeekClockMs = [&]() -> int64_t {
+    // The guard's clock is read as a wait begins and then only while the player seeks: the first
+    // wait's second read gives the seek up from outside the run; a second wait opens the hook.
+    const int Read = Reads.fetch_add(1);
+    if (Read == 1) Pack->SeekAbort();
+    if (Read >= 2) Open();
+    return 0;
+  };
+  std::vector<int64_t> Reported;
+  P.OnAfterSeek = [&](TObject*) {
+    Reported.push_back(P.MainPlayer()->CurrentPTS());
+    Open();
+  };
+  P.Seek(1000000, false);
+  ASSERT_TRUE(SeekSettled(P));
+  P.SeekClockMs = nullptr;
+  P.OnAfterSeek = nullptr;
+  EXPECT_GE(Reads.load(), 2) << "the run waited for its player";
+  int32_t Index = -1;
+  const int64_t Expected = SeekExpectedPTS(P, 1000000, Index);
+  EXPECT_EQ(P.FilePlayIndex(), Index);
+  // The end of the seek is told once, with the frame of the target, not the one from before it.
+  ASSERT_EQ(Reported.size(), 1u);
+  EXPECT_GT(Reported[0], Expected - 40000);
+  EXPECT_LE(Reported[0], Expected);
+  EXPECT_EQ(P.MainPlayer()->CurrentPTS(), Reported[0]);
+  Pack->SetOnVideoHook(Kept);
 }
 
 TEST(PlayersSeek, OtherThreadsOnlyRecordTheirRequestsWhileARunWaits) {
