@@ -31,6 +31,10 @@ if(NOT EXISTS "${TM_SUITES_LIST}" OR "${TM_SUITES_PROGRAM}" IS_NEWER_THAN "${TM_
       string(APPEND content ")\n")
     endif()
   endforeach()
-  file(WRITE "${TM_SUITES_LIST}" "${content}")
+  # Written beside and renamed over: a CTest started at the same moment reads the old list or the
+  # new one, never half of one.
+  string(RANDOM LENGTH 12 token)
+  file(WRITE "${TM_SUITES_LIST}.${token}" "${content}")
+  file(RENAME "${TM_SUITES_LIST}.${token}" "${TM_SUITES_LIST}")
 endif()
 include("${TM_SUITES_LIST}")
