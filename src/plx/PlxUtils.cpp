@@ -24,6 +24,7 @@
 #include "platform/base/FileNames.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MathUtils.h"
+#include "platform/base/TsanAnnotations.h"
 #include "platform/raster/AffineTransformation.h"
 
 // --- Geometry -----------------------------------------------------------------------------------
@@ -436,7 +437,7 @@ bool DeleteFolderEntries(int Dir, bool ClearAttributes, bool StopOnError) {
     bool deleted = false;
     if (::fstatat(Dir, name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISDIR(info.st_mode)) {
-        const int sub = ::openat(Dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int sub = TsanOpenAt(Dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub >= 0) {
           if (ClearAttributes) ::fchmod(sub, (info.st_mode & 07777) | S_IRWXU);
           deleted = DeleteFolderEntries(sub, ClearAttributes, StopOnError) && ::unlinkat(Dir, name, AT_REMOVEDIR) == 0;
@@ -509,14 +510,14 @@ std::unique_ptr<QFile> PlxOpenFileInFolder(const QString& Folder, const QString&
       ::close(dir);
       return fail(error);
     }
-    const int sub = ::openat(dir, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int sub = TsanOpenAt(dir, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int error = errno;
     ::close(dir);
     if (sub < 0) return fail(error);
     dir = sub;
   }
   const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (MustBeNew ? O_EXCL : 0);
-  const int fd = ::openat(dir, QFile::encodeName(parts.last()).constData(), flags, 0666);
+  const int fd = TsanOpenAt(dir, QFile::encodeName(parts.last()).constData(), flags, 0666);
   const int error = errno;
   ::close(dir);
   if (fd < 0) return fail(error);

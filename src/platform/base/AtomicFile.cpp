@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/TsanAnnotations.h"
 
 namespace {
 QByteArray NativeName(const QString& name) { return QFile::encodeName(name); }
@@ -66,7 +67,7 @@ bool RemoveStaleSibling(int Dir, const char* Name) {
   struct stat named;
   if (::fstatat(Dir, Name, &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISREG(named.st_mode) || named.st_uid != ::geteuid()) return false;
-  const int fd = ::openat(Dir, Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = TsanOpenAt(Dir, Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   bool removed = false;
   struct stat opened;
