@@ -76,7 +76,14 @@ void TPlayerImage::StopThread() {
   try {
     if (FThreadPlayerImage) {
       FThreadPlayerImage->Stop();
-      FThreadPlayerImage.reset();  // joins the clock, then the frame thread
+      // The frame thread reads the pointer under CS (its hook, while it composes a step): it is taken
+      // away under CS, and the thread is joined outside it.
+      std::unique_ptr<TThreadPlayerImage> Thread;
+      {
+        std::lock_guard<std::recursive_mutex> L(CS);
+        Thread = std::move(FThreadPlayerImage);
+      }
+      Thread.reset();  // joins the clock, then the frame thread
     }
   } catch (...) {
   }
