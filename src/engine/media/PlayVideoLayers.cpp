@@ -355,17 +355,16 @@ void TVideoLayerContext::Stop(bool Wait) {
 void TVideoLayerContext::Release() {
   FDetached = TDetachedTrack();
   FreeLoader();
-  {
-    std::unique_lock<std::recursive_mutex> UpdateLock;
-    if (fPlayerVideoLayers) UpdateLock = std::unique_lock<std::recursive_mutex>(fPlayerVideoLayers->UpdateLayerLock());
-    fPlxLayer = nullptr;
-    fLayerTrack = nullptr;
-  }
+  LetGoOfTrack(false);
   if (FFPlayer->PlayState() != psStop) FFPlayer->Stop(false);
 }
 
 void TVideoLayerContext::Detach() {
   FreeLoader();
+  LetGoOfTrack(true);
+}
+
+void TVideoLayerContext::LetGoOfTrack(bool Remember) {
   {
     // A hand-over in progress reads the track's crop and censorship areas outside the painting
     // lock: it ends before the track may go.
@@ -374,7 +373,7 @@ void TVideoLayerContext::Detach() {
     std::lock_guard<std::mutex> FrameLock(FFrameLock);
     TLayerTrack* Track = fLayerTrack.load();
     TPlxLayerPicture* Layer = fPlxLayer.load();
-    if (Track && Layer && !Detached()) {
+    if (Remember && Track && Layer && !Detached()) {
       FDetached.TrackID = Track->ID;
       FDetached.LayerID = Layer->ID();
       const auto* Video = dynamic_cast<const TVideoLayerTrack*>(Track);
@@ -385,7 +384,8 @@ void TVideoLayerContext::Detach() {
     fLayerTrack = nullptr;
   }
   // And so does a sound event that read the track before it was let go (taken apart from the
-  // frame lock, so that no order between the two is ever needed).
+  // frame lock, so that no order between the two is ever needed): the caller may free the track
+  // once this returns.
   std::lock_guard<std::mutex> SoundLock(FTrackSoundLock);
 }
 

@@ -116,8 +116,9 @@ public:
   void PrepareNextLayer();
   // Forgets layer and track and stops the pack, waiting for it when Wait.
   void Stop(bool Wait);
-  // Lets go of layer and track without waiting for the pack: joins the loader, clears both under
-  // UpdateLayerLock and asks the pack to stop.
+  // Lets go of layer and track without waiting for the pack: joins the loader, waits for a frame
+  // hand-over and a sound event in progress, clears both under UpdateLayerLock and asks the pack to
+  // stop. The track may be freed once it returns.
   void Release();
   // Lets go of layer and track while their lanes are rebuilt, keeping the pack open where it is:
   // joins the loader, waits for a frame hand-over in progress, clears both under UpdateLayerLock and
@@ -172,6 +173,9 @@ private:
   friend class TLoadVideoLayerTherad;
   // Stops and frees the loader (never while FLoaderLock is held by the caller).
   void FreeLoader();
+  // Release's and Detach's common part: clears layer and track once no frame hand-over and no sound
+  // event reads them; with Remember, what they were is kept for Reattach.
+  void LetGoOfTrack(bool Remember);
   // The hand-over's first step, on the calling thread: converts the pack's picture into fBmp32 (or
   // a fallback picture) and makes it the pending frame. Done, or why nothing was converted.
   THandOver ConvertFrame(bool Convert, int64_t AEffectsPTS, int64_t ATime, TSetTime ASetTime, bool ANotify);

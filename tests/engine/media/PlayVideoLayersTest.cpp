@@ -357,6 +357,30 @@ TEST(VideoLayerPlayers, HandOverAppliesCensorshipCropAndTheTrackVolume) {
   EXPECT_TRUE(C->Player()->Mute());
 }
 
+// A release (a project closed, layers deleted) returns only once a sound event that read the track
+// is over, so that the caller may free the track: the event here stands in the mute question, which
+// it asks with the track read, until the release has let go of the track.
+TEST(VideoLayerPlayers, AReleaseWaitsForASoundEventReadingTheTrack) {
+  TWatchdog Dog;
+  TStillVideoLayer Still;
+  ASSERT_TRUE(Still.Start());
+  TVideoLayerContext* C = Still.C;
+  Still.T->Mute = false;
+  std::atomic<bool> Entered{false}, Leaving{false};
+  Still.Players.GetMuteCallback = [&] {
+    Entered = true;
+    while (C->LayerTrack()) std::this_thread::yield();
+    Leaving = true;
+    return false;
+  };
+  std::thread Event([&] { C->PlayerPosition(nullptr, 0); });
+  while (!Entered) std::this_thread::yield();
+  C->Release();
+  EXPECT_TRUE(Leaving) << "the release returned while a sound event still read the track";
+  Event.join();
+  Still.Players.GetMuteCallback = nullptr;
+}
+
 // A frame handed over on a pack's thread reaches the layer only when the main thread runs; of two
 // handed over before that, the newer frame is shown and the time the first was to set is kept
 // when the second sets none (or only a missing one).
