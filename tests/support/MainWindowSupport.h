@@ -84,7 +84,20 @@ inline void TickPreview(TMainForm& W) {
   } while (PreviewComposing(W));
 }
 
-// The same, with every message box the open shows (a missing file, a project made by a newer
+// Waits until the preview's view has drawn what it was asked to: no refresh due, no still being
+// composed and no seek or switch under way, while the view timer ticks as it does for a user (a
+// tick that meets a player seeking or a slot being prepared leaves its refresh due for the next).
+inline bool WaitPreviewShown(TMainForm& W) {
+  return QTest::qWaitFor(
+      [&] {
+        TPlayers* P = W.FFPlayers;
+        return !W.FUpdatePosition.load() && !PreviewComposing(W) &&
+               !(P && (P->Seeking(true) || P->FlagSwitch() || (P->SeekTherad() && P->SeekTherad()->StartSeekState())));
+      },
+      60000);
+}
+
+// OpenSharedProject, with every message box the open shows (a missing file, a project made by a newer
 // version) closed as it appears.
 inline void OpenSharedProjectClosingMessages(TMainForm& W, const QString& File) {
   QTimer Finder;

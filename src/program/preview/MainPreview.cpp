@@ -297,12 +297,20 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
   TPlayerContext* Slot = P.MainPlayerContext();
   TPlayerCustom* Main = P.MainPlayer();
   if (!Slot || !Main) return;
-  if (Main->Seeking()) return;
+  // A player of the set still seeking (the next slot's may have begun after the tick's first look)
+  // or a slot being prepared puts the picture off, not away: the next tick draws it.
+  if (Main->Seeking()) {
+    FUpdatePosition = true;
+    return;
+  }
   const int32_t NextIndex = (P.MainPlayerIndex() + 1) % 3;
   TPlayerContext* NextSlot = File + 1 < Count ? P.GetPlayerContext(NextIndex) : nullptr;
   TPlayerCustom* Next = NextSlot ? NextSlot->FPlayer() : nullptr;
   if (!Next) NextSlot = nullptr;
-  if (Next && Next->Seeking()) return;
+  if (Next && Next->Seeking()) {
+    FUpdatePosition = true;
+    return;
+  }
   if (File >= Count) {
     FSource32Update = true;
     return;
@@ -332,6 +340,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page, bool& Aside) {
         Next = nullptr;
         NextSlot = nullptr;
       } else if (P.IsBusy()) {
+        FUpdatePosition = true;
         return;
       } else {
         P.SwitchPlayer();

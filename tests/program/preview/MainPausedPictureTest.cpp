@@ -78,6 +78,7 @@ public:
     W->SetProgressBarPosition(Us / 1000);
     W->KickPreview();
     TickPreview(*W);
+    ASSERT_TRUE(WaitPreviewShown(*W));
     ASSERT_TRUE(Page() && Page()->Bitmap());
     ASSERT_GT(PausedMean(*Page()->Bitmap()), 20) << "no picture before the change";
   }
