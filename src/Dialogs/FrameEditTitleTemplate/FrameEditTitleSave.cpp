@@ -140,5 +140,6 @@ void TFrameTitleTemplate::TitleSaveTemplate() {
     return;
   }
   TemplateName = Name;
+  if (FSplicer && FSplicer->Host()) FSplicer->Host()->TitleTemplateSaved(Folder + Name + QStringLiteral(".acdt"));
   SelectFileInExplorer(Folder + Name + QStringLiteral(".acdt"));
 }

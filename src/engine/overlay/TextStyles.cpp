@@ -8,6 +8,7 @@
 #include "engine/overlay/TitleCatalogue.h"
 #include "engine/project/EditorRoutines.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/Polygon32.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxEffect.h"
 #include "plx/PlxFormat.h"
@@ -312,6 +313,13 @@ QImage PrintTextStylePreview(const QString& StyleFile, const QString& Sample, co
   doc.Layer->SetLocation(TFloatRect(14, 12, W - 14, H - 12));
   doc.Layer->SetProp(true);
   ApplyTextStyleFile(*doc.Layer, StyleFile, ProgramFolder, true, {});
+  // A line is placed by its origin, and its outline begins a first letter's left bearing further
+  // right: an italic's last letter reaches past the layer's box, where the layer cuts it. Such a
+  // sample is drawn with its outline fitted to the box instead, which only moves it left.
+  TPolygon32 laid;
+  doc.Layer->Text()->DrawPolygon(laid, doc.Layer->Client());
+  const TFloatRect outline = laid.GetBoundingRect();
+  if (outline.Right > doc.Layer->Client().Right) doc.Layer->SetAdaptive(true);
   // Fit the styled box into the picture, centred.
   const TFloatRect r = doc.Layer->Location();
   const double k = std::min((W - 16.0) / std::max(r.Width(), 1.0f), (H - 12.0) / std::max(r.Height(), 1.0f));

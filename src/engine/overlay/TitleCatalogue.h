@@ -53,6 +53,10 @@ bool IsPresetInCategories(const TPresetLists& Lists, const std::vector<int32_t>&
 // existence test and open of a catalogue's file goes through here.
 QString MatchPathNoCase(const QString& Path);
 
+// The category of the user's own title templates, after the packs' ("Мои шаблоны"); its templates'
+// browser names begin with this key and a backslash, as a pack's begin with its folder's name.
+inline const QString UserTitleCategoryKey = QStringLiteral("my_templates");
+
 // The category key standing for every text style.
 inline const QString AllTextCategoryKey = QStringLiteral("all_text");
 inline const QString AllTitleCategoryKey = QStringLiteral("all_title");

@@ -162,6 +162,8 @@ public:
   // ---- What the title editor uses ----
   // The display names of the effect categories and presets (null: the editor reads its own).
   virtual const TEffectPresetNames* EffectPresetNames() { return nullptr; }
+  // The title editor saved the user template File ("Сохранить как шаблон").
+  virtual void TitleTemplateSaved(const QString& /*File*/) {}
   // Set once the title editor sent its usage event in this run of the program.
   virtual bool TitleChangeEndFlag() { return true; }
   virtual void SetTitleChangeEndFlag(bool) {}

@@ -6,12 +6,25 @@
 #include "plx/PlxManagerFolder.h"
 #include "plx/PlxUtils.h"
 
+namespace {
+
+const QString kProduct = QStringLiteral("VLM Software/TessaroMEDIA/");
+
+QString TemplatesSub(TTitleLibraryFolders::TKind Kind) {
+  return Kind == TTitleLibraryFolders::tkSlide ? QStringLiteral("Templates/SLIDE/") : QStringLiteral("Templates/TITLE/");
+}
+
+}  // namespace
+
+QString UserTitleTemplatesFolder() {
+  return PlxDiskFolder(PlxGetSpecialFolder(26)) + kProduct + TemplatesSub(TTitleLibraryFolders::tkTitle);
+}
+
 TTitleLibraryFolders::~TTitleLibraryFolders() { Restore(); }
 
 QString TTitleLibraryFolders::Set(TKind Kind) {
   if (!PlxManager) return FWork;
-  const QString Sub = Kind == tkSlide ? QStringLiteral("Templates/SLIDE/") : QStringLiteral("Templates/TITLE/");
-  const QString Product = QStringLiteral("VLM Software/TessaroMEDIA/");
+  const QString Sub = TemplatesSub(Kind);
   if (!FSet) {
     FBase = PlxManager->BaseFolders();
     FAdvance = PlxManager->AdvanceFolders();
@@ -19,11 +32,11 @@ QString TTitleLibraryFolders::Set(TKind Kind) {
   }
   // Under the lists' lock: documents are searched for on other threads meanwhile.
   PlxManager->SetLibraryFolders(QStringList{PlxDiskFolder(QCoreApplication::applicationDirPath()) + Sub},
-                                QStringList{PlxDiskFolder(PlxGetSpecialFolder(26)) + Product + Sub,
-                                            PlxDiskFolder(PlxGetSpecialFolder(5)) + Product + Sub});
+                                QStringList{PlxDiskFolder(PlxGetSpecialFolder(26)) + kProduct + Sub,
+                                            PlxDiskFolder(PlxGetSpecialFolder(5)) + kProduct + Sub});
   if (FWork.isEmpty()) {
     const QString Name = Kind == tkSlide ? QStringLiteral("SLIDETemplates") : QStringLiteral("TITLETemplates");
-    const QString Unique = PlxMakeUniqueFolderName(PlxDiskFolder(PlxGetTempFolder()) + Product, Name);
+    const QString Unique = PlxMakeUniqueFolderName(PlxDiskFolder(PlxGetTempFolder()) + kProduct, Name);
     if (QDir().mkpath(Unique)) {
       FWork = PlxDiskFolder(Unique);
       PlxManager->AddTempFolder(FWork);

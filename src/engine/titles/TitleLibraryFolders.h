@@ -9,6 +9,11 @@
 #include <QStringList>
 #include <cstdint>
 
+// The folder the title editor saves the user's own title templates in ("Сохранить как шаблон"):
+// "VLM Software/TessaroMEDIA/Templates/TITLE/" below the user's application-data folder, with a
+// trailing "/". The first advance folder while a title window is open.
+QString UserTitleTemplatesFolder();
+
 class TTitleLibraryFolders {
 public:
   // Kinds of template folders.

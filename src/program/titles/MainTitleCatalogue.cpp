@@ -23,6 +23,7 @@
 #include "engine/overlay/TextStyles.h"
 #include "engine/overlay/TitleCatalogue.h"
 #include "engine/project/Storyboard.h"
+#include "engine/titles/TitleLibraryFolders.h"
 #include "controls/FormState.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/Consts.h"
@@ -271,13 +272,7 @@ void TMainForm::LoadTitlesCatalogue() {
   LoadTextPresets();
   LoadTitlePresets();
   InitAddTextBrowser();
-  if (ImageEnTitlesComplex) {
-    ImageEnTitlesComplex->Clear();
-    FillTitlesBrowser(ImageEnTitlesComplex, 1);
-    ImageEnTitlesComplex->Sort([this](int32_t A, int32_t B) {
-      return CompareComplexTitles(ImageEnTitlesComplex->ImageBottomText(A), ImageEnTitlesComplex->ImageBottomText(B));
-    });
-  }
+  FillTitlesMasterList();
 }
 
 void TMainForm::ExistsNewExtraTitles() {
@@ -324,16 +319,33 @@ void TMainForm::LoadTitlesCategories() {
   FInternalTitleCtg = ListBoxTitleCtg ? ListBoxTitleCtg->count() : 0;
   for (const QString& pack : TitlePackFolders(TitlesPacksFolder()))
     fill(ListBoxTitleCtg, MatchPathNoCase(TitlesPacksFolder() + pack + QStringLiteral("/Info/TitleCtgName.dat")));
+  FUserTitleCtg = -1;
+  AddUserTitleCategory();
+  FitTitleCategoryLists();
+  if (ListBoxSimpleTextCtg && ListBoxSimpleTextCtg->count() > 0 && ListBoxSimpleTextCtg->currentRow() < 0 &&
+      (!ListBoxTitleCtg || ListBoxTitleCtg->currentRow() < 0))
+    ListBoxSimpleTextCtg->setCurrentRow(0);
+  if (ListBoxCtgTextStyle && ListBoxCtgTextStyle->count() > 0) ListBoxCtgTextStyle->setCurrentRow(0);
+}
+
+void TMainForm::FitTitleCategoryLists() {
   FitCategoryListHeight(ListBoxSimpleTextCtg);
   FitCategoryListHeight(ListBoxTitleCtg);
   QStringList names;
   for (QListWidget* list : {ListBoxSimpleTextCtg, ListBoxTitleCtg})
     for (int i = 0; list && i < list->count(); ++i) names << GetTitlesCategoryName(RowKey(list, i));
   FitTitleCategoryColumn(PanelTitleCtg, ListBoxSimpleTextCtg, names, static_cast<int>(std::lround(170 * ScreenScale)));
-  if (ListBoxSimpleTextCtg && ListBoxSimpleTextCtg->count() > 0 && ListBoxSimpleTextCtg->currentRow() < 0 &&
-      (!ListBoxTitleCtg || ListBoxTitleCtg->currentRow() < 0))
-    ListBoxSimpleTextCtg->setCurrentRow(0);
-  if (ListBoxCtgTextStyle && ListBoxCtgTextStyle->count() > 0) ListBoxCtgTextStyle->setCurrentRow(0);
+}
+
+bool TMainForm::AddUserTitleCategory() {
+  if (FUserTitleCtg >= 0 || !ListBoxTitleCtg || UserTitleTemplates().isEmpty()) return false;
+  // The templates the user saved from the title editor, last; the row comes with the first of them.
+  FUserTitleCtg = ListBoxTitleCtg->count();
+  auto* item = new QListWidgetItem(UserTitleCategoryKey);
+  item->setData(Qt::UserRole, UserTitleCategoryKey);
+  ListBoxTitleCtg->addItem(item);
+  AssociateTitleCtgNames << UserTitleCategoryKey + QStringLiteral("=Мои шаблоны");
+  return true;
 }
 
 void TMainForm::LoadTextPresets() {
@@ -351,6 +363,7 @@ void TMainForm::LoadTitlePresets() {
     TitlePresetsLst[index] << ReadPackPresets(
         MatchPathNoCase(TitlesPacksFolder() + packs[j] + QStringLiteral("/Info/TitlePresets.dat")));
   }
+  LoadUserTitlePresets();
 }
 
 QString TMainForm::GetTitlesCategoryName(const QString& Key) const {
@@ -373,7 +386,11 @@ QString TMainForm::GetTitleTemplateFileName(const QString& Name) const {
   const int32_t type = PanelTitlesType ? PanelTitlesType->property("Tag").toInt() : 1;
   QString folder = GetTitleTemplatesPathByType(type);
   QString name = Name;
-  if (GetTitlePresetCategory(Name) >= FInternalTitleCtg && FInternalTitleCtg >= 0 && !TitlePresetsLst.empty()) {
+  const QString user = UserTitleCategoryKey + QLatin1Char('\\');
+  if (Name.startsWith(user)) {
+    folder = UserTitleTemplatesFolder();
+    name = Name.mid(user.size());
+  } else if (GetTitlePresetCategory(Name) >= FInternalTitleCtg && FInternalTitleCtg >= 0 && !TitlePresetsLst.empty()) {
     folder = TitlesPacksFolder();
     const qsizetype slash = name.indexOf(QLatin1Char('\\'));
     if (slash >= 0) {

@@ -23,6 +23,7 @@
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
+#include "engine/titles/TitleLibraryFolders.h"
 #include "controls/FormState.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
@@ -46,20 +47,29 @@ QString CategoryKey(const QListWidget* List, int32_t Row) {
   return List->item(Row)->data(Qt::UserRole).toString();
 }
 
-// Appends the templates of Folder (pictures with a template beside them) to View, named Prefix +
-// their base name.
-void AppendTemplates(TImageEnMView* View, const QString& Folder, const QString& Prefix) {
+// The pictures of Folder that have a template beside them, in listing order.
+std::vector<QFileInfo> TemplatePictures(const QString& Folder) {
   QStringList files;
   TFilesProperty props;
   GetFolderFiles(Folder, files, 1, props);
+  std::vector<QFileInfo> result;
   for (const QString& file : files) {
     const QFileInfo info(Folder + file);
     const QString beside = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".acdt");
-    if (!QFileInfo(MatchPathNoCase(beside)).isFile()) continue;
-    const int32_t i = View->AppendImage(Folder + file);
+    if (QFileInfo(MatchPathNoCase(beside)).isFile()) result.push_back(info);
+  }
+  return result;
+}
+
+// Appends the templates of Folder to View, named Prefix + their base name.
+void AppendTemplates(TImageEnMView* View, const QString& Folder, const QString& Prefix) {
+  for (const QFileInfo& info : TemplatePictures(Folder)) {
+    const int32_t i = View->AppendImage(info.filePath());
     View->SetImageBottomText(i, Prefix + info.completeBaseName());
   }
 }
+
+QString UserTemplatesPrefix() { return UserTitleCategoryKey + QLatin1Char('\\'); }
 
 }  // namespace
 
@@ -163,6 +173,7 @@ void TMainForm::FillTitlesBrowser(TImageEnMView* View, int32_t Kind) {
     for (const QFileInfo& pack : QDir(PacksFolder()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
       if (!pack.isSymLink() && TitlePackFolders(PacksFolder()).contains(pack.fileName().toLower()))
         AppendTemplates(View, pack.filePath() + QLatin1Char('/'), pack.fileName().toLower() + QLatin1Char('\\'));
+  if (Kind == 1) AppendTemplates(View, UserTitleTemplatesFolder(), UserTemplatesPrefix());
   if (selected >= 0 && selected < View->ImageCount()) {
     View->SetSelectedImage(selected);
   } else {
@@ -172,6 +183,39 @@ void TMainForm::FillTitlesBrowser(TImageEnMView* View, int32_t Kind) {
   AdjustThumbnailSpacing(View);
   View->UnlockPaint();
 }
+
+void TMainForm::FillTitlesMasterList() {
+  if (!ImageEnTitlesComplex) return;
+  ImageEnTitlesComplex->Clear();
+  FillTitlesBrowser(ImageEnTitlesComplex, 1);
+  ImageEnTitlesComplex->Sort([this](int32_t A, int32_t B) {
+    return CompareComplexTitles(ImageEnTitlesComplex->ImageBottomText(A), ImageEnTitlesComplex->ImageBottomText(B));
+  });
+}
+
+QStringList TMainForm::UserTitleTemplates() const {
+  QStringList names;
+  for (const QFileInfo& info : TemplatePictures(UserTitleTemplatesFolder())) names << info.completeBaseName();
+  return names;
+}
+
+void TMainForm::LoadUserTitlePresets() {
+  if (FUserTitleCtg < 0) return;
+  const auto row = static_cast<size_t>(FUserTitleCtg);
+  if (TitlePresetsLst.size() <= row) TitlePresetsLst.resize(row + 1);
+  TitlePresetsLst[row].clear();
+  for (const QString& name : UserTitleTemplates())
+    TitlePresetsLst[row] << UserTemplatesPrefix() + name + QStringLiteral(".jpg");
+}
+
+void TMainForm::ReloadUserTitleTemplates() {
+  if (AddUserTitleCategory()) FitTitleCategoryLists();
+  LoadUserTitlePresets();
+  FillTitlesMasterList();
+  if (ImageEnTitles && PanelTitlesType && PanelTitlesType->property("Tag").toInt() == 2) RefillTextBrowser(ImageEnTitles);
+}
+
+void TMainForm::TitleTemplateSaved(const QString&) { ReloadUserTitleTemplates(); }
 
 int32_t TMainForm::CompareComplexTitles(const QString& A, const QString& B) const {
   const int32_t ca = GetTitlePresetCategory(A), cb = GetTitlePresetCategory(B);

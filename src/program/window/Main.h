@@ -511,6 +511,8 @@ public:
   // The title editor's usage event goes once per run of the program.
   bool TitleChangeEndFlag() override;
   void SetTitleChangeEndFlag(bool Value) override;
+  // A template the title editor saved: the titles page's "Мои шаблоны" lists it at once.
+  void TitleTemplateSaved(const QString& File) override;
   bool fTitleChangeEndFlag = false;
   // Watches the rate of unhandled exceptions (made after the work bitmaps, freed at the end).
   std::unique_ptr<class TExceptionLog> Logger;
@@ -1645,8 +1647,10 @@ public:
     void operator()(TPlxView* View) const;
   };
   using TTitleDocument = std::unique_ptr<TPlxView, TTitleDocumentFree>;
-  // The number of built-in title categories; pack categories come after them.
+  // The number of built-in title categories; pack categories come after them, and after those the
+  // user's own templates ("Мои шаблоны", row FUserTitleCtg; -1 while the user has none).
   int32_t FInternalTitleCtg = 0;
+  int32_t FUserTitleCtg = -1;
   // The category of a title template by its browser name; -1 until the titles page knows them.
   int32_t GetTitlePresetCategory(const QString& Name) const;
   // A pack template's file by its browser name; "" until the titles page knows the packs.
@@ -3007,6 +3011,20 @@ public:
   void LoadTitlesCategories();
   void LoadTextPresets();
   void LoadTitlePresets();
+  // The user's saved templates into their category and the master list of templates, the shown
+  // browser refilled.
+  void ReloadUserTitleTemplates();
+  // The base names of the templates in the user's folder, in listing order.
+  QStringList UserTitleTemplates() const;
+  // The row "Мои шаблоны" after the packs' once the user's folder holds a template; whether it was
+  // added now.
+  bool AddUserTitleCategory();
+  // The category lists as high as their rows, the column as wide as their names.
+  void FitTitleCategoryLists();
+  // The user's category's list of templates, read from their folder.
+  void LoadUserTitlePresets();
+  // Fills and sorts the never-shown master list of every full-frame template.
+  void FillTitlesMasterList();
   void ExistsNewExtraTitles();
   static QString TitleCatalogueFolder();
   static QString TextStylesFolder();

@@ -126,6 +126,46 @@ TEST(ShippedTextStyles, EachReadsPrintsAppliesOnceAndMatchesItsPreview) {
   UnloadAllPrivateFonts();
 }
 
+// The inked bounds of a picture (pixels not fully transparent).
+QRect InkedBounds(const QImage& Picture) {
+  const QImage p = Picture.convertToFormat(QImage::Format_ARGB32);
+  QRect r;
+  for (int y = 0; y < p.height(); ++y)
+    for (int x = 0; x < p.width(); ++x)
+      if (qAlpha(p.pixel(x, y)) != 0) r |= QRect(x, y, 1, 1);
+  return r;
+}
+
+// A style's tile shows its whole sample, clear of the tile's edges. A line is placed by its origin and
+// the layer draws only inside its box, so a first letter whose outline begins well right of the
+// origin (an italic's, or one after a blank) pushed the last letter past the box, which cut it: the
+// sample after a no-break space now gives the picture the plain sample gives, and that picture keeps
+// a margin on every side.
+TEST(ShippedTextStyles, EachTileShowsItsWholeSampleInsideTheTile) {
+  const QStringList files = ShippedStyleFiles();
+  ASSERT_FALSE(files.isEmpty());
+  LoadPrivateFonts(AppPath + QStringLiteral("Resources/Fonts/"), false);
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    const QString path = ShippedStylesFolder() + file;
+    TIniSections ini;
+    ASSERT_TRUE(ReadIniFile(path, ini));
+    const QString sample = StyleValue(ini, "Text");
+    const QImage plain = PrintTextStylePreview(path, sample, AppPath).convertToFormat(QImage::Format_ARGB32);
+    const QImage pushed =
+        PrintTextStylePreview(path, QChar(0x00A0) + sample, AppPath).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_LT(MeanPictureDifference(plain, pushed, true), 1.0);
+    const QRect ink = InkedBounds(plain);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(plain.rect().adjusted(2, 2, -2, -2).contains(ink))
+        << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+    // The shown tile is this picture over the tile's colour.
+    const QImage tile(ShippedStylesFolder() + QFileInfo(file).completeBaseName() + QStringLiteral(".png"));
+    EXPECT_EQ(InkedBounds(tile), ink);
+  }
+  UnloadAllPrivateFonts();
+}
+
 TEST(ShippedTextStyles, TheCatalogueListsShippedStylesOnlyAndEveryOne) {
   const QString ctg = AppPath + QStringLiteral("Data/TitleImageCtg/");
   QFile list(ctg + QStringLiteral("TextPresetsCtg.dat"));

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
+#include "Dialogs/EditDlg/EditDlg.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "services/tracking/TrackingSDK.h"
 #include "program/window/Main.h"
@@ -30,6 +31,8 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "engine/titles/TitleDocumentLoad.h"
+#include "engine/titles/TitleLibraryFolders.h"
+#include "engine/overlay/TitleCatalogue.h"
 #include "platform/widgets/Forms.h"
 #include "controls/ImageEnMView.h"
 #include "controls/NumberEdits.h"
@@ -43,6 +46,7 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
+#include "support/DesktopSupport.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
@@ -199,6 +203,70 @@ TEST_F(MainTitleEditor, DoubleClickOpensApplyIsOneExactUndoStep) {
 
 // The document "Применить" hands back is the one the clip holds after a redo, to the letter, and the
 // undo after it gives the first one back, whether or not the clip's title picture is still there.
+// "Сохранить как шаблон" in the editor, then the titles page: the template saved under the typed name
+// is listed at once in the user's category, "Мои шаблоны", the last of the full-frame categories
+// (there once the user has a template of their own), and names the file just written.
+TEST_F(MainTitleEditor, ASavedTemplateIsListedInTheUsersCategoryAtOnce) {
+  TWatchdog Dog(300);
+  TUrlCatcher Desktop({QStringLiteral("file")});
+  // A name no earlier run left in the user's folder.
+  const QString Name = QStringLiteral("Заставка %1").arg(QCoreApplication::applicationPid());
+  const QString Folder = UserTitleTemplatesFolder();
+  for (const char* Ext : {".acdt", ".jpg", ".anim"}) QFile::remove(Folder + Name + QLatin1String(Ext));
+  QListWidget* Categories = W->ListBoxTitleCtg;
+  ASSERT_NE(Categories, nullptr);
+  const auto MineRow = [&] {
+    const int32_t Last = Categories->count() - 1;
+    return Last >= 0 && Categories->item(Last)->data(Qt::UserRole).toString() == UserTitleCategoryKey ? Last : -1;
+  };
+  // The page on the user's category, by a click on its row.
+  const auto ShowMine = [&](int32_t Row) {
+    W->ButtonTitlesClick();
+    Categories->scrollToItem(Categories->item(Row));
+    QTest::mouseClick(Categories->viewport(), Qt::LeftButton, {}, Categories->visualItemRect(Categories->item(Row)).center());
+    ASSERT_EQ(Categories->currentRow(), Row);
+    ASSERT_TRUE(W->ImageEnTitles->isVisible());
+  };
+  const auto Listed = [&] {
+    for (int32_t i = 0; i < W->ImageEnTitles->ImageCount(); ++i)
+      if (W->ImageEnTitles->ImageBottomText(i) == UserTitleCategoryKey + QLatin1Char('\\') + Name) return i;
+    return -1;
+  };
+  const int32_t Rows = Categories->count();
+  if (const int32_t Before = MineRow(); Before >= 0) {
+    ShowMine(Before);
+    EXPECT_LT(Listed(), 0);
+  }
+
+  EditByDoubleClick([&](TFormTEMPLATEWizard* D) {
+    TModalScript Script({[&](QWidget* Prompt) {
+      auto* E = qobject_cast<TEditForm*>(Prompt);
+      if (!E) return Prompt->close(), void();
+      E->TextEdit->setText(Name);
+      E->OKButton->click();
+    }});
+    Script.Windows << QStringLiteral("EditForm");
+    D->ButtonSaveTemplate->click();
+    EXPECT_EQ(Script.Seen(), 1);
+    D->ButtonCancel->click();
+  });
+  ASSERT_TRUE(QFileInfo::exists(Folder + Name + QStringLiteral(".acdt")));
+
+  const int32_t Mine = MineRow();
+  ASSERT_GE(Mine, 0);
+  EXPECT_GE(Categories->count(), Rows);
+  EXPECT_EQ(W->GetTitlesCategoryName(UserTitleCategoryKey), QStringLiteral("Мои шаблоны"));
+  ShowMine(Mine);
+  const int32_t Item = Listed();
+  ASSERT_GE(Item, 0);
+  for (int32_t i = 0; i < W->ImageEnTitles->ImageCount(); ++i)
+    EXPECT_TRUE(W->ImageEnTitles->ImageBottomText(i).startsWith(UserTitleCategoryKey + QLatin1Char('\\')))
+        << "the user's own templates only";
+  EXPECT_EQ(QFileInfo(W->TitleTemplateFileOf(W->ImageEnTitles->ImageBottomText(Item), 1)).canonicalFilePath(),
+            QFileInfo(Folder + Name + QStringLiteral(".acdt")).canonicalFilePath());
+  for (const char* Ext : {".acdt", ".jpg", ".anim"}) QFile::remove(Folder + Name + QLatin1String(Ext));
+}
+
 TEST_F(MainTitleEditor, RedoGivesTheAppliedDocumentBackExactly) {
   TWatchdog Dog(300);
   const QString Before = Title->LayersData;
