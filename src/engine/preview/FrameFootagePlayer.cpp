@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -208,9 +207,6 @@ bool TFramePlayerFootage::PlayerFootageOpenFile(const QString& AFileName, bool D
     BarOpened(Opened, DurationMs);
     FLoading = false;
     if (Opened) {
-      // The opened file's first frame is painted whether or not its position report came while the
-      // handlers were off for the open: the tick tries again until the player has a frame.
-      TimerPreviewTag = std::max(TimerPreviewTag, 1);
       TimerPreview->setInterval(33);
       TimerPreview->start();
     }
