@@ -60,6 +60,12 @@ void TFrameProjectFiles::CreatePreviewPlayer() {
   P->SetSoundEnabled(true);
   P->OnPlayerPosition = [this](int64_t Position) { PlayerPositionEvent(Position); };
   P->OnPlayerState = [this](TPlayState State) { PlayerStateEvent(State); };
+  // The opened video's still is the player's frame, also when the open's position report came while
+  // the player's hooks were off: the player's tick paints it, trying again until it has a frame.
+  P->OnFileOpened = [this] {
+    if (FFramePlayerVideo && !(FPreview.Still.ButtonTitlePlay && FPreview.Still.ButtonTitlePlay->Down()))
+      FFramePlayerVideo->TimerPreviewTag = 1;
+  };
   FFramePlayerVideo = P;
 }
 

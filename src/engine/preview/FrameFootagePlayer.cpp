@@ -209,6 +209,7 @@ bool TFramePlayerFootage::PlayerFootageOpenFile(const QString& AFileName, bool D
     if (Opened) {
       TimerPreview->setInterval(33);
       TimerPreview->start();
+      if (OnFileOpened) OnFileOpened();
     }
   });
   return Opened;

@@ -79,6 +79,9 @@ public:
   // position in microseconds and its state. Detached while the loader opens a file.
   std::function<void(int64_t)> OnPlayerPosition;
   std::function<void(TPlayState)> OnPlayerState;
+  // Run on the user-interface thread once the loader has opened a file: the open's own position
+  // report may have come while the hooks were detached.
+  std::function<void()> OnFileOpened;
 
 private:
   bool Serve(const QString& Name, uint64_t Generation);
