@@ -102,7 +102,10 @@ TEST(ShippedFonts, EachPackagesCopyrightIsBesideTheFaces) {
   QHash<QString, QString> packageOf;  // file name -> package
   for (const QString& line : QString::fromLocal8Bit(query.readAllStandardOutput()).split(QLatin1Char('\n'))) {
     const qsizetype colon = line.indexOf(QStringLiteral(": "));
-    if (colon > 0) packageOf.insert(QFileInfo(line.mid(colon + 2).trimmed()).fileName(), line.left(colon).trimmed());
+    // The editor's own package, where it is installed on this machine, holds copies of the faces:
+    // the package a face came from is the other one.
+    if (colon > 0 && line.left(colon).trimmed() != QLatin1String("tessaromedia"))
+      packageOf.insert(QFileInfo(line.mid(colon + 2).trimmed()).fileName(), line.left(colon).trimmed());
   }
   for (const QString& file : ShippedFontFiles()) {
     SCOPED_TRACE(file.toStdString());
