@@ -56,6 +56,7 @@ QString MatchPathNoCase(const QString& Path);
 // The category of the user's own title templates, after the packs' ("Мои шаблоны"); its templates'
 // browser names begin with this key and a backslash, as a pack's begin with its folder's name.
 inline const QString UserTitleCategoryKey = QStringLiteral("my_templates");
+inline QString UserTitleTemplatePrefix() { return UserTitleCategoryKey + QLatin1Char('\\'); }
 
 // The category key standing for every text style.
 inline const QString AllTextCategoryKey = QStringLiteral("all_text");

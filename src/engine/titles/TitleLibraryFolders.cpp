@@ -14,11 +14,14 @@ QString TemplatesSub(TTitleLibraryFolders::TKind Kind) {
   return Kind == TTitleLibraryFolders::tkSlide ? QStringLiteral("Templates/SLIDE/") : QStringLiteral("Templates/TITLE/");
 }
 
+// The user's own templates of Kind, below the application-data folder.
+QString UserTemplatesFolder(TTitleLibraryFolders::TKind Kind) {
+  return PlxDiskFolder(PlxGetSpecialFolder(26)) + kProduct + TemplatesSub(Kind);
+}
+
 }  // namespace
 
-QString UserTitleTemplatesFolder() {
-  return PlxDiskFolder(PlxGetSpecialFolder(26)) + kProduct + TemplatesSub(TTitleLibraryFolders::tkTitle);
-}
+QString UserTitleTemplatesFolder() { return UserTemplatesFolder(TTitleLibraryFolders::tkTitle); }
 
 TTitleLibraryFolders::~TTitleLibraryFolders() { Restore(); }
 
@@ -32,7 +35,7 @@ QString TTitleLibraryFolders::Set(TKind Kind) {
   }
   // Under the lists' lock: documents are searched for on other threads meanwhile.
   PlxManager->SetLibraryFolders(QStringList{PlxDiskFolder(QCoreApplication::applicationDirPath()) + Sub},
-                                QStringList{PlxDiskFolder(PlxGetSpecialFolder(26)) + kProduct + Sub,
+                                QStringList{UserTemplatesFolder(Kind),
                                             PlxDiskFolder(PlxGetSpecialFolder(5)) + kProduct + Sub});
   if (FWork.isEmpty()) {
     const QString Name = Kind == tkSlide ? QStringLiteral("SLIDETemplates") : QStringLiteral("TITLETemplates");

@@ -386,7 +386,7 @@ QString TMainForm::GetTitleTemplateFileName(const QString& Name) const {
   const int32_t type = PanelTitlesType ? PanelTitlesType->property("Tag").toInt() : 1;
   QString folder = GetTitleTemplatesPathByType(type);
   QString name = Name;
-  const QString user = UserTitleCategoryKey + QLatin1Char('\\');
+  const QString user = UserTitleTemplatePrefix();
   if (Name.startsWith(user)) {
     folder = UserTitleTemplatesFolder();
     name = Name.mid(user.size());

@@ -69,8 +69,6 @@ void AppendTemplates(TImageEnMView* View, const QString& Folder, const QString& 
   }
 }
 
-QString UserTemplatesPrefix() { return UserTitleCategoryKey + QLatin1Char('\\'); }
-
 }  // namespace
 
 // ---- The page's part ----
@@ -173,7 +171,7 @@ void TMainForm::FillTitlesBrowser(TImageEnMView* View, int32_t Kind) {
     for (const QFileInfo& pack : QDir(PacksFolder()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
       if (!pack.isSymLink() && TitlePackFolders(PacksFolder()).contains(pack.fileName().toLower()))
         AppendTemplates(View, pack.filePath() + QLatin1Char('/'), pack.fileName().toLower() + QLatin1Char('\\'));
-  if (Kind == 1) AppendTemplates(View, UserTitleTemplatesFolder(), UserTemplatesPrefix());
+  if (Kind == 1) AppendTemplates(View, UserTitleTemplatesFolder(), UserTitleTemplatePrefix());
   if (selected >= 0 && selected < View->ImageCount()) {
     View->SetSelectedImage(selected);
   } else {
@@ -205,17 +203,15 @@ void TMainForm::LoadUserTitlePresets() {
   if (TitlePresetsLst.size() <= row) TitlePresetsLst.resize(row + 1);
   TitlePresetsLst[row].clear();
   for (const QString& name : UserTitleTemplates())
-    TitlePresetsLst[row] << UserTemplatesPrefix() + name + QStringLiteral(".jpg");
+    TitlePresetsLst[row] << UserTitleTemplatePrefix() + name + QStringLiteral(".jpg");
 }
 
-void TMainForm::ReloadUserTitleTemplates() {
+void TMainForm::TitleTemplateSaved(const QString&) {
   if (AddUserTitleCategory()) FitTitleCategoryLists();
   LoadUserTitlePresets();
   FillTitlesMasterList();
   if (ImageEnTitles && PanelTitlesType && PanelTitlesType->property("Tag").toInt() == 2) RefillTextBrowser(ImageEnTitles);
 }
-
-void TMainForm::TitleTemplateSaved(const QString&) { ReloadUserTitleTemplates(); }
 
 int32_t TMainForm::CompareComplexTitles(const QString& A, const QString& B) const {
   const int32_t ca = GetTitlePresetCategory(A), cb = GetTitlePresetCategory(B);

@@ -3011,9 +3011,6 @@ public:
   void LoadTitlesCategories();
   void LoadTextPresets();
   void LoadTitlePresets();
-  // The user's saved templates into their category and the master list of templates, the shown
-  // browser refilled.
-  void ReloadUserTitleTemplates();
   // The base names of the templates in the user's folder, in listing order.
   QStringList UserTitleTemplates() const;
   // The row "Мои шаблоны" after the packs' once the user's folder holds a template; whether it was

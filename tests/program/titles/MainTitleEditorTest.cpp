@@ -229,7 +229,7 @@ TEST_F(MainTitleEditor, ASavedTemplateIsListedInTheUsersCategoryAtOnce) {
   };
   const auto Listed = [&] {
     for (int32_t i = 0; i < W->ImageEnTitles->ImageCount(); ++i)
-      if (W->ImageEnTitles->ImageBottomText(i) == UserTitleCategoryKey + QLatin1Char('\\') + Name) return i;
+      if (W->ImageEnTitles->ImageBottomText(i) == UserTitleTemplatePrefix() + Name) return i;
     return -1;
   };
   const int32_t Rows = Categories->count();
@@ -260,7 +260,7 @@ TEST_F(MainTitleEditor, ASavedTemplateIsListedInTheUsersCategoryAtOnce) {
   const int32_t Item = Listed();
   ASSERT_GE(Item, 0);
   for (int32_t i = 0; i < W->ImageEnTitles->ImageCount(); ++i)
-    EXPECT_TRUE(W->ImageEnTitles->ImageBottomText(i).startsWith(UserTitleCategoryKey + QLatin1Char('\\')))
+    EXPECT_TRUE(W->ImageEnTitles->ImageBottomText(i).startsWith(UserTitleTemplatePrefix()))
         << "the user's own templates only";
   EXPECT_EQ(QFileInfo(W->TitleTemplateFileOf(W->ImageEnTitles->ImageBottomText(Item), 1)).canonicalFilePath(),
             QFileInfo(Folder + Name + QStringLiteral(".acdt")).canonicalFilePath());
