@@ -1718,6 +1718,16 @@ int main(int argc, char** argv) {
             });
             answer.start();
             tl->OnMoveSlideToVideoLayers(tl->TimeLineBlock->LayerSlides.get(), tl->TimePosition());
+            answer.stop();
+            // The question's window took the keyboard, and with no window manager nothing gives it back:
+            // the application goes inactive a moment after the window has closed, which closes any
+            // pop-up menu open by then. The window is made active, as a user clicking it would, and the
+            // menu opens once that activation has arrived.
+            window->activateWindow();
+            if (!WaitUntil([&] { return window->isActiveWindow(); }, 60)) {
+              std::fprintf(stderr, "shot: the main window did not become active after the question\n");
+              ++failures;
+            }
           }
           window->TimeLineVertScrollBarOnChange(tl);
           // The lane the clip went to scrolled to the top of the lanes, as a user dropping it there sees it.

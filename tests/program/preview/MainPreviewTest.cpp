@@ -540,7 +540,11 @@ TEST(MainPreview, PlayerKeysKAndL) {
   EXPECT_FALSE(M.TimerStartPlay->Enabled());
   M.ButtonPlay->setEnabled(true);
   Press(Qt::Key_L);
-  ASSERT_TRUE(WaitFor([&] { return P.Playing(); }, 60));
+  ASSERT_TRUE(WaitFor([&] { return P.Playing(); }, 60))
+      << "active " << (QApplication::activeWindow() == &M) << " start timer " << M.TimerStartPlay->Enabled()
+      << " seeking " << P.Seeking(true) << " seek tag " << P.TimerSeekTag() << " seek timer " << P.TimerSeekEnabled()
+      << " busy " << P.IsBusy() << " main state " << (P.MainPlayer() ? int(P.MainPlayer()->PlayState()) : -1)
+      << " button down " << M.ButtonPlay->Down() << " enabled " << M.ButtonPlay->isEnabled();
   EXPECT_TRUE(M.ButtonPlay->Down());
   Press(Qt::Key_L);  // playing already: goes on
   EXPECT_TRUE(P.Playing());
