@@ -544,7 +544,9 @@ TEST(MainPreview, PlayerKeysKAndL) {
       << "active " << (QApplication::activeWindow() == &M) << " start timer " << M.TimerStartPlay->Enabled()
       << " seeking " << P.Seeking(true) << " seek tag " << P.TimerSeekTag() << " seek timer " << P.TimerSeekEnabled()
       << " busy " << P.IsBusy() << " main state " << (P.MainPlayer() ? int(P.MainPlayer()->PlayState()) : -1)
-      << " button down " << M.ButtonPlay->Down() << " enabled " << M.ButtonPlay->isEnabled();
+      << " button down " << M.ButtonPlay->Down() << " enabled " << M.ButtonPlay->isEnabled() << " file "
+      << P.FilePlayIndex() << " main index " << P.MainPlayerIndex() << " main at "
+      << (P.MainPlayer() ? P.MainPlayer()->CurrentPTS() : -1) << " position " << P.Position();
   EXPECT_TRUE(M.ButtonPlay->Down());
   Press(Qt::Key_L);  // playing already: goes on
   EXPECT_TRUE(P.Playing());
