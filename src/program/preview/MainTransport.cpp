@@ -466,7 +466,9 @@ void TMainForm::OnAfterSeek() {
         if (TPlayerCustom* Main = P.MainPlayer()) Main->SetMute(true);
     }
     P.SetDefProcEvents();
-    if (ClipCount() > 0 && ButtonPlay && ButtonPlay->Down()) {
+    // A down button plays on after the seek; a run that paused a playing set resumes it itself as it
+    // ends (the set still counts as playing), and a click now would pause it instead.
+    if (ClipCount() > 0 && ButtonPlay && ButtonPlay->Down() && !P.Playing()) {
       P.SetMute(false);
       P.SetMute(ButtonMute && ButtonMute->Tag == 1);
       ButtonPlayClick();

@@ -516,6 +516,34 @@ TEST(MainPreview, TransportEdgeCases) {
   }
 }
 
+// A seek on the seek timer while the project plays (a resize of the player's panel asks for one)
+// pauses the players for its steps only: the set plays on after it and the play button stays down.
+TEST(MainPreview, ASeekWhilePlayingPlaysOn) {
+  TPreviewTestWindow W;
+  ASSERT_TRUE(W.AddGrayClips(2));
+  W.MakePlayers();
+  TMainForm& M = W.Main;
+  TPlayers& P = *W.P;
+  M.FFPlayersSeek(0, true, true);
+  M.ButtonPlayClick(M.ButtonPlay);
+  ASSERT_TRUE(WaitFor([&] { return P.Playing() && P.MainPlayer()->CurrentPTS() > 0; }, 60));
+  ASSERT_TRUE(M.ButtonPlay->Down());
+  int32_t Seeks = 0;
+  const TNotifyEvent AfterSeek = P.OnAfterSeek;
+  P.OnAfterSeek = [&](TObject* Sender) {
+    if (AfterSeek) AfterSeek(Sender);
+    ++Seeks;
+  };
+  M.FFPlayersSeek(P.MainPlayer()->CurrentPTS(), false, false);
+  ASSERT_TRUE(P.TimerSeekEnabled());
+  ASSERT_TRUE(WaitFor([&] { return Seeks > 0 && P.TimerSeekTag() == 0; }, 60));
+  EXPECT_TRUE(P.Playing());
+  EXPECT_TRUE(M.ButtonPlay->Down());
+  const int64_t After = P.MainPlayer()->CurrentPTS();
+  EXPECT_TRUE(WaitFor([&] { return P.MainPlayer()->CurrentPTS() > After; }, 60));
+  M.PlayersPause();
+}
+
 // The player's keys: L plays while paused and only while the play button could, K pauses while
 // playing; a text field with the focus keeps its letters.
 TEST(MainPreview, PlayerKeysKAndL) {
