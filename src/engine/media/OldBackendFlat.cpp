@@ -16,13 +16,22 @@ TFFEncoderOld* OldFlatEncoder(void** Handle) { return Handle ? OldFlatEncoderOf(
 
 QString OldFlatText(const char16_t* Text) { return Text ? QString::fromUtf16(Text) : QString(); }
 
-// The option text of an input record: forced demuxer, start time and the record's own options.
-QString OldFlatInputText(const TOldInputOptions* Options) {
+// The option text of an input record: forced demuxer, start time and the record's own options. A
+// stream choice among them ("-map 0:N") goes to Stream instead: it is the output's.
+QString OldFlatInputText(const TOldInputOptions* Options, QString* Stream = nullptr) {
   if (!Options) return QString();
   QStringList parts;
   if (!Options->ForceFormat.isEmpty()) parts << QStringLiteral("-f") << Options->ForceFormat;
   if (Options->TimeStart >= 0) parts << QStringLiteral("-ss") << FormatFFmpegTime(Options->TimeStart);
-  if (!Options->ExtOptions.trimmed().isEmpty()) parts << Options->ExtOptions.trimmed();
+  const QStringList Ext = Options->ExtOptions.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  for (qsizetype i = 0; i < Ext.size(); ++i) {
+    if (Ext[i] == QLatin1String("-map") && i + 1 < Ext.size()) {
+      if (Stream) *Stream = QStringLiteral("-map ") + Ext[i + 1];
+      ++i;
+      continue;
+    }
+    parts << Ext[i];
+  }
   return parts.join(QLatin1Char(' '));
 }
 
@@ -43,6 +52,8 @@ bool OldFlatSetOutput(void** Handle, int32_t Task, const char16_t* FileName, TOu
   if (!e) return false;
   const QString name = OldFlatText(FileName);
   Output.FileName = name;
+  if (const auto Stream = e->TaskStreams.find(Task); Stream != e->TaskStreams.end())
+    AppendOutputOption(Stream->second, Output);
   return e->SetOutput(Task, name, Output) >= 0;
 }
 
@@ -64,10 +75,16 @@ void OldFlatEncoderStop(void** Handle, bool Wait) {
   if (TFFEncoderOld* e = OldFlatEncoder(Handle)) e->Stop(Wait);
 }
 void OldFlatEncoderClearTasks(void** Handle) {
-  if (TFFEncoderOld* e = OldFlatEncoder(Handle)) e->ClearTasks();
+  if (TFFEncoderOld* e = OldFlatEncoder(Handle)) {
+    e->ClearTasks();
+    e->TaskStreams.clear();
+  }
 }
 int32_t OldFlatEncoderAddTask(void** Handle, const char16_t* FileName, const TOldInputOptions* Options) {
-  return OldFlatAddTaskText(Handle, FileName, OldFlatInputText(Options));
+  QString Stream;
+  const int32_t Task = OldFlatAddTaskText(Handle, FileName, OldFlatInputText(Options, &Stream));
+  if (Task >= 0 && !Stream.isEmpty()) OldFlatEncoder(Handle)->TaskStreams[Task] = Stream;
+  return Task;
 }
 int32_t OldFlatEncoderAddTaskE(void** Handle, const char16_t* FileName, const char16_t* Options) {
   return OldFlatAddTaskText(Handle, FileName, OldFlatText(Options));
@@ -90,7 +107,14 @@ bool OldFlatEncoderSetOutputFileE(void** Handle, int32_t Task, const char16_t* F
   return OldFlatSetOutput(Handle, Task, FileName, out);
 }
 void OldFlatEncoderRemoveTask(void** Handle, int32_t Task) {
-  if (TFFEncoderOld* e = OldFlatEncoder(Handle)) e->RemoveTask(Task);
+  if (TFFEncoderOld* e = OldFlatEncoder(Handle); e && !e->Working()) {
+    e->RemoveTask(Task);
+    // The tasks after it move down by one.
+    std::map<int32_t, QString> Streams;
+    for (const auto& [Index, Stream] : e->TaskStreams)
+      if (Index != Task) Streams[Index > Task ? Index - 1 : Index] = Stream;
+    e->TaskStreams = std::move(Streams);
+  }
 }
 void OldFlatEncoderStart(void** Handle, int32_t Threads) {
   if (TFFEncoderOld* e = OldFlatEncoder(Handle)) e->Start(Threads);

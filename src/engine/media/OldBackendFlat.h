@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
 
 #include "engine/media/ConversionTypes.h"
 #include "platform/media/FFEncoder.h"
@@ -18,6 +19,9 @@ using TWriteFrameEvent = std::function<void(TObject* Sender, TOutputFrameInfo* I
 class TFFEncoderOld : public TFFEncoder {
 public:
   QString ClassName() const override { return QStringLiteral("FFEncoderOld"); }
+  // Per task, the sound stream its input record chose ("-map 0:N" in the record's ExtOptions): the
+  // library takes it from the input and gives it to the task's output.
+  std::map<int32_t, QString> TaskStreams;
 };
 
 using TOldEncoderCreate = void* (*)(const char16_t* ProgramFolder);

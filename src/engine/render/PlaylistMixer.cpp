@@ -33,8 +33,6 @@ void MixerStoreS16(uint8_t* P, int32_t V) {
   P[1] = static_cast<uint8_t>(u >> 8);
 }
 
-double MixerSaneSpeed(double Speed) { return std::isfinite(Speed) && Speed > 0 ? Speed : 1.0; }
-
 // The wave-input options of a stage's input.
 QString MixerWaveInputOptions(int32_t SampleRate, int32_t Channels) {
   return QStringLiteral("-f waveinput -ar %1 -ac %2 -sample_fmt s16").arg(SampleRate).arg(Channels);
@@ -43,6 +41,8 @@ QString MixerWaveInputOptions(int32_t SampleRate, int32_t Channels) {
 }  // namespace
 
 // ---- Small routines ----
+
+double MixerSaneSpeed(double Speed) { return std::isfinite(Speed) && Speed > 0 ? Speed : 1.0; }
 
 void TEncodeTrackParams::Clear() {
   BeginTime = EndTime = FaderIn = FaderOut = 0;

@@ -72,6 +72,8 @@ QString MakeUniqueFileName(const QString& Folder, const QString& Name, const QSt
 void MixPcm16(const uint8_t* Src, uint8_t* Dst, int32_t Bytes, int32_t V);
 // The smallest count of whole sample frames of 16-bit samples that holds at least MinBytes.
 int32_t WholeFrameBytes(int32_t MinBytes, int32_t Channels);
+// A speed that is not a positive finite number counts as 1.
+double MixerSaneSpeed(double Speed);
 // A tempo changer for the output's channels and rate at Speed (the engine's tempo settings). A speed
 // that is not a positive finite number counts as 1.
 std::unique_ptr<soundtouch::SoundTouch> NewTempoChanger(int32_t Channels, int32_t SampleRate, double Speed);

@@ -12,6 +12,7 @@
 #endif
 
 #include "engine/effects/EffectsManager.h"
+#include "engine/media/OldBackend.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/Storyboard.h"
 #include "engine/render/VideoLayerConverter.h"
@@ -34,6 +35,10 @@ constexpr int32_t kComposerFramesAhead = 2;
 std::atomic<bool> gRenderWizardActive{false};
 std::atomic<bool> gRenderCuttingOpen{false};
 std::atomic<bool> gRenderChromakeyOpen{false};
+std::atomic<bool> gRenderWizardMix{false};
+std::atomic<int32_t> gRenderWizardMixVolume{128};
+std::atomic<bool> gRenderChromakeyMix{false};
+std::atomic<int32_t> gRenderChromakeyMixVolume{128};
 
 // The folder of a job's work files below the process's private temporary folder; "" without one.
 QString RenderWorkFolder() {
@@ -125,6 +130,19 @@ void SetWizardActive(bool Value) { gRenderWizardActive = Value; }
 void SetCuttingVideoOpen(bool Value) { gRenderCuttingOpen = Value; }
 void SetChromakeyOpen(bool Value) { gRenderChromakeyOpen = Value; }
 
+void SetWizardMixMusic(bool Value, int32_t Volume) {
+  gRenderWizardMix = Value;
+  gRenderWizardMixVolume = Volume;
+}
+void SetChromakeyMixMusic(bool Value, int32_t Volume) {
+  gRenderChromakeyMix = Value;
+  gRenderChromakeyMixVolume = Volume;
+}
+bool WizardMixMusic() { return IsWizardActive() && gRenderWizardMix; }
+int32_t WizardMixVolume() { return IsWizardActive() ? gRenderWizardMixVolume.load() : 128; }
+bool IsChromakeyMixMusic() { return IsChromakeyOpen() && gRenderChromakeyMix; }
+int32_t GetChromakeyMusicVolume() { return IsChromakeyOpen() ? gRenderChromakeyMixVolume.load() : 128; }
+
 TRenderMode CurrentRenderMode() {
   if (IsWizardActive()) return TRenderMode::rmWizard;
   if (IsCuttingVideoOpen()) return TRenderMode::rmCutting;
@@ -163,6 +181,8 @@ TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Pare
   FIA->ReadAhead = kComposerFramesAhead;
   WIA = std::make_unique<TWaveInputAdapter>();
   FFDecoder1 = std::make_unique<TFFDecoder>();
+  FFDecoder1Old = CreateOldDecoder();
+  SilenceFile = AppPath + QStringLiteral("Data/Media/Silent.flac");
   PlxConv = TPlxView::Create(nullptr);
   EditPath = RenderWorkFolder();
 
@@ -204,6 +224,8 @@ TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Pare
   WIA->OnReadWaveData = [this](TObject* Sender, uint8_t* Buffer, TInputWaveInfo& Info) -> int32_t {
     if (FFailing || FVerdict != TRenderVerdict::rvRunning) return FFReadEnd;
     try {
+      // The join's decoders are opened and positioned here, on its worker, before it reads.
+      if (FJoinListPending.exchange(false)) InitAudioList();
       return WaveAnswer(FWaveMainMix ? WIAMainMixReadWaveData(Sender, Buffer, Info) : WIAReadWaveData(Sender, Buffer, Info),
                         Info);
     } catch (const std::exception& E) {
@@ -317,8 +339,12 @@ bool TfrmMain::BeginJob() {
   FCount = 0;
   Numb = 0;
   FWaveMainMix = false;
+  FJoinListPending = false;
   FWaveAgainStamp = -1;
   FWaveAgainCount = 0;
+  FOutFile.clear();
+  FOutAFile.clear();
+  FOutOFile.clear();
   ConvertDurration = 0;
   ProgressVideo = 0;
   ProgressAudio = 0;
@@ -367,6 +393,14 @@ void TfrmMain::TakeSnapshot() {
   FJob = TRenderJobSnapshot{};
   FJob.Mode = CurrentRenderMode();
   FJob.Options = ProgramOptions;
+  // The open tool's choice to mix its music with the clip's sound.
+  if (FJob.Mode == TRenderMode::rmWizard) {
+    FJob.ToolMixMusic = WizardMixMusic();
+    FJob.ToolMixVolume = WizardMixVolume();
+  } else if (FJob.Mode == TRenderMode::rmChromakey) {
+    FJob.ToolMixMusic = IsChromakeyMixMusic();
+    FJob.ToolMixVolume = GetChromakeyMusicVolume();
+  }
   if (Project) {
     FJob.ProgramTemp = Project->ProgramTemp();
     FJob.Ratio = Project->Ratio();

@@ -9,8 +9,9 @@
 // Sources: RenderJob.cpp (records, modes, the form's life cycle, its small routines and the job's start
 // and end), RenderJobStages.cpp (progress and terminate events, hand-overs, abort and verdict),
 // RenderJobTimers.cpp (progress display, clean-up, preview, colour filter text), RenderJobSource.cpp
-// (TVideo), RenderJobPhoto.cpp (photo, title and virtual-source pictures) and RenderJobProject.cpp (the
-// project job builder and the frame sizes).
+// (TVideo), RenderJobPhoto.cpp (photo, title and virtual-source pictures), RenderJobProject.cpp (the
+// project job builder and the frame sizes), RenderJobToolAudio.cpp (the tools' music cut and the
+// sources' sound prepared file by file) and RenderJobJoin.cpp (the joins of the prepared sound).
 //
 // Threads. Every method of the form runs on the user-interface thread unless its comment says
 // otherwise. Encoders raise their progress and terminate events there (posted, never waited for).
@@ -49,11 +50,13 @@
 #include "engine/render/RenderModes.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "foundation/Consts.h"
+#include "foundation/MessageDialog.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFInputAdapters.h"
 #include "platform/media/FFmpegUtils.h"
 #include "platform/raster/Bitmap32.h"
 
+class TDecoderCustom;
 class TDecoderVideoLayerContext;
 class TDecoderVideoLayers;
 class IProjectHost;
@@ -564,6 +567,10 @@ struct TRenderJobSnapshot {
   TPoint Ratio;
   int64_t ProjectDuration = 0;  // ms
   bool MixMusic = false;        // IsProjectMixMusic
+  // The open tool mixes its music with the clip's own sound, at this volume (0 .. 128); False and
+  // 128 without a tool.
+  bool ToolMixMusic = false;
+  int32_t ToolMixVolume = 128;
   std::vector<TAudioFile> AudioFiles;  // the project's audio list
   int32_t VideoWidth = 0;
   int32_t VideoHeigth = 0;
@@ -599,11 +606,12 @@ public:
   // can be made; nothing may start then.
   bool BeginJob();
   // Ends the job as failed, once: MSG_Convert_Exception := Error, every worker stopped and joined,
-  // the work folder and the registered files deleted, Message (or, when empty, the creation-error
-  // text with Error, or the hardware-encoding text when a graphics option is on) shown, then the
+  // the work folder and the registered files deleted, Message with MessageFlags' icon (or, when
+  // empty, the creation-error text with Error, or the hardware-encoding text when a graphics option
+  // is on) shown, then the
   // dialog's EndConvert. Any thread; off the user-interface thread the failure is recorded at once
   // and finished there. A job that already ended ignores it.
-  void FailJob(const QString& Error, const QString& Message = QString());
+  void FailJob(const QString& Error, const QString& Message = QString(), uint32_t MessageFlags = MB_ICONERROR);
   // The user's abort: stops every worker and waits for it, deletes the work folder and the registered
   // files. No EndConvert follows (the dialog asked for it).
   void ButtonStopClick();
@@ -621,8 +629,7 @@ public:
   // A frame-input adapter for this form's tasks: read on the encoder's worker, not the UI thread.
   static std::unique_ptr<TFrameInputAdapter> NewFrameInputAdapter();
 
-  // ---- Stage bodies (built with the audio render and the video render; until then each fails
-  // the job) ----
+  // ---- Stage bodies (the chroma-key tool's video stage is not built yet: it fails the job) ----
   virtual void StartAudioCreateNew();
   virtual void StartVideoCreate();
   virtual void StartVideoCreateChromakey();
@@ -632,6 +639,23 @@ public:
   virtual void StartAudioCreateOriginal();
   virtual void StartAudioVCCreate();
   virtual void StartMainMixAudio();
+
+  // ---- The sound of the tools' renders, and of the replace-audio mode ----
+  // The music cut of the postcard wizard's job (CreateAudioVC) and of the chroma-key tool's
+  // (StartChromakey): every music entry of every source's audio list is cut to its piece into a FLAC
+  // file of the work folder, after which the join timer's step prepares each source's sound
+  // (StartAudioVCCreate). A job whose sources bring no music and replace no sound is rendered source
+  // by source (StartAudioCreate) instead. With CheckBoxRandomEffects, CreateAudioVC first gives every
+  // source a random transition.
+  void CreateAudioVC();
+  void StartChromakey();
+  // The replace-audio preparation of a project render: the same cut, after which the join timer's
+  // step prepares each source's own sound at its own speed (StartAudioCreateOriginal); without a
+  // source that replaces its sound and without a project audio list, StartAudioCreate.
+  void StartReplaceAudioCreate();
+  // Fills the sources from ListBox1 (one file a line): each file's whole length, a transition of
+  // 2 s and its own sound; ButtonAudioItemsEnabled once there are two.
+  void InitVideoList();
   // The frame composer: the read event of FIA, on the reader of the main task's input (frames are
   // read ahead of the task's encoder). 0 with the frame in Canvas, FFReadAgain, FFReadEnd.
   virtual int32_t FIAReadFrameCanvas(TObject* Sender, TBitmap32& Canvas, TInputFrameInfo& Info);
@@ -691,8 +715,16 @@ public:
   virtual int32_t WIAMainMixReadWaveData(TObject* Sender, uint8_t* Buffer, TInputWaveInfo& Info);
   void WIAReadClose(TObject* Sender);
   // Per source: a decoder of its prepared sound at the output's channels and rate, a tempo processor
-  // when its speed is not 1, volume 128, to be read.
+  // when its speed is not 1, volume 128, to be read; while the job's tool mixes its music with the
+  // clips' sound, a decoder of the source's own file as well, positioned at its TimeStart. The join
+  // builds them on its encoder's worker as its first read, before any sound is read.
   void InitAudioList();
+  // Positions a decoder of a file's sound at T (µs; above 0): the next read starts with the sample at
+  // T, or with the first one when the sound starts later. An abort (StopConvert) ends it.
+  void PositionSoundDecoder(TFFDecoder& Decoder, int64_t T);
+  // The length of the joined track (µs): each source's TimeLength less 10 ms, less the transition
+  // of every source but the last.
+  int64_t JoinedLength() const;
 
   // Starts the preparation encoders FConverter and FConverterOld with their tasks; one without tasks
   // counts as finished at once, and with none at all the next stage follows at once. The end of both
@@ -798,6 +830,8 @@ public:
   std::vector<std::unique_ptr<TFrameInputAdapter>> FIAs;  // the photo and title sources' inputs
   std::unique_ptr<TWaveInputAdapter> WIA;
   std::unique_ptr<TFFDecoder> FFDecoder1;  // probing
+  // Probing the sources the older back-end reads (DVD titles); null while it has no decoder.
+  std::unique_ptr<TDecoderCustom> FFDecoder1Old;
   std::unique_ptr<IRenderAudioConverter> FAudioConverter;
   std::unique_ptr<TThreadOpenGLRender> FThreadOpenGLRender1;
   std::unique_ptr<TThreadOpenGLRender> FThreadOpenGLRender2;
@@ -887,6 +921,12 @@ public:
   bool CheckBoxDeinterlace = false;
   QString TempChromaPhoneFile;
   int32_t TimerJoinTag = 0;
+  // The diagnostic switch that gives a postcard job's sources random transitions; off.
+  bool CheckBoxRandomEffects = false;
+  bool ButtonAudioItemsEnabled = false;
+  // The silence the preparations fill each source's sound with: "Data/Media/Silent.flac" beside the
+  // program.
+  QString SilenceFile;
 
   // ---- State of the job ----
   int32_t TaskCountPrepared = 0;
@@ -943,9 +983,16 @@ public:
   int32_t Numb = 0;    // the current source
   // The wave input feeds the main mix (else source by source).
   std::atomic<bool> FWaveMainMix{false};
-  // The main mix's files: "Out_A.flac" (the project's tracks), "Out_O.flac" (the clips' sound) and
-  // "Out.flac" in the job's work folder.
+  // A file of the job's work folder.
   QString MainMixFile(const QString& Name) const;
+  // The files the joins wrote (empty until written): the job's joined track "Out" (the sources'
+  // join, the project list's join or the main mix), the project list's join "Out_A" and the
+  // sources' join "Out_O" that the main mix mixes.
+  QString FOutFile;
+  QString FOutAFile;
+  QString FOutOFile;
+  // The join's decoder lists are still to be built (on its worker, before its first read).
+  std::atomic<bool> FJoinListPending{false};
 
   // ---- Timers ----
   QTimer TimerUpdateProgress;  // 1000 ms, repeats, running from the start
@@ -988,6 +1035,45 @@ private:
   QString FailureMessage(const QString& Error) const;
   void SetGauge(void (IRenderDialog::*Setter)(int32_t), int32_t Value);
   void StageNotAvailable(const QString& Name);
+  // ---- The sound preparations (RenderJobToolAudio.cpp, RenderJobJoin.cpp) ----
+  enum class TSoundPreparation : uint8_t { spSources, spTool, spOriginal };
+  // StartAudioCreate, StartAudioVCCreate and StartAudioCreateOriginal: one task per source that
+  // writes its sound (its own, its cut music, or silence) into a file of the work folder.
+  void PrepareSourcesSound(TSoundPreparation Kind);
+  // The times of source V from a probe of its file (see the routines' comments).
+  void ProbeSourceTimes(TSoundPreparation Kind, TVideo& V);
+  // Cuts the music of every source's audio list (the three music cuts); the end hands over to the
+  // join timer's step.
+  void CutSourcesMusic();
+  // Whether a source replaces its own sound or brings music of its own.
+  bool SourcesBringSound() const;
+  // The project's audio list joined on FFEncoder into the work folder's Name + extension (padded with
+  // silence to the sources' length + 2 s, cut to FFadeCount); False when the job failed. Written
+  // gets the file's name.
+  bool AddProjectListJoin(const QString& Name, bool JobChannels, QString& Written);
+  // The end of the sources' join on FFEncoder: its track is the job's sound, then the next stage.
+  void JoinAudioTerminate(TObject* Sender, const TTerminateInfo& Info);
+  // A refused step: its log lines, then the job fails with the encoder's error.
+  void RefuseStep(const QString& Line, const QString& Error);
+  // The work folder exists or was made; else the job failed with the folder message.
+  bool EnsureWorkFolder();
+  // The codec of a file of the job's sound in O, and its extension: with at most 2 channels Codec at
+  // 320 kbit/s (2 channels with TwoChannels, else those of the inputs), otherwise the job's codec and
+  // bit rate (its channels those of the inputs); always the job's rate.
+  QString JobAudioCodec(TOldOutputOptions& O, const QString& Codec, bool TwoChannels) const;
+  // Encoder's libraries loaded (else the job failed: False), the encoder stopped (waiting for it with
+  // Wait) and its tasks cleared.
+  bool EncoderReady(TFFEncoder& Encoder, bool Wait);
+  // Task's output on Encoder: the file O.FileName, registered for deletion, with Extra appended to
+  // the options; a refusal removes the task and ends the job (False).
+  bool SetAudioOutput(TFFEncoder& Encoder, int32_t Task, TOldOutputOptions& O, const QString& Extra = QString());
+  // A task of FConverter that cuts [Start, Start + Length) of File into O (its codec and file set);
+  // False when the job failed.
+  bool CutPiece(const QString& File, int64_t Start, int64_t Length, TOldOutputOptions& O);
+  // The length of the silence file (µs); 0, with the job failed, when it cannot be read.
+  int64_t SilenceLength();
+  // The per-read buffer of the clips' own sound (join worker only).
+  std::vector<uint8_t> FOwnSound;
   void EnableProgressTimer();
   // The wave input's answer for the encoder, after the retry rule.
   int32_t WaveAnswer(int32_t Result, const TInputWaveInfo& Info);
@@ -1006,6 +1092,7 @@ private:
   std::mutex FFailureLock;  // guards FFailureError, FFailureMessage
   QString FFailureError;
   QString FFailureMessage;
+  uint32_t FFailureFlags = 0;
   std::atomic<bool> FFailing{false};
   std::atomic<bool> FPreviewOff{false};
   std::atomic<bool> FPreviewPending{false};  // a worker's preview frame waits for the UI thread

@@ -123,18 +123,18 @@ void TfrmMain::StartMainMixAudio() {
     D->SetDesireAudioChannels(Channels);
     D->SetDesireAudioSampleRate(Rate);
     D->SetDesireAudioSampleFormat(AV_SAMPLE_FMT_S16);
-    const QString File = MainMixFile(Name);
     // A file that cannot be read takes part as silence.
     D->SetSoundOnly(true);
-    if (!D->LoadFile(File)) AddToLog(QStringLiteral("failed to load ") + File);
+    if (!D->LoadFile(Name)) AddToLog(QStringLiteral("failed to load ") + Name);
     return D;
   };
-  FFDecoders.push_back(Open(QStringLiteral("Out_A.flac")));
+  // The project list's join and the sources' join, as they were written.
+  FFDecoders.push_back(Open(FOutAFile));
   FVolumes.push_back(128);
   FReadSizes.push_back(0);
   FReachEOFs.push_back(false);
   FNeedToReads.push_back(true);
-  FFDecodersSrc.push_back(Open(QStringLiteral("Out_O.flac")));
+  FFDecodersSrc.push_back(Open(FOutOFile));
   if (FFEncoder->TasksCount() > 0) FFEncoder->ClearTasks();
 
   const QString Input = QString::number(WIA->Id());
@@ -154,17 +154,9 @@ void TfrmMain::StartMainMixAudio() {
   OO.AudioSampleRate = ConvertOO.AudioSampleRate;
   OO.FileExt = QStringLiteral(".flac");
   OO.DisableVideo = true;
-  const QString Out = MainMixFile(QStringLiteral("Out.flac"));
-  OO.FileName = Out;
-  TOutputOptions Output;
-  MakeAudioOutputOptions(OO, Output);
-  AddTempFile(Out);
-  if (FFEncoder->SetOutput(Task, Out, Output) < 0) {
-    const QString Error = FFEncoder->LastErrMsg();
-    FFEncoder->RemoveTask(Task);
-    FailJob(Error);
-    return;
-  }
+  OO.FileName = MainMixFile(QStringLiteral("Out.flac"));
+  if (!SetAudioOutput(*FFEncoder, Task, OO)) return;
+  FOutFile = OO.FileName;
   Numb = 0;
   FCount = FReadSizeDecoder.empty() ? 0 : FReadSizeDecoder[0];
   FWaveAgainStamp = -1;
@@ -231,17 +223,29 @@ void TfrmMain::InitAudioList() {
   FReadSizes.assign(Count, 0);
   FReachEOFs.assign(Count, false);
   FNeedToReads.assign(Count, true);
-  for (const auto& V : VideoList) {
+  const auto NewDecoder = [&] {
     auto D = std::make_unique<TFFDecoder>();
     D->SetDesireAudioChannels(Channels);
     D->SetDesireAudioSampleRate(Rate);
     D->SetDesireAudioSampleFormat(AV_SAMPLE_FMT_S16);
-    // A source whose sound cannot be read takes part as silence.
     D->SetSoundOnly(true);
+    return D;
+  };
+  for (const auto& V : VideoList) {
+    // A source whose sound cannot be read takes part as silence.
+    auto D = NewDecoder();
     if (V && !D->LoadFile(V->Audio.EndFile)) AddToLog(QStringLiteral("failed to load ") + V->Audio.EndFile);
     FFDecoders.push_back(std::move(D));
     const bool Tempo = V && V->FSpeedVideo != 1.0f;
     ArrSoundTouch.push_back(Tempo ? NewTempoChanger(Channels, Rate, V->FSpeedVideo) : nullptr);
+    if (!FJob.ToolMixMusic) continue;
+    // The clip's own sound from where its piece starts, mixed under the music.
+    auto Src = NewDecoder();
+    if (!V || !Src->LoadFile(V->FileName))
+      AddToLog(QStringLiteral("failed to load ") + (V ? V->FileName : QString()));
+    else if (V->TimeStart > 0)
+      PositionSoundDecoder(*Src, V->TimeStart);
+    FFDecodersSrc.push_back(std::move(Src));
   }
   Numb = 0;
   FWaveMainMix = false;
@@ -254,7 +258,45 @@ namespace {
 // The sample frames in Bytes.
 int32_t WaveFrames(int32_t Bytes, int32_t Channels) { return Bytes / 2 / Channels; }
 
+// The end (µs) of the decoder's last block of sound.
+int64_t WaveBlockEnd(const TWaveInfo& W) {
+  return W.PTS + int64_t(W.Samples) * 1000000 / std::max(1, W.SampleRate);
+}
+
 }  // namespace
+
+void TfrmMain::PositionSoundDecoder(TFFDecoder& Decoder, int64_t T) {
+  if (T <= 0) return;
+  const int32_t Channels = std::max(1, ConvertOO.AudioChannels);
+  const int32_t Rate = std::max(1, ConvertOO.AudioSampleRate);
+  Decoder.Seek(T, {sfBackward});
+  bool Decoded = Decoder.DecodeAudio();
+  if (Decoded && Decoder.WaveInfo().PTS != AV_NOPTS_VALUE && Decoder.WaveInfo().PTS > T) {
+    // The seek landed beyond T: from the start again, 10 s before T, forwards.
+    const QString File = Decoder.FileName();
+    Decoder.CloseFile();
+    if (!Decoder.LoadFile(File)) return;
+    Decoder.Seek(std::max<int64_t>(0, T - 10000000), {});
+    Decoded = false;
+  }
+  while (!StopConvert && (!Decoded || WaveBlockEnd(Decoder.WaveInfo()) < T)) {
+    if (!Decoder.DecodeAudio()) break;
+    Decoded = true;
+  }
+  if (!Decoded || StopConvert) return;
+  // The rest of the block before T is read and dropped, in whole sample frames.
+  const int64_t P = Decoder.WaveInfo().PTS;
+  const double BytesPerMs = double(Rate) * Channels * 2 / 1000.0;
+  int64_t Bytes = static_cast<int64_t>(BytesPerMs * double((T - P) / 1000));
+  Bytes -= Bytes % (int64_t(Channels) * 2);
+  std::vector<uint8_t> Second(size_t(Rate) * size_t(Channels) * 2);
+  while (Bytes > 0 && !StopConvert) {
+    const int32_t Got = Decoder.ReadAudio(Second.data(), static_cast<int32_t>(std::min<int64_t>(Bytes, int64_t(Second.size()))));
+    if (Got <= 0) break;
+    Bytes -= Got;
+    if (Decoder.WaveInfo().PTS >= T) break;
+  }
+}
 
 int32_t TfrmMain::TempoFill(int32_t i, int32_t Target, bool Partial, int32_t FS, int32_t Channels, int32_t& LastPeek) {
   soundtouch::SoundTouch& P = *ArrSoundTouch[static_cast<size_t>(i)];
@@ -348,6 +390,9 @@ int32_t TfrmMain::WIAReadWaveData(TObject*, uint8_t* Buffer, TInputWaveInfo& Inf
       return Uses ? ArrSoundTouch[size_t(i)].get() : nullptr;
     };
     TFFDecoder* Current = FFDecoders[size_t(Numb)].get();
+    // The tools' mix mode: the clip's own sound under the music, at the tool's volume.
+    const bool MixMode = FJob.ToolMixMusic;
+    const int32_t ToolVolume = std::clamp(FJob.ToolMixVolume, 0, 128);
     // The last source, or the current one before its window: its own sound alone.
     const auto Alone = [&](bool Last) -> int32_t {
       soundtouch::SoundTouch* P = Tempo(Numb, false);
@@ -375,7 +420,29 @@ int32_t TfrmMain::WIAReadWaveData(TObject*, uint8_t* Buffer, TInputWaveInfo& Inf
         if (!Last) return FS;
         return EmptyFill ? LastPeek : n;
       }
-      std::memcpy(Buffer, FBuffer.get(), static_cast<size_t>(b));
+      if (!MixMode) {
+        std::memcpy(Buffer, FBuffer.get(), static_cast<size_t>(b));
+        return b;
+      }
+      if (!Last) {
+        MixPcm16(FBuffer.get(), Buffer, b, FVolumes[size_t(Numb)]);
+        return b;
+      }
+      // The tool mixes its music with the clip's own sound: as much of the clip's sound as the music
+      // gave, under it.
+      const int32_t Own = 128 - ToolVolume;
+      if (Own > 0 && Numb < static_cast<int32_t>(FFDecodersSrc.size()) && FFDecodersSrc[size_t(Numb)]) {
+        if (FOwnSound.size() < size_t(b)) FOwnSound.resize(size_t(b));
+        std::memset(FOwnSound.data(), 0, size_t(b));
+        int32_t Got = 0;
+        while (Got < b) {
+          const int32_t r = WaveRead(FFDecodersSrc[size_t(Numb)].get(), FOwnSound.data() + Got, b - Got);
+          if (r <= 0) break;
+          Got += r;
+        }
+        if (Got > 0) MixPcm16(FOwnSound.data(), Buffer, Got, Own);
+      }
+      MixPcm16(FBuffer.get(), Buffer, b, 128 - (128 - ToolVolume) / 2);
       return b;
     };
     if (Numb == Count - 1) return Alone(true);

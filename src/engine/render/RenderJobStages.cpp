@@ -74,11 +74,6 @@ void TfrmMain::SetGauge(void (IRenderDialog::*Setter)(int32_t), int32_t Value) {
 void TfrmMain::StageNotAvailable(const QString& Name) { FailJob(Format(TxtConvertStepNotAvailable, {Name})); }
 
 void TfrmMain::StartVideoCreateChromakey() { StageNotAvailable(QStringLiteral("StartVideoCreateChromakey")); }
-void TfrmMain::JoinAudioFile() { StageNotAvailable(QStringLiteral("JoinAudioFile")); }
-void TfrmMain::StartAddPrjAudioCreate() { StageNotAvailable(QStringLiteral("StartAddPrjAudioCreate")); }
-void TfrmMain::StartAudioCreate() { StageNotAvailable(QStringLiteral("StartAudioCreate")); }
-void TfrmMain::StartAudioCreateOriginal() { StageNotAvailable(QStringLiteral("StartAudioCreateOriginal")); }
-void TfrmMain::StartAudioVCCreate() { StageNotAvailable(QStringLiteral("StartAudioVCCreate")); }
 
 
 // ---- Progress events ----
@@ -232,9 +227,9 @@ void TfrmMain::MainMusicStartVideo(TObject*, const TTerminateInfo& Info) {
     return;
   }
   FinishConvert = FJob.MixMusic ? Round(ProgressBarAudio.Max / 3.0) * 10000 : ProgressBarAudio.Max * 10000;
-  // The main mix's file is the job's audio.
-  const QString Out = MainMixFile(QStringLiteral("Out.flac"));
-  FAudioStageFile = QFileInfo::exists(Out) ? Out : QString();
+  FTimeline.Mark(rtSoundEnded);
+  // The joined track (the main mix's, or the project list's) is the job's audio.
+  FAudioStageFile = !FOutFile.isEmpty() && QFileInfo::exists(FOutFile) ? FOutFile : QString();
   if (FJob.Mode == TRenderMode::rmChromakey)
     StartVideoCreateChromakey();
   else
@@ -358,12 +353,13 @@ void TfrmMain::CleanUpAfterStop() {
   TimerPreviewUpdate.stop();
 }
 
-void TfrmMain::FailJob(const QString& Error, const QString& Message) {
+void TfrmMain::FailJob(const QString& Error, const QString& Message, uint32_t MessageFlags) {
   {
     std::lock_guard lock(FFailureLock);
     if (!FFailing) {
       FFailureError = Error;
       FFailureMessage = Message;
+      FFailureFlags = MessageFlags;
       FFailing = true;
     }
   }
@@ -388,10 +384,12 @@ QString TfrmMain::FailureMessage(const QString& Error) const {
 void TfrmMain::FinishFailure(uint64_t ForGeneration) {
   if (ForGeneration != FGeneration || FVerdict != TRenderVerdict::rvRunning) return;
   QString Error, Message;
+  uint32_t Flags = MB_ICONERROR;
   {
     std::lock_guard lock(FFailureLock);
     Error = FFailureError;
     Message = FFailureMessage;
+    if (!Message.isEmpty()) Flags = FFailureFlags;
   }
   FVerdict = TRenderVerdict::rvFailed;
   StopConvert = true;
@@ -406,7 +404,7 @@ void TfrmMain::FinishFailure(uint64_t ForGeneration) {
   PublishTimeline();
   // The message box runs events of its own: the form may be gone when it closes.
   QPointer<TfrmMain> Self(this);
-  if (ShowMessage) ShowMessage(Message.isEmpty() ? FailureMessage(Error) : Message, MB_ICONERROR);
+  if (ShowMessage) ShowMessage(Message.isEmpty() ? FailureMessage(Error) : Message, Flags);
   if (!Self) return;
   if (Dialog) Dialog->EndConvert(this);
 }

@@ -20,6 +20,17 @@ void SetWizardActive(bool Value);
 void SetCuttingVideoOpen(bool Value);
 void SetChromakeyOpen(bool Value);
 
+// The tools' choice to mix their music with the clip's own sound, and the volume of that mix (0 ..
+// 128: the clip's sound takes part at 128 - Volume, the music at 128 - (128 - Volume) div 2). Each
+// tool reports its choice when its check box or volume changes and when it closes; while its window
+// is not open the answers are False and 128.
+void SetWizardMixMusic(bool Value, int32_t Volume);
+void SetChromakeyMixMusic(bool Value, int32_t Volume);
+bool WizardMixMusic();
+int32_t WizardMixVolume();
+bool IsChromakeyMixMusic();
+int32_t GetChromakeyMusicVolume();
+
 // The mode of an export started now: the first open tool in the order above, else the project.
 TRenderMode CurrentRenderMode();
 

@@ -174,6 +174,9 @@ TEST(RenderMainMix, MixesTheTracksAndStartsTheVideo) {
     if (C == cBadOutput) {
       ASSERT_TRUE(QDir().mkpath(F.MainMixFile("Out.flac")));
     }
+    // The names the joins wrote.
+    F.FOutAFile = F.MainMixFile("Out_A.flac");
+    F.FOutOFile = F.MainMixFile("Out_O.flac");
     F.FFadeCount = 1000000;
     F.FReadSizeDecoder = {1000000};
     QString Audio;
