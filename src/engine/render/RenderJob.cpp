@@ -181,6 +181,8 @@ TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Pare
   FIA->ReadAhead = kComposerFramesAhead;
   WIA = std::make_unique<TWaveInputAdapter>();
   FFDecoder1 = std::make_unique<TFFDecoder>();
+  // It probes: a picture or two at most, which one thread decodes at once.
+  FFDecoder1->SetDecodeThreadCount(1);
   FFDecoder1Old = CreateOldDecoder();
   SilenceFile = AppPath + QStringLiteral("Data/Media/Silent.flac");
   PlxConv = TPlxView::Create(nullptr);

@@ -1059,7 +1059,7 @@ private:
   bool EnsureWorkFolder();
   // The codec of a file of the job's sound in O, and its extension: with at most 2 channels Codec at
   // 320 kbit/s (2 channels with TwoChannels, else those of the inputs), otherwise the job's codec and
-  // bit rate (its channels those of the inputs); always the job's rate.
+  // bit rate (its channels those of the inputs); always the job's rate, the level unchanged.
   QString JobAudioCodec(TOldOutputOptions& O, const QString& Codec, bool TwoChannels) const;
   // Encoder's libraries loaded (else the job failed: False), the encoder stopped (waiting for it with
   // Wait) and its tasks cleared.

@@ -95,6 +95,8 @@ bool TfrmMain::EnsureWorkFolder() {
 
 QString TfrmMain::JobAudioCodec(TOldOutputOptions& O, const QString& Codec, bool TwoChannels) const {
   O.AudioSampleRate = ConvertOO.AudioSampleRate;
+  // The sound keeps its level: no volume filter to set up and run.
+  O.AudioVolume = -1;
   if (ConvertOO.AudioChannels <= 2) {
     O.AudioCodec = Codec;
     O.AudioBitrate = 320000;

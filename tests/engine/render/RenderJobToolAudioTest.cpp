@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
 #include <soundtouch/SoundTouch.h>
 
 #include "RenderToolAudioSupport.h"
@@ -655,18 +656,50 @@ TEST(ToolAudio, BadInput) {
     EXPECT_TRUE(F.MSG_Convert_Exception.contains(F.SilenceFile));
     EXPECT_EQ(D.Ends, 1);
   }
-  // A music piece without length: silence only.
+  // A speed of 0 or no number counts as 1.
+  for (const float Speed : {0.0f, std::nanf("")}) {
+    TStoryboardModel Board;
+    TProjectSplicer P;
+    P.StoryBoard = &Board;
+    TToolAudioForm F(&P);
+    ASSERT_TRUE(F.BeginJob());
+    ToolAudioOptions(F);
+    AddToolSource(F, Clip, 0, 2000000).FSpeedVideo = Speed;
+    F.StartAudioCreateOriginal();
+    EXPECT_EQ(F.VideoList[0]->TimeLength, 2000000);
+    EXPECT_EQ(F.VideoList[0]->TimeStart, 0);
+    F.ButtonStopClick();
+  }
+  // A music file cut short: its piece ends where the file does and silence fills the rest. A piece
+  // without length: silence only.
+  const QString Short = MakeTestDir(QStringLiteral("tool-bad-short")) + QStringLiteral("short.wav");
   {
+    QFile Whole(RenderToneFile(QStringLiteral("tool-bad-whole.wav"), 1000, 2));
+    ASSERT_TRUE(Whole.open(QIODevice::ReadOnly));
+    // The header still says 2 s; the samples end after 1 s.
+    const QByteArray Bytes = Whole.readAll();
+    const qsizetype Data = Bytes.indexOf("data");
+    ASSERT_GT(Data, 0);
+    ASSERT_TRUE(WriteTestFile(Short, Bytes.left(Data + 8 + 48000 * 4)));
+  }
+  const struct {
+    QString File;
+    int64_t Length;
+    double Tone;  // the level of the music in the first second
+  } Pieces[] = {{Short, 2000000, 0.5}, {Music, 0, 0}};
+  for (const auto& R : Pieces) {
+    SCOPED_TRACE(R.File.toStdString());
     TToolAudioForm F;
     ASSERT_TRUE(BeginToolJob(F, TRenderMode::rmWizard));
     ToolAudioOptions(F);
     TVideo& V = AddToolSource(F, Clip, 0, 2000000, TRenderAudioMode::tmReplace);
-    AddToolMusic(V, Music, 0, 0);
+    AddToolMusic(V, R.File, 0, R.Length);
     F.CreateAudioVC();
     ASSERT_TRUE(WaitForToolSound(F));
     ASSERT_TRUE(F.Stages.contains(QStringLiteral("video"))) << F.MSG_Convert_Exception.toStdString();
     EXPECT_NEAR(F.Seconds(), 1.99, kFrame);
-    EXPECT_LT(F.Level(1, 1000), 0.001);
+    EXPECT_NEAR(F.Level(0.5, 1000), R.Tone, 0.05);
+    EXPECT_LT(F.Level(1.5, 1000), 0.02);
     EXPECT_LT(F.Level(1, 440), 0.001);
     ASSERT_TRUE(WaitForRenderEnd(F));
   }
