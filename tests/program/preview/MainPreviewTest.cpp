@@ -41,6 +41,13 @@ struct TPreviewTestWindow : TPreviewWindow {
     }
     return true;
   }
+  // Two gray clips with their players, standing at the project's start.
+  bool GrayClipsAtStart() {
+    if (!AddGrayClips(2)) return false;
+    MakePlayers();
+    Main.FFPlayersSeek(0, true, true);
+    return true;
+  }
   void ZeroOffsets() {
     for (int32_t i = 0; i < B.Count(); ++i) {
       B.Item(i)->time_offset_us = -1;
@@ -520,11 +527,9 @@ TEST(MainPreview, TransportEdgeCases) {
 // pauses the players for its steps only: the set plays on after it and the play button stays down.
 TEST(MainPreview, ASeekWhilePlayingPlaysOn) {
   TPreviewTestWindow W;
-  ASSERT_TRUE(W.AddGrayClips(2));
-  W.MakePlayers();
+  ASSERT_TRUE(W.GrayClipsAtStart());
   TMainForm& M = W.Main;
   TPlayers& P = *W.P;
-  M.FFPlayersSeek(0, true, true);
   M.ButtonPlayClick(M.ButtonPlay);
   ASSERT_TRUE(WaitFor([&] { return P.Playing() && P.MainPlayer()->CurrentPTS() > 0; }, 60));
   ASSERT_TRUE(M.ButtonPlay->Down());
@@ -548,11 +553,9 @@ TEST(MainPreview, ASeekWhilePlayingPlaysOn) {
 // playing; a text field with the focus keeps its letters.
 TEST(MainPreview, PlayerKeysKAndL) {
   TPreviewTestWindow W;
-  ASSERT_TRUE(W.AddGrayClips(2));
-  W.MakePlayers();
+  ASSERT_TRUE(W.GrayClipsAtStart());
   TMainForm& M = W.Main;
   TPlayers& P = *W.P;
-  M.FFPlayersSeek(0, true, true);
   M.show();
   M.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&M));
