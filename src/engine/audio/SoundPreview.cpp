@@ -109,6 +109,9 @@ void TSoundPreview::Refresh() {
   TBassPlayer* Bass = Controls.BassPlayer;
   TPosbar* Bar = Controls.ProgressBarSound;
   if (!Bass || !Bar) return;
+  // The player's length can shrink once the sound's end is decoded (an MP3 states its padding too):
+  // the bar follows, so that the forward step is off at the true end.
+  if (Bar->Moving() == msNone && Bass->Mode() != bsmClose && Bass->Length() != Bar->Max()) Bar->SetMax(Bass->Length());
   if (Bar->Moving() == msNone && Bass->Mode() != bsmClose) Bar->SetPosition(std::clamp<int64_t>(Bass->Position(), 0, Bar->Max()));
   if (Controls.ButtonBackSoundStep) Controls.ButtonBackSoundStep->setEnabled(Bar->Position() > 0);
   if (Controls.ButtonNextSoundStep) Controls.ButtonNextSoundStep->setEnabled(Bar->Max() - Bar->Position() > Step);

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -1118,32 +1119,50 @@ bool TAudioEngine::SyncsPending() {
   return FState->EventsUnfinished > 0;
 }
 
-bool TAudioEngine::WaitBuffered(double Seconds) {
+namespace {
+
+// Waits until Check says ready (true) or gone (nullopt); a worker's note wakes it early.
+bool WaitBufferedFor(TAudioEngine::TState& E, double Seconds, const std::function<std::optional<bool>()>& Check) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-  ++FState->BufferWaiters;
+  ++E.BufferWaiters;
   struct TLeave {
     std::atomic<int32_t>& Waiters;
     ~TLeave() { --Waiters; }
-  } leave{FState->BufferWaiters};
+  } leave{E.BufferWaiters};
   for (;;) {
     uint64_t generation = 0;
     {
-      std::lock_guard lock(FState->BufferLock);
-      generation = FState->BufferGeneration;
+      std::lock_guard lock(E.BufferLock);
+      generation = E.BufferGeneration;
     }
-    bool ready = true;
-    {
-      std::lock_guard lock(FState->Lock);
-      for (const auto& [handle, s] : FState->Streams) {
-        std::lock_guard streamLock(s->Lock);
-        if (s->Run != TAudioRun::Playing) continue;
-        if (s->SeekPending || (!s->Eof && s->Count < size_t(s->Mixer->MixFormat.BufferSamples))) ready = false;
-      }
-    }
-    if (ready) return true;
+    const std::optional<bool> ready = Check();
+    if (!ready) return false;
+    if (*ready) return true;
     if (std::chrono::steady_clock::now() >= end) return false;
-    std::unique_lock lock(FState->BufferLock);
-    FState->Buffered.wait_for(lock, std::chrono::milliseconds(5),
-                              [&] { return FState->BufferGeneration != generation; });
+    std::unique_lock lock(E.BufferLock);
+    E.Buffered.wait_for(lock, std::chrono::milliseconds(5), [&] { return E.BufferGeneration != generation; });
   }
+}
+
+}  // namespace
+
+bool TAudioEngine::WaitBuffered(double Seconds) {
+  return WaitBufferedFor(*FState, Seconds, [this]() -> std::optional<bool> {
+    std::lock_guard lock(FState->Lock);
+    for (const auto& [handle, s] : FState->Streams) {
+      std::lock_guard streamLock(s->Lock);
+      if (s->Run != TAudioRun::Playing) continue;
+      if (s->SeekPending || (!s->Eof && s->Count < size_t(s->Mixer->MixFormat.BufferSamples))) return false;
+    }
+    return true;
+  });
+}
+
+bool TAudioEngine::WaitDecoded(uint32_t Stream, double Seconds) {
+  return WaitBufferedFor(*FState, Seconds, [&]() -> std::optional<bool> {
+    const std::shared_ptr<TAudioStreamCore> s = FState->Find(Stream);
+    if (!s) return std::nullopt;
+    std::lock_guard streamLock(s->Lock);
+    return !s->SeekPending && (s->Eof || s->Count >= s->Cap);
+  });
 }

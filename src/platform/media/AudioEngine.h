@@ -116,6 +116,10 @@ public:
   // Waits until every playing stream has a device block buffered or has decoded its end (for a
   // device a test pulls from); False after Seconds. The device callback never waits.
   bool WaitBuffered(double Seconds = 10);
+  // Waits until Stream's decoding rests: its ring is full or its end is decoded (then a sound the
+  // ring holds whole has its decoded length, which may be shorter than the container states); False
+  // after Seconds or for no such stream.
+  bool WaitDecoded(uint32_t Stream, double Seconds = 10);
   // True while a sync the mix has posted has not finished its callback (for tests that check that no
   // sync comes: once False, every sync of the frames mixed so far has run).
   bool SyncsPending();

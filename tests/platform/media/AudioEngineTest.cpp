@@ -617,6 +617,28 @@ TEST(AudioEngine, StatedLengthHoldsPastThePadding) {
   run.E.StreamFree(h);
 }
 
+// An MP3's container counts the encoder's padding; a paused stream sent near its end has, once its
+// decoding rests, the length that decodes. No such stream: no wait.
+TEST(AudioEngine, ShortMp3TakesItsDecodedLengthWhilePaused) {
+  TWatchdog watchdog;
+  TEngineRun run;
+  const QString file = MakeMediaFile(QStringLiteral("eng-short.mp3"), {"-f", "lavfi", "-i", "sine=f=440:d=0.6", "-ac", "1",
+                                                                        "-ar", "22050", "-c:a", "libmp3lame", "-b:a", "48k"});
+  ASSERT_FALSE(file.isEmpty());
+  const uint32_t h = run.Open(file);
+  ASSERT_NE(h, 0u);
+  const double stated = run.E.BytesToSeconds(h, run.E.GetLength(h));
+  ASSERT_TRUE(run.E.SetPosition(h, run.E.SecondsToBytes(h, 0.5)));
+  ASSERT_TRUE(run.E.WaitDecoded(h));
+  const double decoded = run.E.BytesToSeconds(h, run.E.GetLength(h));
+  EXPECT_NEAR(decoded, 0.6, 0.002);
+  EXPECT_LE(decoded, stated);
+  ASSERT_TRUE(run.E.SetPosition(h, 1 << 30));
+  EXPECT_EQ(run.E.GetPosition(h), run.E.GetLength(h));
+  run.E.StreamFree(h);
+  EXPECT_FALSE(run.E.WaitDecoded(h, 0.01));
+}
+
 // A truncated file plays what decodes, and its length becomes what was decoded.
 TEST(AudioEngine, TruncatedFileEndsAtItsRealEnd) {
   TWatchdog watchdog;

@@ -28,6 +28,7 @@
 #include "engine/timeline/TimeLineBlockTracks.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
+#include "platform/media/AudioEngine.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
@@ -185,6 +186,9 @@ TEST_F(MainSoundLibrary, CategoriesGridAndTheSoundStrip) {
   EXPECT_EQ(Bass.Position(), 0);
   EXPECT_EQ(W->LabelSoundName->Caption(), S().ItemName(1));
   EXPECT_TRUE(W->PanelPlayerSound->isVisible());
+  // Once the short sound is decoded to its end the bar spans its true length.
+  ASSERT_TRUE(AudioEngine().WaitDecoded(Bass.StreamHandle()));
+  S().TimerSoundProgressTimer();
   EXPECT_EQ(W->ProgressBarSound->Max(), Bass.Length());
 
   // A key while several sounds are chosen takes the hover off; with one chosen a plain key keeps it.
@@ -215,6 +219,7 @@ TEST_F(MainSoundLibrary, CategoriesGridAndTheSoundStrip) {
   Click(NameOf(2));
   ASSERT_EQ(Bass.FileName(), S().ItemFile(2));
   ASSERT_EQ(Bass.Position(), 0);
+  ASSERT_TRUE(AudioEngine().WaitDecoded(Bass.StreamHandle()));
   S().TimerSoundProgressTimer();
   EXPECT_FALSE(W->ButtonBackSoundStep->isEnabled());
   EXPECT_TRUE(W->ButtonNextSoundStep->isEnabled());
@@ -226,9 +231,15 @@ TEST_F(MainSoundLibrary, CategoriesGridAndTheSoundStrip) {
   EXPECT_EQ(Bass.Position(), 0);
   W->ButtonBackSoundStep->OnClick(W->ButtonBackSoundStep);
   EXPECT_EQ(Bass.Position(), 0);
-  // The bar seeks; near the end the forward step stops at the length and is disabled.
+  // The bar seeks; near the end the forward step stops at the length and is disabled. Once the end
+  // is decoded, the length and the bar's span are what decodes.
+  W->ProgressBarSound->SetPosition(W->ProgressBarSound->Max() - 20);
+  W->ProgressBarSound->OnChangePosEnd(W->ProgressBarSound, msNone, W->ProgressBarSound->Max() - 20);
+  ASSERT_TRUE(AudioEngine().WaitDecoded(Bass.StreamHandle()));
+  S().TimerSoundProgressTimer();
   const int64_t Length = Bass.Length();
   ASSERT_GT(Length, 100);
+  EXPECT_EQ(W->ProgressBarSound->Max(), Length);
   W->ProgressBarSound->SetPosition(Length - 20);
   W->ProgressBarSound->OnChangePosEnd(W->ProgressBarSound, msNone, Length - 20);
   EXPECT_EQ(Bass.Position(), Length - 20);
