@@ -62,7 +62,10 @@ public:
   void StartVideoCreate() override { Given(); }
   void StartVideoCreateChromakey() override { Given(); }
   void StartAudioVCCreate() override { Timed([this] { TfrmMain::StartAudioVCCreate(); }); }
-  void JoinAudioFile() override { Timed([this] { TfrmMain::JoinAudioFile(); }); }
+  void JoinAudioFile() override {
+    if (JoinAt == Clock::time_point{}) JoinAt = Clock::now();
+    Timed([this] { TfrmMain::JoinAudioFile(); });
+  }
   void Given() {
     Done = true;
     PostHandOver(&TfrmMain::TimerFreeTimer, false);
@@ -75,11 +78,13 @@ public:
   }
   bool Done = false;
   double LongestGap = 0;
+  Clock::time_point JoinAt{};  // when the first join began
 };
 
 struct TToolAudioRun {
   double Seconds = 0;
   double LongestGap = 0;
+  double BeforeJoin = 0;  // the time until the join began (the preparation of the pieces)
   QString Error;  // why our run gave no sound
 };
 
@@ -124,6 +129,7 @@ TToolAudioRun RunOurs(const TToolAudioMedia& M, bool Postcard) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   R.Seconds = Seconds(Clock::now() - Start);
   R.LongestGap = F.LongestGap;
+  if (F.JoinAt != Clock::time_point{}) R.BeforeJoin = Seconds(F.JoinAt - Start);
   if (!F.Done) R.Error = F.MSG_Convert_Exception.isEmpty() ? QStringLiteral("no sound") : F.MSG_Convert_Exception;
   while (F.Verdict() == TRenderVerdict::rvRunning)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -179,7 +185,7 @@ void RenderToolAudio(benchmark::State& State) {
   for (auto _ : State) {
     RunOurs(M, Postcard);
     RunToolSteps(M, Postcard);
-    std::vector<double> Ours, Tool, Gaps;
+    std::vector<double> Ours, Tool, Gaps, BeforeJoin;
     for (int i = 0; i < 3; ++i) {
       const TToolAudioRun R = RunOurs(M, Postcard);
       if (!R.Error.isEmpty()) {
@@ -188,6 +194,7 @@ void RenderToolAudio(benchmark::State& State) {
       }
       Ours.push_back(R.Seconds);
       Gaps.push_back(R.LongestGap);
+      BeforeJoin.push_back(R.BeforeJoin);
       Tool.push_back(RunToolSteps(M, Postcard));
     }
     const double O = Percentile(Ours, 0.5), T = Percentile(Tool, 0.5);
@@ -196,6 +203,7 @@ void RenderToolAudio(benchmark::State& State) {
     State.counters["tool_s"] = T;
     State.counters["ratio"] = T > 0 ? O / T : 0;
     State.counters["goal_ratio"] = 1.0;
+    State.counters["before_join_s"] = Percentile(BeforeJoin, 0.5);
     State.counters["longest_gap_ms"] = *std::max_element(Gaps.begin(), Gaps.end()) * 1000;
   }
 }
