@@ -1557,6 +1557,9 @@ int main(int argc, char** argv) {
         const QPoint over = grid->viewport()->mapFromGlobal(
             window->TimeLineEx->mapToGlobal(QPoint(window->TimeLineEx->width() / 2, window->TimeLineEx->height() / 3)));
         files->ImageEnFilesDragMove(over.x(), over.y());
+        // Held still for the grab: a drag picture that has not moved for 3 s closes itself, and a slow
+        // machine can take that long to settle.
+        if (FormDrag) FormDrag->TimerExit->stop();
         const QImage drag = SettledGrab(screen, 30);
         const QString dragFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowFilesDrag.png"));
         if (!drag.save(dragFile)) ++failures;
