@@ -262,6 +262,17 @@ QString MediaFixture(const QString& name) {
     if (source.isEmpty()) return QString();
     return MakeMediaFile(name, QStringList{"-i", source, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
   }
+  // Six seconds to cut: frame N has luma 16 + N (0 .. 149), a key frame each second, a tone.
+  if (name == QLatin1String("luma6s.mp4"))
+    return MakeMediaFile(
+        name, QStringList{"-f", "lavfi", "-i", "color=c=black:s=160x120:r=25:d=6,format=yuv420p,geq=lum='16+N':cb=128:cr=128",
+                          "-f", "lavfi", "-i", "sine=f=440:d=6"} +
+                  x264 + QStringList{"-qp", "0", "-c:a", "aac", "-shortest"});
+  if (name == QLatin1String("luma6s.mkv")) {
+    const QString source = MediaFixture(QStringLiteral("luma6s.mp4"));
+    if (source.isEmpty()) return QString();
+    return MakeMediaFile(name, QStringList{"-i", source, "-c", "copy"});
+  }
   if (name == QLatin1String("audio.m4a"))
     return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", kSine, "-c:a", "aac"});
   if (name == QLatin1String("raw.h264"))
@@ -389,6 +400,12 @@ int GrayFrameNumber(const QImage& image) {
   const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
   // Luma 16 + 4N in the limited range comes out as grey 4N * 255 / 219.
   return static_cast<int>(std::lround(c.green() * 219.0 / 255.0 / 4.0));
+}
+
+int LumaFrameNumber(const QImage& image) {
+  if (image.isNull()) return -1;
+  const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+  return static_cast<int>(std::lround(c.green() * 219.0 / 255.0));
 }
 
 TForwardPass DecodeForward(const QString& file) {
