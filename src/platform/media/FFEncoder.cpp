@@ -1664,9 +1664,10 @@ private:
 };
 
 // Stream copy ("-c:v copy", "-c:a copy"): the packets of one stream of one input file go to the
-// output as they are, nothing decoded. The copy starts at the key frame at or before the input's
-// "-ss" (an output "-ss" waits for the first key frame at or after it), so the first pictures may lie
-// before that time; all streams of the output are shifted alike so that the earliest starts at 0.
+// output as they are, nothing decoded. As the ffmpeg tool copies: every stream starts where the
+// container's seek for the input's "-ss" puts the file (the key frame at or before it), so the first
+// pictures and sound may lie before that time (an output "-ss" waits for the first key frame at or
+// after it); all streams of the output are shifted alike so that the earliest starts at 0.
 class TCopyStage : public TStage {
 public:
   TCopyStage(TTaskRun& Run, AVMediaType Kind) : TStage(Run, Kind) {}
@@ -1701,7 +1702,7 @@ public:
     const AVStream* in = FFormat->streams[FIn];
     const int64_t fileStart = FFormat->start_time == AV_NOPTS_VALUE ? 0 : FFormat->start_time;
     const int64_t inputStart = input->Settings.StartTime == AV_NOPTS_VALUE ? 0 : input->Settings.StartTime;
-    if (inputStart > 0) FFSeekDemuxer(FFormat.get(), FIn, inputStart, fileStart, false);
+    if (inputStart > 0) FFSeekForCopy(FFormat.get(), inputStart, fileStart);
     FOutStart = FRun.S.StartTime == AV_NOPTS_VALUE ? 0 : FRun.S.StartTime;
     FOrigin = FFSatAdd(FFSatAdd(fileStart, inputStart), FOutStart);
     FStream = avformat_new_stream(FRun.Out.get(), nullptr);
@@ -1778,11 +1779,10 @@ private:
       return false;
     }
     if (!FStarted) {
-      if (FKind == AVMEDIA_TYPE_VIDEO) {
-        if (!(Packet->flags & AV_PKT_FLAG_KEY) || (FOutStart > 0 && us < 0)) return false;
-      } else if (FFSatAdd(us, dur) <= 0) {
-        return false;
-      }
+      // The first picture is a key frame; what an input "-ss" read before the start stays (the sound
+      // along the pictures from that key frame), what an output "-ss" skips does not.
+      if (FKind == AVMEDIA_TYPE_VIDEO && !(Packet->flags & AV_PKT_FLAG_KEY)) return false;
+      if (FOutStart > 0 && (FKind == AVMEDIA_TYPE_VIDEO ? us < 0 : FFSatAdd(us, dur) <= 0)) return false;
       FStarted = true;
     }
     FTime = std::max(FTime, std::max<int64_t>(0, FFSatAdd(us, dur)));
