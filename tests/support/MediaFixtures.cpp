@@ -340,6 +340,22 @@ QStringList FrameHashes(const QString& file) {
   return hashes;
 }
 
+QStringList PacketHashes(const QString& file, const QString& stream) {
+  QByteArray out;
+  if (!RunTool(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", file, "-map", "0:" + stream, "-c", "copy", "-f",
+                                          "framemd5", "-"},
+               &out))
+    return {};
+  QStringList packets;
+  for (const QByteArray& line : out.split('\n')) {
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    const QList<QByteArray> fields = line.split(',');
+    if (fields.size() < 6) continue;
+    packets << QString::fromLatin1(fields[4].trimmed() + ' ' + fields[5].trimmed());
+  }
+  return packets;
+}
+
 QJsonObject ProbeMedia(const QString& file) {
   QByteArray out;
   if (!RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-show_streams", "-show_format", "-of", "json", file}, &out))
