@@ -966,6 +966,11 @@ void TFormCuttingVideo::FormClose() {
   }
 }
 
+void TFormCuttingVideo::done(int Result) {
+  FormClose();
+  QDialog::done(Result);
+}
+
 void TFormCuttingVideo::closeEvent(QCloseEvent* Event) {
   FormClose();
   QDialog::closeEvent(Event);

@@ -410,6 +410,9 @@ public:
 
   bool SourceOpen() const;
 
+  // Every way the window closes (its buttons, Esc, a completed save) ends in FormClose.
+  void done(int Result) override;
+
 protected:
   void closeEvent(QCloseEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;

@@ -76,6 +76,8 @@ bool TFormCuttingVideo::CanSaveInSourceFormat() {
 TFormCreateVideo* TFormCuttingVideo::PrepareExportDialog() {
   PausePlayback();
   auto* D = new TFormCreateVideo(this, nullptr, this);
+  // Each dialog's presets page loads the database of its own.
+  FDatabaseLoaded = false;
   D->SetMainHost(FHost);
   D->resize(width(), height());
   AdaptExportDialogLook(D);
