@@ -631,6 +631,8 @@ void TFormCuttingVideo::SkinTimePosbar() {
   B.BitmapIdxMarkerSelectDown = S2;
   TimePosbar->ChangeTimePosbarBitmaps();
   SetTimePosbarColors(TimePosbar, 0xFF1D2027, 0xFF4A5260, 0xFFA8B0BE);
+  // The kept part of the source, between the markers, in the look's accent.
+  TimePosbar->TimePosbarBlock()->LayerTime->ColorActive = Color32(SkinAccent.red(), SkinAccent.green(), SkinAccent.blue());
   // The scroll bar under the bar takes the timeline's pictures.
   if (FHost && TimePosbar->ScrollBar()) FHost->CopyTimeLineScrollPictures(*TimePosbar->ScrollBar());
   TimePosbar->TimePosbarBlock()->SetScale(1);
@@ -805,7 +807,8 @@ void TFormCuttingVideo::OpenSourceVideo(const QString& FileName) {
         TTimePosbarLayerMarkers& L = *B.LayerMarkers;
         L.SetMarkerCount(2);
         L.Markers()[0] = TMarkerData{0, true, true};
-        L.Markers()[1] = TMarkerData{B.EndTime(), true, false};
+        // The ruler is lit from the begin marker to the end marker only.
+        L.Markers()[1] = TMarkerData{B.EndTime(), false, false};
         L.UpdateVisibleMarkers();
         B.SetScaleToIndex(0);
         if (VideoHeigth % 2 != 0 && Video->Size.Y > 0) {
