@@ -268,6 +268,12 @@ QString MediaFixture(const QString& name) {
         name, QStringList{"-f", "lavfi", "-i", "color=c=black:s=160x120:r=25:d=6,format=yuv420p,geq=lum='16+N':cb=128:cr=128",
                           "-f", "lavfi", "-i", "sine=f=440:d=6"} +
                   x264 + QStringList{"-qp", "0", "-c:a", "aac", "-shortest"});
+  // The same with B-frames (two between the others), its pictures shown later than decoded.
+  if (name == QLatin1String("luma6s-b.mp4"))
+    return MakeMediaFile(
+        name, QStringList{"-f", "lavfi", "-i", "color=c=black:s=160x120:r=25:d=6,format=yuv420p,geq=lum='16+N':cb=128:cr=128",
+                          "-f", "lavfi", "-i", "sine=f=440:d=6"} +
+                  x264 + QStringList{"-qp", "4", "-bf", "2", "-x264-params", "b-adapt=0", "-c:a", "aac", "-shortest"});
   if (name == QLatin1String("luma6s.mkv")) {
     const QString source = MediaFixture(QStringLiteral("luma6s.mp4"));
     if (source.isEmpty()) return QString();
@@ -351,7 +357,8 @@ QStringList PacketHashes(const QString& file, const QString& stream) {
     if (line.isEmpty() || line.startsWith('#')) continue;
     const QList<QByteArray> fields = line.split(',');
     if (fields.size() < 6) continue;
-    packets << QString::fromLatin1(fields[4].trimmed() + ' ' + fields[5].trimmed());
+    packets << QString::fromLatin1(fields[1].trimmed() + ' ' + fields[2].trimmed() + ' ' + fields[4].trimmed() + ' ' +
+                                   fields[5].trimmed());
   }
   return packets;
 }

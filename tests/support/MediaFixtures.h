@@ -37,8 +37,8 @@ QString MakeMediaFile(const QString& fileName, const QStringList& args);
 //   "dvdsub.mkv"   one DVD subtitle stream (pictures, not text)
 QString MediaFixture(const QString& name);
 
-// The packets of the file's stream ("v:0", "a:0") as they are stored: each one's size and MD5 (the
-// ffmpeg tool's framemd5 of a stream copy); empty when the file cannot be read.
+// The packets of the file's stream ("v:0", "a:0") as they are read: each one's decode and show time,
+// size and MD5 (the ffmpeg tool's framemd5 of a stream copy); empty when the file cannot be read.
 QStringList PacketHashes(const QString& file, const QString& stream);
 
 // ffprobe -show_streams -show_format as JSON.

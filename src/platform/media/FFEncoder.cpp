@@ -19,6 +19,7 @@ extern "C" {
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -202,22 +203,30 @@ public:
   QString Error;
 };
 
+// A task's input file for one of its readers: as the task's check opened it when no other reader
+// took it first, else opened anew; a stop (Stop) breaks off its reading. False with Error.
+bool OpenTaskInput(const TFFEncoder::TTask::TInput& Input, std::atomic<bool>& Stop, AVIOInterruptCB& Interrupt,
+                   TFFFormatContextPtr& Format, QString& Error) {
+  Interrupt.callback = [](void* p) { return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0; };
+  Interrupt.opaque = &Stop;
+  if (Input.Opened) {
+    std::lock_guard lock(Input.Opened->Lock);
+    Format = std::move(Input.Opened->Format);
+  }
+  if (Format) {
+    Format->interrupt_callback = Interrupt;
+    return true;
+  }
+  return FFOpenInputFile(Input.FileName, Input.Settings.FormatName, Format, Error, &Interrupt);
+}
+
 class TFileSource : public TSource {
 public:
   TFileSource(const TFFEncoder::TTask::TInput& Input, AVMediaType Kind, int32_t Stream, std::atomic<bool>& Stop)
       : FInput(Input), FKind(Kind), FStreamWanted(Stream), FStop(Stop) {}
 
   bool Open() {
-    FInterrupt.callback = [](void* p) { return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0; };
-    FInterrupt.opaque = &FStop;
-    if (FInput.Opened) {
-      std::lock_guard lock(FInput.Opened->Lock);
-      FFormat = std::move(FInput.Opened->Format);
-    }
-    if (FFormat)
-      FFormat->interrupt_callback = FInterrupt;
-    else if (!FFOpenInputFile(FInput.FileName, FInput.Settings.FormatName, FFormat, Error, &FInterrupt))
-      return false;
+    if (!OpenTaskInput(FInput, FStop, FInterrupt, FFormat, Error)) return false;
     FStream = FStreamWanted >= 0 ? FStreamWanted : av_find_best_stream(FFormat.get(), FKind, -1, -1, nullptr, 0);
     if (FKind == AVMEDIA_TYPE_VIDEO && FStream >= 0 && !FFStreamIs(FFormat.get(), FStream, AVMEDIA_TYPE_VIDEO))
       FStream = -1;
@@ -937,6 +946,62 @@ bool OpenEncoder(AVCodecContext* Codec, const AVCodec* Encoder, const TFFOptionD
   return true;
 }
 
+// The one demuxer a task's stream copies of one input file read, as the ffmpeg tool reads its input:
+// the file opened once (taken as the task's check opened it when no other source took it first),
+// sought once for the input's "-ss", each copied stream's packets handed to its stage in the file's
+// order (the packets of another copied stream read on the way wait for theirs).
+class TCopyReader {
+public:
+  explicit TCopyReader(const TFFEncoder::TTask::TInput& Input) : FInput(Input) {}
+
+  // false with Error.
+  bool Open(std::atomic<bool>& Stop, QString& Error) {
+    if (FFormat) return true;
+    if (!OpenTaskInput(FInput, Stop, FInterrupt, FFormat, Error)) return false;
+    FFileStart = FFormat->start_time == AV_NOPTS_VALUE ? 0 : FFormat->start_time;
+    const int64_t start = FInput.Settings.StartTime == AV_NOPTS_VALUE ? 0 : FInput.Settings.StartTime;
+    if (start > 0) FFSeekForCopy(FFormat.get(), start, FFileStart);
+    return true;
+  }
+
+  AVFormatContext* Format() const { return FFormat.get(); }
+  int64_t FileStart() const { return FFileStart; }
+
+  // The stream's packets are kept for its stage from now on, until Leave.
+  void Join(int32_t Stream) { FQueues[Stream]; }
+  void Leave(int32_t Stream) { FQueues.erase(Stream); }
+
+  // The next packet of a joined stream: 0, or negative at the end (or a damaged tail).
+  int Next(int32_t Stream, AVPacket* Packet) {
+    auto own = FQueues.find(Stream);
+    if (own != FQueues.end() && !own->second.empty()) {
+      av_packet_move_ref(Packet, own->second.front().get());
+      own->second.pop_front();
+      return 0;
+    }
+    for (;;) {
+      const int r = av_read_frame(FFormat.get(), Packet);
+      if (r < 0) return r;
+      if (Packet->stream_index == Stream) return 0;
+      auto other = FQueues.find(Packet->stream_index);
+      if (other != FQueues.end()) {
+        TFFPacketPtr kept = FFAllocPacket();
+        av_packet_move_ref(kept.get(), Packet);
+        other->second.push_back(std::move(kept));
+      } else {
+        av_packet_unref(Packet);
+      }
+    }
+  }
+
+private:
+  const TFFEncoder::TTask::TInput& FInput;
+  AVIOInterruptCB FInterrupt{};
+  TFFFormatContextPtr FFormat;
+  int64_t FFileStart = 0;
+  std::map<int32_t, std::deque<TFFPacketPtr>> FQueues;
+};
+
 class TTaskRun;
 
 // One output stream: chain, rate stage, hooks, encoder.
@@ -996,6 +1061,8 @@ public:
   bool HeaderWritten = false;
   std::shared_ptr<TFFAdapterCore> OutAdapter;  // the frame-output adapter the packets go to
   int32_t AdapterFrames = 0;
+  // The demuxers of the stream copies, one for each input file they read (outlive the stages).
+  std::map<const TFFEncoder::TTask::TInput*, std::unique_ptr<TCopyReader>> CopyReaders;
   std::unique_ptr<TStage> Video;
   std::unique_ptr<TStage> Audio;
   std::unique_ptr<TStage> Subtitle;
@@ -1667,7 +1734,8 @@ private:
 // output as they are, nothing decoded. As the ffmpeg tool copies: every stream starts where the
 // container's seek for the input's "-ss" puts the file (the key frame at or before it), so the first
 // pictures and sound may lie before that time (an output "-ss" waits for the first key frame at or
-// after it); all streams of the output are shifted alike so that the earliest starts at 0.
+// after it). The times are the input's less its start, so what lies before the start comes below 0.
+// The task's copies of one file share one demuxer (TCopyReader).
 class TCopyStage : public TStage {
 public:
   TCopyStage(TTaskRun& Run, AVMediaType Kind) : TStage(Run, Kind) {}
@@ -1689,20 +1757,21 @@ public:
                            .arg(QLatin1String(kind));
       return false;
     }
-    FInterrupt.callback = [](void* p) { return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0; };
-    FInterrupt.opaque = &FRun.Ctx.Shared->StopRequested;
-    if (!FFOpenInputFile(input->FileName, input->Settings.FormatName, FFormat, FRun.Ctx.Error, &FInterrupt))
-      return false;
+    auto& reader = FRun.CopyReaders[input];
+    if (!reader) reader = std::make_unique<TCopyReader>(*input);
+    FReader = reader.get();
+    if (!FReader->Open(FRun.Ctx.Shared->StopRequested, FRun.Ctx.Error)) return false;
+    AVFormatContext* format = FReader->Format();
     const int32_t wanted = FKind == AVMEDIA_TYPE_AUDIO && &inputs.front() == input ? FRun.S.MapAudioStream : -1;
-    FIn = wanted >= 0 ? wanted : av_find_best_stream(FFormat.get(), FKind, -1, -1, nullptr, 0);
-    if (FIn < 0 || !FFStreamIs(FFormat.get(), FIn, FKind)) {
+    FIn = wanted >= 0 ? wanted : av_find_best_stream(format, FKind, -1, -1, nullptr, 0);
+    if (FIn < 0 || !FFStreamIs(format, FIn, FKind)) {
       FRun.Ctx.Error = QStringLiteral("\"%1\" has no such stream").arg(input->FileName);
       return false;
     }
-    const AVStream* in = FFormat->streams[FIn];
-    const int64_t fileStart = FFormat->start_time == AV_NOPTS_VALUE ? 0 : FFormat->start_time;
+    FReader->Join(FIn);
+    const AVStream* in = format->streams[FIn];
+    const int64_t fileStart = FReader->FileStart();
     const int64_t inputStart = input->Settings.StartTime == AV_NOPTS_VALUE ? 0 : input->Settings.StartTime;
-    if (inputStart > 0) FFSeekForCopy(FFormat.get(), inputStart, fileStart);
     FOutStart = FRun.S.StartTime == AV_NOPTS_VALUE ? 0 : FRun.S.StartTime;
     FOrigin = FFSatAdd(FFSatAdd(fileStart, inputStart), FOutStart);
     FStream = avformat_new_stream(FRun.Out.get(), nullptr);
@@ -1729,30 +1798,19 @@ public:
   bool Step() override {
     if (FDone) return true;
     for (;;) {
-      if (!FRun.Continue()) {
-        FDone = true;
-        return true;
-      }
-      const int r = av_read_frame(FFormat.get(), FPacket.get());
-      if (r < 0) {
-        // The end, or a damaged tail: what was read so far is kept.
-        FDone = true;
-        return true;
-      }
-      if (FPacket->stream_index != FIn) {
-        av_packet_unref(FPacket.get());
-        continue;
-      }
+      if (!FRun.Continue()) return Finish();
+      // At the end, or at a damaged tail, what was read so far is kept.
+      if (FReader->Next(FIn, FPacket.get()) < 0) return Finish();
       const bool keep = Accept(FPacket.get());
       if (FDone) {
         av_packet_unref(FPacket.get());
-        return true;
+        return Finish();
       }
       if (!keep) {
         av_packet_unref(FPacket.get());
         continue;
       }
-      const AVRational tb = FFormat->streams[FIn]->time_base;
+      const AVRational tb = FReader->Format()->streams[FIn]->time_base;
       const int64_t origin = av_rescale_q(FOrigin, FFMicroseconds, tb);
       if (FPacket->pts != AV_NOPTS_VALUE) FPacket->pts -= origin;
       if (FPacket->dts != AV_NOPTS_VALUE) FPacket->dts -= origin;
@@ -1767,9 +1825,15 @@ public:
   }
 
 private:
+  bool Finish() {
+    FDone = true;
+    FReader->Leave(FIn);
+    return true;
+  }
+
   // Whether the packet belongs to the copy; FDone once the output's "-t" is reached.
   bool Accept(const AVPacket* Packet) {
-    const AVRational tb = FFormat->streams[FIn]->time_base;
+    const AVRational tb = FReader->Format()->streams[FIn]->time_base;
     const int64_t ts = Packet->dts != AV_NOPTS_VALUE ? Packet->dts : Packet->pts;
     if (ts == AV_NOPTS_VALUE) return FStarted;
     const int64_t us = FFSatSub(av_rescale_q(ts, tb, FFMicroseconds), FOrigin);
@@ -1789,8 +1853,7 @@ private:
     return true;
   }
 
-  AVIOInterruptCB FInterrupt{};
-  TFFFormatContextPtr FFormat;
+  TCopyReader* FReader = nullptr;
   int32_t FIn = -1;
   int64_t FOrigin = 0;    // microseconds of the input that become 0 of the output
   int64_t FOutStart = 0;  // the output's "-ss"
@@ -2051,8 +2114,9 @@ bool TTaskRun::Run() {
       Audio = std::make_unique<TAudioStage>(*this);
   }
   if (wantSubtitle) Subtitle = std::make_unique<TSubtitleStage>(*this);
-  // Copied packets keep their times, which may begin below 0: every stream moves alike.
-  if ((copyVideo && Video) || (copyAudio && Audio)) Out->avoid_negative_ts = AVFMT_AVOID_NEG_TS_MAKE_ZERO;
+  // Copied packets keep their times, which may begin below 0: the muxer takes them as its own
+  // default has it, as for the ffmpeg tool (where the format has edit lists, the showing begins at 0;
+  // elsewhere every stream moves alike).
   if (Video && !Video->Prime()) return false;
   if (Audio && !Audio->Prime()) return false;
   if (Subtitle && !Subtitle->Prime()) return false;

@@ -266,22 +266,26 @@ TEST(RenderCutting, ReEncodedFragments) {
 
 // Copied in the source's format: the fragments keep the source's container whatever the chosen
 // name's extension, and their packets are those of the ffmpeg tool's own copy of the same range.
+// A fragment may begin between key frames: the copy then holds the pictures and sound from a key
+// frame before it; an mp4's edit list starts the showing at the mark (within a frame), a Matroska
+// file shows the key frame first.
 TEST(RenderCutting, CopiedFragmentsAreTheToolsCopy) {
   TWatchdog Dog(300);
   TToolMode Mode(true);
-  for (const QString& Fixture : {QStringLiteral("luma6s.mkv"), QStringLiteral("luma6s.mp4")}) {
+  const std::vector<std::pair<int64_t, int64_t>> Cuts{{1000, 2600}, {2400, 3400}, {4000, 6000}};
+  for (const QString& Fixture : {QStringLiteral("luma6s.mkv"), QStringLiteral("luma6s.mp4"), QStringLiteral("luma6s-b.mp4")}) {
     SCOPED_TRACE(Fixture.toStdString());
     const QString Source = MediaFixture(Fixture);
     const QString Ext = QLatin1Char('.') + QFileInfo(Source).suffix();
     const QString Dir = MakeTestDir(QStringLiteral("cutting-copy"));
     TCutRun R;
-    R.Run(Source, kThree, Dir + QStringLiteral("clip.mp4"));
+    R.Run(Source, Cuts, Dir + QStringLiteral("clip.mp4"));
     ASSERT_EQ(R.Form.Verdict(), TRenderVerdict::rvSuccess) << R.Form.MSG_Convert_Exception.toStdString();
-    for (size_t i = 0; i < kThree.size(); ++i) {
+    for (size_t i = 0; i < Cuts.size(); ++i) {
       const QString File = Dir + QStringLiteral("clip 0%1").arg(i + 1) + Ext;
       SCOPED_TRACE(File.toStdString());
       ASSERT_TRUE(QFileInfo::exists(File));
-      const double B = kThree[i].first / 1000.0, L = (kThree[i].second - kThree[i].first) / 1000.0;
+      const double B = Cuts[i].first / 1000.0, L = (Cuts[i].second - Cuts[i].first) / 1000.0;
       const QString Reference =
           MakeMediaFile(QStringLiteral("ref%1").arg(i) + Ext,
                         {"-ss", QString::number(B, 'f', 3), "-i", Source, "-t", QString::number(L, 'f', 3), "-c", "copy"});
@@ -293,11 +297,14 @@ TEST(RenderCutting, CopiedFragmentsAreTheToolsCopy) {
         EXPECT_FALSE(Ours.isEmpty()) << Stream.toStdString();
         EXPECT_EQ(Ours, Theirs) << Stream.toStdString();
       }
-      // Both begin with the key frame at or before the mark.
       const int32_t First = LumaFrameNumber(FirstPicture(File));
       EXPECT_EQ(First, LumaFrameNumber(FirstPicture(Reference)));
-      EXPECT_LE(First, kThree[i].first / 40);
-      EXPECT_EQ(First % 25, 0);
+      const int32_t Mark = static_cast<int32_t>(Cuts[i].first / 40);
+      EXPECT_LE(First, Mark);
+      if (Ext == QLatin1String(".mp4"))
+        EXPECT_GE(First, Mark - 1);
+      else
+        EXPECT_EQ(First % 25, 0);
     }
   }
 }
