@@ -34,7 +34,13 @@ QString CutAspectText(TPoint DARUser, TPoint DAR, TPoint Size, int32_t Turn);
 // (SourceExt) and MP3 into any other.
 QString CutSourceFormatOptions(int64_t Length, const QString& SourceExt, int32_t AudioStreams,
                                const TAudioStreamInfo& FirstAudio);
-// The same for the source file itself: its sound streams read (none when it does not open).
+// The sound streams of a source file (none when it does not open): how many, and the first one's.
+struct TCutSourceSound {
+  int32_t AudioStreams = 0;
+  TAudioStreamInfo FirstAudio;
+};
+TCutSourceSound CutSourceSoundOf(const QString& Source);
+// The same for the source file itself, its sound streams read.
 QString CutSourceFormatOptionsOf(const QString& Source, int64_t Length);
 // How many fragments are encoded at a time: one with a hardware encoder, else min(Cores, 2) (at
 // least one).

@@ -70,17 +70,29 @@ QString CutSourceFormatOptions(int64_t Length, const QString& SourceExt, int32_t
   return Text;
 }
 
-QString CutSourceFormatOptionsOf(const QString& Source, int64_t Length) {
-  int32_t AudioStreams = 0;
-  TAudioStreamInfo FirstAudio;
+TCutSourceSound CutSourceSoundOf(const QString& Source) {
+  TCutSourceSound Sound;
   TFFDecoder Probe;
   if (Probe.LoadFile(Source)) {
-    AudioStreams = std::max(0, Probe.AudioStreamCount());
-    if (AudioStreams > 0) FirstAudio = Probe.FirstAudioStreamInfo();
+    Sound.AudioStreams = std::max(0, Probe.AudioStreamCount());
+    if (Sound.AudioStreams > 0) Sound.FirstAudio = Probe.FirstAudioStreamInfo();
   }
   Probe.CloseFile();
-  const QString Suffix = QFileInfo(Source).suffix();
-  return CutSourceFormatOptions(Length, Suffix.isEmpty() ? QString() : QLatin1Char('.') + Suffix, AudioStreams, FirstAudio);
+  return Sound;
+}
+
+namespace {
+
+QString ExtensionOf(const QString& File) {
+  const QString Suffix = QFileInfo(File).suffix();
+  return Suffix.isEmpty() ? QString() : QLatin1Char('.') + Suffix;
+}
+
+}  // namespace
+
+QString CutSourceFormatOptionsOf(const QString& Source, int64_t Length) {
+  const TCutSourceSound Sound = CutSourceSoundOf(Source);
+  return CutSourceFormatOptions(Length, ExtensionOf(Source), Sound.AudioStreams, Sound.FirstAudio);
 }
 
 int32_t CutTasksAtOnce(bool Hardware, int32_t Cores) { return Hardware ? 1 : std::clamp(Cores, 1, 2); }
@@ -196,6 +208,8 @@ void TfrmMain::StartCuttingVideo() {
       return;
     }
 
+    // The source's sound streams, read once for every fragment copied.
+    const TCutSourceSound Sound = FCuttingSourceFormat ? CutSourceSoundOf(Source) : TCutSourceSound();
     bool Hardware = false;
     for (size_t i = 0; i < VideoList.size(); ++i) {
       TVideo& V = *VideoList[i];
@@ -217,7 +231,7 @@ void TfrmMain::StartCuttingVideo() {
       TOutputOptions Out;
       MakeOutputOptions(O, Out, 1.0);
       if (FCuttingSourceFormat)
-        Out.Options = CutSourceFormatOptionsOf(Source, V.TimeLength);
+        Out.Options = CutSourceFormatOptions(V.TimeLength, ExtensionOf(Source), Sound.AudioStreams, Sound.FirstAudio);
       else if (RenderCodecNeedsYuv420(O.VideoCodec))
         Out.Options += QStringLiteral(" -pix_fmt yuv420p ");
       // A file made by this job goes if the job does not end well; a file that was there before is
