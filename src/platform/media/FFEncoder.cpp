@@ -971,27 +971,32 @@ public:
   void Join(int32_t Stream) { FQueues[Stream]; }
   void Leave(int32_t Stream) { FQueues.erase(Stream); }
 
-  // The next packet of a joined stream: 0, or negative at the end (or a damaged tail).
-  int Next(int32_t Stream, AVPacket* Packet) {
+  // The next packet of a joined stream: 0; AVERROR(EAGAIN) when a packet of another stream came
+  // first (one of another joined stream waits for its stage; Us is its time in the file, µs), so that
+  // a stream whose packets stop early lets the others read on instead of the whole rest being kept
+  // for them; another negative at the end (or a damaged tail).
+  int Next(int32_t Stream, AVPacket* Packet, int64_t& Us) {
     auto own = FQueues.find(Stream);
     if (own != FQueues.end() && !own->second.empty()) {
       av_packet_move_ref(Packet, own->second.front().get());
       own->second.pop_front();
       return 0;
     }
-    for (;;) {
-      const int r = av_read_frame(FFormat.get(), Packet);
-      if (r < 0) return r;
-      if (Packet->stream_index == Stream) return 0;
-      auto other = FQueues.find(Packet->stream_index);
-      if (other != FQueues.end()) {
-        TFFPacketPtr kept = FFAllocPacket();
-        av_packet_move_ref(kept.get(), Packet);
-        other->second.push_back(std::move(kept));
-      } else {
-        av_packet_unref(Packet);
-      }
+    const int r = av_read_frame(FFormat.get(), Packet);
+    if (r < 0) return r;
+    if (Packet->stream_index == Stream) return 0;
+    const int64_t ts = Packet->dts != AV_NOPTS_VALUE ? Packet->dts : Packet->pts;
+    Us = ts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE
+                              : av_rescale_q(ts, FFormat->streams[Packet->stream_index]->time_base, FFMicroseconds);
+    auto other = FQueues.find(Packet->stream_index);
+    if (other == FQueues.end()) {
+      av_packet_unref(Packet);
+    } else {
+      TFFPacketPtr kept = FFAllocPacket();
+      av_packet_move_ref(kept.get(), Packet);
+      other->second.push_back(std::move(kept));
     }
+    return AVERROR(EAGAIN);
   }
 
 private:
@@ -1799,8 +1804,19 @@ public:
     if (FDone) return true;
     for (;;) {
       if (!FRun.Continue()) return Finish();
+      int64_t other = AV_NOPTS_VALUE;
+      const int r = FReader->Next(FIn, FPacket.get(), other);
+      if (r == AVERROR(EAGAIN)) {
+        // The file has reached this time without a packet of this stream; once it is further past
+        // the output's "-t" than muxers interleave streams (10 s), none is to come.
+        if (other == AV_NOPTS_VALUE) continue;
+        const int64_t at = FFSatSub(other, FOrigin);
+        if (FRun.S.Duration != AV_NOPTS_VALUE && at >= FFSatAdd(FRun.S.Duration, kInterleaveUs)) return Finish();
+        FTime = std::max(FTime, std::min(at, FRun.S.Duration != AV_NOPTS_VALUE ? FRun.S.Duration : at));
+        return true;
+      }
       // At the end, or at a damaged tail, what was read so far is kept.
-      if (FReader->Next(FIn, FPacket.get()) < 0) return Finish();
+      if (r < 0) return Finish();
       const bool keep = Accept(FPacket.get());
       if (FDone) {
         av_packet_unref(FPacket.get());
@@ -1853,6 +1869,7 @@ private:
     return true;
   }
 
+  static constexpr int64_t kInterleaveUs = 10 * AV_TIME_BASE;
   TCopyReader* FReader = nullptr;
   int32_t FIn = -1;
   int64_t FOrigin = 0;    // microseconds of the input that become 0 of the output

@@ -300,6 +300,33 @@ TEST(FFEncoder, StreamCopy) {
   EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("drawn.mkv")));
 }
 
+// A copy of pictures and sound whose sound stops early: the pictures go on to the output's end, the
+// sound ends where it ends, both as the ffmpeg tool copies them.
+TEST(FFEncoder, StreamCopyOfASoundThatStopsEarly) {
+  const QString luma = MediaFixture(QStringLiteral("luma6s.mp4"));
+  ASSERT_FALSE(luma.isEmpty());
+  const QString source = MakeMediaFile(QStringLiteral("short-sound.mp4"),
+                                       {"-i", luma, "-f", "lavfi", "-i", "sine=f=440:d=1", "-map", "0:v", "-map", "1:a",
+                                        "-c:v", "copy", "-c:a", "aac"});
+  ASSERT_FALSE(source.isEmpty());
+  const QString output = MakeTestDir(QStringLiteral("copy-short-sound")) + QStringLiteral("cut.mp4");
+  const TTerminateInfo end = Encode(source, output, QStringLiteral("-t 00:00:04.000 -c:v copy -c:a copy"),
+                                    QStringLiteral("-ss 00:00:00.500"));
+  EXPECT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
+  const QString reference =
+      MakeMediaFile(QStringLiteral("short-sound-ref.mp4"), {"-ss", "0.5", "-i", source, "-t", "4", "-c", "copy"});
+  ASSERT_FALSE(reference.isEmpty());
+  for (const QString& stream : {QStringLiteral("v:0"), QStringLiteral("a:0")}) {
+    SCOPED_TRACE(stream.toStdString());
+    const QStringList ours = PacketHashes(output, stream);
+    EXPECT_FALSE(ours.isEmpty());
+    EXPECT_EQ(ours, PacketHashes(reference, stream));
+  }
+  const QJsonObject probe = ProbeMedia(output);
+  EXPECT_NEAR(StreamOf(probe, "video").value("duration").toString().toDouble(), 4.0, 0.05);
+  EXPECT_LT(StreamOf(probe, "audio").value("duration").toString().toDouble(), 1.0);
+}
+
 TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
   const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
   const QString dir = MakeTestDir(QStringLiteral("finished"));
