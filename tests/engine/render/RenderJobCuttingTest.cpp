@@ -309,6 +309,45 @@ TEST(RenderCutting, CopiedFragmentsAreTheToolsCopy) {
   }
 }
 
+// A source whose end is damaged (a Matroska file cut off after about half of it): a copy keeps what
+// could be read, a re-encode ends where the damage begins, and both jobs end well.
+TEST(RenderCutting, ATruncatedSourceEndsTheFragmentAtTheDamage) {
+  TWatchdog Dog(300);
+  const QString Whole = MediaFixture(QStringLiteral("luma6s.mkv"));
+  ASSERT_FALSE(Whole.isEmpty());
+  const QString Dir = MakeTestDir(QStringLiteral("cutting-truncated"));
+  const QString Source = Dir + QStringLiteral("cut-off.mkv");
+  ASSERT_TRUE(QFile::copy(Whole, Source));
+  ASSERT_TRUE(QFile::resize(Source, QFileInfo(Whole).size() / 2));
+  for (const bool SourceFormat : {true, false}) {
+    SCOPED_TRACE(SourceFormat ? "copied" : "re-encoded");
+    TToolMode Mode(SourceFormat);
+    const QString Name = SourceFormat ? QStringLiteral("copy") : QStringLiteral("encode");
+    const QString Ext = SourceFormat ? QStringLiteral(".mkv") : QStringLiteral(".mp4");
+    const TOldOutputOptions OO = SourceFormat ? TOldOutputOptions() : Mp4At(QStringLiteral("128x96"));
+    {
+      TCutRun R;
+      R.Run(Source, {{1000, 5000}}, Dir + Name + QStringLiteral(".mp4"), OO);
+      ASSERT_EQ(R.Form.Verdict(), TRenderVerdict::rvSuccess) << R.Form.MSG_Convert_Exception.toStdString();
+      const QString File = Dir + Name + QStringLiteral(" 01") + Ext;
+      ASSERT_TRUE(QFileInfo::exists(File));
+      const QJsonObject P = ProbeMedia(File);
+      EXPECT_FALSE(StreamOf(P, QStringLiteral("video")).isEmpty());
+      const double Length = P.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+      EXPECT_GT(Length, 0.5);
+      EXPECT_LT(Length, 3.0);
+      // Read from the mark on: a copy from the key frame at or before it.
+      const int32_t First = LumaFrameNumber(FirstPicture(File));
+      if (SourceFormat) {
+        EXPECT_LE(First, 25);
+        EXPECT_EQ(First % 25, 0);
+      } else {
+        EXPECT_NEAR(First, 25, 1);
+      }
+    }
+  }
+}
+
 // A re-encode whose output cannot be written fails at once with the creation-error message: the
 // dialog ends (it no longer waits for a run that never starts) and no file stays.
 TEST(RenderCutting, ARefusedOutputEndsTheJob) {
