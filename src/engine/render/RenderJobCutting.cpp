@@ -234,6 +234,9 @@ void TfrmMain::StartCuttingVideo() {
         Out.Options = CutSourceFormatOptions(V.TimeLength, ExtensionOf(Source), Sound.AudioStreams, Sound.FirstAudio);
       else if (RenderCodecNeedsYuv420(O.VideoCodec))
         Out.Options += QStringLiteral(" -pix_fmt yuv420p ");
+      // A fragment that begins where a damaged source has already stopped has nothing to show: its
+      // task fails (and so the job) rather than leave a file without a picture of the fragment.
+      Out.RequirePictures = true;
       // A file made by this job goes if the job does not end well; a file that was there before is
       // the job's only once its task has replaced it.
       if (!QFileInfo::exists(V.CutFileName)) AddTempFile(V.CutFileName);

@@ -1022,6 +1022,8 @@ public:
   // One input frame further (or the end); false on error.
   virtual bool Step() = 0;
   bool Opened() const { return FOpened; }
+  // Whether something of the output's range was written: an encoder opens on the first frame of it.
+  virtual bool InRange() const { return FOpened; }
   // A stopped run's encoder, closed apart.
   void CloseCodecApart() { TStoppedCodecCloser::Instance().Close(std::move(FCodec)); }
 
@@ -1800,6 +1802,8 @@ public:
     return true;
   }
 
+  bool InRange() const override { return FInRange; }
+
   bool Step() override {
     if (FDone) return true;
     for (;;) {
@@ -1866,6 +1870,9 @@ private:
       FStarted = true;
     }
     FTime = std::max(FTime, std::max<int64_t>(0, FFSatAdd(us, dur)));
+    // What is read before the start (from the key frame at or before it) leads into the range; a
+    // packet that reaches past the start is of it.
+    if (FFSatAdd(us, std::max<int64_t>(dur, 1)) > 0) FInRange = true;
     return true;
   }
 
@@ -1875,6 +1882,7 @@ private:
   int64_t FOrigin = 0;    // microseconds of the input that become 0 of the output
   int64_t FOutStart = 0;  // the output's "-ss"
   bool FStarted = false;
+  bool FInRange = false;
 };
 
 // The subtitle stream number "-map 0:s:N" names among the file's subtitle streams: its index in the
@@ -2138,6 +2146,12 @@ bool TTaskRun::Run() {
   if (Audio && !Audio->Prime()) return false;
   if (Subtitle && !Subtitle->Prime()) return false;
   if (Ctx.Shared->StopRequested) return false;
+  const bool needPictures = task.Output.RequirePictures && Video;
+  const auto noPictures = [this] {
+    Ctx.Error = QStringLiteral("No picture of the input lies in the output's time range");
+    return false;
+  };
+  if (needPictures && !Video->Opened()) return noPictures();
   if ((!Video || !Video->Opened()) && (!Audio || !Audio->Opened()) && (!Subtitle || !Subtitle->Opened())) {
     Ctx.Error = QStringLiteral("The inputs gave nothing to encode");
     return false;
@@ -2185,6 +2199,7 @@ bool TTaskRun::Run() {
     Progress(false);
   }
   if (Ctx.Shared->StopRequested) return false;
+  if (needPictures && !Video->InRange()) return noPictures();
   if (OutAdapter) {
     if (!CallOutputAdapter(*this, [](TFrameOutputAdapter& a) {
           if (a.OnWriteClose) a.OnWriteClose(&a);

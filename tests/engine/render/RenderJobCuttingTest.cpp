@@ -1,8 +1,8 @@
 // The cutting tool's encode: the fragments' names, option texts and aspect, the codec choices it
 // shares with the project's video, real fragments re-encoded and copied from a 6 s source (their
 // streams, lengths, size and first pictures; the copies' packets against the ffmpeg tool's own copy),
-// and the faults of an output: refused, failing after the first fragment, already there, the source
-// itself, a stop.
+// a cut-off source, and the faults of an output: a locked folder or a full disk, failing after the
+// first fragment, already there, the source itself, a stop.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -24,6 +24,7 @@
 #include "foundation/MessageDialog.h"
 #include "platform/base/Format.h"
 #include "platform/media/FFDecoder.h"
+#include "support/ChildProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -79,6 +80,24 @@ struct TCutRun {
     return Result;
   }
 };
+
+// A job that ended failed with the tool's one message for it: the source-format message for a copy
+// (the tool's source-format button then stays off), else the creation-error message naming the chosen
+// file, with the encoder's error.
+void ExpectFailedWithItsMessage(const TCutRun& R, bool SourceFormat, const QString& Chosen) {
+  EXPECT_EQ(R.Dialog.Ends, 1);
+  EXPECT_EQ(R.Form.Verdict(), TRenderVerdict::rvFailed);
+  ASSERT_EQ(R.Messages.size(), 1);
+  if (SourceFormat) {
+    EXPECT_EQ(R.Messages[0], TxtMessageCannotSaveInSourceFormat + QStringLiteral("\r\n") +
+                                 TxtMessageConversionWillStopAfterSourceFormat);
+  } else {
+    EXPECT_TRUE(R.Messages[0].startsWith(Format(TxtConvertCreateError, {QLatin1Char('"') + Chosen + QLatin1Char('"')})))
+        << R.Messages[0].toStdString();
+    EXPECT_TRUE(R.Messages[0].contains(R.Form.MSG_Convert_Exception));
+  }
+  EXPECT_EQ(CuttingSourceFormatFailed(), SourceFormat);
+}
 
 // The re-encode the export pages give for a small H.264 + AAC MP4.
 TOldOutputOptions Mp4At(const QString& Size) {
@@ -240,13 +259,14 @@ TEST(RenderCutting, ReEncodedFragments) {
   const QString Source = MediaFixture(QStringLiteral("luma6s.mp4"));
   const QString Dir = MakeTestDir(QStringLiteral("cutting-encode"));
   TCutRun R;
-  R.Run(Source, kThree, Dir + QStringLiteral("Отпуск-Обрезка #XX.mp4"), Mp4At(QStringLiteral("128x96")));
+  // A name with blanks, quotes, "#XX" twice and Cyrillic.
+  R.Run(Source, kThree, Dir + QStringLiteral("Отпуск \"море\" #XX 'юг' #XX.mp4"), Mp4At(QStringLiteral("128x96")));
   ASSERT_EQ(R.Form.Verdict(), TRenderVerdict::rvSuccess) << R.Form.MSG_Convert_Exception.toStdString();
   EXPECT_TRUE(R.Messages.isEmpty());
   EXPECT_TRUE(R.Questions.isEmpty());
   EXPECT_EQ(R.Dialog.Video, 100);
   for (size_t i = 0; i < kThree.size(); ++i) {
-    const QString File = Dir + QStringLiteral("Отпуск-Обрезка 0%1.mp4").arg(i + 1);
+    const QString File = Dir + QStringLiteral("Отпуск \"море\"  'юг' 0%1.mp4").arg(i + 1);
     SCOPED_TRACE(File.toStdString());
     ASSERT_TRUE(QFileInfo::exists(File));
     const QJsonObject P = ProbeMedia(File);
@@ -309,72 +329,123 @@ TEST(RenderCutting, CopiedFragmentsAreTheToolsCopy) {
   }
 }
 
-// A source whose end is damaged (a Matroska file cut off after about half of it): a copy keeps what
-// could be read, a re-encode ends where the damage begins, and both jobs end well.
+// A source whose end is damaged (a Matroska file cut off after about half of it, so that it stops
+// before 3 s). A fragment that runs past the damage in part: a copy keeps what could be read, a
+// re-encode ends where the damage begins, and the job ends well. A fragment that begins past the
+// damage has nothing to show: the job fails with the tool's message for it, leaves no file of its
+// own (not even the fragments before it) and keeps a file of the user's it was to replace.
 TEST(RenderCutting, ATruncatedSourceEndsTheFragmentAtTheDamage) {
   TWatchdog Dog(300);
   const QString Whole = MediaFixture(QStringLiteral("luma6s.mkv"));
   ASSERT_FALSE(Whole.isEmpty());
-  const QString Dir = MakeTestDir(QStringLiteral("cutting-truncated"));
-  const QString Source = Dir + QStringLiteral("cut-off.mkv");
+  const QString Source = MakeTestDir(QStringLiteral("cutting-truncated")) + QStringLiteral("cut-off.mkv");
   ASSERT_TRUE(QFile::copy(Whole, Source));
   ASSERT_TRUE(QFile::resize(Source, QFileInfo(Whole).size() / 2));
-  for (const bool SourceFormat : {true, false}) {
-    SCOPED_TRACE(SourceFormat ? "copied" : "re-encoded");
-    TToolMode Mode(SourceFormat);
-    const QString Name = SourceFormat ? QStringLiteral("copy") : QStringLiteral("encode");
-    const QString Ext = SourceFormat ? QStringLiteral(".mkv") : QStringLiteral(".mp4");
-    const TOldOutputOptions OO = SourceFormat ? TOldOutputOptions() : Mp4At(QStringLiteral("128x96"));
-    {
-      TCutRun R;
-      R.Run(Source, {{1000, 5000}}, Dir + Name + QStringLiteral(".mp4"), OO);
-      ASSERT_EQ(R.Form.Verdict(), TRenderVerdict::rvSuccess) << R.Form.MSG_Convert_Exception.toStdString();
-      const QString File = Dir + Name + QStringLiteral(" 01") + Ext;
-      ASSERT_TRUE(QFileInfo::exists(File));
-      const QJsonObject P = ProbeMedia(File);
-      EXPECT_FALSE(StreamOf(P, QStringLiteral("video")).isEmpty());
-      const double Length = P.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
-      EXPECT_GT(Length, 0.5);
-      EXPECT_LT(Length, 3.0);
-      // Read from the mark on: a copy from the key frame at or before it.
-      const int32_t First = LumaFrameNumber(FirstPicture(File));
-      if (SourceFormat) {
-        EXPECT_LE(First, 25);
-        EXPECT_EQ(First % 25, 0);
-      } else {
-        EXPECT_NEAR(First, 25, 1);
+  struct TCase {
+    const char* What;
+    bool SourceFormat;
+    std::vector<std::pair<int64_t, int64_t>> Cuts;
+    bool Saved;
+    bool UsersSecondFile;  // "clip 02" is there and the user lets it be replaced
+  };
+  const TCase Cases[] = {
+      {"copied, in part past the damage", true, {{1000, 5000}}, true, false},
+      {"re-encoded, in part past the damage", false, {{1000, 5000}}, true, false},
+      {"copied, wholly past the damage", true, {{4000, 5500}}, false, false},
+      {"re-encoded, wholly past the damage", false, {{4000, 5500}}, false, false},
+      {"copied, a good fragment, then one past the damage over the user's file", true, {{0, 1000}, {3500, 5000}}, false, true},
+      {"re-encoded, a good fragment, then one past the damage over the user's file", false, {{0, 1000}, {3500, 5000}}, false,
+       true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TToolMode Mode(C.SourceFormat);
+    const QString Dir = MakeTestDir(QStringLiteral("cutting-truncated-out"));
+    const QString Ext = C.SourceFormat ? QStringLiteral(".mkv") : QStringLiteral(".mp4");
+    const QString UsersFile = Dir + QStringLiteral("clip 02") + Ext;
+    if (C.UsersSecondFile) {
+      ASSERT_TRUE(WriteTestFile(UsersFile, "the user's file"));
+    }
+    TCutRun R;
+    R.Run(Source, C.Cuts, Dir + QStringLiteral("clip.mp4"), C.SourceFormat ? TOldOutputOptions() : Mp4At(QStringLiteral("128x96")));
+    EXPECT_EQ(R.Questions.size(), C.UsersSecondFile ? 1 : 0);
+    if (!C.Saved) {
+      ExpectFailedWithItsMessage(R, C.SourceFormat, QStringLiteral("clip.mp4"));
+      // Nothing of the job stays, not even a part file; the user's file is as it was.
+      const QStringList Left = QDir(Dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+      EXPECT_EQ(Left, C.UsersSecondFile ? QStringList{QFileInfo(UsersFile).fileName()} : QStringList())
+          << Left.join(' ').toStdString();
+      if (C.UsersSecondFile) {
+        EXPECT_EQ(ReadTestFile(UsersFile), QByteArray("the user's file"));
       }
+      continue;
+    }
+    ASSERT_EQ(R.Form.Verdict(), TRenderVerdict::rvSuccess) << R.Form.MSG_Convert_Exception.toStdString();
+    EXPECT_TRUE(R.Messages.isEmpty());
+    const QString File = Dir + QStringLiteral("clip 01") + Ext;
+    ASSERT_TRUE(QFileInfo::exists(File));
+    const QJsonObject P = ProbeMedia(File);
+    EXPECT_FALSE(StreamOf(P, QStringLiteral("video")).isEmpty());
+    const double Length = P.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    EXPECT_GT(Length, 0.5);
+    EXPECT_LT(Length, 3.0);
+    // Read from the mark on: a copy from the key frame at or before it.
+    const int32_t First = LumaFrameNumber(FirstPicture(File));
+    if (C.SourceFormat) {
+      EXPECT_LE(First, 25);
+      EXPECT_EQ(First % 25, 0);
+    } else {
+      EXPECT_NEAR(First, 25, 1);
     }
   }
 }
 
-// A re-encode whose output cannot be written fails at once with the creation-error message: the
-// dialog ends (it no longer waits for a run that never starts) and no file stays.
-TEST(RenderCutting, ARefusedOutputEndsTheJob) {
-  TWatchdog Dog(120);
-  TToolMode Mode(false);
-  const QString Dir = MakeTestDir(QStringLiteral("cutting-refused"));
-  // A folder the job may not write into: read-only, or (where permissions do not hold, for root) a
-  // folder below a plain file.
-  QString Folder = Dir + QStringLiteral("locked/");
-  if (::geteuid() == 0) {
-    ASSERT_TRUE(WriteTestFile(Dir + QStringLiteral("plain"), "x"));
-    Folder = Dir + QStringLiteral("plain/");
-  } else {
-    ASSERT_TRUE(QDir().mkpath(Folder));
-    ASSERT_EQ(::chmod(QFile::encodeName(Folder).constData(), 0555), 0);
-  }
-  TCutRun R;
-  R.Run(MediaFixture(QStringLiteral("luma6s.mp4")), kThree, Folder + QStringLiteral("out.mp4"), Mp4At(QStringLiteral("128x96")));
-  EXPECT_EQ(R.Dialog.Ends, 1);
-  EXPECT_EQ(R.Form.Verdict(), TRenderVerdict::rvFailed);
-  ASSERT_EQ(R.Messages.size(), 1);
-  EXPECT_TRUE(R.Messages[0].startsWith(Format(TxtConvertCreateError, {QStringLiteral("\"out.mp4\"")}))) << R.Messages[0].toStdString();
-  EXPECT_TRUE(R.Messages[0].contains(R.Form.MSG_Convert_Exception));
-  EXPECT_FALSE(CuttingSourceFormatFailed());
-  if (::geteuid() != 0) {
-    EXPECT_TRUE(QDir(Folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    ::chmod(QFile::encodeName(Folder).constData(), 0755);
+// An output that cannot be written ends the job with its message, re-encoded or copied: a folder the
+// job may not write into (refused before any task starts: the dialog no longer waits for a run that
+// never begins) or a disk that fills up while the fragments are written. No file stays, not even a
+// part of one, whatever the name holds (blanks, quotes, "#XX" twice, Cyrillic).
+TEST(RenderCutting, AnUnwritableFolderOrAFullDiskEndsTheJob) {
+  TWatchdog Dog(300);
+  const QString Source = MediaFixture(QStringLiteral("luma6s.mp4"));
+  ASSERT_FALSE(Source.isEmpty());
+  const QString Name = QStringLiteral("Отпуск \"море\" #XX 'юг' #XX.mp4");
+  struct TCase {
+    const char* What;
+    bool SourceFormat;
+    bool FullDisk;
+  };
+  for (const TCase& C : {TCase{"re-encoded into a locked folder", false, false}, TCase{"copied into a locked folder", true, false},
+                         TCase{"re-encoded onto a full disk", false, true}, TCase{"copied onto a full disk", true, true}}) {
+    SCOPED_TRACE(C.What);
+    TToolMode Mode(C.SourceFormat);
+    const QString Dir = MakeTestDir(QStringLiteral("cutting-unwritable"));
+    // A folder the job may not write into: read-only, or (where permissions do not hold, for root) a
+    // folder below a plain file.
+    QString Folder = Dir;
+    if (!C.FullDisk && ::geteuid() == 0) {
+      ASSERT_TRUE(WriteTestFile(Dir + QStringLiteral("plain"), "x"));
+      Folder = Dir + QStringLiteral("plain/");
+    } else if (!C.FullDisk) {
+      Folder = Dir + QStringLiteral("locked/");
+      ASSERT_TRUE(QDir().mkpath(Folder));
+      ASSERT_EQ(::chmod(QFile::encodeName(Folder).constData(), 0555), 0);
+    }
+    TCutRun R;
+    const auto Save = [&] {
+      R.Run(Source, kThree, Folder + Name, C.SourceFormat ? TOldOutputOptions() : Mp4At(QStringLiteral("128x96")));
+      return 0;
+    };
+    if (C.FullDisk) {
+      EXPECT_EQ(RunWithFileSizeLimit(4000, Save), 0);
+    } else {
+      Save();
+    }
+    ExpectFailedWithItsMessage(R, C.SourceFormat, Name);
+    if (C.FullDisk || ::geteuid() != 0) {
+      const QStringList Left = QDir(Folder).entryList(QDir::Files | QDir::Hidden);
+      EXPECT_TRUE(Left.isEmpty()) << Left.join(' ').toStdString();
+    }
+    if (!C.FullDisk && ::geteuid() != 0) ::chmod(QFile::encodeName(Folder).constData(), 0755);
   }
 }
 
@@ -387,11 +458,7 @@ TEST(RenderCutting, ACopyFailingAfterTheFirstFragmentFailsTheJob) {
   ASSERT_TRUE(QDir().mkpath(Dir + QStringLiteral("clip 02.mp4")));
   TCutRun R;
   R.Run(MediaFixture(QStringLiteral("luma6s.mp4")), kThree, Dir + QStringLiteral("clip.mp4"));
-  EXPECT_EQ(R.Dialog.Ends, 1);
-  EXPECT_EQ(R.Form.Verdict(), TRenderVerdict::rvFailed);
-  EXPECT_EQ(R.Messages, QStringList{TxtMessageCannotSaveInSourceFormat + QStringLiteral("\r\n") +
-                                    TxtMessageConversionWillStopAfterSourceFormat});
-  EXPECT_TRUE(CuttingSourceFormatFailed());
+  ExpectFailedWithItsMessage(R, true, QStringLiteral("clip.mp4"));
   EXPECT_FALSE(QFileInfo::exists(Dir + QStringLiteral("clip 01.mp4")));
   EXPECT_FALSE(QFileInfo::exists(Dir + QStringLiteral("clip 03.mp4")));
   EXPECT_TRUE(QFileInfo(Dir + QStringLiteral("clip 02.mp4")).isDir());
