@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -278,6 +279,23 @@ QString MediaFixture(const QString& name) {
     const QString source = MediaFixture(QStringLiteral("luma6s.mp4"));
     if (source.isEmpty()) return QString();
     return MakeMediaFile(name, QStringList{"-i", source, "-c", "copy"});
+  }
+  // luma6s.mkv cut off after half of its bytes, beside it: a download or a copy that stopped.
+  if (name == QLatin1String("luma6s-cut.mkv")) {
+    const QString source = MediaFixture(QStringLiteral("luma6s.mkv"));
+    if (source.isEmpty()) return QString();
+    const QString path = QFileInfo(source).absolutePath() + QLatin1Char('/') + name;
+    if (QFileInfo::exists(path)) return path;
+    const QString partial = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial) || !QFile::resize(partial, QFileInfo(source).size() / 2) ||
+        (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0 &&
+         !QFileInfo::exists(path))) {
+      QFile::remove(partial);
+      ADD_FAILURE() << "cannot make " << path.toStdString();
+      return QString();
+    }
+    return path;
   }
   if (name == QLatin1String("audio.m4a"))
     return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", kSine, "-c:a", "aac"});

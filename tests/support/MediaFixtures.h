@@ -26,6 +26,8 @@ QString MakeMediaFile(const QString& fileName, const QStringList& args);
 //   "red.mp4"      a red picture, 0.4 s
 //   "luma6s.mp4"   160x120 H.264 (GOP 25, lossless) + AAC, 6 s at 25 frames/s; frame N has luma 16 + N
 //   "luma6s.mkv"   the same streams in Matroska
+//   "luma6s-cut.mkv" luma6s.mkv cut off after half of its bytes: it reads to before 3 s, its
+//                  header still says 6 s
 // MPEG-TS with two B-frames between references, 160x120, 4 s (100 frames) of moving pictures:
 //   "mpeg2-gop12.ts"  MPEG-2, open groups of 12
 //   "h264-gop12.ts"   H.264, groups of 12

@@ -388,8 +388,11 @@ public:
   // Makes the export dialog of a save (the common preparation) and stores it in ExportDialog.
   TFormCreateVideo* PrepareExportDialog();
   void AdaptExportDialogLook(TFormCreateVideo* Dialog);
-  // Runs the export dialog modally with the tool hidden; its modal result (0 after an exception).
+  // Runs the export dialog modally with the tool hidden, then frees it; its modal result (0 after an
+  // exception).
   int32_t RunExportDialog(TFormCreateVideo* Dialog);
+  // Frees the export dialog of a save, if one is left, and forgets it.
+  void DropExportDialog();
   // The save dialog of a save in the source format: the chosen name, "" when cancelled (tests answer
   // it).
   std::function<QString(const QString& Proposed, const QString& Filter, const QString& Title)> AskSourceFormatFile;

@@ -101,10 +101,14 @@ int32_t TFormCuttingVideo::RunExportDialog(TFormCreateVideo* D) {
   } catch (...) {
     Result = 0;
   }
-  delete D;
+  DropExportDialog();
+  return Result;
+}
+
+void TFormCuttingVideo::DropExportDialog() {
+  delete ExportDialog.data();
   ExportDialog = nullptr;
   FormCreateVideo = nullptr;
-  return Result;
 }
 
 void TFormCuttingVideo::ButtonOtherFormatsClick() {
@@ -115,6 +119,8 @@ void TFormCuttingVideo::ButtonOtherFormatsClick() {
     ShowPagePresets(0, true);
     Result = RunExportDialog(D);
   } catch (...) {
+    // What went wrong before the dialog ran leaves no dialog behind.
+    DropExportDialog();
     Result = 0;
   }
   if (Result == QDialog::Accepted) {
@@ -151,11 +157,10 @@ void TFormCuttingVideo::ButtonSourceFormatClick() {
       Result = RunExportDialog(D);
     } else {
       // Nothing is encoded.
-      delete D;
-      ExportDialog = nullptr;
-      FormCreateVideo = nullptr;
+      DropExportDialog();
     }
   } catch (...) {
+    DropExportDialog();
     Result = 0;
   }
   ButtonSourceFormatTag = 0;

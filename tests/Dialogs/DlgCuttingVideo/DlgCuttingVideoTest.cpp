@@ -2,7 +2,7 @@
 // refuses), the drag and the drop, the aspect-ratio menu and the still's caption, the hint and the
 // placement, the usage event, the player's edges and the volume pop-up, and the save page: the
 // proposal, the source-format test, the quality page it fills and the source-format button after a
-// failed save.
+// failed save, and an exception while a save is prepared.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <stdexcept>
 
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
@@ -520,4 +521,25 @@ TEST(DlgCuttingVideo, AFailedSourceFormatSaveIsForgottenWithTheSource) {
   EXPECT_FALSE(IsCuttingSourceFormat());
   EXPECT_TRUE(F.isVisible());
   EXPECT_EQ(F.CutArray.size(), 1u);
+}
+
+// An exception while a save is prepared leaves the click's handler with the tool back as after a
+// cancelled save: shown with its fragments, out of the source-format mode, its export dialog gone.
+TEST(DlgCuttingVideo, AnExceptionWhileASaveIsPreparedBringsTheToolBack) {
+  TWatchdog Dog(120);
+  TTool T;
+  TFormCuttingVideo& F = T.Form;
+  T.Open(MediaFixture(QStringLiteral("luma6s.mp4")));
+  F.ButtonNextClick();
+  ASSERT_EQ(F.ActivePage(), TFormCuttingVideo::pageCreate);
+  F.AskSourceFormatFile = [](const QString&, const QString&, const QString&) -> QString {
+    throw std::runtime_error("the save dialog failed");
+  };
+  F.ButtonSourceFormatClick();
+  EXPECT_EQ(FormCreateVideo, nullptr);
+  EXPECT_TRUE(F.isVisible());
+  EXPECT_EQ(F.CutArray.size(), 1u);
+  EXPECT_FALSE(IsCuttingSourceFormat());
+  EXPECT_TRUE(IsCuttingVideoOpen());
+  EXPECT_TRUE(F.ButtonSourceFormat->isEnabled());
 }

@@ -336,11 +336,8 @@ TEST(RenderCutting, CopiedFragmentsAreTheToolsCopy) {
 // own (not even the fragments before it) and keeps a file of the user's it was to replace.
 TEST(RenderCutting, ATruncatedSourceEndsTheFragmentAtTheDamage) {
   TWatchdog Dog(300);
-  const QString Whole = MediaFixture(QStringLiteral("luma6s.mkv"));
-  ASSERT_FALSE(Whole.isEmpty());
-  const QString Source = MakeTestDir(QStringLiteral("cutting-truncated")) + QStringLiteral("cut-off.mkv");
-  ASSERT_TRUE(QFile::copy(Whole, Source));
-  ASSERT_TRUE(QFile::resize(Source, QFileInfo(Whole).size() / 2));
+  const QString Source = MediaFixture(QStringLiteral("luma6s-cut.mkv"));
+  ASSERT_FALSE(Source.isEmpty());
   struct TCase {
     const char* What;
     bool SourceFormat;

@@ -333,11 +333,9 @@ TEST(FFEncoder, StreamCopyOfASoundThatStopsEarly) {
 // sound alone is written.
 TEST(FFEncoder, AnOutputThatRequiresPicturesFailsWithoutOne) {
   const QString luma = MediaFixture(QStringLiteral("luma6s.mkv"));
-  ASSERT_FALSE(luma.isEmpty());
+  const QString cutOff = MediaFixture(QStringLiteral("luma6s-cut.mkv"));  // stops before 3 s
+  ASSERT_FALSE(luma.isEmpty() || cutOff.isEmpty());
   const QString dir = MakeTestDir(QStringLiteral("require-pictures"));
-  const QString cutOff = dir + QStringLiteral("cut-off.mkv");
-  ASSERT_TRUE(QFile::copy(luma, cutOff));
-  ASSERT_TRUE(QFile::resize(cutOff, QFileInfo(luma).size() / 2));  // stops before 3 s
   const QString shortPictures = MakeMediaFile(
       QStringLiteral("short-pictures.mkv"),
       {"-t", "1", "-i", luma, "-f", "lavfi", "-i", "sine=f=440:d=6", "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac"});

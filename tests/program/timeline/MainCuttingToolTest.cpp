@@ -1,12 +1,13 @@
 // The cutting tool in the editor, driven as a user drives it: Tools → "Нарезка видео" and the start
 // window's card open it; a video chosen in its file dialog, three fragments marked in the time fields,
 // saved in the source format and at a format preset through the export dialog; the fragment files
-// probed, the tool closed and its usage event sent; a cancelled save keeps the fragments.
+// probed, the tool closed and its usage event sent; a cancelled or a failed save keeps the fragments.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCommandLinkButton>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
@@ -75,6 +77,16 @@ void ChooseAndMark(TFormCuttingVideo* T, const QString& Clip) {
     EXPECT_EQ(T->CutArray[i].CutBegin, Want[i].first) << i;
     EXPECT_EQ(T->CutArray[i].CutEnd, Want[i].second) << i;
   }
+}
+
+// The tool opened by Tools → "Нарезка видео" and driven by Drive while it shows.
+int RunFromTheMenu(TMainForm& W, const std::function<void(TFormCuttingVideo*)>& Drive) {
+  return WithModal<TFormCuttingVideo, int>(
+      [&] {
+        W.MI_CuttingClick(nullptr);
+        return 0;
+      },
+      Drive);
 }
 
 // The fragment files of a save: three, each holding picture and sound of its length.
@@ -177,35 +189,69 @@ TEST_F(MainCuttingTool, AFormatPresetAndACancelledSave) {
     D->FrameQuality->EditFrameSize->setText(QStringLiteral("128x96"));
     D->FrameQuality->SetFrameSize(D->FrameQuality->EditFrameSize);
   };
-  const int Result = WithModal<TFormCuttingVideo, int>(
-      [&] {
-        W->MI_CuttingClick(nullptr);
-        return 0;
-      },
-      [&](TFormCuttingVideo* T) {
-        ChooseAndMark(T, Clip);
-        T->ButtonNextClick();
-        // A save cancelled in the export dialog brings the tool back as it was.
-        TExportScript Cancel;
-        Cancel.Choose = [](TFormCreateVideo* D) { QTimer::singleShot(0, D, [D] { D->SpeedButtonExitClick(); }); };
-        Cancel.Run([&] { T->ButtonOtherFormatsClick(); });
-        EXPECT_TRUE(T->isVisible());
-        EXPECT_EQ(T->ActivePage(), TFormCuttingVideo::pageCreate);
-        EXPECT_EQ(T->CutArray.size(), 3u);
-        EXPECT_FALSE(QFileInfo::exists(Dir + QStringLiteral("clip 01.mp4")));
-        // The save at a format preset.
-        TExportScript S;
-        S.Target = Dir + QStringLiteral("clip");
-        S.Choose = ChooseMp4;
-        S.Run([&] { T->ButtonOtherFormatsClick(); });
-        EXPECT_TRUE(S.SawRun);
-        EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
-      });
+  const int Result = RunFromTheMenu(*W, [&](TFormCuttingVideo* T) {
+    ChooseAndMark(T, Clip);
+    T->ButtonNextClick();
+    // A save cancelled in the export dialog brings the tool back as it was.
+    TExportScript Cancel;
+    Cancel.Choose = [](TFormCreateVideo* D) { QTimer::singleShot(0, D, [D] { D->SpeedButtonExitClick(); }); };
+    Cancel.Run([&] { T->ButtonOtherFormatsClick(); });
+    EXPECT_TRUE(T->isVisible());
+    EXPECT_EQ(T->ActivePage(), TFormCuttingVideo::pageCreate);
+    EXPECT_EQ(T->CutArray.size(), 3u);
+    EXPECT_FALSE(QFileInfo::exists(Dir + QStringLiteral("clip 01.mp4")));
+    // The save at a format preset.
+    TExportScript S;
+    S.Target = Dir + QStringLiteral("clip");
+    S.Choose = ChooseMp4;
+    S.Run([&] { T->ButtonOtherFormatsClick(); });
+    EXPECT_TRUE(S.SawRun);
+    EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
+  });
   EXPECT_EQ(Result, 0);
   EXPECT_EQ(FormCuttingVideo, nullptr);
   CheckFragments(Dir + QStringLiteral("clip"), QStringLiteral(".mp4"), QStringLiteral("h264"), 128);
   TTrackingAPI::FinalSDK();
   EXPECT_EQ(SentUsageEvents(Server, {QStringLiteral("FnSplitVideo")}), QStringList{QStringLiteral("FnSplitVideo|Convert|")});
+}
+
+// A save that fails brings the tool back as the user left it: a source cut off before 3 s, whose third
+// fragment (4 s to the end) has nothing to copy. The save ends with its message and leaves no file;
+// the tool shows its three fragments again, the copy in the source format off for this source.
+TEST_F(MainCuttingTool, AFailedSaveBringsTheToolBackWithItsFragments) {
+  TWatchdog Watchdog(300);
+  const QString Clip = MediaFixture(QStringLiteral("luma6s-cut.mkv"));
+  const QString Dir = MakeTestDir(QStringLiteral("cutting-editor-failed"));
+  auto W = ShownMainWindow();
+  TExportScript S;
+  S.Target = Dir + QStringLiteral("clip.mkv");
+  std::vector<std::pair<int64_t, int64_t>> Marked;
+  const int Result = RunFromTheMenu(*W, [&](TFormCuttingVideo* T) {
+    ChooseAndMark(T, Clip);
+    for (const TCutRec& C : T->CutArray) Marked.emplace_back(C.CutBegin, C.CutEnd);
+    T->ButtonNextClick();
+    ASSERT_TRUE(T->ButtonSourceFormat->isEnabled());
+    S.Run([&] { QTest::mouseClick(T->ButtonSourceFormat, Qt::LeftButton); });
+    EXPECT_TRUE(T->isVisible());
+    EXPECT_EQ(T->ActivePage(), TFormCuttingVideo::pageCreate);
+    std::vector<std::pair<int64_t, int64_t>> Kept;
+    for (const TCutRec& C : T->CutArray) Kept.emplace_back(C.CutBegin, C.CutEnd);
+    EXPECT_EQ(Kept, Marked);
+    EXPECT_FALSE(T->ButtonSourceFormat->isEnabled());
+    EXPECT_TRUE(T->ButtonOtherFormats->isEnabled());
+    EXPECT_FALSE(IsCuttingSourceFormat());
+    T->ButtonClose->click();
+  });
+  EXPECT_EQ(Result, 0);
+  // The box shows the message's two lines.
+  EXPECT_EQ(S.Messages, QStringList{TxtMessageCannotSaveInSourceFormat + QLatin1Char('\n') +
+                                    TxtMessageConversionWillStopAfterSourceFormat});
+  EXPECT_TRUE(QDir(Dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_EQ(FormCuttingVideo, nullptr);
+  EXPECT_FALSE(IsCuttingVideoOpen());
+  EXPECT_TRUE(W->isEnabled());
+  TTrackingAPI::FinalSDK();
+  EXPECT_EQ(SentUsageEvents(Server, {QStringLiteral("FnSplitVideo")}), QStringList{QStringLiteral("FnSplitVideo|Cancel|")});
 }
 
 // The start window's card opens the tool with the start panel out of sight; closing it brings the
