@@ -12,6 +12,9 @@
 // Re-encode: our encode at a format preset's settings (libx264 with the preset file, its bit rate,
 // AAC) against the tool with the same preset file, bit rate and AAC (ToolVideoEncoderArgs), the same
 // parallelism; goal ours <= 1.0 x the tool; the SSIM of each pair is printed.
+//
+// TM_CUTTING_BENCH_SHORT=1 runs the same on a 12 s 320 x 180 source with fragments a tenth as long:
+// a check that every step of the benchmark works, whose figures say nothing.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -38,14 +41,27 @@
 
 namespace cutting_bench {
 
-// The four fragments (seconds): one, one overlapping it, two more.
-const std::vector<std::pair<int64_t, int64_t>> kFragments{{10000, 40000}, {35000, 60000}, {70000, 95000}, {100000, 120000}};
+// The short check's run (the child sees it as the parent does).
+bool ShortRun() { return qEnvironmentVariableIntValue("TM_CUTTING_BENCH_SHORT") == 1; }
+
+// The four fragments (milliseconds): one, one overlapping it, two more; a tenth of them in the short
+// check.
+std::vector<std::pair<int64_t, int64_t>> Fragments() {
+  std::vector<std::pair<int64_t, int64_t>> F{{10000, 40000}, {35000, 60000}, {70000, 95000}, {100000, 120000}};
+  if (ShortRun())
+    for (auto& [B, E] : F) B /= 10, E /= 10;
+  return F;
+}
+
+TPoint SourceSize() { return ShortRun() ? TPoint(320, 180) : TPoint(1920, 1080); }
 
 QString CuttingSource() {
-  return MakeBenchFile(QStringLiteral("cutting-2min.mp4"),
-                       {"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=120", "-f", "lavfi", "-i",
-                        "sine=f=440:d=120", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g",
-                        "50", "-keyint_min", "50", "-sc_threshold", "0", "-c:a", "aac", "-shortest"});
+  const TPoint Size = SourceSize();
+  const QString Seconds = ShortRun() ? QStringLiteral("12") : QStringLiteral("120");
+  return MakeBenchFile(ShortRun() ? QStringLiteral("cutting-12s.mp4") : QStringLiteral("cutting-2min.mp4"),
+                       {"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=%1x%2:r=25:d=").arg(Size.X).arg(Size.Y) + Seconds,
+                        "-f", "lavfi", "-i", "sine=f=440:d=" + Seconds, "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
+                        "yuv420p", "-g", "50", "-keyint_min", "50", "-sc_threshold", "0", "-c:a", "aac", "-shortest"});
 }
 
 // The re-encode of a format preset: H.264 with the default x264 preset file at 8 Mbit/s, AAC.
@@ -55,7 +71,7 @@ TOldOutputOptions PresetOptions() {
   O.FileExt = QStringLiteral(".mp4");
   O.VideoCodec = QStringLiteral("libx264");
   O.VideoPreset = QStringLiteral("libx264-default.ffpreset");
-  O.FrameSize = QStringLiteral("1920x1080");
+  O.FrameSize = QStringLiteral("%1x%2").arg(SourceSize().X).arg(SourceSize().Y);
   O.FrameRate = QStringLiteral("25");
   O.VideoBitrate = 8000000;
   O.AudioCodec = QStringLiteral("aac");
@@ -105,8 +121,8 @@ QJsonObject CutAsTheTool(bool Copy, const QString& Source, const QString& Out) {
   J.FrameRate = QStringLiteral("25");
   J.EndFileName = Out;
   J.Source.FileName = Source;
-  J.Source.Size = TPoint(1920, 1080);
-  J.Cuts = kFragments;
+  J.Source.Size = SourceSize();
+  J.Cuts = Fragments();
   const double Cpu0 = ProcessCpuSeconds();
   QElapsedTimer Clock;
   Clock.start();
@@ -249,6 +265,7 @@ void CuttingBench(benchmark::State& State) {
   QDir().mkpath(Folder);
   const QString Ours = Folder + QStringLiteral("ours.mp4");
   for (auto _ : State) {
+    const auto Cuts = Fragments();
     std::vector<TSide> O, T;
     for (int r = 0; r < Runs; ++r) {
       O.push_back(RunOurs(Copy, Source, Ours));
@@ -257,9 +274,9 @@ void CuttingBench(benchmark::State& State) {
         return;
       }
       std::vector<QStringList> Jobs;
-      for (size_t i = 0; i < kFragments.size(); ++i) {
-        QStringList A{"-ss", Seconds(kFragments[i].first), "-i", Source, "-t",
-                      Seconds(kFragments[i].second - kFragments[i].first)};
+      for (size_t i = 0; i < Cuts.size(); ++i) {
+        QStringList A{"-ss", Seconds(Cuts[i].first), "-i", Source, "-t",
+                      Seconds(Cuts[i].second - Cuts[i].first)};
         if (Copy)
           A << "-c" << "copy" << "-sn";
         else
@@ -284,7 +301,7 @@ void CuttingBench(benchmark::State& State) {
     State.counters["goal_ratio"] = Goal;
     State.counters["meets_goal"] = TW > 0 && OW / TW <= Goal ? 1 : 0;
     bool Exact = true;
-    for (size_t i = 0; i < kFragments.size(); ++i) {
+    for (size_t i = 0; i < Cuts.size(); ++i) {
       const QString A = Folder + QStringLiteral("ours 0%1.mp4").arg(i + 1), B = Folder + QStringLiteral("tool 0%1.mp4").arg(i + 1);
       if (Copy) {
         Exact = Exact && !PacketHashesOf(A).isEmpty() && PacketHashesOf(A) == PacketHashesOf(B);
