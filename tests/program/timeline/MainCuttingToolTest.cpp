@@ -113,7 +113,14 @@ void CheckFragments(const QString& Base, const QString& Ext, const QString& Vide
   }
 }
 
-class MainCuttingTool : public TTrackingServerTest {};
+class MainCuttingTool : public TTrackingServerTest {
+protected:
+  // The "FnSplitVideo" usage events the tool sent, once the tracking client has handed them on.
+  QStringList SplitVideoEvents() {
+    TTrackingAPI::FinalSDK();
+    return SentUsageEvents(Server, {QStringLiteral("FnSplitVideo")});
+  }
+};
 
 }  // namespace main_cutting_tool_test
 
@@ -157,8 +164,7 @@ TEST_F(MainCuttingTool, TheMenuOpensTheToolThatSavesInTheSourceFormat) {
   EXPECT_FALSE(IsCuttingVideoOpen());
   EXPECT_TRUE(W->isEnabled());
   CheckFragments(Dir + QStringLiteral("Отпуск-Обрезка"), QStringLiteral(".mp4"), QStringLiteral("h264"), 160);
-  TTrackingAPI::FinalSDK();
-  EXPECT_EQ(SentUsageEvents(Server, {QStringLiteral("FnSplitVideo")}), QStringList{QStringLiteral("FnSplitVideo|SplitOnly|")});
+  EXPECT_EQ(SplitVideoEvents(), QStringList{QStringLiteral("FnSplitVideo|SplitOnly|")});
 }
 
 TEST_F(MainCuttingTool, AFormatPresetAndACancelledSave) {
@@ -211,8 +217,7 @@ TEST_F(MainCuttingTool, AFormatPresetAndACancelledSave) {
   EXPECT_EQ(Result, 0);
   EXPECT_EQ(FormCuttingVideo, nullptr);
   CheckFragments(Dir + QStringLiteral("clip"), QStringLiteral(".mp4"), QStringLiteral("h264"), 128);
-  TTrackingAPI::FinalSDK();
-  EXPECT_EQ(SentUsageEvents(Server, {QStringLiteral("FnSplitVideo")}), QStringList{QStringLiteral("FnSplitVideo|Convert|")});
+  EXPECT_EQ(SplitVideoEvents(), QStringList{QStringLiteral("FnSplitVideo|Convert|")});
 }
 
 // A save that fails brings the tool back as the user left it: a source cut off before 3 s, whose third
@@ -220,11 +225,11 @@ TEST_F(MainCuttingTool, AFormatPresetAndACancelledSave) {
 // the tool shows its three fragments again, the copy in the source format off for this source.
 TEST_F(MainCuttingTool, AFailedSaveBringsTheToolBackWithItsFragments) {
   TWatchdog Watchdog(300);
-  const QString Clip = MediaFixture(QStringLiteral("luma6s-cut.mkv"));
-  const QString Dir = MakeTestDir(QStringLiteral("cutting-editor-failed"));
   auto W = ShownMainWindow();
   TExportScript S;
-  S.Target = Dir + QStringLiteral("clip.mkv");
+  S.Target = MakeTestDir(QStringLiteral("cutting-editor-failed")) + QStringLiteral("clip.mkv");
+  const QString Dir = QFileInfo(S.Target).path();
+  const QString Clip = MediaFixture(QStringLiteral("luma6s-cut.mkv"));
   std::vector<std::pair<int64_t, int64_t>> Marked;
   const int Result = RunFromTheMenu(*W, [&](TFormCuttingVideo* T) {
     ChooseAndMark(T, Clip);
@@ -250,8 +255,7 @@ TEST_F(MainCuttingTool, AFailedSaveBringsTheToolBackWithItsFragments) {
   EXPECT_EQ(FormCuttingVideo, nullptr);
   EXPECT_FALSE(IsCuttingVideoOpen());
   EXPECT_TRUE(W->isEnabled());
-  TTrackingAPI::FinalSDK();
-  EXPECT_EQ(SentUsageEvents(Server, {QStringLiteral("FnSplitVideo")}), QStringList{QStringLiteral("FnSplitVideo|Cancel|")});
+  EXPECT_EQ(SplitVideoEvents(), QStringList{QStringLiteral("FnSplitVideo|Cancel|")});
 }
 
 // The start window's card opens the tool with the start panel out of sight; closing it brings the
@@ -281,6 +285,5 @@ TEST_F(MainCuttingTool, TheStartCardOpensTheTool) {
   EXPECT_TRUE(W->isEnabled());
   ProgramEnd();
   ProgramClosing = false;
-  TTrackingAPI::FinalSDK();
-  EXPECT_EQ(SentUsageEvents(Server, {QStringLiteral("FnSplitVideo")}), QStringList{QStringLiteral("FnSplitVideo|Cancel|")});
+  EXPECT_EQ(SplitVideoEvents(), QStringList{QStringLiteral("FnSplitVideo|Cancel|")});
 }
