@@ -395,10 +395,10 @@ void TTimePosbar::ThumbDragScroll(int32_t S) {
 
 void TTimePosbar::MarkerDragScroll(int32_t S) {
   TTimePosbarBlock& b = *FTimePosbarBlock;
-  if (b.MovingMode == mmNone) return;
+  if (b.MovingMode == TTimePosbarMovingMode::mmNone) return;
   const TPoint p = b.MovingPos;
   TPoint q = p;
-  if (b.MovingMode == mmMarker) q = ScreenToClient(TPoint(QCursor::pos().x(), QCursor::pos().y()));
+  if (b.MovingMode == TTimePosbarMovingMode::mmMarker) q = ScreenToClient(TPoint(QCursor::pos().x(), QCursor::pos().y()));
   const int64_t w = width();
   if (p.Y < 0 || p.Y > height()) return;
   if (p.X >= 0 && q.X < w - 48) return;
@@ -428,7 +428,7 @@ void TTimePosbar::TimerHelperTimer() {
   switch (FTimerHelperTag) {
     case 1:
       MarkerDragScroll(S);
-      if (FTimePosbarBlock->MovingMode != mmNone) rearm();
+      if (FTimePosbarBlock->MovingMode != TTimePosbarMovingMode::mmNone) rearm();
       break;
     case 2:
       FScrollBar->SetPosition(Sat32(int64_t(FScrollBar->Position()) - 3 * int64_t(S)));

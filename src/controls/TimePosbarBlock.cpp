@@ -675,24 +675,24 @@ void TTimePosbarLayerMarkers::MouseMove(TShiftState Shift, int32_t X, int32_t Y)
   TTimePosbar* control = FParent->Parent();
   const TPoint S = control ? control->ClientToScreen(TPoint(X, Y)) : TPoint(X, Y);
   if (FParent->IsMouseDown() && (Shift & ssLeft)) {
-    const bool pressHit = FLastHitTestInfo.IsMarker || FParent->MovingMode == mmMarkerFromComponent;
-    const bool farEnough = std::abs(int64_t(S.X) - FLastMouseDown.X) >= 4 || FParent->MovingMode != mmNone;
+    const bool pressHit = FLastHitTestInfo.IsMarker || FParent->MovingMode == TTimePosbarMovingMode::mmMarkerFromComponent;
+    const bool farEnough = std::abs(int64_t(S.X) - FLastMouseDown.X) >= 4 || FParent->MovingMode != TTimePosbarMovingMode::mmNone;
     const bool leftButton = !control || control->MouseButton == mbLeft;
     if (!(pressHit && farEnough && leftButton)) {
       FLastMouseMove = S;
       return;
     }
-    if (FSelectIndex < 0 && FParent->MovingMode == mmMarkerFromComponent && FMovingMarkerIndex >= 0 &&
+    if (FSelectIndex < 0 && FParent->MovingMode == TTimePosbarMovingMode::mmMarkerFromComponent && FMovingMarkerIndex >= 0 &&
         ValidIndex(FMovingMarkerIndex))
       FSelectIndex = FMovingMarkerIndex;
     // The selection must still name a marker that is in the visible list.
     if (VisibleMarkers.empty() || !ValidIndex(FSelectIndex) || FSelectIndex < VisibleMarkers.front().Index ||
         FSelectIndex > VisibleMarkers.back().Index)
       return;
-    if (FParent->MovingMode == mmNone) {
+    if (FParent->MovingMode == TTimePosbarMovingMode::mmNone) {
       FMovingMarkerIndex = FSelectIndex;
       FOldMovingTime = FMarkers[size_t(FSelectIndex)].Time;
-      FParent->SetIsMoving(this, mmMarkerFromComponent);
+      FParent->SetIsMoving(this, TTimePosbarMovingMode::mmMarkerFromComponent);
       // A handler of OnBeforeMoveMarker may have changed the markers.
       if (!ValidIndex(FMovingMarkerIndex)) return;
     }
@@ -747,7 +747,7 @@ void TTimePosbarLayerMarkers::MouseMove(TShiftState Shift, int32_t X, int32_t Y)
 void TTimePosbarLayerMarkers::MouseUp(TMouseButton, TShiftState, int32_t, int32_t) {
   FMDown = false;
   TTimePosbar* control = FParent->Parent();
-  if (FLastHitTestInfo.IsMarker && FParent->MovingMode != mmNone) {
+  if (FLastHitTestInfo.IsMarker && FParent->MovingMode != TTimePosbarMovingMode::mmNone) {
     if (FMovingMarkerIndex >= 0) {
       // The final time is the selected marker's, or the moving marker's own when the selection no
       // longer names a marker.
@@ -759,7 +759,7 @@ void TTimePosbarLayerMarkers::MouseUp(TMouseButton, TShiftState, int32_t, int32_
     FParent->ResizeControl();
   }
   FMovingMarkerIndex = -1;
-  FParent->SetIsMoving(this, mmNone);
+  FParent->SetIsMoving(this, TTimePosbarMovingMode::mmNone);
   FLastHitTestInfo.MarkerIndex = -1;
 }
 
@@ -871,7 +871,7 @@ void TTimePosbarBlock::SetMarkerNumberVisible(bool Value) {
 
 void TTimePosbarBlock::SetIsMoving(TTimePosbarLayer*, TTimePosbarMovingMode Mode) {
   if (Mode == MovingMode) return;
-  const bool ending = MovingMode == mmMarkerFromComponent && Mode != mmMarkerFromComponent;
+  const bool ending = MovingMode == TTimePosbarMovingMode::mmMarkerFromComponent && Mode != TTimePosbarMovingMode::mmMarkerFromComponent;
   MovingMode = Mode;
   if (!ending && FParent && FParent->OnBeforeMoveMarker) FParent->OnBeforeMoveMarker(FParent);
 }

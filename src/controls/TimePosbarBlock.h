@@ -32,7 +32,8 @@ class TTimePosbarBlock;
 
 // Whether a marker is being moved: mmMarkerFromComponent by a drag inside the bar, mmMarker by a
 // host that drives the move from outside (the auto-scroll then follows the live pointer).
-enum TTimePosbarMovingMode : uint8_t { mmNone, mmMarker, mmMarkerFromComponent };
+// Scoped: the timeline's moving modes have an mmNone of their own, and a window may use both.
+enum class TTimePosbarMovingMode : uint8_t { mmNone, mmMarker, mmMarkerFromComponent };
 
 // One marker: its time in ms; whether the ruler segment from it to the next marker is active;
 // whether it is drawn in the pressed look.
@@ -357,7 +358,7 @@ public:
   TTimePosbarLayerScroll* LayerScroll;
   TTimePosbarLayerMarkers* LayerMarkers;
   TPoint MovingPos;
-  TTimePosbarMovingMode MovingMode = mmNone;
+  TTimePosbarMovingMode MovingMode = TTimePosbarMovingMode::mmNone;
   // One video frame in microseconds; 0: markers are not snapped to frames.
   int64_t VideoFrameDuration = 0;
 

@@ -332,6 +332,7 @@ const QString TxtConvertCannotCreateExportFolder = QStringLiteral("Не удал
 const QString TxtConvertExportFinishedOpenFolder = QStringLiteral("Экспорт проекта успешно завершен. Вы хотите открыть папку для просмотра?");
 const QString TxtConvertExportFilesNotCopied = QStringLiteral("Не удалось скопировать файлы:\r\n%s\r\nЭкспорт проекта выполнен не полностью.");
 const QString TxtConvertFileExistsReplace = QStringLiteral("%s уже существует.\r\nЗаменить?");
+const QString TxtConvertSameAsSource = QStringLiteral("Файл совпадает с исходным видео");
 const QString TxtConvertChooseExportFolder = QStringLiteral("Выберите папку для экспорта проекта...");
 const QString TxtConvertExportingProject = QStringLiteral("Идет экспорт проекта..");
 const QString TxtConvertConfirmOverwrite = QStringLiteral("Подтвердить перезапись файла");

@@ -298,6 +298,8 @@ extern const QString TxtConvertCannotCreateExportFolder;
 extern const QString TxtConvertExportFinishedOpenFolder;
 extern const QString TxtConvertExportFilesNotCopied;
 extern const QString TxtConvertFileExistsReplace;
+// The description of the creation error of an output that is its own source.
+extern const QString TxtConvertSameAsSource;
 extern const QString TxtConvertChooseExportFolder;
 extern const QString TxtConvertExportingProject;
 extern const QString TxtConvertConfirmOverwrite;

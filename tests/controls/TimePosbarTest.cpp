@@ -460,7 +460,7 @@ TEST(TimePosbarMarkers, DragWithDeadZoneLimitsAndEvents) {
       "movemarker block 1 1 3800 4000", "after block 1 1 3800 4000",
   };
   EXPECT_EQ(log.Items, expected);
-  EXPECT_EQ(f.Block().MovingMode, mmNone);
+  EXPECT_EQ(f.Block().MovingMode, TTimePosbarMovingMode::mmNone);
   EXPECT_EQ(f.Markers().MovingMarkerIndex(), -1);
 }
 
@@ -644,7 +644,7 @@ TEST(TimePosbarControl, MarkerDragsScrollOnlyAtTheRightEdge) {
   const int x = f.XOf(100);
   f.Press(QPoint(x, 50));
   f.Drag(QPoint(x + 10, 50));
-  ASSERT_EQ(f.Block().MovingMode, mmMarkerFromComponent);
+  ASSERT_EQ(f.Block().MovingMode, TTimePosbarMovingMode::mmMarkerFromComponent);
   f.Bar->SetTimerHelperTag(1);
   f.Bar->TimerHelperTimer();
   EXPECT_EQ(f.Bar->ScrollBar()->Position(), 0);

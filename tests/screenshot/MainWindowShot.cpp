@@ -89,6 +89,8 @@
 #include "Dialogs/DlgTitleWizard/DlgTitleWizard.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
+#include "Dialogs/DlgCuttingVideo/DlgCuttingVideo.h"
+#include "controls/TimePosbarAccess.h"
 #include "engine/preview/ClipPlayer.h"
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Dialogs/DlgFinalSave/DlgFinalSave.h"
@@ -993,6 +995,54 @@ int main(int argc, char** argv) {
         window->SpeedButtonUndoClick();
         window->SpeedButtonUndoClick();
         Pump(500);
+      }
+      // The cutting tool on its cutting page over the demo's first clip: the player's picture, both
+      // markers on the bar and three fragments with their thumbnails, the middle one selected.
+      {
+        const QString clip = window->Editor->Count() > 0 ? window->Editor->List[0]->MediaFile() : QString();
+        const bool shown = ActInModal<TFormCuttingVideo>([&] { window->MI_CuttingClick(nullptr); }, [&](TFormCuttingVideo* F) {
+          F->resize(1280, 760);
+          Pump(200);
+          F->OpenSourceVideo(clip);
+          const int64_t end = F->FDuration / 1000;
+          const auto type = [&](QLineEdit* edit, int64_t ms) {
+            edit->setText(CutTimeText(ms));
+            edit->setModified(true);
+            if (edit == F->CutBeginEdit)
+              F->CutBeginEditExit();
+            else
+              F->CutEndEditExit();
+          };
+          type(F->CutEndEdit, end / 3);
+          F->ButtonAddCuttingClick();
+          type(F->CutBeginEdit, end / 4);
+          type(F->CutEndEdit, end * 2 / 3);
+          F->ButtonAddCuttingClick();
+          F->ListBoxCutting->setCurrentRow(1);
+          F->SelectFragment();
+          F->TimerSeekPosition->SetEnabled(false);
+          F->SeekTimer_Timer();
+          Pump(800);
+          const QImage image = F->grab().toImage();
+          save(image, "CuttingTool");
+          const QRect player = RectIn(F, F->Panel1);
+          const QRect bar = RectIn(F, TimePosbarWidget(F->TimePosbar));
+          const QRect rows = RectIn(F, F->ListBoxCutting);
+          bool thumbnails = F->CutArray.size() == 3;
+          for (const TCutRec& r : F->CutArray) thumbnails = thumbnails && !r.Bitmap.isNull() && DistinctColours(r.Bitmap, r.Bitmap.rect()) >= 4;
+          if (!F->SourceOpen() || F->ActivePage() != TFormCuttingVideo::pageCutting || !thumbnails ||
+              DistinctColours(image, player) < 8 || DistinctColours(image, bar) < 6 || DistinctColours(image, rows) < 8 ||
+              F->Markers().Begin >= F->Markers().End) {
+            std::fprintf(stderr, "shot: the cutting tool does not show its picture, markers and three fragments\n");
+            ++failures;
+          }
+          failures += CheckPalette("CuttingTool", image, {player});
+          F->ButtonClose->click();
+        });
+        if (!shown) {
+          std::fprintf(stderr, "shot: the cutting tool did not open\n");
+          ++failures;
+        }
       }
       // Every page of the export dialog, shown from inside its modal loop.
       QTimer::singleShot(0, [&] {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -262,6 +263,40 @@ QString MediaFixture(const QString& name) {
     if (source.isEmpty()) return QString();
     return MakeMediaFile(name, QStringList{"-i", source, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
   }
+  // Six seconds to cut: frame N has luma 16 + N (0 .. 149), a key frame each second, a tone.
+  if (name == QLatin1String("luma6s.mp4"))
+    return MakeMediaFile(
+        name, QStringList{"-f", "lavfi", "-i", "color=c=black:s=160x120:r=25:d=6,format=yuv420p,geq=lum='16+N':cb=128:cr=128",
+                          "-f", "lavfi", "-i", "sine=f=440:d=6"} +
+                  x264 + QStringList{"-qp", "0", "-c:a", "aac", "-shortest"});
+  // The same with B-frames (two between the others), its pictures shown later than decoded.
+  if (name == QLatin1String("luma6s-b.mp4"))
+    return MakeMediaFile(
+        name, QStringList{"-f", "lavfi", "-i", "color=c=black:s=160x120:r=25:d=6,format=yuv420p,geq=lum='16+N':cb=128:cr=128",
+                          "-f", "lavfi", "-i", "sine=f=440:d=6"} +
+                  x264 + QStringList{"-qp", "4", "-bf", "2", "-x264-params", "b-adapt=0", "-c:a", "aac", "-shortest"});
+  if (name == QLatin1String("luma6s.mkv")) {
+    const QString source = MediaFixture(QStringLiteral("luma6s.mp4"));
+    if (source.isEmpty()) return QString();
+    return MakeMediaFile(name, QStringList{"-i", source, "-c", "copy"});
+  }
+  // luma6s.mkv cut off after half of its bytes, beside it: a download or a copy that stopped.
+  if (name == QLatin1String("luma6s-cut.mkv")) {
+    const QString source = MediaFixture(QStringLiteral("luma6s.mkv"));
+    if (source.isEmpty()) return QString();
+    const QString path = QFileInfo(source).absolutePath() + QLatin1Char('/') + name;
+    if (QFileInfo::exists(path)) return path;
+    const QString partial = path + QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial) || !QFile::resize(partial, QFileInfo(source).size() / 2) ||
+        (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0 &&
+         !QFileInfo::exists(path))) {
+      QFile::remove(partial);
+      ADD_FAILURE() << "cannot make " << path.toStdString();
+      return QString();
+    }
+    return path;
+  }
   if (name == QLatin1String("audio.m4a"))
     return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", kSine, "-c:a", "aac"});
   if (name == QLatin1String("raw.h264"))
@@ -329,6 +364,23 @@ QStringList FrameHashes(const QString& file) {
   return hashes;
 }
 
+QStringList PacketHashes(const QString& file, const QString& stream) {
+  QByteArray out;
+  if (!RunTool(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", file, "-map", "0:" + stream, "-c", "copy", "-f",
+                                          "framemd5", "-"},
+               &out))
+    return {};
+  QStringList packets;
+  for (const QByteArray& line : out.split('\n')) {
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    const QList<QByteArray> fields = line.split(',');
+    if (fields.size() < 6) continue;
+    packets << QString::fromLatin1(fields[1].trimmed() + ' ' + fields[2].trimmed() + ' ' + fields[4].trimmed() + ' ' +
+                                   fields[5].trimmed());
+  }
+  return packets;
+}
+
 QJsonObject ProbeMedia(const QString& file) {
   QByteArray out;
   if (!RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-show_streams", "-show_format", "-of", "json", file}, &out))
@@ -389,6 +441,12 @@ int GrayFrameNumber(const QImage& image) {
   const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
   // Luma 16 + 4N in the limited range comes out as grey 4N * 255 / 219.
   return static_cast<int>(std::lround(c.green() * 219.0 / 255.0 / 4.0));
+}
+
+int LumaFrameNumber(const QImage& image) {
+  if (image.isNull()) return -1;
+  const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+  return static_cast<int>(std::lround(c.green() * 219.0 / 255.0));
 }
 
 TForwardPass DecodeForward(const QString& file) {

@@ -24,6 +24,10 @@ QString MakeMediaFile(const QString& fileName, const QStringList& args);
 //   "audio.m4a"    AAC only, 2 s
 //   "raw.h264"     raw H.264 stream (no container, cannot seek)
 //   "red.mp4"      a red picture, 0.4 s
+//   "luma6s.mp4"   160x120 H.264 (GOP 25, lossless) + AAC, 6 s at 25 frames/s; frame N has luma 16 + N
+//   "luma6s.mkv"   the same streams in Matroska
+//   "luma6s-cut.mkv" luma6s.mkv cut off after half of its bytes: it reads to before 3 s, its
+//                  header still says 6 s
 // MPEG-TS with two B-frames between references, 160x120, 4 s (100 frames) of moving pictures:
 //   "mpeg2-gop12.ts"  MPEG-2, open groups of 12
 //   "h264-gop12.ts"   H.264, groups of 12
@@ -34,6 +38,10 @@ QString MakeMediaFile(const QString& fileName, const QStringList& args);
 //   "movtext.mp4"  one mov_text stream ("FIRST STREAM")
 //   "dvdsub.mkv"   one DVD subtitle stream (pictures, not text)
 QString MediaFixture(const QString& name);
+
+// The packets of the file's stream ("v:0", "a:0") as they are read: each one's decode and show time,
+// size and MD5 (the ffmpeg tool's framemd5 of a stream copy); empty when the file cannot be read.
+QStringList PacketHashes(const QString& file, const QString& stream);
 
 // ffprobe -show_streams -show_format as JSON.
 QJsonObject ProbeMedia(const QString& file);
@@ -55,6 +63,8 @@ QStringList FrameHashes(const QString& file);
 
 // The frame number of a picture of "gray.mp4" (read from the centre pixel), -1 for no picture.
 int GrayFrameNumber(const QImage& image);
+// The same of a picture of "luma6s.mp4" (luma 16 + N).
+int LumaFrameNumber(const QImage& image);
 
 // A file decoded by TFFDecoder from start to end: each frame's picture (32 bits), time and key-frame
 // flag, what seeks are compared with.

@@ -348,7 +348,10 @@ TFormCreateVideo::~TFormCreateVideo() {
   if (FormCreateVideo == this) FormCreateVideo = nullptr;
 }
 
-IProjectHost* TFormCreateVideo::MainHost() const { return FProject ? FProject->Host() : nullptr; }
+IProjectHost* TFormCreateVideo::MainHost() const {
+  if (FProject && FProject->Host()) return FProject->Host();
+  return FMainHost;
+}
 
 bool TFormCreateVideo::ToolMode() const { return IsWizardActive() || IsCuttingVideoOpen() || IsChromakeyOpen(); }
 
@@ -380,8 +383,10 @@ void TFormCreateVideo::FormShow() {
   if (FrameQuality && h) FrameQuality->CheckBoxDeinterlace->setChecked(h->DeinterlacingChecked());
   if (const QScreen* screen = this->screen())
     if (screen->geometry().height() - 40 < height()) resize(width(), screen->geometry().height() - 40);
-  SetActivePage(ShowPresets ? pagePresets : CategoryIndex);
-  if ((ShowPresets || SiteSelect) && ActivePage() != pageEndConvert)
+  // A save of the cutting tool in the source format goes straight to the progress page.
+  const bool SourceFormat = IsCuttingSourceFormat();
+  if (!SourceFormat) SetActivePage(ShowPresets ? pagePresets : CategoryIndex);
+  if (!SourceFormat && (ShowPresets || SiteSelect) && ActivePage() != pageEndConvert)
     SpeedButtonBack->setVisible(true);
   else
     SpeedButtonBack->setVisible(ToolMode() && ActivePage() < 2);
@@ -398,8 +403,14 @@ void TFormCreateVideo::FormShow() {
     SpeedButtonNext->setEnabled(false);
     if (!ToolMode()) SpeedButtonBack->setEnabled(false);
   }
+  FInFormShow = true;
   UpdatePageState();
   Show = true;
+  if (SourceFormat) {
+    SetActivePage(pageProgress);
+    UpdatePageState();
+  }
+  FInFormShow = false;
   PressPresetButton();
 }
 

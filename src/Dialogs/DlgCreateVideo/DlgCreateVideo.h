@@ -149,7 +149,9 @@ public:
 
   IExportHost* Host() const { return FHost; }
   TProjectSplicer* Project() const { return FProject; }
+  // The main window's side: the project's host, or for a tool without a project the one it gives.
   IProjectHost* MainHost() const;
+  void SetMainHost(IProjectHost* Host) { FMainHost = Host; }
   // Puts the quality page the opener made on its page (the dialog owns it from then on).
   void SetFrameQuality(TFrameQuality* Frame);
   int32_t ActivePage() const;
@@ -181,8 +183,15 @@ public:
   QString DefaultExtension() const;
   // The save dialog's filter of an extension (".mp4": "MP4 файлы (*.mp4)").
   static QString ExtensionFilter(const QString& Ext);
-  // Asks for the output file (a save dialog over this one); empty when the user cancels.
+  // Asks for the output file (a save dialog over this one); empty when the user cancels. The cutting
+  // tool's fragments are named from it: its title says so and an existing file is asked about by the
+  // run, not by the dialog.
   QString AskEndFileName(const QString& Ext, const QString& Proposed);
+  // The save dialog of the cutting tool's fragments.
+  static const QString CuttingSaveTitle;
+  // The run's way to the progress page once the output file is chosen: the elapsed time counted,
+  // the pause and minimise buttons shown, Back hidden.
+  void EnterProgressPage(const QString& FileName);
   // The preset file a run encodes with: the HD, AVI and other-format kinds (modes 2, 3, 7) take the
   // default x264 preset where the entry names the mobile one.
   static QString RunVideoPreset(int32_t ConvMode, const QString& Preset);
@@ -191,6 +200,8 @@ public:
   void StartConvert();
   // Hands the job to the render form and starts it; a refused job shows its message and closes.
   void NextStep();
+  // The cutting tool's job: one source per fragment of the tool.
+  void NextStepCutting();
   // The slides of the project turned into videos first (PicToVideo), then NextStep; False when the
   // project has no slides (nothing started).
   bool StartPictureToVideo();
@@ -268,6 +279,9 @@ private:
 
   IExportHost* FHost;
   TProjectSplicer* FProject;
+  IProjectHost* FMainHost = nullptr;
+  // FormShow runs: a run the page update would start waits for the dialog's own loop.
+  bool FInFormShow = false;
   bool FNoCloseQuery = false;
   bool FEndConvertDone = false;
   bool FClosing = false;

@@ -4,6 +4,7 @@
 #include <QCommandLinkButton>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
@@ -147,7 +148,12 @@ void TFormCreateVideo::UpdatePageState() {
         // The run starts once, when the progress page first shows.
         if (!FRunStarted) {
           FRunStarted = true;
-          StartRun();
+          // Started from the dialog's show, the run begins in the dialog's own loop: a run that ends
+          // at once closes a dialog that is already waiting for its answer.
+          if (FInFormShow)
+            QTimer::singleShot(0, this, [this] { StartRun(); });
+          else
+            StartRun();
         }
         break;
       case pageEndConvert:

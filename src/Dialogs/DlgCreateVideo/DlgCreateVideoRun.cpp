@@ -98,6 +98,11 @@ QString TFormCreateVideo::AskEndFileName(const QString& Ext, const QString& Prop
   Dialog->setAcceptMode(QFileDialog::AcceptSave);
   Dialog->setFileMode(QFileDialog::AnyFile);
   Dialog->setNameFilter(ExtensionFilter(Ext));
+  if (IsCuttingVideoOpen()) {
+    // Each fragment gets a file of its own; the run asks about files that are there.
+    Dialog->setWindowTitle(CuttingSaveTitle);
+    Dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  }
   Dialog->setDefaultSuffix(QString(Ext).remove(QLatin1Char('.')));
   // Beside the project when it has a file, else in the user's videos or home folder.
   const QString Folder =
@@ -127,17 +132,24 @@ void TFormCreateVideo::QualityPageNext() {
     UpdatePageState();
     return;
   }
-  const QString Name = AskEndFileName(Ext, (FProject ? FProject->Name : QString()) + Ext);
-  if (!Name.isEmpty()) {
-    TimerVideo->start();
-    EndFileName = Name;
-    SetActivePage(pageProgress);
-    SpeedButtonBack->hide();
-    SetPauseLook(SpeedButtonPause, SpeedButtonPauseTag == 1);
-    SpeedButtonPause->show();
-    SpeedButtonMinimize->show();
-  }
+  QString Proposed = FHost ? FHost->ProposedFileName(Ext) : QString();
+  if (Proposed.isEmpty()) Proposed = (FProject ? FProject->Name : QString()) + Ext;
+  const QString Name = AskEndFileName(Ext, Proposed);
+  if (!Name.isEmpty()) EnterProgressPage(Name);
   UpdatePageState();
+}
+
+const QString TFormCreateVideo::CuttingSaveTitle =
+    QStringLiteral("Сохранить как (#XX в имени будет заменено на порядковый номер обрезки)");
+
+void TFormCreateVideo::EnterProgressPage(const QString& FileName) {
+  TimerVideo->start();
+  EndFileName = FileName;
+  SetActivePage(pageProgress);
+  SpeedButtonBack->hide();
+  SetPauseLook(SpeedButtonPause, SpeedButtonPauseTag == 1);
+  SpeedButtonPause->show();
+  SpeedButtonMinimize->show();
 }
 
 void TFormCreateVideo::StartRun() {
@@ -147,8 +159,8 @@ void TFormCreateVideo::StartRun() {
     VideoOO.FrameRate = FrameQuality->ComboBoxFPS->currentText();
   }
   VideoOO.VideoPreset = RunVideoPreset(FConvMode, VideoOO.VideoPreset);
-  // Missing media: the message, nothing started.
-  const TRenderJobResult Refusal = ProjectRenderJobRefusal(FProject);
+  // Missing media: the message, nothing started (a tool's job has no project).
+  const TRenderJobResult Refusal = ProjectRenderJobRefusal(ToolMode() ? nullptr : FProject);
   if (Refusal.Status != TRenderJobStart::rjsStarted) {
     MsgBox(Refusal.Message, MB_ICONINFORMATION, QApplication::applicationName());
     SetActivePage(pageQuality);

@@ -3,6 +3,7 @@
 // pages and, before a run, to draw the clips' layer pages.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <cstdint>
 
@@ -20,4 +21,7 @@ public:
   virtual void PrepareLayers() { GetImages(); }
   // The pictures the last GetImages made, one per clip.
   virtual QStringList LayerPictures() const { return {}; }
+  // The name the save dialog proposes for an output of extension Ext (with its "."); empty: the
+  // project's name and Ext.
+  virtual QString ProposedFileName(const QString& /*Ext*/) const { return QString(); }
 };

@@ -75,6 +75,12 @@ void TFormVolume::SetAlphaBlendValue(int32_t Value) {
 
 bool TFormVolume::Closing() const { return FFadeOut->state() == QAbstractAnimation::Running; }
 
+void TFormVolume::SetMuteButtonShown(bool Value) {
+  FOwnMute = Value;
+  ButtonMute->setVisible(Value);
+  PosBarVolume->setGeometry(13, 6, 16, Value ? 60 : height() - 12);
+}
+
 void TFormVolume::SetShape() {
   QPainterPath Path;
   Path.addRoundedRect(QRectF(0, 0, width(), height()), 5, 5);
@@ -99,7 +105,7 @@ void TFormVolume::Arm(QWidget* AOwner, int32_t X, int32_t Y, TVolumeChangeEvent 
   PosBarVolume->SetMax(Max);
   const bool Muted = MutePtr && *MutePtr;
   ButtonMute->SetDown(Muted);
-  PosBarVolume->SetPosition(Muted ? 0 : FOldVolume);
+  PosBarVolume->SetPosition(Muted && FOwnMute ? 0 : FOldVolume);
   UpdateHint();
   FAnimClose = false;
   RestartTimer(TimerClose);
@@ -132,9 +138,9 @@ void TFormVolume::TimerShowTimer() {
 
 void TFormVolume::PosBarVolumeChangePosEnd(int64_t NewPosition) {
   const int32_t Position = int32_t(NewPosition);
-  if (Position == 0 && !ButtonMute->Down())
+  if (FOwnMute && Position == 0 && !ButtonMute->Down())
     ButtonMute->SetDown(true);
-  else if (Position > 0 && ButtonMute->Down())
+  else if (FOwnMute && Position > 0 && ButtonMute->Down())
     ButtonMute->SetDown(false);
   if (FCloseCallback) {
     try {

@@ -17,6 +17,9 @@ class TImageButton;
 class TPosbar;
 class TTimer;
 
+// One pop-up serves the program's players; the cutting tool has a second one of its own, without the
+// mute button (DlgVolumeCuttingVideo.h).
+//
 // A report: the pop-up, the mute state and the volume.
 using TVolumeChangeEvent = std::function<void(QWidget* Sender, bool NewMute, int32_t NewVolume)>;
 
@@ -43,6 +46,9 @@ public:
   int32_t AlphaBlendValue() const { return FAlpha; }
   void SetAlphaBlendValue(int32_t Value);
   bool Closing() const;
+  // Without its mute button the pop-up sets the volume alone: its bar takes the whole height and
+  // never changes the mute state, which it reports as the caller gave it.
+  void SetMuteButtonShown(bool Value);
 
   // Stores the owner and where to report, places the window standing centred on (X, Y), shows the
   // state and fades in when hidden; the close timer starts again.
@@ -66,6 +72,7 @@ private:
   void OwnerDestroyed();
   void Report();
   int32_t FAlpha = 255;
+  bool FOwnMute = true;
   QPropertyAnimation* FFadeOut = nullptr;
   QMetaObject::Connection FOwnerWatch;
 };

@@ -81,6 +81,12 @@ public:
   virtual void SetConvBtn(const QString&) {}
   // A video was made (any mode) and a project video was made.
   virtual void SetConvFlag(bool) {}
+  virtual bool ConvFlag() { return false; }
+  // ---- What the stand-alone tools read of the main window ----
+  // The start panel shows (no project is being edited).
+  virtual bool StartPanelShown() const { return false; }
+  // The folder the main window's open dialog starts in.
+  virtual QString OpenDialogFolder() { return QString(); }
   virtual void SetTrkVideoCreate(bool) {}
   // Where the site export was started, sent once with "SaveYouTube".
   virtual QString SaveYouTubeParamTracker() { return QString(); }

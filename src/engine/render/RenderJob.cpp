@@ -39,6 +39,8 @@ std::atomic<bool> gRenderWizardMix{false};
 std::atomic<int32_t> gRenderWizardMixVolume{128};
 std::atomic<bool> gRenderChromakeyMix{false};
 std::atomic<int32_t> gRenderChromakeyMixVolume{128};
+std::atomic<bool> gRenderCuttingSourceFormat{false};
+std::atomic<bool> gRenderCuttingSourceFormatFailed{false};
 
 // The folder of a job's work files below the process's private temporary folder; "" without one.
 QString RenderWorkFolder() {
@@ -129,6 +131,10 @@ bool IsChromakeyOpen() { return gRenderChromakeyOpen; }
 void SetWizardActive(bool Value) { gRenderWizardActive = Value; }
 void SetCuttingVideoOpen(bool Value) { gRenderCuttingOpen = Value; }
 void SetChromakeyOpen(bool Value) { gRenderChromakeyOpen = Value; }
+bool IsCuttingSourceFormat() { return gRenderCuttingOpen && gRenderCuttingSourceFormat; }
+void SetCuttingSourceFormat(bool Value) { gRenderCuttingSourceFormat = Value; }
+bool CuttingSourceFormatFailed() { return gRenderCuttingSourceFormatFailed; }
+void SetCuttingSourceFormatFailed(bool Value) { gRenderCuttingSourceFormatFailed = Value; }
 
 void SetWizardMixMusic(bool Value, int32_t Volume) {
   gRenderWizardMix = Value;
@@ -167,6 +173,7 @@ void InitializeMainUnit() {
 TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Parent)
     : QObject(Parent), Project(AProject), Host(AHost) {
   ShowMessage = [](const QString& Text, uint32_t Flags) { ShowMessageBox(Text, Flags); };
+  AskMessage = [](const QString& Text, uint32_t Flags) { return ShowMessageBox(Text, Flags); };
   TickCount = RenderSteadyTick;
   FFEncoderMain = std::make_unique<TFFEncoder>();
   FFEncoder = std::make_unique<TFFEncoder>();
@@ -299,6 +306,7 @@ void TfrmMain::BindFormEvents() {
   FFEncoderMerge->OnProgress = ProgressHandler(&TfrmMain::FFEncoderMergeProgress);
   FFEncoderMerge->OnTerminate = TerminateHandler(&TfrmMain::FFEncoderMergeTerminate);
   FFEncoderCutting->OnProgress = ProgressHandler(&TfrmMain::FFEncoderCuttingProgress);
+  FFEncoderCutting->OnTerminate = TerminateHandler(&TfrmMain::FFEncoderCuttingTerminate);
 }
 
 bool TfrmMain::BeginJob() {
@@ -320,8 +328,12 @@ bool TfrmMain::BeginJob() {
     std::lock_guard lock(FFailureLock);
     FFailureError.clear();
     FFailureMessage.clear();
+    FFailureFlags = MB_ICONERROR;
   }
   FFailing = false;
+  FCuttingSourceFormat = false;
+  FCuttingWritten.clear();
+  FCuttingFloatFaults = 0;
   FPreviewOff = false;
   FPreviewFailureLogged = false;
   TaskCountPrepared = 0;

@@ -46,6 +46,7 @@
 #include "engine/media/OldBackendEncoder.h"
 #include "engine/media/ConversionTypes.h"
 #include "engine/project/SplicerClass.h"
+#include "engine/render/RenderCutting.h"
 #include "engine/render/RenderDialog.h"
 #include "engine/render/RenderModes.h"
 #include "engine/timeline/TimeLineClasses.h"
@@ -612,6 +613,9 @@ public:
   // dialog's EndConvert. Any thread; off the user-interface thread the failure is recorded at once
   // and finished there. A job that already ended ignores it.
   void FailJob(const QString& Error, const QString& Message = QString(), uint32_t MessageFlags = MB_ICONERROR);
+  // Ends the job before anything of it ran, without a message: nothing is written, the dialog's
+  // EndConvert closes it (a job the user declined).
+  void CancelJob();
   // The user's abort: stops every worker and waits for it, deletes the work folder and the registered
   // files. No EndConvert follows (the dialog asked for it).
   void ButtonStopClick();
@@ -633,6 +637,13 @@ public:
   virtual void StartAudioCreateNew();
   virtual void StartVideoCreate();
   virtual void StartVideoCreateChromakey();
+  // The cutting tool's job (RenderJobCutting.cpp): one task of FFEncoderCutting per source, the
+  // source's streams copied when the tool saves in the source format (IsCuttingSourceFormat when
+  // the job began), else encoded with ConvertOO; the outputs are the sources' CutFileName. Before any
+  // task starts, an output that is the source itself fails the job, and an output that exists is
+  // asked about once (No: the job ends with nothing written). A refused output or a task that fails
+  // fails the job; the fragments written by then are deleted.
+  void StartCuttingVideo();
   virtual void JoinAudioFile();
   virtual void StartAddPrjAudioCreate();
   virtual void StartAudioCreate();
@@ -750,6 +761,7 @@ public:
   void EncodersVideoTerminate(TObject* Sender, const TTerminateInfo& Info);
   void FFEncoderMainTerminate(TObject* Sender, const TTerminateInfo& Info);
   void FFEncoderMergeTerminate(TObject* Sender, const TTerminateInfo& Info);
+  void FFEncoderCuttingTerminate(TObject* Sender, const TTerminateInfo& Info);
   // The end of the project audio converter.
   void AudioConverterFinishConvert();
 
@@ -815,6 +827,10 @@ public:
   IRenderCuttingPreview* CuttingPreview = nullptr;
   // Shows a message of the form (ShowMessageBox unless replaced).
   std::function<void(const QString& Text, uint32_t Flags)> ShowMessage;
+  // Asks a question of the form and answers the button (ShowMessageBox unless replaced).
+  std::function<int32_t(const QString& Text, uint32_t Flags)> AskMessage;
+  // The cutting tool's source (what the aspect text of its fragments is made of).
+  TCuttingSource CuttingSource;
   // Milliseconds of a steady clock, never 0 (replaceable in tests).
   std::function<uint32_t()> TickCount;
 
@@ -1086,6 +1102,13 @@ private:
   // (LastPeek then holds the decoder's last answer).
   int32_t TempoFill(int32_t i, int32_t Target, bool Partial, int32_t FS, int32_t Channels, int32_t& LastPeek);
 
+  // The cutting job: a save in the source format (fixed when it starts), and the fragment files its
+  // tasks have written.
+  bool FCuttingSourceFormat = false;
+  QStringList FCuttingWritten;
+  int32_t FCuttingFloatFaults = 0;
+  // A task of the cutting job failed: the source-format message (and flag) or the creation error.
+  void FailCutting(const QString& Error);
   TRenderJobSnapshot FJob;
   std::atomic<uint64_t> FGeneration{0};
   std::atomic<TRenderVerdict> FVerdict{TRenderVerdict::rvNone};

@@ -122,12 +122,6 @@ void TfrmMain::FFEncoderMergeProgress(TObject*, TProgressInfo* Info) {
   EnableProgressTimer();
 }
 
-void TfrmMain::FFEncoderCuttingProgress(TObject*, TProgressInfo* Info) {
-  PreviewPTS = Info->CurrentDuration;
-  EnableProgressTimer();
-  if (!TimerPreviewUpdate.isActive()) TimerPreviewUpdate.start();
-}
-
 // ---- Terminate events ----
 
 bool TfrmMain::StageTaskFailed(const TTerminateInfo& Info, const QString& Stage) {

@@ -7,6 +7,7 @@
 #include "engine/effects/Censorship.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/render/RenderJob.h"
+#include "engine/render/RenderCodecs.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/AppLog.h"
@@ -55,13 +56,6 @@ void RenderJobStopEncoder(TFFEncoder* E, bool Wait) {
     E->Stop(Wait);
   } catch (...) {
   }
-}
-
-// The encoder names that always get yuv420p pictures.
-bool RenderJobYuv420(const QString& Codec) {
-  const QString C = Codec.toLower();
-  return C == QLatin1String("libx264") || C == QLatin1String("h264") || C == QLatin1String("h263") ||
-         C == QLatin1String("x264") || C.startsWith(QLatin1String("h264_"));
 }
 
 }  // namespace
@@ -492,50 +486,22 @@ void TfrmMain::StartVideoCreate() {
   // ---- The main task's output: its options come first, since the decode tasks take its pixel
   // format for the frames that pass through ----
   ConvertOO.TargetType = ttIgnore;
-  if (ConvertOO.VideoCodec == QLatin1String("xvid")) ConvertOO.VideoCodec = QStringLiteral("libxvid");
-  if (ConvertOO.VideoCodec == QLatin1String("x264")) {
-    ConvertOO.VideoCodec = QStringLiteral("libx264");
-    ConvertOO.VideoPreset = QStringLiteral("libx264-default");
-  }
-  const auto ResolvePreset = [](QString& Preset) {
-    if (Preset.isEmpty()) return;
-    const QString P = AppPath + QStringLiteral("LibAV2/") + QFileInfo(QString(Preset).replace('\\', '/')).fileName();
-    if (QFileInfo::exists(P))
-      Preset = P;
-    else if (!QFileInfo::exists(Preset))
-      Preset.clear();
-  };
-  ResolvePreset(ConvertOO.VideoPreset);
+  NormaliseRenderVideoCodec(ConvertOO, TRenderCodecNames::rcnProject);
+  ConvertOO.VideoPreset = ResolveRenderPreset(ConvertOO.VideoPreset);
   ConvertOO.FrameRate = FrameRateText;
   if (FJob.Mode == TRenderMode::rmProject) ConvertOO.TimeLength = FJob.ProjectDuration * 1000;
   TOldOutputOptions MainO = ConvertOO;
   MainO.FrameSize = QString::number(Sizes.Encoded.X) + QLatin1Char('x') + QString::number(Sizes.Encoded.Y);
   if (FJob.Mode != TRenderMode::rmCutting)
     MainO.TimeLength = (FJob.Mode == TRenderMode::rmProject ? FJob.ProjectDuration * 1000 : ConvertOO.TimeLength) + 200000;
-  if (ConvertOO.VideoCodec.toLower() == QLatin1String("libx264") && (FFrameWidth > 1920 || FFrameHeight > 1920)) {
-    MainO.VideoPreset = AppPath + QStringLiteral("LibAV2/libx264-default.ffpreset");
-    ResolvePreset(MainO.VideoPreset);
-  }
+  if (ConvertOO.VideoCodec.toLower() == QLatin1String("libx264") && (FFrameWidth > 1920 || FFrameHeight > 1920))
+    MainO.VideoPreset = ResolveRenderPreset(AppPath + QStringLiteral("LibAV2/libx264-default.ffpreset"));
   const TProgramOptions& G = FJob.Options;
-  const auto Swap = [&](const char* From, const char* To) {
-    if (MainO.VideoCodec == QLatin1String(From)) MainO.VideoCodec = QLatin1String(To);
-  };
-  if (G.GPU_Nvidia) {
-    Swap("libx264", "h264_nvenc");
-    Swap("libx265", "hevc_nvenc");
-  } else if (G.GPU_Amd) {
-    Swap("libx264", "h264_amf");
-    Swap("libx265", "hevc_amf");
-  } else if (G.GPU_Intel) {
-    Swap("libx264", "h264_qsv");
-    Swap("libx265", "hevc_qsv");
-    Swap("mjpeg", "mjpeg_qsv");
-    Swap("mpeg2video", "mpeg2_qsv");
-  }
+  MainO.VideoCodec = HardwareRenderVideoCodec(MainO.VideoCodec, G);
   TOutputOptions MainOut;
   MakeOutputOptions(MainO, MainOut, 1.0);
   // libx264 always gets yuv420p: the profiles of the shipped presets refuse anything else.
-  if (RenderJobYuv420(ConvertOO.VideoCodec) || RenderJobYuv420(MainO.VideoCodec))
+  if (RenderCodecNeedsYuv420(ConvertOO.VideoCodec) || RenderCodecNeedsYuv420(MainO.VideoCodec))
     MainOut.Options += QStringLiteral(" -pix_fmt yuv420p ");
   const QString Lower = ConvertOO.VideoCodec.toLower();
   if (!G.GPU_Nvidia && !G.GPU_Amd && !G.GPU_Intel && (Lower == QLatin1String("libx264") || Lower == QLatin1String("libx265")))

@@ -19,6 +19,15 @@ bool IsChromakeyOpen();
 void SetWizardActive(bool Value);
 void SetCuttingVideoOpen(bool Value);
 void SetChromakeyOpen(bool Value);
+// The cutting tool saves its fragments in the source's own format (streams copied): set by the tool
+// while such a save is prepared or runs, False whenever the tool is closed.
+bool IsCuttingSourceFormat();
+void SetCuttingSourceFormat(bool Value);
+// A save in the source format failed because the source's streams cannot be copied: the tool keeps
+// its source-format button disabled for that source. The tool clears it when a source opens and
+// when a source-format save starts.
+bool CuttingSourceFormatFailed();
+void SetCuttingSourceFormatFailed(bool Value);
 
 // The tools' choice to mix their music with the clip's own sound, and the volume of that mix (0 ..
 // 128: the clip's sound takes part at 128 - Volume, the music at 128 - (128 - Volume) div 2). Each

@@ -19,6 +19,7 @@ extern "C" {
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -202,22 +203,30 @@ public:
   QString Error;
 };
 
+// A task's input file for one of its readers: as the task's check opened it when no other reader
+// took it first, else opened anew; a stop (Stop) breaks off its reading. False with Error.
+bool OpenTaskInput(const TFFEncoder::TTask::TInput& Input, std::atomic<bool>& Stop, AVIOInterruptCB& Interrupt,
+                   TFFFormatContextPtr& Format, QString& Error) {
+  Interrupt.callback = [](void* p) { return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0; };
+  Interrupt.opaque = &Stop;
+  if (Input.Opened) {
+    std::lock_guard lock(Input.Opened->Lock);
+    Format = std::move(Input.Opened->Format);
+  }
+  if (Format) {
+    Format->interrupt_callback = Interrupt;
+    return true;
+  }
+  return FFOpenInputFile(Input.FileName, Input.Settings.FormatName, Format, Error, &Interrupt);
+}
+
 class TFileSource : public TSource {
 public:
   TFileSource(const TFFEncoder::TTask::TInput& Input, AVMediaType Kind, int32_t Stream, std::atomic<bool>& Stop)
       : FInput(Input), FKind(Kind), FStreamWanted(Stream), FStop(Stop) {}
 
   bool Open() {
-    FInterrupt.callback = [](void* p) { return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0; };
-    FInterrupt.opaque = &FStop;
-    if (FInput.Opened) {
-      std::lock_guard lock(FInput.Opened->Lock);
-      FFormat = std::move(FInput.Opened->Format);
-    }
-    if (FFormat)
-      FFormat->interrupt_callback = FInterrupt;
-    else if (!FFOpenInputFile(FInput.FileName, FInput.Settings.FormatName, FFormat, Error, &FInterrupt))
-      return false;
+    if (!OpenTaskInput(FInput, FStop, FInterrupt, FFormat, Error)) return false;
     FStream = FStreamWanted >= 0 ? FStreamWanted : av_find_best_stream(FFormat.get(), FKind, -1, -1, nullptr, 0);
     if (FKind == AVMEDIA_TYPE_VIDEO && FStream >= 0 && !FFStreamIs(FFormat.get(), FStream, AVMEDIA_TYPE_VIDEO))
       FStream = -1;
@@ -937,6 +946,67 @@ bool OpenEncoder(AVCodecContext* Codec, const AVCodec* Encoder, const TFFOptionD
   return true;
 }
 
+// The one demuxer a task's stream copies of one input file read, as the ffmpeg tool reads its input:
+// the file opened once (taken as the task's check opened it when no other source took it first),
+// sought once for the input's "-ss", each copied stream's packets handed to its stage in the file's
+// order (the packets of another copied stream read on the way wait for theirs).
+class TCopyReader {
+public:
+  explicit TCopyReader(const TFFEncoder::TTask::TInput& Input) : FInput(Input) {}
+
+  // false with Error.
+  bool Open(std::atomic<bool>& Stop, QString& Error) {
+    if (FFormat) return true;
+    if (!OpenTaskInput(FInput, Stop, FInterrupt, FFormat, Error)) return false;
+    FFileStart = FFormat->start_time == AV_NOPTS_VALUE ? 0 : FFormat->start_time;
+    const int64_t start = FInput.Settings.StartTime == AV_NOPTS_VALUE ? 0 : FInput.Settings.StartTime;
+    if (start > 0) FFSeekForCopy(FFormat.get(), start, FFileStart);
+    return true;
+  }
+
+  AVFormatContext* Format() const { return FFormat.get(); }
+  int64_t FileStart() const { return FFileStart; }
+
+  // The stream's packets are kept for its stage from now on, until Leave.
+  void Join(int32_t Stream) { FQueues[Stream]; }
+  void Leave(int32_t Stream) { FQueues.erase(Stream); }
+
+  // The next packet of a joined stream: 0; AVERROR(EAGAIN) when a packet of another stream came
+  // first (one of another joined stream waits for its stage; Us is its time in the file, µs), so that
+  // a stream whose packets stop early lets the others read on instead of the whole rest being kept
+  // for them; another negative at the end (or a damaged tail).
+  int Next(int32_t Stream, AVPacket* Packet, int64_t& Us) {
+    auto own = FQueues.find(Stream);
+    if (own != FQueues.end() && !own->second.empty()) {
+      av_packet_move_ref(Packet, own->second.front().get());
+      own->second.pop_front();
+      return 0;
+    }
+    const int r = av_read_frame(FFormat.get(), Packet);
+    if (r < 0) return r;
+    if (Packet->stream_index == Stream) return 0;
+    const int64_t ts = Packet->dts != AV_NOPTS_VALUE ? Packet->dts : Packet->pts;
+    Us = ts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE
+                              : av_rescale_q(ts, FFormat->streams[Packet->stream_index]->time_base, FFMicroseconds);
+    auto other = FQueues.find(Packet->stream_index);
+    if (other == FQueues.end()) {
+      av_packet_unref(Packet);
+    } else {
+      TFFPacketPtr kept = FFAllocPacket();
+      av_packet_move_ref(kept.get(), Packet);
+      other->second.push_back(std::move(kept));
+    }
+    return AVERROR(EAGAIN);
+  }
+
+private:
+  const TFFEncoder::TTask::TInput& FInput;
+  AVIOInterruptCB FInterrupt{};
+  TFFFormatContextPtr FFormat;
+  int64_t FFileStart = 0;
+  std::map<int32_t, std::deque<TFFPacketPtr>> FQueues;
+};
+
 class TTaskRun;
 
 // One output stream: chain, rate stage, hooks, encoder.
@@ -952,6 +1022,8 @@ public:
   // One input frame further (or the end); false on error.
   virtual bool Step() = 0;
   bool Opened() const { return FOpened; }
+  // Whether something of the output's range was written: an encoder opens on the first frame of it.
+  virtual bool InRange() const { return FOpened; }
   // A stopped run's encoder, closed apart.
   void CloseCodecApart() { TStoppedCodecCloser::Instance().Close(std::move(FCodec)); }
 
@@ -996,6 +1068,8 @@ public:
   bool HeaderWritten = false;
   std::shared_ptr<TFFAdapterCore> OutAdapter;  // the frame-output adapter the packets go to
   int32_t AdapterFrames = 0;
+  // The demuxers of the stream copies, one for each input file they read (outlive the stages).
+  std::map<const TFFEncoder::TTask::TInput*, std::unique_ptr<TCopyReader>> CopyReaders;
   std::unique_ptr<TStage> Video;
   std::unique_ptr<TStage> Audio;
   std::unique_ptr<TStage> Subtitle;
@@ -1664,9 +1738,11 @@ private:
 };
 
 // Stream copy ("-c:v copy", "-c:a copy"): the packets of one stream of one input file go to the
-// output as they are, nothing decoded. The copy starts at the key frame at or before the input's
-// "-ss" (an output "-ss" waits for the first key frame at or after it), so the first pictures may lie
-// before that time; all streams of the output are shifted alike so that the earliest starts at 0.
+// output as they are, nothing decoded. As the ffmpeg tool copies: every stream starts where the
+// container's seek for the input's "-ss" puts the file (the key frame at or before it), so the first
+// pictures and sound may lie before that time (an output "-ss" waits for the first key frame at or
+// after it). The times are the input's less its start, so what lies before the start comes below 0.
+// The task's copies of one file share one demuxer (TCopyReader).
 class TCopyStage : public TStage {
 public:
   TCopyStage(TTaskRun& Run, AVMediaType Kind) : TStage(Run, Kind) {}
@@ -1688,20 +1764,21 @@ public:
                            .arg(QLatin1String(kind));
       return false;
     }
-    FInterrupt.callback = [](void* p) { return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0; };
-    FInterrupt.opaque = &FRun.Ctx.Shared->StopRequested;
-    if (!FFOpenInputFile(input->FileName, input->Settings.FormatName, FFormat, FRun.Ctx.Error, &FInterrupt))
-      return false;
+    auto& reader = FRun.CopyReaders[input];
+    if (!reader) reader = std::make_unique<TCopyReader>(*input);
+    FReader = reader.get();
+    if (!FReader->Open(FRun.Ctx.Shared->StopRequested, FRun.Ctx.Error)) return false;
+    AVFormatContext* format = FReader->Format();
     const int32_t wanted = FKind == AVMEDIA_TYPE_AUDIO && &inputs.front() == input ? FRun.S.MapAudioStream : -1;
-    FIn = wanted >= 0 ? wanted : av_find_best_stream(FFormat.get(), FKind, -1, -1, nullptr, 0);
-    if (FIn < 0 || !FFStreamIs(FFormat.get(), FIn, FKind)) {
+    FIn = wanted >= 0 ? wanted : av_find_best_stream(format, FKind, -1, -1, nullptr, 0);
+    if (FIn < 0 || !FFStreamIs(format, FIn, FKind)) {
       FRun.Ctx.Error = QStringLiteral("\"%1\" has no such stream").arg(input->FileName);
       return false;
     }
-    const AVStream* in = FFormat->streams[FIn];
-    const int64_t fileStart = FFormat->start_time == AV_NOPTS_VALUE ? 0 : FFormat->start_time;
+    FReader->Join(FIn);
+    const AVStream* in = format->streams[FIn];
+    const int64_t fileStart = FReader->FileStart();
     const int64_t inputStart = input->Settings.StartTime == AV_NOPTS_VALUE ? 0 : input->Settings.StartTime;
-    if (inputStart > 0) FFSeekDemuxer(FFormat.get(), FIn, inputStart, fileStart, false);
     FOutStart = FRun.S.StartTime == AV_NOPTS_VALUE ? 0 : FRun.S.StartTime;
     FOrigin = FFSatAdd(FFSatAdd(fileStart, inputStart), FOutStart);
     FStream = avformat_new_stream(FRun.Out.get(), nullptr);
@@ -1725,33 +1802,35 @@ public:
     return true;
   }
 
+  bool InRange() const override { return FInRange; }
+
   bool Step() override {
     if (FDone) return true;
     for (;;) {
-      if (!FRun.Continue()) {
-        FDone = true;
+      if (!FRun.Continue()) return Finish();
+      int64_t other = AV_NOPTS_VALUE;
+      const int r = FReader->Next(FIn, FPacket.get(), other);
+      if (r == AVERROR(EAGAIN)) {
+        // The file has reached this time without a packet of this stream; once it is further past
+        // the output's "-t" than muxers interleave streams (10 s), none is to come.
+        if (other == AV_NOPTS_VALUE) continue;
+        const int64_t at = FFSatSub(other, FOrigin);
+        if (FRun.S.Duration != AV_NOPTS_VALUE && at >= FFSatAdd(FRun.S.Duration, kInterleaveUs)) return Finish();
+        FTime = std::max(FTime, std::min(at, FRun.S.Duration != AV_NOPTS_VALUE ? FRun.S.Duration : at));
         return true;
       }
-      const int r = av_read_frame(FFormat.get(), FPacket.get());
-      if (r < 0) {
-        // The end, or a damaged tail: what was read so far is kept.
-        FDone = true;
-        return true;
-      }
-      if (FPacket->stream_index != FIn) {
-        av_packet_unref(FPacket.get());
-        continue;
-      }
+      // At the end, or at a damaged tail, what was read so far is kept.
+      if (r < 0) return Finish();
       const bool keep = Accept(FPacket.get());
       if (FDone) {
         av_packet_unref(FPacket.get());
-        return true;
+        return Finish();
       }
       if (!keep) {
         av_packet_unref(FPacket.get());
         continue;
       }
-      const AVRational tb = FFormat->streams[FIn]->time_base;
+      const AVRational tb = FReader->Format()->streams[FIn]->time_base;
       const int64_t origin = av_rescale_q(FOrigin, FFMicroseconds, tb);
       if (FPacket->pts != AV_NOPTS_VALUE) FPacket->pts -= origin;
       if (FPacket->dts != AV_NOPTS_VALUE) FPacket->dts -= origin;
@@ -1766,9 +1845,15 @@ public:
   }
 
 private:
+  bool Finish() {
+    FDone = true;
+    FReader->Leave(FIn);
+    return true;
+  }
+
   // Whether the packet belongs to the copy; FDone once the output's "-t" is reached.
   bool Accept(const AVPacket* Packet) {
-    const AVRational tb = FFormat->streams[FIn]->time_base;
+    const AVRational tb = FReader->Format()->streams[FIn]->time_base;
     const int64_t ts = Packet->dts != AV_NOPTS_VALUE ? Packet->dts : Packet->pts;
     if (ts == AV_NOPTS_VALUE) return FStarted;
     const int64_t us = FFSatSub(av_rescale_q(ts, tb, FFMicroseconds), FOrigin);
@@ -1778,23 +1863,26 @@ private:
       return false;
     }
     if (!FStarted) {
-      if (FKind == AVMEDIA_TYPE_VIDEO) {
-        if (!(Packet->flags & AV_PKT_FLAG_KEY) || (FOutStart > 0 && us < 0)) return false;
-      } else if (FFSatAdd(us, dur) <= 0) {
-        return false;
-      }
+      // The first picture is a key frame; what an input "-ss" read before the start stays (the sound
+      // along the pictures from that key frame), what an output "-ss" skips does not.
+      if (FKind == AVMEDIA_TYPE_VIDEO && !(Packet->flags & AV_PKT_FLAG_KEY)) return false;
+      if (FOutStart > 0 && (FKind == AVMEDIA_TYPE_VIDEO ? us < 0 : FFSatAdd(us, dur) <= 0)) return false;
       FStarted = true;
     }
     FTime = std::max(FTime, std::max<int64_t>(0, FFSatAdd(us, dur)));
+    // What is read before the start (from the key frame at or before it) leads into the range; a
+    // packet that reaches past the start is of it.
+    if (FFSatAdd(us, std::max<int64_t>(dur, 1)) > 0) FInRange = true;
     return true;
   }
 
-  AVIOInterruptCB FInterrupt{};
-  TFFFormatContextPtr FFormat;
+  static constexpr int64_t kInterleaveUs = 10 * AV_TIME_BASE;
+  TCopyReader* FReader = nullptr;
   int32_t FIn = -1;
   int64_t FOrigin = 0;    // microseconds of the input that become 0 of the output
   int64_t FOutStart = 0;  // the output's "-ss"
   bool FStarted = false;
+  bool FInRange = false;
 };
 
 // The subtitle stream number "-map 0:s:N" names among the file's subtitle streams: its index in the
@@ -2051,12 +2139,19 @@ bool TTaskRun::Run() {
       Audio = std::make_unique<TAudioStage>(*this);
   }
   if (wantSubtitle) Subtitle = std::make_unique<TSubtitleStage>(*this);
-  // Copied packets keep their times, which may begin below 0: every stream moves alike.
-  if ((copyVideo && Video) || (copyAudio && Audio)) Out->avoid_negative_ts = AVFMT_AVOID_NEG_TS_MAKE_ZERO;
+  // Copied packets keep their times, which may begin below 0: the muxer takes them as its own
+  // default has it, as for the ffmpeg tool (where the format has edit lists, the showing begins at 0;
+  // elsewhere every stream moves alike).
   if (Video && !Video->Prime()) return false;
   if (Audio && !Audio->Prime()) return false;
   if (Subtitle && !Subtitle->Prime()) return false;
   if (Ctx.Shared->StopRequested) return false;
+  const bool needPictures = task.Output.RequirePictures && Video;
+  const auto noPictures = [this] {
+    Ctx.Error = QStringLiteral("No picture of the input lies in the output's time range");
+    return false;
+  };
+  if (needPictures && !Video->Opened()) return noPictures();
   if ((!Video || !Video->Opened()) && (!Audio || !Audio->Opened()) && (!Subtitle || !Subtitle->Opened())) {
     Ctx.Error = QStringLiteral("The inputs gave nothing to encode");
     return false;
@@ -2104,6 +2199,7 @@ bool TTaskRun::Run() {
     Progress(false);
   }
   if (Ctx.Shared->StopRequested) return false;
+  if (needPictures && !Video->InRange()) return noPictures();
   if (OutAdapter) {
     if (!CallOutputAdapter(*this, [](TFrameOutputAdapter& a) {
           if (a.OnWriteClose) a.OnWriteClose(&a);

@@ -19,6 +19,9 @@ struct TOutputOptions {
   bool VideoOutputFrame = false;
   bool FrameInputHook = false;
   bool FrameOutputHook = false;
+  // The task fails, and its file is not made, when none of the input's pictures lies in the output's
+  // range: a cut that begins where a damaged input has already stopped gives no empty file.
+  bool RequirePictures = false;
   int32_t Tag = 0;
   void* Data = nullptr;
 };

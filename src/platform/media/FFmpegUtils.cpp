@@ -358,6 +358,17 @@ bool FFSeekDemuxer(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_t 
   return r >= 0;
 }
 
+bool FFSeekForCopy(AVFormatContext* Format, int64_t Us, int64_t StartUs) {
+  int64_t ts = FFSatAdd(Us, StartUs);
+  if (!(Format->iformat->flags & AVFMT_SEEK_TO_PTS))
+    for (unsigned i = 0; i < Format->nb_streams; ++i)
+      if (Format->streams[i]->codecpar->video_delay) {
+        ts = FFSatSub(ts, 3 * AV_TIME_BASE / 23);
+        break;
+      }
+  return avformat_seek_file(Format, -1, INT64_MIN, ts, ts, 0) >= 0;
+}
+
 namespace {
 
 // One packet as it was read: enough to know it again after another seek.

@@ -157,6 +157,12 @@ void FFSetAutoDecodeThreads(int32_t Threads);
 // whose container starts at StartUs) of stream Stream (-1 = the container's default). With AtStart
 // the first packet of the stream is wanted, whatever its time.
 bool FFSeekDemuxer(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_t StartUs, bool AtStart);
+// The seek of an input "-ss" as the ffmpeg tool makes it for a stream copy: every stream of the file
+// positioned together, by the container's default stream, on the key frame at or before Us
+// (microseconds from the file's start, whose container starts at StartUs); for a container that
+// seeks by decode times and holds delayed (B-) frames, 3/23 s earlier, so that the key frame shown
+// at Us is not passed.
+bool FFSeekForCopy(AVFormatContext* Format, int64_t Us, int64_t StartUs);
 
 // Positions the demuxer on the key frame of video stream Stream nearest at or before Us (µs from
 // the start of the file, whose container starts at StartUs; StreamStartUs is where the stream's

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "Dialogs/DlgCreateVideo/ExportPages.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/render/RenderDialog.h"
 #include "engine/render/RenderJob.h"
@@ -100,7 +101,7 @@ QString ExportCommandFrameSize(const TMainForm& W) {
   const TPoint Source = W.ExportSourceSize();
   double Width = Source.X, Height = Source.Y;
   if (Source.X <= 0 || Source.Y <= 0) {
-    const TPoint HD = TMainForm::ExportHDFit(Ratio, 0, 0);
+    const TPoint HD = ExportHDFit(Ratio, 0, 0);
     Width = HD.X;
     Height = HD.Y;
   } else if (Ratio.X > 0 && Ratio.Y > 0) {

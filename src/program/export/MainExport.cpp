@@ -13,8 +13,8 @@
 
 #include "platform/base/MainThread.h"
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
+#include "Dialogs/DlgCreateVideo/ExportPages.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
-#include "Dialogs/DlgCreateVideo/UploadCredentials.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "services/tracking/TrackingSDK.h"
@@ -47,75 +47,9 @@ namespace {
 // Round with halves to the even neighbour.
 int32_t RoundEven(double V) { return static_cast<int32_t>(std::nearbyint(V)); }
 
-// The number before (Index 0) or after (Index 1) the "x" of a size text; Default when it is none.
-int32_t SizePart(const QString& Size, int32_t Index, int32_t Default) {
-  const QStringList Parts = Size.split(QLatin1Char('x'));
-  if (Parts.size() < 2) return Default;
-  bool Ok = false;
-  const int32_t V = Parts[Index].trimmed().toInt(&Ok);
-  return Ok ? V : Default;
-}
-
-const QString HintSites = QStringLiteral("Настройки видео для размещения на сайте");
-const QString HintMpeg4 = QStringLiteral("Mpeg 4. Один из самых популярных кодеков.") + QStringLiteral("\r\n") +
-                          QStringLiteral("Поддерживается большинством DVD плееров.");
-const QString HintH264 = QStringLiteral("H.264. Наилучший выбор по большинству параметров.") + QStringLiteral("\r\n") +
-                         QStringLiteral("Для проигрывания может потребоваться установить кодек.");
-const QString HintXvid = QStringLiteral("XviD. Популярный современный видеокодек.") + QStringLiteral("\r\n") +
-                         QStringLiteral("Особенность - высокая чёткость на динамических сценах.");
-const QString HintDivx = QStringLiteral("DivX. Один из самых популярных кодеков.") + QStringLiteral("\r\n") +
-                         QStringLiteral("Поддерживается большинством DVD плееров.");
-
 }  // namespace
 
 // ---- Arithmetic of the quality set-up ----
-
-TPoint TMainForm::ExportHDFit(TPoint Ratio, int32_t Width, int32_t Height) {
-  int32_t X = Ratio.X, Y = Ratio.Y;
-  if (X == 0 || Y == 0) {
-    X = Width;
-    Y = Height;
-  }
-  // A size with a zero side has no shape to keep: the fit is the full HD frame.
-  if (X == 0 || Y == 0) return TPoint(1920, 1080);
-  int32_t W = 1920;
-  int32_t H = RoundEven(1920.0 / X * Y);
-  if (H > 1080) {
-    H = 1080;
-    W = RoundEven(double(X) * 1080 / Y);
-  }
-  return TPoint(W, H);
-}
-
-TPoint TMainForm::ExportSizeLimit(const QString& Size, bool Exact, TPoint Source, TPoint Current, int32_t& MaxW,
-                                  int32_t& MaxH) {
-  const int32_t B = SizePart(Size, 0, Current.X);
-  const int32_t D = SizePart(Size, 1, Current.Y);
-  TPoint V = Source;
-  if (Exact) {
-    MaxW = B;
-  } else if (D > 0) {
-    if (V.Y > D) {
-      V = TPoint(B, D);
-    } else {
-      V.X = RoundEven(double(V.Y) / D * B);
-    }
-    MaxW = V.X;
-  } else {
-    // A limit without a height limits nothing: the values stay.
-    MaxW = V.X;
-  }
-  MaxH = D;
-  if (B > 0 && D > 0 && (V.Y > D || V.X > B)) V = TPoint(B, D);
-  return V;
-}
-
-int32_t TMainForm::ExportSiteWidth(int32_t Height, TPoint Ratio, TPoint Current) {
-  if (Ratio.X != 0 && Ratio.Y != 0) return RoundEven(double(Height) / Ratio.Y * Ratio.X);
-  // Without a ratio and without a frame height the width follows 16:9.
-  if (Current.Y == 0 || Current.X == 0) return RoundEven(double(Height) * 16 / 9);
-  return RoundEven(double(Height) / Current.Y * Current.X);
-}
 
 int64_t TMainForm::ExportDuration(const std::vector<std::pair<int32_t, int32_t>>& Frames) {
   int64_t D = 0;
@@ -357,30 +291,9 @@ void TMainForm::SpeedButtonQualityClick() { MenuItemVideoUpdateClick(nullptr); }
 void TMainForm::ShowPagePresets(int32_t CategoryIndex, bool) {
   TFormCreateVideo* D = FormCreateVideo;
   if (!D) return;
-  D->ShowPresets = true;
   CategorySelect = CategoryIndex;
   ModeSelect = -1;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  try {
-    TFramePagePresets* P = D->FramePagePresets;
-    if (!FLoadDataBase) {
-      P->LoadDataBase(QStringLiteral("ExampleApp"));
-      FLoadDataBase = true;
-    }
-    if (P->DatabasePresets && P->DatabasePresets->LastDevice) {
-      if (!P->LastPreset) P->LastPreset = std::make_unique<TDevicePresets>(nullptr);
-      P->LastPreset->CopyFrom(P->DatabasePresets->LastDevice.get());
-    }
-    P->FrameOnCreate();
-    D->SpeedButtonNextAction = [D] { D->FramePagePresetsDevicesListDblClick(); };
-    P->SelectCategory(CategoryIndex);
-    P->SelectLastPresets();
-    D->CategoryIndex = CategoryIndex;
-  } catch (...) {
-    QApplication::restoreOverrideCursor();
-    throw;
-  }
-  QApplication::restoreOverrideCursor();
+  FillExportPresetsPage(*D, CategoryIndex, FLoadDataBase);
 }
 
 void TMainForm::ShowPageQuality(int32_t Mode) {
@@ -440,9 +353,7 @@ void TMainForm::ShowPageQuality(int32_t Mode) {
   const auto FixedEntry = [&](TDevicePresets* E, int32_t FirstHidden, int32_t Click) {
     HDFit();
     Load(E);
-    for (int32_t i = FirstHidden; i < 6; ++i) Q->ButtonCodecs[i]->hide();
-    Q->ButtonCodecs[Click]->setChecked(true);
-    Q->ButtonCodec1Click(Click);
+    ShowQualityCodecs(*Q, FirstHidden, Click);
     Select720();
   };
   // The entry of the presets page with its original-size branch; false when it has no preset.
@@ -461,7 +372,7 @@ void TMainForm::ShowPageQuality(int32_t Mode) {
     }
     const QString Size = E->MaxFrameSize();
     if (Category == 2) {
-      const int32_t H = SizePart(Size, 1, VideoHeigth());
+      const int32_t H = ExportSizePart(Size, 1, VideoHeigth());
       Q->MaxW = ExportSiteWidth(H, Ratio, TPoint(VideoWidth(), VideoHeigth()));
       Q->MaxH = H;
     } else if (Category == 1 || !E->FullName.contains(QStringLiteral(" HD "))) {
@@ -480,12 +391,12 @@ void TMainForm::ShowPageQuality(int32_t Mode) {
       switch (P->Category) {
         case 0:
           HDFit();
-          Ok = ChosenEntry(P->LastFormatPresets.get(), QStringLiteral("Выберите размер кадра и качество видео"), 0);
+          Ok = ChosenEntry(P->LastFormatPresets.get(), ExportHintFrameSize, 0);
           break;
         case 1:
-          Ok = ChosenEntry(P->LastDevicePresets.get(), QStringLiteral("Настройки видео для мобильного устройства"), 1);
+          Ok = ChosenEntry(P->LastDevicePresets.get(), ExportHintDevices, 1);
           break;
-        case 2: Ok = ChosenEntry(P->LastSitePresets.get(), HintSites, 2); break;
+        case 2: Ok = ChosenEntry(P->LastSitePresets.get(), ExportHintSites, 2); break;
         default: Ok = true; break;
       }
       if (!Ok) return;
@@ -493,16 +404,16 @@ void TMainForm::ShowPageQuality(int32_t Mode) {
     }
     case 2:
       HDLimits();
-      Q->HintsForButtons << HintMpeg4 << HintH264 << HintH264 << HintXvid;
+      Q->HintsForButtons << ExportHintMpeg4 << ExportHintH264 << ExportHintH264 << ExportHintXvid;
       FixedEntry(P->GetMPeg4Presets(), 4, 1);
       break;
     case 3:
       HDLimits();
-      Q->HintsForButtons << HintXvid << HintDivx << HintH264;
+      Q->HintsForButtons << ExportHintXvid << ExportHintDivx << ExportHintH264;
       FixedEntry(P->GetAVIPresets(), 3, 1);
       break;
     case 4:
-      Q->HintsForButtons << HintSites;
+      Q->HintsForButtons << ExportHintSites;
       HDLimits();
       FixedEntry(P->GetYouTubePresets(), 3, 0);
       Q->PanelHint->setContentsMargins(0, 4, 0, 0);
@@ -510,34 +421,17 @@ void TMainForm::ShowPageQuality(int32_t Mode) {
       break;
     case 5:
     case 6:
-      Q->HintsForButtons << HintSites;
+      Q->HintsForButtons << ExportHintSites;
       HDLimits();
       FixedEntry(Mode == 5 ? P->GetVKPresets() : P->GetOdnoklPresets(), 3, 0);
       break;
     default: break;
   }
 
-  // The extra settings shown (the button pressed), and the bit rate from the quality bar.
-  Q->ButtonSettings->setChecked(false);
-  Q->ButtonSettingsClick();
-  Q->SetBitrateValue(Q->PosBarBitrate);
-  LockWindowUpdateNested(this);
-  Q->sPanel4->setVisible(Mode == 4);
-  Q->ButtonSettings->setVisible(Mode != 4);
-  if (Mode != 4) Q->CheckBoxPostWeb->setChecked(false);
-  LockWindowUpdateNested(nullptr);
-  // A login kept from an earlier upload fills the upload panel.
-  if (Mode == 4 && !UploaderProgram().isEmpty()) {
-    QString Login, Password;
-    if (UploadCredentials().Load(Login, Password)) {
-      Q->EditLoginWeb->setText(Login);
-      Q->EditPassWeb->setText(Password);
-    }
-  }
+  // The extra settings shown (the button pressed), the bit rate from the quality bar, the upload panel
+  // with a login kept from an earlier upload.
+  FinishQualityPage(*D, this, *Q, Mode);
   ModeSelect = Mode;
-  D->ModeIndex = Mode;
-  D->CategoryIndex = 1;
-  D->SpeedButtonNextAction = nullptr;
 }
 
 void TMainForm::GetImages() { LayerPages(true); }
@@ -547,8 +441,8 @@ void TMainForm::PrepareLayers() { LayerPages(false); }
 void TMainForm::LayerPages(bool Pictures) {
   int32_t W = 1920, H = 1080;
   if (FormCreateVideo) {
-    W = SizePart(FormCreateVideo->VideoOO.FrameSize, 0, 640);
-    H = SizePart(FormCreateVideo->VideoOO.FrameSize, 1, 480);
+    W = ExportSizePart(FormCreateVideo->VideoOO.FrameSize, 0, 640);
+    H = ExportSizePart(FormCreateVideo->VideoOO.FrameSize, 1, 480);
   }
   ImagePLX.clear();
   SaveTemplate();

@@ -103,6 +103,11 @@ void TMainForm::TimerLoadVideoTimer() {
   FUpdatePosition = true;
 }
 
+QString TMainForm::OpenDialogFolder() {
+  if (!ProgramOptions.FVideoPath.isEmpty()) return ProgramOptions.FVideoPath;
+  return FOpenDialogFiles ? FOpenDialogFiles->directory().absolutePath() : QString();
+}
+
 QFileDialog* TMainForm::OpenDialogFiles() {
   if (!FOpenDialogFiles) {
     FOpenDialogFiles = new QFileDialog(this);

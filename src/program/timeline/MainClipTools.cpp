@@ -10,6 +10,7 @@
 
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "Dialogs/DlgCrop/DlgCrop.h"
+#include "Dialogs/DlgCuttingVideo/DlgCuttingVideo.h"
 #include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
 #include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
 #include "engine/panzoom/PanZoomPresets.h"
@@ -134,6 +135,7 @@ void TMainForm::BindClipTools() {
                                   IProjectHost* Host) {
     return ShowPanZoomPhotoItem(Clip, PathPresets, Orient, Owner, Host);
   };
+  ClipTools.CuttingVideo = [this](QWidget* Owner) { return ShowCuttingVideo(Owner, this); };
 }
 
 void TMainForm::ClampClipCrop(TVideoItem& C) {

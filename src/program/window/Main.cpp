@@ -84,9 +84,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     CreatePlayerViews();
     CreateRatioMenus();
     BindTimeLineChangeEvents();
+    // The clip tools first: the window's creation greys the commands whose tool is missing.
+    BindClipTools();
     FormCreate();
     CreateEditingCommands();
-    BindClipTools();
     InstallApplicationEvents();
   } catch (...) {
     // The destructor does not run for an object whose constructor failed: stop what the steps

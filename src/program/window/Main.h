@@ -565,16 +565,7 @@ public:
   // Lowers every transition to half of its own clip and half of the next (a video counts its cut);
   // True when one changed. The cursor stays inside the project.
   bool FitTransitions();
-  // The quality set-up's arithmetic. The HD fit of a ratio (or, without one, of Width x Height): 1920
-  // wide, at most 1080 high; a zero side gives 1920 x 1080.
-  static TPoint ExportHDFit(TPoint Ratio, int32_t Width, int32_t Height);
-  // The size limit of a size text "WxH" (parts that are no number: Current's) over the first clip's
-  // size Source; sets the quality page's limits. A zero height limits nothing.
-  static TPoint ExportSizeLimit(const QString& Size, bool Exact, TPoint Source, TPoint Current, int32_t& MaxW,
-                                int32_t& MaxH);
-  // A site entry's width for Height: by the ratio, else by Current's shape, else 16:9.
-  static int32_t ExportSiteWidth(int32_t Height, TPoint Ratio, TPoint Current);
-  // The exported length (ms) of timeline clips given as (duration, transition): each transition
+  // The quality set-up's arithmetic (the sizes: ExportPages.h). The exported length (ms) of timeline clips given as (duration, transition): each transition
   // counts half, held to half of the clips around it; never below 0.
   static int64_t ExportDuration(const std::vector<std::pair<int32_t, int32_t>>& Frames);
   // The source size: the first video (turned), else the first clip's own size.
@@ -2037,6 +2028,12 @@ public:
   QString AskOpenProjectName();
   void SetAutosaveEnabled(bool Value) override;
   void SetTrkVideoCreate(bool Value) override { fTrkVideoCreate = Value; }
+  // The last save of a tool or the project made a video (the cutting tool's usage event reads it).
+  void SetConvFlag(bool Value) override { fConvFlag = Value; }
+  bool ConvFlag() override { return fConvFlag; }
+  bool fConvFlag = false;
+  // The folder the add command's file dialog opens in.
+  QString OpenDialogFolder() override;
 
   // The project's aspect ratio.
   // The storyboard's source size for the deciding clip and fallback of one routine.

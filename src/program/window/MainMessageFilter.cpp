@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "Dialogs/DlgCuttingVideo/DlgCuttingVideo.h"
+#include "Dialogs/DlgVolumeCuttingVideo/DlgVolumeCuttingVideo.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Main.h"
 #include "engine/timeline/TimeLineBlock.h"
@@ -229,4 +231,38 @@ bool TMainForm::MessageFilterKeyDown(QObject* Receiver, QEvent* Event) {
     default:
       return false;
   }
+}
+
+// ---- The cutting tool ----
+
+bool TMainForm::MessageFilterVolumePopups(QObject* Receiver, QEvent* Event) {
+  if (Event->type() != QEvent::MouseButtonPress) return false;
+  auto* M = static_cast<QMouseEvent*>(Event);
+  if (M->button() != Qt::LeftButton && M->button() != Qt::RightButton) return false;
+  TFormCuttingVideo* Tool = FormCuttingVideo;
+  if (!IsVolumeCuttingVideoShown() || !Tool || !Tool->isVisible()) return false;
+  auto* W = qobject_cast<QWidget*>(Receiver);
+  if (W && W != Tool && IsVolumeCuttingVideoWindow(W)) return false;
+  HideVolumeCuttingVideo();
+  // The click that hid the pop-up on the mute button does not show it again.
+  const QPoint P = Tool->ButtonMute->mapFromGlobal(M->globalPosition().toPoint());
+  const bool Handled = P.x() >= 0 && P.y() >= 0 && P.x() <= Tool->ButtonMute->width() && P.y() <= Tool->ButtonMute->height();
+  Tool->activateWindow();
+  return Handled;
+}
+
+bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) {
+  TFormCuttingVideo* Tool = FormCuttingVideo;
+  if (!Tool) return false;
+  // Enter commits a typed time as leaving the field would.
+  QWidget* Focus = Tool->focusWidget();
+  if (Focus == Tool->CutBeginEdit) {
+    Tool->CutBeginEditExit();
+    return true;
+  }
+  if (Focus == Tool->CutEndEdit) {
+    Tool->CutEndEditExit();
+    return true;
+  }
+  return false;
 }

@@ -27,6 +27,8 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "foundation/Utils.h"
 #include "foundation/AppLog.h"
+#include "Dialogs/DlgCuttingVideo/DlgCuttingVideo.h"
+#include "engine/render/RenderModes.h"
 #include "foundation/Consts.h"
 #include "platform/base/Messages.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -192,6 +194,12 @@ void TMainForm::WMRequests() {
     const QString FileName = Text.mid(1);
     // Only an existing project file is opened.
     if (IsProjectFileName(FileName) && QFileInfo(FileName).isFile()) OpenProjectFile(FileName);
+  }
+  // A stand-alone tool that is open stays in front of the window.
+  if (IsCuttingVideoOpen() && FormCuttingVideo) {
+    setEnabled(false);
+    FormCuttingVideo->raise();
+    FormCuttingVideo->activateWindow();
   }
 }
 

@@ -169,8 +169,6 @@ bool TMainForm::StartNewsCheck() { return false; }
 // ---- The message filter's steps that act on windows of later areas; nothing yet ----
 bool TMainForm::MessageFilterMusicLibraryDrag(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterAnimationWheel(QObject*, QEvent*) { return false; }
-bool TMainForm::MessageFilterVolumePopups(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterEyedropper(QObject*, QEvent*) { return false; }
-bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false; }
 
 int32_t TMainForm::ShowFormTextToSpeech() { return 0; }

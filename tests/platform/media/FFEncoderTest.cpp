@@ -300,6 +300,86 @@ TEST(FFEncoder, StreamCopy) {
   EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("drawn.mkv")));
 }
 
+// A copy of pictures and sound whose sound stops early: the pictures go on to the output's end, the
+// sound ends where it ends, both as the ffmpeg tool copies them.
+TEST(FFEncoder, StreamCopyOfASoundThatStopsEarly) {
+  const QString luma = MediaFixture(QStringLiteral("luma6s.mp4"));
+  ASSERT_FALSE(luma.isEmpty());
+  const QString source = MakeMediaFile(QStringLiteral("short-sound.mp4"),
+                                       {"-i", luma, "-f", "lavfi", "-i", "sine=f=440:d=1", "-map", "0:v", "-map", "1:a",
+                                        "-c:v", "copy", "-c:a", "aac"});
+  ASSERT_FALSE(source.isEmpty());
+  const QString output = MakeTestDir(QStringLiteral("copy-short-sound")) + QStringLiteral("cut.mp4");
+  const TTerminateInfo end = Encode(source, output, QStringLiteral("-t 00:00:04.000 -c:v copy -c:a copy"),
+                                    QStringLiteral("-ss 00:00:00.500"));
+  EXPECT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
+  const QString reference =
+      MakeMediaFile(QStringLiteral("short-sound-ref.mp4"), {"-ss", "0.5", "-i", source, "-t", "4", "-c", "copy"});
+  ASSERT_FALSE(reference.isEmpty());
+  for (const QString& stream : {QStringLiteral("v:0"), QStringLiteral("a:0")}) {
+    SCOPED_TRACE(stream.toStdString());
+    const QStringList ours = PacketHashes(output, stream);
+    EXPECT_FALSE(ours.isEmpty());
+    EXPECT_EQ(ours, PacketHashes(reference, stream));
+  }
+  const QJsonObject probe = ProbeMedia(output);
+  EXPECT_NEAR(StreamOf(probe, "video").value("duration").toString().toDouble(), 4.0, 0.05);
+  EXPECT_LT(StreamOf(probe, "audio").value("duration").toString().toDouble(), 1.0);
+}
+
+// An output that requires pictures fails, and leaves no file, when none of its input's pictures lies
+// in its range: a cut from past where a cut-off file stops, copied or encoded, or one where only the
+// sound goes on; a cut that reaches into the pictures is written. Without the requirement the
+// sound alone is written.
+TEST(FFEncoder, AnOutputThatRequiresPicturesFailsWithoutOne) {
+  const QString luma = MediaFixture(QStringLiteral("luma6s.mkv"));
+  const QString cutOff = MediaFixture(QStringLiteral("luma6s-cut.mkv"));  // stops before 3 s
+  ASSERT_FALSE(luma.isEmpty() || cutOff.isEmpty());
+  const QString dir = MakeTestDir(QStringLiteral("require-pictures"));
+  const QString shortPictures = MakeMediaFile(
+      QStringLiteral("short-pictures.mkv"),
+      {"-t", "1", "-i", luma, "-f", "lavfi", "-i", "sine=f=440:d=6", "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac"});
+  ASSERT_FALSE(shortPictures.isEmpty());
+  // What, the input (the cut-off file, else the one whose pictures stop at 1 s), its start, the output's
+  // options, whether pictures are required and whether the file is written.
+  struct TCase {
+    const char *What, *Start, *Options;
+    bool CutOff, Require, Finished;
+  };
+  const TCase cases[] = {
+      {"copy into the damage", "-ss 00:00:01.000", "-t 00:00:04.000 -c:v copy -c:a copy", true, true, true},
+      {"copy past the damage", "-ss 00:00:04.000", "-t 00:00:01.500 -c:v copy -c:a copy", true, true, false},
+      {"encode past the damage", "-ss 00:00:04.000", "-t 00:00:01.500 -c:v mpeg4 -c:a aac", true, true, false},
+      {"encode where only the sound goes on", "-ss 00:00:03.000", "-t 00:00:01.000 -c:v mpeg4 -c:a aac", false, true, false},
+      {"copy where only the sound goes on", "-ss 00:00:03.000", "-t 00:00:01.000 -c:v copy -c:a copy", false, true, false},
+      {"sound alone, not required", "-ss 00:00:03.000", "-t 00:00:01.000 -c:v mpeg4 -c:a aac", false, false, true},
+  };
+  int32_t n = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const QString output = dir + QStringLiteral("out%1.mkv").arg(n++);
+    TFFEncoder encoder;
+    const int32_t task = encoder.AddTask(c.CutOff ? cutOff : shortPictures, QLatin1String(c.Start));
+    ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+    TOutputOptions out = OutputWith(QLatin1String(c.Options));
+    out.RequirePictures = c.Require;
+    ASSERT_GE(encoder.SetOutput(task, output, out), 0) << encoder.LastErrMsg().toStdString();
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    ASSERT_FALSE(run.Terminates.empty());
+    const TTerminateInfo& end = run.Terminates.front();
+    EXPECT_EQ(end.Finished, c.Finished) << end.ExceptionMsg.toStdString();
+    EXPECT_EQ(QFileInfo::exists(output), c.Finished);
+    if (!c.Finished) {
+      EXPECT_TRUE(end.Exception);
+      EXPECT_TRUE(end.ExceptionMsg.contains(QStringLiteral("picture"))) << end.ExceptionMsg.toStdString();
+    } else {
+      EXPECT_EQ(StreamOf(ProbeMediaHere(output), "video").isEmpty(), !c.Require);
+    }
+  }
+  EXPECT_EQ(QDir(dir).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
 TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
   const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
   const QString dir = MakeTestDir(QStringLiteral("finished"));

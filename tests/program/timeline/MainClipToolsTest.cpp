@@ -46,13 +46,15 @@ public:
 };
 
 // Without their windows the tools' commands are greyed; with them they are there. The window binds
-// the crop and censorship windows itself.
+// the crop, censorship and cutting windows itself.
 TEST_F(MainClipTools, MissingToolsKeepTheirCommandsDisabled) {
   TWatchdog Watchdog;
   EXPECT_TRUE(bool(W->ClipTools.CropVideoItem));
   EXPECT_TRUE(bool(W->ClipTools.CensorshipVideoItem));
+  EXPECT_TRUE(bool(W->ClipTools.CuttingVideo));
   W->ClipTools.CropVideoItem = nullptr;
   W->ClipTools.CensorshipVideoItem = nullptr;
+  W->ClipTools.CuttingVideo = nullptr;
   Select(0);
   const char* const Names[] = {"SpeedButtonToolsCrop", "SpeedButtonCensorship", "MenuItemCensor", "MI_Cutting",
                                "MI_Chromakey"};

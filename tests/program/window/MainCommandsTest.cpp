@@ -198,8 +198,9 @@ TEST(MainCommands, EveryEnabledCommandDoesSomethingTheOthersAreGreyed) {
     if (!W->isVisible()) break;
   }
   // Commands whose feature is not built yet are among the greyed ones, the built ones act.
-  for (const char* Name : {"MenuItemFileCreateDVD", "MI_Cutting", "ItemNewWizardPostcard", "MI_Chromakey"})
+  for (const char* Name : {"MenuItemFileCreateDVD", "ItemNewWizardPostcard", "MI_Chromakey"})
     EXPECT_TRUE(Greyed.contains(QString::fromLatin1(Name))) << Name;
+  EXPECT_FALSE(Greyed.contains(QStringLiteral("MI_Cutting")));
   for (const char* Name : {"MI_NewProject", "MenuItemFileSaveProject", "MenuItemEditDelete", "MenuItemEditCut", "MenuItemFileCreateHD",
                            "MenuItemVideoEffect", "ButtonPlay", "SpeedButtonToolsDel", "ButtonConvert", "MenuItemFileExit",
                            "MenuItemExportProject", "MenuItemHelpAbout", "MenuItemEditRotateRight", "MenuItemEditRotateLeft",
