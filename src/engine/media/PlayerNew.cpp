@@ -333,16 +333,25 @@ void TPlayerNew::FFPlayerVideoHook(TObject* Sender, QImage& ABitmap, int64_t APT
   if (ABitmap.width() <= 0 || ABitmap.height() <= 0 || !OnVideoHook()) return;
   try {
     TVideoItemFile* V = PlayerNewVideoFile(FVideoItem);
+    // The clip's record is written by its editors under the lock while the player runs: its switches
+    // are read under it too.
+    bool Censor = false, Blur = false, PanZoom = false;
+    if (V) {
+      std::lock_guard<std::recursive_mutex> Lock(FCS);
+      PanZoom = V->PanZoomInfo.Apply;
+      Censor = V->FCensors && !PanZoom && V->FCensors->Active();
+      Blur = !V->CropInfo.FApply && V->BlurInfo.UseBackgroundBlur;
+    }
     // Censorship areas at the frame's time.
-    if (V && V->FCensors && !V->PanZoomInfo.Apply && V->FCensors->Active()) {
+    if (Censor) {
       std::lock_guard<std::recursive_mutex> Lock(FCS);
       PlayerNewDrawCensure(*V->FCensors, ABitmap, FCensorWork, std::max<int64_t>(0, APTS / 1000),
                            static_cast<int32_t>(std::trunc(V->FFrameDuration)));
     }
     // Blurred background, built here on the video thread.
-    if (V && !V->CropInfo.FApply && V->BlurInfo.UseBackgroundBlur) {
-      const int32_t Angle = std::abs(V->GetAngleRotate());
+    if (Blur) {
       std::lock_guard<std::recursive_mutex> Lock(FCS);
+      const int32_t Angle = std::abs(V->GetAngleRotate());
       TBitmap32& S = FBlurSrc;
       PlayerNewToBitmap(ABitmap, S);
       const TPoint& DAR = V->DARUserInfo.X != 0 && V->DARUserInfo.Y != 0 ? V->DARUserInfo : V->DARInfo;
@@ -366,7 +375,7 @@ void TPlayerNew::FFPlayerVideoHook(TObject* Sender, QImage& ABitmap, int64_t APT
       HandOn(Sender, fBmpTmp, APTS, AUpdate);
       return;
     }
-    if (V && V->PanZoomInfo.Apply) {
+    if (PanZoom) {
       PanZoomFrame(Sender, ABitmap, APTS, AUpdate, V);
       return;
     }

@@ -10,6 +10,7 @@
 
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsSimple.h"
+#include "engine/media/OldBackend.h"
 #include "engine/preview/Players.h"
 #include "engine/transitions/TransitionTables.h"
 #include "support/MediaFixtures.h"
@@ -100,16 +101,25 @@ TEST_F(PlayersCompose, BlurredBarsPausedPlainWhilePlayingOnThePlainPath) {
     EXPECT_GT(ComposeRed(E.Pixel(1, 45)), ComposeRed(E.Pixel(18, 45)));
     EXPECT_EQ(E.Pixel(80, 45) >> 24, 255u);
   }
-  Item->BlurInfo.BlurFlip = false;
+  // The clip is edited as its editors do, under the player's lock: the player's video thread reads it.
+  auto* Player = dynamic_cast<TPlayerNew*>(S->FPlayer());
+  ASSERT_TRUE(Player);
+  const auto Edit = [&](const auto& Change) {
+    std::lock_guard<std::recursive_mutex> Lock(Player->CS());
+    Change();
+  };
+  Edit([&] { Item->BlurInfo.BlurFlip = false; });
   EXPECT_LT(ComposeRed(Compose().Pixel(1, 45)), ComposeRed(Compose().Pixel(18, 45)));
   // Playing: a plain-path frame keeps plain bars, a cropped one (the full path) blurred ones.
   S->FPlayer()->Resume();
   ASSERT_TRUE(WaitFor([&] { return !S->FPlayer()->Paused(); }, 30));
   EXPECT_EQ(Compose().Pixel(5, 45), ComposeTestBlack);
-  Item->CropInfo.FApply = true;
-  Item->CropInfo.SrcSize = TPoint(320, 240);
-  Item->CropInfo.W = 320;
-  Item->CropInfo.H = 240;
+  Edit([&] {
+    Item->CropInfo.FApply = true;
+    Item->CropInfo.SrcSize = TPoint(320, 240);
+    Item->CropInfo.W = 320;
+    Item->CropInfo.H = 240;
+  });
   EXPECT_EQ(Compose().Pixel(5, 45) >> 24, 200u);
   S->FPlayer()->Pause();
 }
