@@ -97,14 +97,8 @@ TFormMusicLibrary::TFormMusicLibrary(QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("FormMusicLibrary"));
   setWindowTitle(TxtTimelineMusicCatalogTitle);
   setFixedSize(ClientWidth, ClientHeight);
-  FPictures = std::make_unique<TMusicLibraryPictures>();
   VlmMusicLibrary = std::make_unique<TVlmMusicLibrary>();
   BuildControls();
-  OpenDialogMusic = new QFileDialog(this, TxtTimelineMusicCatalogTitle);
-  OpenDialogMusic->setObjectName(QStringLiteral("OpenDialogMusic"));
-  OpenDialogMusic->setFileMode(QFileDialog::ExistingFiles);
-  OpenDialogMusic->setDefaultSuffix(QStringLiteral("mp3"));
-  OpenDialogMusic->setNameFilter(TxtTimelineMusicFiles + QStringLiteral(" (*.mp3 *.wma *.wav *.wave *.flac)"));
 }
 
 TFormMusicLibrary::~TFormMusicLibrary() {
@@ -136,9 +130,9 @@ void TFormMusicLibrary::BuildControls() {
   ListBoxCategories->setItemDelegate(new TMusicRowDelegate(
       ListBoxCategories, [this](QPainter& P, const QRect& R, int32_t Row) { DrawCategoryItem(P, R, Row); },
       [this](int32_t Row) { return MeasureCategoryItem(Row); }));
-  connect(ListBoxCategories, &QListWidget::currentRowChanged, this, [this] { ListBoxCategoriesClick(); });
+  connect(ListBoxCategories, &TsListBox::currentRowChanged, this, [this] { ListBoxCategoriesClick(); });
   // A click on the row already chosen shows it again (leaving a search).
-  connect(ListBoxCategories, &QListWidget::itemClicked, this, [this] {
+  connect(ListBoxCategories, &QAbstractItemView::clicked, this, [this] {
     if (SearchMode) ListBoxCategoriesClick();
   });
 
@@ -244,6 +238,7 @@ void TFormMusicLibrary::BuildPlayer() {
   QFont Bold = LabelPlayerTitle->font();
   Bold.setBold(true);
   LabelPlayerTitle->setFont(Bold);
+  LabelPlayerTitle->setStyleSheet(QStringLiteral("background: transparent;"));
   LabelPlayerTitle->setGeometry(96, 8, W - 96 - 40, 20);
   ButtonPlay = NewSkinIconButton(PanelPlayer, "ButtonPlay", QStringLiteral("play"), 32, 0, TxtTimelineTrackPlay,
                                  QStringLiteral("pause"));
@@ -345,7 +340,6 @@ int32_t TFormMusicLibrary::EntryCount(const QString& Entry) {
 
 void TFormMusicLibrary::FillCategories() {
   const QSignalBlocker Quiet(ListBoxCategories);
-  ListBoxCategories->clear();
   CategoriesList.clear();
   CategoriesAxes.clear();
   const auto Add = [this](const QString& Entry, TLibraryCategory* Axis) {
@@ -357,19 +351,18 @@ void TFormMusicLibrary::FillCategories() {
   Add(TxtTimelineAllTracks + QLatin1Char('\\') + QString::number(L.Count()), nullptr);
   Add(TxtTimelineFavorites + QLatin1Char('\\') + Count(L.SearchFavoritesTracks()), nullptr);
   Add(TxtTimelineMyCollection + QLatin1Char('\\') + Count(L.SearchUserTracks()), nullptr);
-  for (TLibraryCategory* Axis : {&L.CategoryCategories(), &L.CategoryGenres(), &L.CategoryTempo(), &L.CategoryTimes(),
-                                 &L.CategoryMoods()}) {
+  const std::vector<const TLibraryCategory*> Listed{&L.CategoryCategories(), &L.CategoryGenres(), &L.CategoryTempo(),
+                                                    &L.CategoryTimes(), &L.CategoryMoods()};
+  const std::vector<std::vector<int32_t>> Counts = L.CountTracks(Listed);
+  for (size_t a = 0; a < Listed.size(); ++a) {
+    auto* Axis = const_cast<TLibraryCategory*>(Listed[a]);
     // The first value of the category, genre, tempo and mood axes is the unlisted one.
     const int32_t From = Axis == &L.CategoryTimes() ? 0 : 1;
     for (int32_t i = From; i < Axis->Count(); ++i)
-      Add(QString::number(i) + QLatin1Char('/') + Axis->GetGUIValue(i) + QLatin1Char('\\') +
-              Count(L.SearchTracks(Axis, Axis->GetValue(i))),
+      Add(QString::number(i) + QLatin1Char('/') + Axis->GetGUIValue(i) + QLatin1Char('\\') + QString::number(Counts[a][size_t(i)]),
           Axis);
   }
-  for (const QString& Entry : CategoriesList) {
-    auto* Item = new QListWidgetItem(EntryName(Entry), ListBoxCategories);
-    Item->setSizeHint(QSize(PanelCategoriesWidth, MeasureCategoryItem(ListBoxCategories->count() - 1)));
-  }
+  ListBoxCategories->SetCount(int32_t(CategoriesList.size()));
 }
 
 void TFormMusicLibrary::UpdateFavoritesCount() {
@@ -458,12 +451,7 @@ void TFormMusicLibrary::UpdateTracksView() {
     EditSearch->clear();
     EditSearchExit();
   }
-  const int32_t Rows = n / 2 + n % 2;
-  while (ListBoxTracks->count() > Rows) delete ListBoxTracks->takeItem(0);
-  while (ListBoxTracks->count() < Rows) {
-    auto* Item = new QListWidgetItem(ListBoxTracks);
-    Item->setFlags(Qt::ItemIsEnabled);
-  }
+  ListBoxTracks->SetCount(n / 2 + n % 2);
   const bool Collection = !SearchMode && Row == 2;
   PanelMyCollectionTop->setVisible(Collection && n > 0);
   PanelEmptyMyCollection->setVisible(Collection && n == 0);
@@ -825,6 +813,14 @@ void TFormMusicLibrary::ButtonAddClick() {
 }
 
 void TFormMusicLibrary::ButtonAddUserTracks1Click() {
+  // Made when first asked for: a file dialog takes a while to build.
+  if (!OpenDialogMusic) {
+    OpenDialogMusic = new QFileDialog(this, TxtTimelineMusicCatalogTitle);
+    OpenDialogMusic->setObjectName(QStringLiteral("OpenDialogMusic"));
+    OpenDialogMusic->setFileMode(QFileDialog::ExistingFiles);
+    OpenDialogMusic->setDefaultSuffix(QStringLiteral("mp3"));
+    OpenDialogMusic->setNameFilter(TxtTimelineMusicFiles + QStringLiteral(" (*.mp3 *.wma *.wav *.wave *.flac)"));
+  }
   if (OpenDialogMusic->exec() != QDialog::Accepted) return;
   AddUserTrackFiles(OpenDialogMusic->selectedFiles());
 }

@@ -7,8 +7,9 @@
 // what is installed.
 #pragma once
 
+#include <QAbstractListModel>
 #include <QDialog>
-#include <QListWidget>
+#include <QListView>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -36,16 +37,41 @@ class TPosbar;
 class TThreadLoadCoverTracks;
 struct TMusicLibraryPictures;
 
-// The window's two lists: item views that draw every row themselves and paint nothing at all while
-// LockPaint is set (the player panel being laid out).
-class TsListBox : public QListWidget {
+// The rows of a TsListBox: only their number, the window draws them.
+class TRowCountModel : public QAbstractListModel {
+public:
+  using QAbstractListModel::QAbstractListModel;
+  int rowCount(const QModelIndex& Parent = QModelIndex()) const override { return Parent.isValid() ? 0 : FRows; }
+  QVariant data(const QModelIndex&, int) const override { return QVariant(); }
+  void SetRows(int32_t Rows);
+
+private:
+  int32_t FRows = 0;
+};
+
+// The window's two lists: item views of rows the window draws itself (a list of thousands of tracks
+// is only a number of rows), which paint nothing at all while LockPaint is set (the player panel
+// being laid out).
+class TsListBox : public QListView {
   Q_OBJECT
 public:
   explicit TsListBox(QWidget* Parent = nullptr);
   bool LockPaint = false;
+  int32_t count() const { return FRows.rowCount(); }
+  void SetCount(int32_t Rows) { FRows.SetRows(Rows); }
+  // The current row, -1 for none; setting it (also to the one it is) tells currentRowChanged only
+  // when it changes.
+  int32_t currentRow() const;
+  void setCurrentRow(int32_t Row);
+
+signals:
+  void currentRowChanged(int Row);
 
 protected:
   void paintEvent(QPaintEvent* Event) override;
+
+private:
+  TRowCountModel FRows;
 };
 
 // The rows of a TsListBox, drawn and measured by the window.
@@ -120,7 +146,7 @@ public:
   QPushButton* ButtonAddUserTracks2 = nullptr;
   QPushButton* ButtonDelUserTracks = nullptr;
   QTimer* TimerPlayer = nullptr;
-  QFileDialog* OpenDialogMusic = nullptr;
+  QFileDialog* OpenDialogMusic = nullptr;  // made on first use
 
   // ---- State ----
   int32_t FListCtgSoundsIndexMouse = -1;
@@ -180,8 +206,8 @@ public:
   static QString GetCategoryTitle(const TLibraryCategory* Category);
   // "Длительность: m:ss", the minutes taken modulo 60.
   static QString DurationText(int64_t Milliseconds);
-  // The pictures of the cards and marks, drawn by the program.
-  const TMusicLibraryPictures& Pictures() const { return *FPictures; }
+  // The pictures of the cards and marks, drawn by the program once (UI thread).
+  static const TMusicLibraryPictures& Pictures();
 
   // ---- The track list's mouse ----
   void ListBoxTracksMouseMove(TShiftState Shift, int32_t X, int32_t Y);
@@ -233,7 +259,6 @@ private:
   void SelectOnly(TLibraryTrack* Track);
   void ToggleSelected(TLibraryTrack* Track);
 
-  std::unique_ptr<TMusicLibraryPictures> FPictures;
   QPoint FMousePos{-1, -1};  // the pointer over the track list's viewport, (-1, -1) outside
   bool FMouseInTracks = false;
 };

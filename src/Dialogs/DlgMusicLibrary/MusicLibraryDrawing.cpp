@@ -105,21 +105,47 @@ TMusicLibraryPictures::TMusicLibraryPictures()
       NewIcon(NewPicture()),
       PlayerNote(SkinTile(77, 77, SkinLightestPanel, 4, QStringLiteral("music"), 32, SkinTextDim)) {}
 
+const TMusicLibraryPictures& TFormMusicLibrary::Pictures() {
+  static const TMusicLibraryPictures Made;
+  return Made;
+}
+
 // ---- The lists' rows ----
 
 void TMusicRowDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
   if (FDraw) FDraw(*Painter, Option.rect, Index.row());
 }
 
-QSize TMusicRowDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
-  return QSize(Option.rect.width() > 0 ? Option.rect.width() : 100, FMeasure ? FMeasure(Index.row()) : 20);
+QSize TMusicRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& Index) const {
+  // The rows span the list's width, whatever it is: they ask for none of their own.
+  return QSize(1, FMeasure ? FMeasure(Index.row()) : 20);
 }
 
-TsListBox::TsListBox(QWidget* Parent) : QListWidget(Parent) {}
+void TRowCountModel::SetRows(int32_t Rows) {
+  if (Rows == FRows) return;
+  beginResetModel();
+  FRows = Rows;
+  endResetModel();
+}
+
+TsListBox::TsListBox(QWidget* Parent) : QListView(Parent), FRows(this) {
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setModel(&FRows);
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& Current) { emit currentRowChanged(Current.isValid() ? Current.row() : -1); });
+}
+
+int32_t TsListBox::currentRow() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+
+void TsListBox::setCurrentRow(int32_t Row) {
+  const QModelIndex At = FRows.index(Row, 0);
+  setCurrentIndex(At);
+  if (At.isValid()) selectionModel()->select(At, QItemSelectionModel::ClearAndSelect);
+}
 
 void TsListBox::paintEvent(QPaintEvent* Event) {
   if (LockPaint) return;
-  QListWidget::paintEvent(Event);
+  QListView::paintEvent(Event);
 }
 
 int32_t TFormMusicLibrary::MeasureCategoryItem(int32_t Row) const {

@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QSysInfo>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -31,12 +35,28 @@ QString AsciiLower(const QString& S) {
   return R;
 }
 
-bool LibraryBoolDef(const QString& S, bool Default) {
-  const QString T = S.trimmed();
+// A decimal number (an optional sign and digits), else what the program's integer reader makes of the
+// text; Default when neither reads it.
+int64_t LibraryIntDef(QStringView S, int64_t Default) {
+  qsizetype i = 0;
+  const bool Minus = !S.isEmpty() && S[0] == QLatin1Char('-');
+  if (Minus || (!S.isEmpty() && S[0] == QLatin1Char('+'))) ++i;
+  if (i < S.size() && S.size() - i <= 18) {
+    int64_t V = 0;
+    qsizetype k = i;
+    for (; k < S.size() && S[k] >= QLatin1Char('0') && S[k] <= QLatin1Char('9'); ++k) V = V * 10 + (S[k].unicode() - '0');
+    if (k == S.size()) return Minus ? -V : V;
+  }
+  int64_t V = 0;
+  return TryStrToInt64(S.toString(), V) ? V : Default;
+}
+
+bool LibraryBoolDef(QStringView S, bool Default) {
+  const QStringView T = S.trimmed();
   if (T.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
   if (T.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
   double V = 0;
-  if (TryStrToFloat(T, V)) return V != 0;
+  if (TryStrToFloat(T.toString(), V)) return V != 0;
   return Default;
 }
 
@@ -66,108 +86,108 @@ QSet<QString> LinksOut(const QString& Folder) {
   return Out;
 }
 
-// Reads a track list line by line in the encoding its byte-order mark names.
+// Reads a track list line by line in the encoding its byte-order mark names, a block at a time; a
+// line ends at LF, CR LF or CR.
 class TTrackLineReader {
 public:
   explicit TTrackLineReader(const QString& FileName) : FFile(FileName) {
     if (!FFile.open(QIODevice::ReadOnly)) return;
     FOpen = true;
-    Fill();
-    if (FBuffer.startsWith("\xEF\xBB\xBF")) {
+    FRaw = FFile.read(4);
+    if (FRaw.startsWith("\xEF\xBB\xBF")) {
       FKind = kUtf8;
-      FPos = 3;
-    } else if (FBuffer.startsWith("\xFF\xFE")) {
+      FRaw.remove(0, 3);
+    } else if (FRaw.startsWith("\xFF\xFE")) {
       FKind = kUtf16LE;
-      FPos = 2;
-    } else if (FBuffer.startsWith("\xFE\xFF")) {
+      FRaw.remove(0, 2);
+    } else if (FRaw.startsWith("\xFE\xFF")) {
       FKind = kUtf16BE;
-      FPos = 2;
+      FRaw.remove(0, 2);
     }
   }
   // The next line without its end; False at the end, on a read failure or at a line too long.
   bool Next(QString& Line) {
     if (!FOpen) return false;
-    const int Unit = FKind == kUtf16LE || FKind == kUtf16BE ? 2 : 1;
-    for (;;) {
-      qsizetype End = -1;
-      for (qsizetype i = FPos; i + Unit <= FBuffer.size(); i += Unit) {
-        const uint16_t C = Unit == 1 ? uint8_t(FBuffer[i])
-                           : FKind == kUtf16LE ? uint16_t(uint8_t(FBuffer[i]) | (uint8_t(FBuffer[i + 1]) << 8))
-                                               : uint16_t((uint8_t(FBuffer[i]) << 8) | uint8_t(FBuffer[i + 1]));
-        if (C == '\n' || C == '\r') {
-          End = i;
-          break;
-        }
-      }
-      if (End < 0) {
-        if (FBuffer.size() - FPos > MaxTrackLineBytes) return FOpen = false;
-        if (FAtEnd) {
-          if (FBuffer.size() - FPos < Unit) return FOpen = false;
-          End = FBuffer.size() - (FBuffer.size() - FPos) % Unit;
-        } else {
-          Fill();
-          continue;
-        }
-      }
-      if (End - FPos > MaxTrackLineBytes) return FOpen = false;
-      Line = Decode(FBuffer.constData() + FPos, End - FPos);
-      FPos = End;
-      // One line end: CR LF, LF or CR.
-      if (FPos < FBuffer.size()) {
-        const bool Cr = UnitAt(FPos) == '\r';
-        FPos += Unit;
-        if (Cr) {
-          if (FPos + Unit > FBuffer.size() && !FAtEnd) Fill();
-          if (FPos + Unit <= FBuffer.size() && UnitAt(FPos) == '\n') FPos += Unit;
-        }
-      }
-      return true;
-    }
+    return FKind == kUtf16LE || FKind == kUtf16BE ? NextWide(Line) : NextNarrow(Line);
   }
 
 private:
   enum TKind { kEightBit, kUtf8, kUtf16LE, kUtf16BE };
-  uint16_t UnitAt(qsizetype i) const {
-    if (FKind == kUtf16LE) return uint16_t(uint8_t(FBuffer[i]) | (uint8_t(FBuffer[i + 1]) << 8));
-    if (FKind == kUtf16BE) return uint16_t((uint8_t(FBuffer[i]) << 8) | uint8_t(FBuffer[i + 1]));
-    return uint8_t(FBuffer[i]);
-  }
-  void Fill() {
-    if (FPos > 0) {
-      FBuffer.remove(0, FPos);
+  static constexpr qint64 Block = 256 * 1024;
+
+  // UTF-16: the blocks are decoded into FText, where the lines are found.
+  bool NextWide(QString& Line) {
+    for (;;) {
+      const QChar* Data = FText.constData();
+      const qsizetype Size = FText.size();
+      const QStringView Pending = QStringView(FText).mid(FPos);
+      const qsizetype Lf = Pending.indexOf(QLatin1Char('\n'));
+      const qsizetype Cr = Pending.left(Lf < 0 ? Pending.size() : Lf).indexOf(QLatin1Char('\r'));
+      const qsizetype End = FPos + (Cr >= 0 ? Cr : Lf >= 0 ? Lf : Pending.size());
+      if ((End - FPos) * 2 > MaxTrackLineBytes) return FOpen = false;
+      // A CR at the block's end may be followed by its LF in the next one.
+      if (End < Size && !(Data[End] == QLatin1Char('\r') && End + 1 == Size && !FAtEnd)) {
+        Line = FText.mid(FPos, End - FPos);
+        FPos = End + (Data[End] == QLatin1Char('\r') && End + 1 < Size && Data[End + 1] == QLatin1Char('\n') ? 2 : 1);
+        return true;
+      }
+      if (FAtEnd) {
+        if (End == FPos) return FOpen = false;
+        Line = FText.mid(FPos, End - FPos);
+        FPos = End + (End < Size ? 1 : 0);
+        return true;
+      }
+      FText.remove(0, FPos);
       FPos = 0;
+      QByteArray More = FFile.read(Block);
+      if (More.isEmpty()) FAtEnd = true;
+      FRaw += More;
+      const qsizetype Units = FRaw.size() / 2;
+      const qsizetype At = FText.size();
+      FText.resize(At + Units);
+      char16_t* Out = reinterpret_cast<char16_t*>(FText.data()) + At;
+      const auto* In = reinterpret_cast<const uint8_t*>(FRaw.constData());
+      const bool LittleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+      if ((FKind == kUtf16LE) == LittleEndian)
+        std::memcpy(Out, In, size_t(Units) * 2);  // the machine's own order
+      else if (FKind == kUtf16LE)
+        for (qsizetype i = 0; i < Units; ++i) Out[i] = char16_t(In[2 * i] | (In[2 * i + 1] << 8));
+      else
+        for (qsizetype i = 0; i < Units; ++i) Out[i] = char16_t((In[2 * i] << 8) | In[2 * i + 1]);
+      FRaw.remove(0, Units * 2);
     }
-    const QByteArray More = FFile.read(64 * 1024);
-    if (More.isEmpty()) FAtEnd = true;
-    FBuffer += More;
   }
-  QString Decode(const char* Data, qsizetype Size) const {
-    switch (FKind) {
-      case kUtf8: return QString::fromUtf8(Data, Size);
-      case kUtf16LE: {
-        QString S(Size / 2, Qt::Uninitialized);
-        char16_t* Out = reinterpret_cast<char16_t*>(S.data());
-        for (qsizetype i = 0; i < Size / 2; ++i)
-          Out[i] = char16_t(uint8_t(Data[2 * i]) | (uint8_t(Data[2 * i + 1]) << 8));
-        return S;
+
+  // 8-bit texts: the lines are found in the bytes, then decoded one by one.
+  bool NextNarrow(QString& Line) {
+    for (;;) {
+      const char* Data = FRaw.constData();
+      const qsizetype Size = FRaw.size();
+      qsizetype End = FPos;
+      while (End < Size && Data[End] != '\n' && Data[End] != '\r') ++End;
+      if (End - FPos > MaxTrackLineBytes) return FOpen = false;
+      const bool Found = End < Size && !(Data[End] == '\r' && End + 1 == Size && !FAtEnd);
+      if (Found || (FAtEnd && End > FPos)) {
+        const QByteArray Bytes = QByteArray::fromRawData(Data + FPos, End - FPos);
+        Line = FKind == kUtf8 ? QString::fromUtf8(Bytes) : DecodeEightBitText(QByteArray(Data + FPos, End - FPos));
+        FPos = End + (End < Size ? (Data[End] == '\r' && End + 1 < Size && Data[End + 1] == '\n' ? 2 : 1) : 0);
+        return true;
       }
-      case kUtf16BE: {
-        QString S(Size / 2, Qt::Uninitialized);
-        char16_t* Out = reinterpret_cast<char16_t*>(S.data());
-        for (qsizetype i = 0; i < Size / 2; ++i)
-          Out[i] = char16_t((uint8_t(Data[2 * i]) << 8) | uint8_t(Data[2 * i + 1]));
-        return S;
-      }
-      case kEightBit: break;
+      if (FAtEnd) return FOpen = false;
+      FRaw.remove(0, FPos);
+      FPos = 0;
+      const QByteArray More = FFile.read(Block);
+      if (More.isEmpty()) FAtEnd = true;
+      FRaw += More;
     }
-    return DecodeEightBitText(QByteArray(Data, Size));
   }
 
   QFile FFile;
   bool FOpen = false;
   bool FAtEnd = false;
   TKind FKind = kEightBit;
-  QByteArray FBuffer;
+  QByteArray FRaw;  // bytes not decoded yet (UTF-16), or the bytes of the lines (8-bit)
+  QString FText;    // decoded text (UTF-16)
   qsizetype FPos = 0;
 };
 
@@ -264,9 +284,7 @@ void TLibraryTrack::Clear() {
   IsFromSite = true;
   IsFavorites = false;
   IsUserTrack = false;
-  FLowerTitle.clear();
-  FLowerAuthor.clear();
-  FLowerKeywords.clear();
+  FSearchTextsReady = false;
 }
 
 void TLibraryTrack::Assign(const TLibraryTrack* Track) {
@@ -277,22 +295,36 @@ void TLibraryTrack::Assign(const TLibraryTrack* Track) {
 void TLibraryTrack::LoadFromString(const QString& Str) {
   Clear();
   if (Str.size() < 1 || !Str.startsWith(QLatin1Char('"')) || !Str.endsWith(QLatin1Char('"'))) return;
-  const QStringList Parts = QStringView(Str).mid(1, Str.size() - 2).toString().split(FieldSeparator);
-  if (Parts.size() < 11) return;
-  FileName = Parts[0];
-  Author = Parts[1];
-  Title = Parts[2];
-  Duration = StrToInt64Def(Parts[3], 0);
-  Keywords = Parts[4];
-  Categories = Parts[5];
-  Cover = Parts[6];
-  Rating = uint8_t(StrToInt64Def(Parts[7], 0) & 0xFF);
+  // The fields, split at quote-comma-quote only.
+  QStringView Parts[11];
+  QStringView Rest = QStringView(Str).mid(1, Str.size() - 2);
+  int Count = 0;
+  while (Count < 11) {
+    const qsizetype At = Rest.indexOf(FieldSeparator);
+    Parts[Count++] = At < 0 ? Rest : Rest.left(At);
+    if (At < 0) break;
+    Rest = Rest.mid(At + FieldSeparator.size());
+  }
+  if (Count < 11) return;
+  FileName = Parts[0].toString();
+  Author = Parts[1].toString();
+  Title = Parts[2].toString();
+  Duration = LibraryIntDef(Parts[3], 0);
+  Keywords = Parts[4].toString();
+  Categories = Parts[5].toString();
+  Cover = Parts[6].toString();
+  Rating = uint8_t(LibraryIntDef(Parts[7], 0) & 0xFF);
   IsFromSite = LibraryBoolDef(Parts[8], true);
   IsFavorites = LibraryBoolDef(Parts[9], false);
   IsUserTrack = LibraryBoolDef(Parts[10], false);
-  const QStringList Genres = GetCategoryValues(QStringLiteral("genre"));
-  Genre = Genres.isEmpty() ? QString() : Genres.first();
-  UpdateSearchTexts();
+  // The first genre value.
+  Genre.clear();
+  const QLatin1String GenreTag("genre");
+  for (const QStringView Item : QStringView(Categories).tokenize(QLatin1Char(';'), Qt::SkipEmptyParts))
+    if (Item.startsWith(GenreTag)) {
+      Genre = Item.mid(GenreTag.size() + 1).toString();
+      break;
+    }
 }
 
 QString TLibraryTrack::SaveToString() const {
@@ -330,10 +362,14 @@ QString TLibraryTrack::GetTitleStr() const {
   return Title.isEmpty() ? FileName : Title;
 }
 
-void TLibraryTrack::UpdateSearchTexts() {
+void TLibraryTrack::UpdateSearchTexts() { FSearchTextsReady = false; }
+
+void TLibraryTrack::PrepareSearchTexts() const {
+  if (FSearchTextsReady) return;
   FLowerTitle = Title.toLower();
   FLowerAuthor = Author.toLower();
   FLowerKeywords = Keywords.toLower();
+  FSearchTextsReady = true;
 }
 
 bool IsPlainLibraryFileName(const QString& Name) {
@@ -423,7 +459,8 @@ void TVlmMusicLibrary::LoadFromFolder(const QString& Folder, const QString& Lang
     auto T = std::make_unique<TLibraryTrack>();
     T->LoadFromString(Line);
     if (!T->Genre.isEmpty()) {
-      const auto It = GenreIndex.constFind(T->Genre.toCaseFolded());
+      auto It = GenreIndex.constFind(T->Genre);
+      if (It == GenreIndex.cend()) It = GenreIndex.constFind(T->Genre.toCaseFolded());
       QString Name = It == GenreIndex.cend() ? QString() : FCategoryGenres.GUIValues()[*It];
       T->Genre = Name.replace(QLatin1Char('&'), QStringLiteral("&&"));
     }
@@ -499,6 +536,116 @@ TDynArrayOfLibraryTracks TVlmMusicLibrary::SearchTracks(const QString& Str) cons
     if (Match) Found.push_back(T.get());
   }
   return Found;
+}
+
+namespace {
+
+// The index of an axis name among the seven (mood, genre, category, tempo, vocal, time, rating); -1
+// for any other.
+int32_t LibraryTagIndex(QStringView Name) {
+  static const char* const Tags[] = {"mood", "genre", "category", "tempo", "vocal", "time", "rating"};
+  for (int32_t i = 0; i < 7; ++i)
+    if (Name.size() == qsizetype(std::strlen(Tags[i])) && Name == QLatin1String(Tags[i])) return i;
+  return -1;
+}
+
+}  // namespace
+
+std::vector<std::vector<int32_t>> TVlmMusicLibrary::CountTracks(
+    const std::vector<const TLibraryCategory*>& Categories) const {
+  // A value without "=" and ";" is found in a track whose items are each a known axis name, "=" and
+  // a value without "=" exactly when an item of its own axis has a value that begins with it (the
+  // axis names are no suffixes of each other): such items are looked up. Any other track or value is
+  // searched as SearchTracks searches.
+  struct TAxisCount {
+    const TLibraryCategory* Category;
+    int32_t Tag = -1;  // index in Tags; -1 for an axis of another name (always searched)
+    std::vector<QString> Texts;
+    std::vector<bool> Plain;
+    std::unordered_map<std::u16string_view, int32_t> Index;  // a plain value's first index
+    std::vector<std::vector<int32_t>> Prefixes;               // of each value: the plain values it begins with
+    std::vector<int32_t> Searched;  // the values searched in every track (empty or not plain)
+    std::vector<int32_t> Counts;
+    std::vector<int64_t> Seen;  // the last track that counted for each value
+  };
+  const auto View = [](const QString& S) { return std::u16string_view(reinterpret_cast<const char16_t*>(S.utf16()), size_t(S.size())); };
+  std::vector<TAxisCount> Axes;
+  for (const TLibraryCategory* C : Categories) {
+    TAxisCount A;
+    A.Category = C;
+    A.Tag = LibraryTagIndex(C->Tag());
+    const QStringList& Values = C->Values();
+    const size_t N = size_t(Values.size());
+    A.Texts.resize(N);
+    A.Plain.resize(N);
+    A.Prefixes.resize(N);
+    A.Counts.assign(N, 0);
+    A.Seen.assign(N, -1);
+    for (size_t i = 0; i < N; ++i) {
+      const QString& V = Values[qsizetype(i)];
+      A.Texts[i] = C->Tag() + QLatin1Char('=') + V;
+      A.Plain[i] = !V.isEmpty() && !V.contains(QLatin1Char('=')) && !V.contains(QLatin1Char(';'));
+      if (A.Plain[i])
+        A.Index.emplace(View(V), int32_t(i));
+      else
+        A.Searched.push_back(int32_t(i));
+    }
+    for (size_t i = 0; i < N; ++i)
+      for (size_t j = 0; j < N; ++j)
+        if (A.Plain[j] && Values[qsizetype(i)].startsWith(Values[qsizetype(j)])) A.Prefixes[i].push_back(int32_t(j));
+    Axes.push_back(std::move(A));
+  }
+  struct TItem {
+    int32_t Tag;
+    QStringView Value;
+  };
+  std::vector<TItem> Items;
+  for (int64_t t = 0; t < int64_t(FTracks.size()); ++t) {
+    const TLibraryTrack& T = *FTracks[size_t(t)];
+    bool Simple = true;
+    Items.clear();
+    for (const QStringView Item : QStringView(T.Categories).tokenize(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      const qsizetype Eq = Item.indexOf(QLatin1Char('='));
+      const int32_t Tag = Eq < 0 ? -1 : LibraryTagIndex(Item.left(Eq));
+      if (Tag < 0 || Item.indexOf(QLatin1Char('='), Eq + 1) >= 0) {
+        Simple = false;
+        break;
+      }
+      Items.push_back({Tag, Item.mid(Eq + 1)});
+    }
+    for (TAxisCount& A : Axes) {
+      const QStringList& Values = A.Category->Values();
+      const auto Count = [&](int32_t i) {
+        if (A.Seen[size_t(i)] == t) return;
+        A.Seen[size_t(i)] = t;
+        ++A.Counts[size_t(i)];
+      };
+      // An empty value finds every track; values the items cannot stand for are searched.
+      const auto Search = [&](int32_t i) {
+        if (Values[qsizetype(i)].isEmpty() || T.Categories.contains(A.Texts[size_t(i)])) Count(i);
+      };
+      if (!Simple || A.Tag < 0) {
+        for (int32_t i = 0; i < int32_t(A.Texts.size()); ++i) Search(i);
+        continue;
+      }
+      for (const int32_t i : A.Searched) Search(i);
+      for (const TItem& Item : Items) {
+        if (Item.Tag != A.Tag) continue;
+        const std::u16string_view V(reinterpret_cast<const char16_t*>(Item.Value.utf16()), size_t(Item.Value.size()));
+        const auto Exact = A.Index.find(V);
+        if (Exact != A.Index.end()) {
+          for (const int32_t j : A.Prefixes[size_t(Exact->second)]) Count(j);
+          continue;
+        }
+        // A value of the track that is none of the axis: the axis values it begins with.
+        for (size_t j = 0; j < A.Texts.size(); ++j)
+          if (A.Plain[j] && Item.Value.startsWith(Values[qsizetype(j)])) Count(int32_t(j));
+      }
+    }
+  }
+  std::vector<std::vector<int32_t>> Result;
+  for (TAxisCount& A : Axes) Result.push_back(std::move(A.Counts));
+  return Result;
 }
 
 TDynArrayOfLibraryTracks TVlmMusicLibrary::SearchFavoritesTracks() const {

@@ -88,12 +88,13 @@ public:
   QString GetHashFileName() const;
   // Author + " - " + Title when both are set, else Title when set, else FileName.
   QString GetTitleStr() const;
-  // The lower-cased title, author and keywords the text search compares (kept by LoadFromString and
-  // TVlmMusicLibrary::AddTrack; call after changing those fields otherwise).
+  // The lower-cased title, author and keywords the text search compares, made at the first search
+  // and kept (Clear, LoadFromString and TVlmMusicLibrary::AddTrack renew them; call UpdateSearchTexts
+  // after changing those fields otherwise).
   void UpdateSearchTexts();
-  const QString& LowerTitle() const { return FLowerTitle; }
-  const QString& LowerAuthor() const { return FLowerAuthor; }
-  const QString& LowerKeywords() const { return FLowerKeywords; }
+  const QString& LowerTitle() const { return PrepareSearchTexts(), FLowerTitle; }
+  const QString& LowerAuthor() const { return PrepareSearchTexts(), FLowerAuthor; }
+  const QString& LowerKeywords() const { return PrepareSearchTexts(), FLowerKeywords; }
 
   QString FileName;
   QString Author;
@@ -111,7 +112,9 @@ public:
   bool IsUserTrack = false;
 
 private:
-  QString FLowerTitle, FLowerAuthor, FLowerKeywords;
+  void PrepareSearchTexts() const;
+  mutable bool FSearchTextsReady = false;
+  mutable QString FLowerTitle, FLowerAuthor, FLowerKeywords;
 };
 
 // Track references in library order; they never own the tracks.
@@ -177,6 +180,10 @@ public:
   // track holds a value of the mood, genre, category, tempo, vocal or time axis whose display name
   // contains it.
   TDynArrayOfLibraryTracks SearchTracks(const QString& Str) const;
+  // How many tracks SearchTracks finds for each value of each of the Categories, index for index,
+  // counted in one pass over the list.
+  std::vector<std::vector<int32_t>> CountTracks(const std::vector<const TLibraryCategory*>& Categories) const;
+  std::vector<int32_t> CountTracks(const TLibraryCategory& Category) const { return CountTracks({&Category}).front(); }
   TDynArrayOfLibraryTracks SearchFavoritesTracks() const;
   TDynArrayOfLibraryTracks SearchUserTracks() const;
   TDynArrayOfLibraryTracks SearchUserRating(const QString& Value) const;

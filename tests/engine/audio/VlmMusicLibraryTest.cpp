@@ -501,3 +501,25 @@ TEST_F(MusicLibraryRefresh, AMissingCoverFolderKeepsTheUsersTracks) {
   EXPECT_THROW(UpdateLocalMusicLibrary(Params), EInOutError);
   EXPECT_FALSE(QFileInfo::exists(Params.DstAppDataPath + QStringLiteral("Tracks.dat")));
 }
+
+// The category list's counts, made in one pass, are those of the axis searches, also for items the
+// fast comparison cannot read (a longer or unknown axis name, an item holding a second "=").
+TEST(MusicLibrary, CountsMatchTheSearches) {
+  const QString F = LibraryFolder(
+      QStringLiteral("music-count"),
+      {Line(Fields("1.mp3", "genre=rock;mood=calm")), Line(Fields("2.mp3", "genre=rockabilly;genre=pop")),
+       Line(Fields("3.mp3", "subgenre=rock")), Line(Fields("4.mp3", "genre=pop=rock;mood=happy")),
+       Line(Fields("5.mp3", "Genre=rock")), Line(Fields("6.mp3", "")), Line(Fields("7.mp3", "mood=calmer;genre=none"))});
+  TVlmMusicLibrary L;
+  L.LoadFromFolder(F, QStringLiteral("russian"), false);
+  ASSERT_EQ(L.Count(), 7);
+  for (TLibraryCategory* Axis : {&L.CategoryGenres(), &L.CategoryMoods()}) {
+    const std::vector<int32_t> Counts = L.CountTracks(*Axis);
+    ASSERT_EQ(int32_t(Counts.size()), Axis->Count());
+    for (int32_t i = 0; i < Axis->Count(); ++i) {
+      SCOPED_TRACE((Axis->Tag() + QLatin1Char('=') + Axis->GetValue(i)).toStdString());
+      EXPECT_EQ(size_t(Counts[size_t(i)]), L.SearchTracks(Axis, Axis->GetValue(i)).size());
+    }
+  }
+  EXPECT_EQ(L.CountTracks(L.CategoryGenres())[1], 3);  // rock: 1, 2 (rockabilly) and 3 (subgenre)
+}
