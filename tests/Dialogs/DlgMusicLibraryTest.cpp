@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include "platform/base/MainThread.h"
 #include "platform/base/Registry.h"
 #include "support/HttpTestServer.h"
+#include "support/ModalSupport.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
@@ -370,4 +373,49 @@ TEST_F(MusicProgressWindow, AMissingTrackShowsTheServicesDetail) {
   EXPECT_EQ(Errors[0], TxtTimelineMusicFileNotFound + QStringLiteral("\r\n\r\n(track is gone)\r\n\r\n") +
                            TxtTimelineMusicContactSupport);
   EXPECT_EQ(Server.Requests().size(), 2u);
+}
+
+// A press on a row only partly shown picks its card and leaves the list where it was.
+TEST_F(MusicLibraryWindow, APressOnAPartlyShownRowDoesNotScroll) {
+  Open(Library(QStringLiteral("mlw-scroll"), 12));
+  ASSERT_EQ(Form->ListBoxTracks->count(), 6);
+  QWidget* V = Form->ListBoxTracks->viewport();
+  // The last row the list shows in part.
+  int Row = -1;
+  for (int r = 0; r < Form->ListBoxTracks->count(); ++r) {
+    const QRect R = Form->ListBoxTracks->visualRect(Form->ListBoxTracks->model()->index(r, 0));
+    if (R.top() < V->height() && R.bottom() >= V->height()) Row = r;
+  }
+  ASSERT_GE(Row, 0);
+  const int Scrolled = Form->ListBoxTracks->verticalScrollBar()->value();
+  const TLibraryTrackDrawInfo Card = Form->CurrentTracksDrawInfo[size_t(2 * Row)];
+  ASSERT_FALSE(Card.TrackRect.isEmpty());
+  const QPoint At(Card.TrackRect.left() + 150, Card.TrackRect.top() + 10);
+  for (QEvent::Type T : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent E(T, QPointF(At), QPointF(V->mapToGlobal(At)), Qt::LeftButton,
+                  T == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(V, &E);
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(Form->ListBoxTracks->verticalScrollBar()->value(), Scrolled);
+  EXPECT_EQ(Form->SelectTracks, TDynArrayOfLibraryTracks{Card.Track});
+}
+
+// The error window: the message with the line asking to turn to support; its support button says
+// so when no site is set.
+TEST(MusicErrorWindow, SupportWithoutASite) {
+  TRegistry::SetFileName(MakeTestDir(QStringLiteral("mew-reg")) + QStringLiteral("reg.conf"));
+  QString Shown, Told;
+  TModalScript Script({[&](QWidget* W) {
+                         auto* F = qobject_cast<TFormMusicError*>(W);
+                         if (F) Shown = F->LabelMessage->text();
+                         if (F) F->SupportButton->click();
+                       },
+                       TModalScript::Ok()});
+  Script.Windows << QStringLiteral("FormMusicError");
+  ShowMusicError(nullptr, QStringLiteral("Текст"));
+  EXPECT_EQ(Shown, QStringLiteral("Текст\r\n\r\n") + TxtTimelineMusicContactSupport);
+  ASSERT_EQ(Script.Texts.size(), 2);
+  EXPECT_EQ(Script.Texts[1], TxtClipSupportAddressNotSet);
+  TRegistry::SetFileName(QString());
 }

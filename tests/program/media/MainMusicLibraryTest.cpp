@@ -16,8 +16,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
+#include <atomic>
 #include <memory>
 
+#include "Dialogs/DlgMusicError/DlgMusicError.h"
 #include "Dialogs/DlgMusicLibrary/DlgMusicLibrary.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "engine/audio/BassPlayer.h"
@@ -430,4 +432,60 @@ TEST_F(MainMusicLibrary, ALibraryThatCannotOpenIsReported) {
   EXPECT_GT(Told.Texts[0].size(), TxtClipMusicLibraryOpenFailed.size() + 4);
   EXPECT_EQ(W->TimeLineEx->LayerMusic().Count(), 0);
   EXPECT_EQ(W->HistoryManager->Count(), 0);
+}
+
+// What the service sends without the signature is no track: listening and adding both say the
+// service has no such file (with the reason), and nothing reaches the audio folder. Closing the
+// window while a track is fetched ends that download at once.
+TEST_F(MainMusicLibrary, AnAnswerWithoutTheSignatureIsNoTrack) {
+  TWatchdog Dog;
+  THttpTestServer Music;
+  std::atomic<bool> Hold{false};
+  Music.SetReply([&Hold](const THttpTestRequest&) {
+    THttpTestReply A;
+    A.Body = "ID3 this is an mp3 as it is, not as the service codes it";
+    if (Hold) A.Action = THttpTestAction::Never;
+    return A;
+  });
+  SetMusicService(Music.URL(), QStringLiteral("key"));
+  TOwnSoundDevice Device(*W);
+  ASSERT_TRUE(Device.Ready);
+  QStringList Errors;
+  ShowMusicErrorHook = [&Errors](const QString& Text) { Errors << Text; };
+  const QString NotFound = TxtTimelineMusicFileNotFound + QStringLiteral("\r\n\r\n(VLM: 404 Signature)\r\n\r\n") +
+                           TxtTimelineMusicContactSupport;
+  InLibrary([&] { OpenFromFilesPage(); }, [&](TFormMusicLibrary* D) {
+    D->EditSearch->setText(QStringLiteral("beta"));
+    Paint(D);
+    const TLibraryTrackDrawInfo* Served = Card(D, QStringLiteral("t23.mp3"));
+    ASSERT_NE(Served, nullptr);
+    // Listening: the ring shows while it is fetched, then the message; nothing plays.
+    Click(D, Served->CoverRect.center());
+    ASSERT_NE(D->LastDownloadThread, nullptr);
+    EXPECT_EQ(D->LastDownloadTrack->FileName, QStringLiteral("t23.mp3"));
+    ASSERT_TRUE(WaitFor([&] { return !Errors.isEmpty(); }));
+    EXPECT_EQ(Errors, QStringList{NotFound});
+    EXPECT_EQ(D->LastDownloadThread, nullptr);
+    EXPECT_NE(W->BassPlayer->Mode(), bsmPlay);
+    // Adding: the same message, and the window stays.
+    Errors.clear();
+    D->ButtonAdd->click();
+    EXPECT_EQ(Errors, QStringList{NotFound});
+    EXPECT_TRUE(D->isVisible());
+    EXPECT_EQ(QDir(User + QStringLiteral("Audio")).entryList(QDir::Files).filter(QStringLiteral("t23")), QStringList());
+    EXPECT_TRUE(QDir(User + QStringLiteral("Temp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // A download under way when the window closes ends with it and reports nothing.
+    Hold = true;
+    Errors.clear();
+    Paint(D);
+    Click(D, Card(D, QStringLiteral("t23.mp3"))->CoverRect.center());
+    ASSERT_NE(D->LastDownloadThread, nullptr);
+    ASSERT_TRUE(Music.WaitForRequests(3));
+    D->ButtonCancel->click();
+  });
+  ASSERT_TRUE(WaitFor([] { return TDownloadTrackThread::RunningCount() == 0; }));
+  RunPostedCalls();
+  EXPECT_TRUE(Errors.isEmpty());
+  ShowMusicErrorHook = nullptr;
+  EXPECT_EQ(W->TimeLineEx->LayerMusic().Count(), 0);
 }
