@@ -19,9 +19,9 @@ constexpr int32_t TextLeft = 41, MarkerRoom = 28 + 2, RightMargin = 2;
 // The row a category list's delegate is drawing now, told what DrawCategoryRow showed of its name.
 thread_local TCategoryRowDelegate::TShownName* tShownName = nullptr;
 
-// Where a row R draws its name, and the "new" marker when New.
-QRect CategoryRowTextRect(const QRect& R, bool New, QRect* Mark = nullptr) {
-  QRect textRect(R.left() + TextLeft, R.top() + 2, R.width() - TextLeft - RightMargin, R.height() - 4);
+// Where a row R draws its name (from Left), and the "new" marker when New.
+QRect CategoryRowTextRect(const QRect& R, int32_t Left, bool New, QRect* Mark = nullptr) {
+  QRect textRect(R.left() + Left, R.top() + 2, R.width() - Left - RightMargin, R.height() - 4);
   if (New) {
     const QRect mark(textRect.right() - 28, textRect.center().y() - 6 + 1, 28, 13);
     if (Mark) *Mark = mark;
@@ -30,24 +30,8 @@ QRect CategoryRowTextRect(const QRect& R, bool New, QRect* Mark = nullptr) {
   return textRect;
 }
 
-}  // namespace
-
-void DrawNewMarker(QPainter& P, const QRect& Mark) {
-  P.save();
-  P.setPen(Qt::NoPen);
-  P.setBrush(QColor(0xE5, 0x4B, 0x4B));
-  P.drawRoundedRect(Mark, 3, 3);
-  P.setPen(Qt::white);
-  QFont f = P.font();
-  f.setPointSize(7);
-  f.setBold(true);
-  P.setFont(f);
-  P.drawText(Mark, Qt::AlignCenter, QStringLiteral("NEW"));
-  P.restore();
-}
-
-void DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon, const QString& Name, bool New, bool Selected,
-                     bool Hovered, const QFont& Font) {
+void DrawRow(QPainter& P, const QRect& R, const QImage* Icon, int32_t Left, const QString& Name, const QString& Count,
+             bool New, bool Selected, bool Hovered, const QFont& Font) {
   QColor brush = QColor(0x1a, 0x1d, 0x23);
   QColor text = QColor(0xE7, 0xF0, 0xF6);
   // The dark look's accent for the chosen row, a lighter panel for the one under the pointer.
@@ -76,14 +60,51 @@ void DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon, const QStr
     P.drawImage(R.left() + 11, R.top() + (R.height() - IconSize) / 2, square);
   }
   QRect mark;
-  const QRect textRect = CategoryRowTextRect(R, New, &mark);
+  QRect textRect = CategoryRowTextRect(R, Left, New, &mark);
   if (New) DrawNewMarker(P, mark);
   P.setFont(Font);
+  if (!Count.isEmpty()) {
+    QFont small = Font;
+    if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() - 1);
+    P.setFont(small);
+    P.setPen(Selected ? QColor(0xDD, 0xE6, 0xF5) : QColor(0x8B, 0x94, 0xA3));
+    const int32_t w = P.fontMetrics().horizontalAdvance(Count);
+    const QRect countRect(textRect.right() - w - 2, textRect.top(), w + 2, textRect.height());
+    P.drawText(countRect, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, Count);
+    textRect.setRight(countRect.left() - 4);
+    P.setFont(Font);
+  }
   P.setPen(text);
   const QString name = P.fontMetrics().elidedText(Name, Qt::ElideRight, textRect.width());
   if (tShownName) *tShownName = {Name, name != Name};
   P.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
   P.restore();
+}
+
+}  // namespace
+
+void DrawNewMarker(QPainter& P, const QRect& Mark) {
+  P.save();
+  P.setPen(Qt::NoPen);
+  P.setBrush(QColor(0xE5, 0x4B, 0x4B));
+  P.drawRoundedRect(Mark, 3, 3);
+  P.setPen(Qt::white);
+  QFont f = P.font();
+  f.setPointSize(7);
+  f.setBold(true);
+  P.setFont(f);
+  P.drawText(Mark, Qt::AlignCenter, QStringLiteral("NEW"));
+  P.restore();
+}
+
+void DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon, const QString& Name, bool New, bool Selected,
+                     bool Hovered, const QFont& Font) {
+  DrawRow(P, R, Icon, TextLeft, Name, QString(), New, Selected, Hovered, Font);
+}
+
+void DrawCountedCategoryRow(QPainter& P, const QRect& R, const QString& Name, const QString& Count, bool New,
+                            bool Selected, bool Hovered, const QFont& Font) {
+  DrawRow(P, R, nullptr, 16, Name, Count, New, Selected, Hovered, Font);
 }
 
 void TCategoryRowDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const {

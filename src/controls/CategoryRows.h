@@ -24,6 +24,11 @@ void DrawNewMarker(QPainter& P, const QRect& Mark);
 void DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon, const QString& Name, bool New, bool Selected,
                      bool Hovered, const QFont& Font);
 
+// A row of a list without icons: the name from 16 pixels in and, when Count is not empty, that text
+// right-aligned before the "new" marker in a dimmer, smaller font (a number of items).
+void DrawCountedCategoryRow(QPainter& P, const QRect& R, const QString& Name, const QString& Count, bool New,
+                            bool Selected, bool Hovered, const QFont& Font);
+
 // The row width DrawCategoryRow needs to show each of Names whole at Metrics, with room for the
 // "new" marker beside it.
 int32_t CategoryRowWidth(const QFontMetrics& Metrics, const QStringList& Names);

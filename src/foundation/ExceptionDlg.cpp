@@ -97,7 +97,9 @@ void TExceptionForm::LoadFromException(const std::exception& E, QWidget* Form, c
   MessageMemo->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void TExceptionForm::SupportButtonClick() {
+void TExceptionForm::SupportButtonClick() { OpenSupportPage(); }
+
+void OpenSupportPage() {
   const QString address = SupportURL();
   if (address.isEmpty()) {
     ShowMessageBox(TxtClipSupportAddressNotSet, MB_OK | MB_ICONINFORMATION);

@@ -33,6 +33,9 @@ protected:
   void showEvent(QShowEvent* Event) override;
 };
 
+// The support page (SupportURL) opened by the desktop; without a site address the program says so.
+void OpenSupportPage();
+
 // The running system for the report: maker "Linux", the name from Root + "etc/os-release"
 // (PRETTY_NAME; else "Linux " + the kernel release), no edition, bitness "64-bit" or "32-bit".
 void GetWindowsDescription(QString& Maker, QString& Name, QString& Edition, QString& Bitness,

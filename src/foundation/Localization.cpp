@@ -92,6 +92,8 @@ QString NewTemplatesURL() {
 }
 QString DataTemplateURL() { return OnSite(QStringLiteral("data-template.txt")); }
 QString FootageFolderURL() { return OnHost(QStringLiteral("FileServer"), QStringLiteral("tsfoot/")); }
+QString MusicLibraryURL() { return OnHost(QStringLiteral("MusicLibrary"), QStringLiteral("get.php")); }
+QString MusicLibraryKey() { return HostSetting(QStringLiteral("MusicLibraryKey")); }
 QString PostcardTemplatesFolderURL() {
   return OnHost(QStringLiteral("DistributionServer"), QStringLiteral("TSRO/tspostcard/"));
 }
@@ -548,6 +550,9 @@ const QString TxtTimelineAddToProject = QStringLiteral("Добавить в пр
 const QString TxtTimelineApplyToAllFullFrameTitles = QStringLiteral("Применить ко всем полнокадровым титрам");
 const QString TxtTimelineTitles = QStringLiteral("Титры");
 const QString TxtTimelineMusicFileNotFound = QStringLiteral("Не удалось найти указанный файл в каталоге музыки.");
+const QString TxtTimelineMusicNoAccess =
+    QStringLiteral("Не удалось получить доступ к каталогу. Возможно, отсутствует подключение к сети Интернет.");
+const QString TxtTimelineMusicContactSupport = QStringLiteral("Обратитесь в службу технической поддержки.");
 
 // Clip properties, recorder, slideshow wizard steps, timeline attach states.
 const QString TxtClipDeleteTracksFromCollection = QStringLiteral("Удалить выбранные треки из моей коллекции?");
@@ -567,6 +572,8 @@ const QString TxtClipRemaining = QStringLiteral("Осталось:");
 const QString TxtClipAll = QStringLiteral("Все");
 const QString TxtClipDescribeYourActions = QStringLiteral("Пожалуйста опишите ваши действия:");
 const QString TxtClipSupportAddressNotSet = QStringLiteral("Адрес службы поддержки не задан в настройках программы.");
+const QString TxtClipMusicLibraryAddressNotSet = QStringLiteral("Адрес каталога музыки не задан в настройках программы.");
+const QString TxtClipMusicLibraryOpenFailed = QStringLiteral("Не удалось открыть каталог музыки.");
 const QString TxtClipTrimVideo = QStringLiteral("Обрезать видео");
 const QString TxtClipPhotoDuration = QStringLiteral("Длительность фото");
 const QString TxtClipTitlesDuration = QStringLiteral("Длительность титров");

@@ -27,7 +27,8 @@ extern const QString ProjectsFolderName;  // default projects folder in the user
 // The hosts are settings of the group "Hosts" of the program's settings (TRegistry): the base
 // addresses, with their scheme, "Site" (the program's web site), "MainSite" (the maker's main
 // site), "FileServer" and "DistributionServer", and the whole addresses "ProblemsForm",
-// "ReviewPage1" and "ReviewPage2". An address is its base followed by its path and query; without
+// "ReviewPage1" and "ReviewPage2", and the music service's base "MusicLibrary" with its access value
+// "MusicLibraryKey". An address is its base followed by its path and query; without
 // a base it is empty, and its users then say so and send nothing.
 
 extern const QString HostsGroup;  // "Hosts"
@@ -60,6 +61,8 @@ QString EffectsPackURL();           // effects page button
 QString NewTemplatesURL();          // new add-on templates window
 QString DataTemplateURL();          // count of add-on templates
 QString FootageFolderURL();         // stock-footage downloads (file server)
+QString MusicLibraryURL();          // music library downloads: base "MusicLibrary" + get.php
+QString MusicLibraryKey();          // the music service's access value "MusicLibraryKey" (never logged or shown)
 QString PostcardTemplatesFolderURL(); // postcard template packs (distribution server)
 QString NewsDataURL();              // news check (main site)
 QString NewsPictureAURL();
@@ -457,6 +460,8 @@ extern const QString TxtTimelineAddToProject;
 extern const QString TxtTimelineApplyToAllFullFrameTitles;
 extern const QString TxtTimelineTitles;
 extern const QString TxtTimelineMusicFileNotFound;
+extern const QString TxtTimelineMusicNoAccess;        // a track download that failed
+extern const QString TxtTimelineMusicContactSupport;  // the music error window's last line
 
 // Clip properties, recorder, slideshow wizard steps, timeline attach states.
 extern const QString TxtClipDeleteTracksFromCollection;
@@ -476,6 +481,8 @@ extern const QString TxtClipRemaining;
 extern const QString TxtClipAll;
 extern const QString TxtClipDescribeYourActions;
 extern const QString TxtClipSupportAddressNotSet;  // the error report's support button without an address
+extern const QString TxtClipMusicLibraryAddressNotSet;  // a track to fetch while no music service is set
+extern const QString TxtClipMusicLibraryOpenFailed;     // the music library could not be refreshed
 extern const QString TxtClipTrimVideo;
 extern const QString TxtClipPhotoDuration;
 extern const QString TxtClipTitlesDuration;

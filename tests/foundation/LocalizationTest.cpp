@@ -71,7 +71,8 @@ TEST(TextTable, TextsStandAsWritten) {
 TEST(TextTable, AddressesNeedAHost) {
   TRegistry::SetFileName(MakeTestDir(QStringLiteral("hosts")) + QStringLiteral("reg.conf"));
   for (const QString& address : {SiteURL(), SupportURL(), NewFeaturesPageURL(), FootageFolderURL(),
-                                 PostcardTemplatesFolderURL(), NewsDataURL(), ProblemsFormURL(), OKCommunityURL()})
+                                 PostcardTemplatesFolderURL(), NewsDataURL(), ProblemsFormURL(), OKCommunityURL(),
+                                 MusicLibraryURL(), MusicLibraryKey()})
     EXPECT_TRUE(address.isEmpty()) << address.toStdString();
   for (const QString& address : VKCommunityURLs()) EXPECT_TRUE(address.isEmpty());
   for (const QString& address : ReviewPageURLs()) EXPECT_TRUE(address.isEmpty());
@@ -83,6 +84,8 @@ TEST(TextTable, AddressesNeedAHost) {
     reg.WriteString(QStringLiteral("FileServer"), QStringLiteral("https://files.example/"));
     reg.WriteString(QStringLiteral("DistributionServer"), QStringLiteral(" https://dist.example/ "));
     reg.WriteString(QStringLiteral("ProblemsForm"), QStringLiteral("https://forms.example/p?id=1"));
+    reg.WriteString(QStringLiteral("MusicLibrary"), QStringLiteral("http://music.example/lib"));
+    reg.WriteString(QStringLiteral("MusicLibraryKey"), QStringLiteral(" a&b "));
   }
   EXPECT_EQ(SiteURL(), QStringLiteral("https://tessaro.example/"));
   EXPECT_EQ(SupportURL(), QStringLiteral("https://tessaro.example/support.php"));
@@ -94,6 +97,8 @@ TEST(TextTable, AddressesNeedAHost) {
   EXPECT_EQ(FootageFolderURL(), QStringLiteral("https://files.example/tsfoot/"));
   EXPECT_EQ(PostcardTemplatesFolderURL(), QStringLiteral("https://dist.example/TSRO/tspostcard/"));
   EXPECT_EQ(ProblemsFormURL(), QStringLiteral("https://forms.example/p?id=1"));
+  EXPECT_EQ(MusicLibraryURL(), QStringLiteral("http://music.example/lib/get.php"));
+  EXPECT_EQ(MusicLibraryKey(), QStringLiteral("a&b"));
   EXPECT_TRUE(NewsDataURL().isEmpty());  // its host is still unset
   EXPECT_TRUE(ReviewPageURLs()[0].isEmpty());
   TRegistry::SetFileName(QString());

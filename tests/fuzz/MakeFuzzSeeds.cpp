@@ -700,6 +700,18 @@ void SeedNewContent(TSeedWriter& W) {
   W.Add(QStringLiteral("window.ini"), QByteArray("[21.0]\nName1=12\nName2=Main\n\n[21.1]\nName1=7\n[20]\nName1=x\n"));
 }
 
+// A track list in UTF-16 with its mark, one in UTF-8, and a genre axis.
+void SeedMusicLibrary(TSeedWriter& W) {
+  const QString Lines = QStringLiteral(
+      "\"a.mp3\",\"Автор\",\"Первый\",\"30000\",\"утро\",\"genre=rock;mood=calm\",\"a.png\",\"5\",\"True\",\"False\",\"False\"\r\n"
+      "\"b.mp3\",\"\",\"Второй\",\"x\",\"\",\"genre=rockabilly;subgenre=pop\",\"\",\"300\",\"1\",\"true\",\"0\"\r\n");
+  QByteArray Wide("\xFF\xFE", 2);
+  Wide.append(reinterpret_cast<const char*>(Lines.utf16()), Lines.size() * 2);
+  const QByteArray Genres = "[russian]\nnone=Без жанра\nrock=Рок & Ролл\nrockabilly=Рокабилли\n";
+  W.Add(QStringLiteral("utf16"), SeedProviderTexts({Wide, Genres}));
+  W.Add(QStringLiteral("utf8"), SeedProviderTexts({"\xEF\xBB\xBF" + Lines.toUtf8(), "[english]\n[russian]\nrock=Рок\n"}));
+}
+
 void SeedIni(TSeedWriter& W) {
   for (const char* Name : {"TransitionsCtgNames.dat", "TransitionsPresetsCtg.dat", "NewTransitions.dat"})
     W.Add(QString::fromLatin1(Name), SeedShipped(Name));
@@ -857,6 +869,7 @@ const TSeedTarget SeedTargets[] = {
     {"mediatexts", TSeedText::None, SeedMediaTexts},
     {"textstyle", TSeedText::None, SeedTextStyle},
     {"probe", TSeedText::None, SeedProbe},
+    {"musiclibrary", TSeedText::None, SeedMusicLibrary},
 };
 
 }  // namespace

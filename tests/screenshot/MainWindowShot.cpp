@@ -37,6 +37,7 @@
 #include <QMouseEvent>
 #include <QCursor>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
@@ -68,6 +69,9 @@
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "Dialogs/FrameAddSounds/FrameAddSounds.h"
+#include "Dialogs/DlgMusicLibrary/DlgMusicLibrary.h"
+#include "Dialogs/DlgMusicLibrary/MusicCoverLoader.h"
+#include "engine/audio/BassPlayer.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/DlgCrop/DlgCrop.h"
 #include "platform/widgets/Forms.h"
@@ -289,6 +293,75 @@ QImage SettledGrab(QScreen* Screen, int Seconds) {
     if (shot == last || total.elapsed() > Seconds * 1000) return shot;
     last = shot;
   }
+}
+
+// Runs Open, which shows the music library over the shipped tracks: a card selected, another marked a
+// favourite, a track loaded in the player panel (paused, so that the picture settles) and the covers
+// loaded; saved as "MainWindowMusicLibrary.png" into Out with its areas and palette checked. The
+// failures.
+int ShotMusicLibrary(const std::string& Out, const std::function<void()>& Open) {
+  int failures = 0;
+  const bool shown = ActInModal<TFormMusicLibrary>(Open, [&](TFormMusicLibrary* D) {
+    if (D->CurrentTracks.size() < 4) {
+      std::fprintf(stderr, "shot: the music library shows %d tracks\n", int(D->CurrentTracks.size()));
+      ++failures;
+    } else {
+      D->CurrentTracks[1]->IsFavorites = true;
+      D->UpdateFavoritesCount();
+      TLibraryTrack* played = nullptr;
+      for (TLibraryTrack* T : D->CurrentTracks)
+        if (!played && D->TrackInstalled(T)) played = T;
+      if (played) {
+        D->PlayTrack(played);
+        if (D->BassPlayer && D->BassPlayer->Mode() == bsmPlay) D->ButtonPlayClick();
+      }
+      D->SelectTracks = {D->CurrentTracks[0]};
+      D->UpdateTracksView();
+    }
+    // The covers arrive from the loader: the list is drawn until every shown card has its own.
+    QElapsedTimer wait;
+    wait.start();
+    for (;;) {
+      Pump(100);
+      D->ListBoxTracks->viewport()->repaint();
+      int missing = 0;
+      for (const TLibraryTrackDrawInfo& I : D->CurrentTracksDrawInfo)
+        if (I.Track && !I.Track->Cover.isEmpty() && !I.TrackRect.isEmpty()) {
+          QImage probe(98, 98, QImage::Format_ARGB32_Premultiplied);
+          QPainter p(&probe);
+          if (!D->ThreadLoadCoverTracks->DrawCoverPngImage(I.Track->Cover, p, 0, 0)) ++missing;
+        }
+      if (missing == 0 || wait.elapsed() > 20000) break;
+    }
+    Pump(300);
+    const QImage image = D->grab().toImage();
+    const QString file = QDir(QString::fromStdString(Out)).absoluteFilePath(QStringLiteral("MainWindowMusicLibrary.png"));
+    if (!image.save(file)) ++failures;
+    std::printf("screenshot: %s\n", qPrintable(file));
+    struct TPart {
+      const char* Name;
+      QWidget* Widget;
+      int MinColours;
+    };
+    for (const TPart& part : {TPart{"music categories", D->ListBoxCategories, 12}, TPart{"music tracks", D->ListBoxTracks, 60},
+                              TPart{"music player", D->PanelPlayer, 8}}) {
+      const int colours = part.Widget->isVisible() ? DistinctColours(image, RectIn(D, part.Widget)) : 0;
+      if (colours < part.MinColours) {
+        std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", part.Name, colours, part.MinColours);
+        ++failures;
+      }
+    }
+    std::vector<QRect> covers;
+    for (const TLibraryTrackDrawInfo& I : D->CurrentTracksDrawInfo)
+      if (!I.CoverRect.isEmpty()) covers.push_back(QRect(D->ListBoxTracks->viewport()->mapTo(D, I.CoverRect.topLeft()), I.CoverRect.size()));
+    failures += CheckPalette("music library", image, covers);
+    D->ButtonCancel->click();
+  });
+  if (!shown) {
+    std::fprintf(stderr, "shot: the music library did not open\n");
+    ++failures;
+  }
+  return failures;
 }
 
 // The title editor open on the title fixture: its picture page on the fixture's picture with an
@@ -702,6 +775,9 @@ int main(int argc, char** argv) {
         failures += CheckPalette("sound library", sounds->grab().toImage());
         panel->ButtonFilesClick();
       }
+      // The music library from the action row's button.
+      panel->UpdateActionButtons();
+      failures += ShotMusicLibrary(out, [&] { panel->ButtonMusicCollection->click(); });
     }
     // The storyboard and the export dialog's pages: once, in the plain demo run.
     if (demo && !paste && !missing) {

@@ -189,11 +189,35 @@ private:
         return;
       }
       case THttpTestAction::Answer: {
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(Reply.Status) + " Test\r\n";
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(Reply.Status) + " " + Reply.Reason + "\r\n";
         for (const auto& [n, v] : Reply.Headers) head += n + ": " + v + "\r\n";
         head += "Content-Length: " + QByteArray::number(Reply.Body.size()) + "\r\nConnection: close\r\n\r\n";
+        if (Reply.CutAfter >= 0) {
+          Socket->write(head + Reply.Body.left(Reply.CutAfter));
+          Socket->flush();
+          Socket->disconnectFromHost();
+          return;
+        }
         Socket->write(head + Reply.Body);
         Socket->disconnectFromHost();
+        return;
+      }
+      case THttpTestAction::StreamedBody: {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(Reply.Status) + " " + Reply.Reason + "\r\n";
+        for (const auto& [n, v] : Reply.Headers) head += n + ": " + v + "\r\n";
+        head += "Content-Length: " + QByteArray::number(Reply.StreamLength) + "\r\nConnection: close\r\n\r\n";
+        Socket->write(head);
+        auto sent = std::make_shared<int64_t>(0);
+        auto refill = [Socket, Reply, sent]() {
+          while (*sent < Reply.StreamLength && Socket->bytesToWrite() < (256 << 10)) {
+            const int64_t n = std::min<int64_t>(64 << 10, Reply.StreamLength - *sent);
+            Socket->write(Reply.StreamChunk ? Reply.StreamChunk(*sent, n) : QByteArray(qsizetype(n), 'x'));
+            *sent += n;
+          }
+          if (*sent >= Reply.StreamLength) Socket->disconnectFromHost();  // after what is queued
+        };
+        QObject::connect(Socket, &QTcpSocket::bytesWritten, Socket, refill);
+        refill();
         return;
       }
     }

@@ -37,6 +37,7 @@ enum class THttpTestAction {
   CloseAtOnce,       // the connection closes without a byte
   Never,             // the request is read and never answered
   EndlessBody,       // a 200 whose body never ends
+  StreamedBody,      // status and reason with a body of StreamLength bytes made as the socket drains
 };
 
 struct THttpTestReply {
@@ -45,6 +46,14 @@ struct THttpTestReply {
   QByteArray Body = "OK";
   QList<QPair<QByteArray, QByteArray>> Headers;
   int DelayMs = 0;
+  QByteArray Reason = "Test";  // the status line's reason phrase
+  // Answer: only the first CutAfter bytes of the body are sent (its whole length announced), then
+  // the connection closes; -1 sends it all.
+  int64_t CutAfter = -1;
+  // StreamedBody: the body's length and its bytes from Offset on, asked for in blocks, so that a
+  // large body never sits in the server's memory whole.
+  int64_t StreamLength = 0;
+  std::function<QByteArray(int64_t Offset, int64_t Size)> StreamChunk = nullptr;
 };
 
 class THttpTestServerThread;

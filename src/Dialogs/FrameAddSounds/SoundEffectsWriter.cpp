@@ -1,9 +1,6 @@
 #include "Dialogs/FrameAddSounds/SoundEffectsWriter.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,9 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/audio/SynthesisedSound.h"
 #include "platform/base/IniFile.h"
-#include "platform/media/FFEncoder.h"
-#include "platform/media/FFInputAdapters.h"
 
 namespace {
 
@@ -80,44 +76,10 @@ const std::vector<TSfx>& Sounds() {
 }
 
 bool EncodeSound(const TSfx& Sfx, const QString& File, QString* Error) {
-  const int64_t Total = int64_t(Sfx.Seconds * SfxRate);
-  int64_t Delivered = 0;
   uint32_t Seed = 12345;
-  TWaveInputAdapter Wave;
-  Wave.OnReadWaveData = [&](TObject*, uint8_t* Buffer, TInputWaveInfo& Info) -> int32_t {
-    if (Delivered >= Total) return FFReadEnd;
-    const int64_t n = std::min<int64_t>(Info.FrameSize / 2, Total - Delivered);
-    auto* S = reinterpret_cast<int16_t*>(Buffer);
-    for (int64_t i = 0; i < n; ++i) {
-      const double V = std::clamp(Sfx.Wave(double(Delivered + i) / SfxRate, Seed), -1.0, 1.0);
-      S[i] = int16_t(std::lround(V * 26000));
-    }
-    Delivered += n;
-    return int32_t(n * 2);
-  };
-  TFFEncoder Encoder;
-  const int32_t Task = Encoder.AddTask(QString::number(Wave.Id()),
-                                       QStringLiteral("-f waveinput -ar %1 -ac 1 -sample_fmt s16").arg(SfxRate));
-  TOutputOptions Out;
-  Out.Options = QStringLiteral("-c:a libmp3lame -b:a 48k -ac 1");
-  if (Task < 0 || Encoder.SetOutput(Task, File, Out) < 0) {
-    if (Error) *Error = Encoder.LastErrMsg();
-    return false;
-  }
-  bool Ended = false, Finished = false;
-  QString Message;
-  Encoder.OnTerminate = [&](TObject*, const TTerminateInfo& Info) {
-    if (Info.TaskIndex == -1) {
-      Ended = true;
-      Finished = Info.Finished;
-    } else if (!Info.ExceptionMsg.isEmpty()) {
-      Message = Info.ExceptionMsg;
-    }
-  };
-  Encoder.Start(1);
-  while (!Ended) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-  if (!Finished && Error) *Error = Message.isEmpty() ? QStringLiteral("the encoder stopped") : Message;
-  return Finished;
+  return EncodeSynthesisedSound(
+      File, SfxRate, 1, int64_t(Sfx.Seconds * SfxRate), QStringLiteral("-c:a libmp3lame -b:a 48k -ac 1"),
+      [&](int64_t Frame, double* Values) { Values[0] = Sfx.Wave(double(Frame) / SfxRate, Seed); }, Error);
 }
 
 // A category icon: a rounded tile with a simple mark, 21 x 21.

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -22,8 +23,16 @@ std::atomic<int64_t> gHttpAnswersPosted{0};
 
 // What one transfer's callbacks share.
 struct THttpTransfer {
+  CURL* Curl = nullptr;
   QByteArray Body;
   int64_t MaxBytes = 0;
+  // A download into a device: the device, its cap, what was written and the caller's report.
+  QIODevice* Device = nullptr;
+  int64_t MaxDeviceBytes = 0;
+  int64_t Received = 0;
+  const std::function<void(int64_t, int64_t)>* OnProgress = nullptr;
+  bool WriteFailed = false;
+  QByteArray StatusLine;
   bool TooLarge = false;
   bool ReadTimedOut = false;
   const THttpCancelToken* Cancel = nullptr;
@@ -35,12 +44,46 @@ struct THttpTransfer {
 size_t HttpWriteBody(char* Data, size_t Size, size_t Count, void* User) {
   auto* t = static_cast<THttpTransfer*>(User);
   const size_t n = Size * Count;
+  if (t->Device) {
+    long status = 0;
+    curl_easy_getinfo(t->Curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 300 && status < 400) return n;  // a redirect's body is no part of the download
+    if (t->Received + static_cast<int64_t>(n) > t->MaxDeviceBytes) {
+      t->TooLarge = true;
+      return 0;
+    }
+    if (t->Device->write(Data, static_cast<qint64>(n)) != static_cast<qint64>(n)) {
+      t->WriteFailed = true;
+      return 0;
+    }
+    t->Received += static_cast<int64_t>(n);
+    t->LastActivity = HttpClock::now();
+    if (t->OnProgress && *t->OnProgress) {
+      curl_off_t announced = -1;
+      curl_easy_getinfo(t->Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      (*t->OnProgress)(t->Received, static_cast<int64_t>(announced));
+    }
+    if (t->Cancel && t->Cancel->IsCancelled()) return 0;
+    return n;
+  }
   if (t->Body.size() + static_cast<int64_t>(n) > t->MaxBytes) {
     t->TooLarge = true;
     return 0;  // ends the transfer
   }
   t->Body.append(Data, static_cast<qsizetype>(n));
   t->LastActivity = HttpClock::now();
+  return n;
+}
+
+// Keeps the last status line: the final answer's once the transfer ends.
+size_t HttpHeaderLine(char* Data, size_t Size, size_t Count, void* User) {
+  auto* t = static_cast<THttpTransfer*>(User);
+  const size_t n = Size * Count;
+  const QByteArray line = QByteArray(Data, static_cast<qsizetype>(n)).trimmed();
+  if (line.startsWith("HTTP/")) {
+    t->StatusLine = line;
+    if (t->Device) t->Received = 0;
+  }
   return n;
 }
 
@@ -75,7 +118,11 @@ void HttpPerformOnce(const THttpRequest& Request, const QByteArray& Method, bool
     return;
   }
   THttpTransfer transfer;
+  transfer.Curl = curl;
   transfer.MaxBytes = Request.MaxAnswerBytes;
+  transfer.Device = Request.BodyDevice;
+  transfer.MaxDeviceBytes = Request.MaxBodyDeviceBytes;
+  transfer.OnProgress = &Request.OnProgress;
   transfer.Cancel = Cancel.get();
   transfer.ReadTimeoutMs = Request.ReadTimeoutMs;
   transfer.LastActivity = HttpClock::now();
@@ -94,7 +141,9 @@ void HttpPerformOnce(const THttpRequest& Request, const QByteArray& Method, bool
     curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
   }
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Request.ConnectTimeoutMs));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, RemainingMs)));
+  if (RemainingMs > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(RemainingMs));
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, HttpHeaderLine);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, HttpWriteBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, HttpProgress);
@@ -136,6 +185,8 @@ void HttpPerformOnce(const THttpRequest& Request, const QByteArray& Method, bool
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   Response.Status = static_cast<int32_t>(status);
+  Response.StatusLine = transfer.StatusLine;
+  Response.BodyBytes = transfer.Device ? transfer.Received : transfer.Body.size();
   if (code == CURLE_OK) {
     Response.Body = std::move(transfer.Body);
     if (status >= 300 && status < 400) {
@@ -153,6 +204,8 @@ void HttpPerformOnce(const THttpRequest& Request, const QByteArray& Method, bool
     Response.Error = QStringLiteral("Запрос отменён");
   } else if (transfer.TooLarge) {
     Response.Error = QStringLiteral("Ответ сервера слишком велик");
+  } else if (transfer.WriteFailed) {
+    Response.Error = QStringLiteral("Не удалось записать полученные данные: %1").arg(transfer.Device->errorString());
   } else if (transfer.ReadTimedOut) {
     Response.Error = QStringLiteral("Сервер не отвечает");
   } else {
@@ -197,10 +250,12 @@ THttpResponse HttpRun(const THttpRequest& Request, const PHttpCancelToken& Cance
   bool withBody = !Request.Body.isEmpty() || !Request.Parts.empty() || method == "POST" || method == "PUT";
   QString current = Request.URL;
   for (int hop = 0;; ++hop) {
+    // 0: no limit on the whole request.
     const int64_t remaining =
-        Request.TotalTimeoutMs -
-        std::chrono::duration_cast<std::chrono::milliseconds>(HttpClock::now() - start).count();
-    if (remaining <= 0) {
+        Request.TotalTimeoutMs <= 0
+            ? 0
+            : Request.TotalTimeoutMs - std::chrono::duration_cast<std::chrono::milliseconds>(HttpClock::now() - start).count();
+    if (Request.TotalTimeoutMs > 0 && remaining <= 0) {
       response = THttpResponse();
       response.Error = QStringLiteral("Время ожидания ответа истекло");
       return response;

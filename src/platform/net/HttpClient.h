@@ -1,6 +1,8 @@
 // The program's HTTP client over libcurl: one request per call, no retries, http and https only,
 // certificate and host checks always on (TLS 1.2 or newer), proxies from the environment
 // (http_proxy, https_proxy, all_proxy, no_proxy), at most 5 redirects and never from https to http.
+// A download goes straight into a file (BodyDevice) in blocks, with a size cap of its own and the
+// bytes received and announced reported on the thread that runs the request.
 #pragma once
 
 #include <QByteArray>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QObject;
 
 // One part of a multipart form.
@@ -35,15 +38,25 @@ struct THttpRequest {
   std::vector<THttpPart> Parts;
   int32_t ConnectTimeoutMs = 10000;
   int32_t ReadTimeoutMs = 10000;  // no byte received or sent for that long ends the request
-  int32_t TotalTimeoutMs = 60000;
+  int32_t TotalTimeoutMs = 60000;  // 0: no limit on the whole request
   int64_t MaxAnswerBytes = 1 << 20;  // a longer answer fails the request; nothing past it is kept
   QString CAFile;  // a file of trusted certificates in place of the system's (tests)
+  // A download into a file: the body of the final answer (whatever its status) is written to this
+  // open device block by block instead of Body, up to MaxBodyDeviceBytes (a longer one fails the
+  // request). Only with Send, on the thread that owns the device.
+  QIODevice* BodyDevice = nullptr;
+  int64_t MaxBodyDeviceBytes = int64_t(256) << 20;
+  // Called on the thread that runs the request after each block of the body: the bytes received so
+  // far and the size the answer announced (-1 when it announced none).
+  std::function<void(int64_t Received, int64_t Announced)> OnProgress;
 };
 
 struct THttpResponse {
   bool Ok = false;  // completed with a 2xx status
   int32_t Status = 0;
+  QByteArray StatusLine;  // the final answer's status line ("HTTP/1.1 404 Not Found"), "" without one
   QByteArray Body;
+  int64_t BodyBytes = 0;  // the bytes of the final answer's body received
   QString Error;  // empty when Ok
   bool Cancelled = false;
 };

@@ -7,6 +7,7 @@
 #include "Dialogs/DlgVolume/DlgVolume.h"
 #include "services/tracking/TrackingSDK.h"
 #include "engine/effects/Effects.h"
+#include "engine/audio/VlmMusicLibraryUtils.h"
 #include "engine/export/Codecs.h"
 #include "engine/media/OldBackendBinding.h"
 #include "engine/media/ConversionTypes.h"
@@ -42,6 +43,7 @@ const TFoundationStep Steps[] = {
     {InitFormatSettings, nullptr},
     {THttpClient::Initialize, THttpClient::Finalize},  // before any thread
     {CreateAppLog, FreeAppLog},
+    {nullptr, TDownloadTrackThread::TerminateAllAndWait},  // the music downloads end before the log
     {InitializeConsts, FinalizeConsts},
     {CreateTempManager, FreeTempManager},
     {CreateAppDataManager, FreeAppDataManager},

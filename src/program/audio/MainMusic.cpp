@@ -254,9 +254,7 @@ void TMainForm::PopupMenuTimeLineMusicPopup() {
   FActionsMusic->UpdatePopupMenu(PopupMenuTimeLineMusic, TL->Mode() == tlmTimeLine && TL->SenderMusicMenu != TL->StoryBoard.get(),
                                  ForMusic, CanPaste);
   auto Item = [this](const char* Name) { return PopupMenuTimeLineMusic->findChild<QAction*>(QString::fromLatin1(Name)); };
-  // What the program has no window for yet is not offered: the music collection comes with the media
-  // panel.
-  Item("ItemMusicCollection")->setEnabled(false);
+  // What the program has no window for yet is not offered.
   if (!ClipTools.CutVideo) Item("PMItemCutAudio")->setEnabled(false);
   if (!ForMusic && !VoiceRecordDialogFactory) Item("ItemAddMusic")->setEnabled(false);
   Item("MI_TimeLineMusicFaders")->setEnabled(true);
@@ -534,9 +532,7 @@ void TMainForm::ItemCopyClpbrdAudioClick() {
 
 void TMainForm::ItemCutAudioClick() { MenuItemEditCutClick(nullptr); }
 
-void TMainForm::ItemMusicCollectionClick() {
-  // The music collection opens from the media panel, which the program does not have yet.
-}
+void TMainForm::ItemMusicCollectionClick() { ButtonMusicCollectionClick(FramePanelFilesNew); }
 
 int64_t TMainForm::PopupMenuTime() const {
   if (!TimeLineEx || !TimeLineEx->TimeLineBlock) return 0;
@@ -650,7 +646,8 @@ void TMainForm::MI_TimeLineMusicFadersClick() {
 void TMainForm::MenuItemVolumeClick(QAction*) { MI_TimeLineMusicFadersClick(); }
 
 void TMainForm::MenuItemVideoAudioCollectionClick(QAction*) {
-  // The music collection opens from the media panel (none yet); a recording stops.
+  FrameProjectFilesStopVideo();
+  ButtonMusicCollectionClick(FramePanelFilesNew);
   FrameAudioRecordStop();
 }
 

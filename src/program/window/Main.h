@@ -937,6 +937,7 @@ public:
   void ItemCopyClpbrdAudioClick();
   void ItemCutAudioClick();
   void ItemPasteAudioClick();
+  // The lane pop-up's "Коллекция музыки": the music library of the Files page's panel.
   void ItemMusicCollectionClick();
   void ItemInfoAudioFileClick();
   // Paste of the layer pop-ups at the pop-up's place.
@@ -963,6 +964,16 @@ public:
   void AddMusic(const QStringList& Files, const QStringList* Titles, bool IsMusic, int64_t TimeStart);
   // The file dialog's audio files appended to the lane: one undo step, none when nothing was added.
   void AddMusicFiles(bool IsMusic);
+  // The music collection of the add-media panels (program/audio/MainMusicCollection.cpp): the previews
+  // stop, the music library opens over Owner, and the chosen tracks are appended to the music lane
+  // with their titles as one undo step ("AddMusic" "Collection"). A library that cannot be opened is
+  // reported and adds nothing.
+  void ButtonMusicCollectionClick(QWidget* Owner);
+  // The music library's folders, ending with "/": the program's (empty: "Audio/MusicLibrary/" beside
+  // the program) and the user's copy (empty: "Audio/MusicLibrary/" in the user's data folder).
+  QString MusicLibraryProgramFolder() const;
+  QString MusicLibraryUserFolder() const;
+  QString FMusicLibraryProgramFolder, FMusicLibraryUserFolder;
   // The music list of a project from before version 1 turned into music tracks.
   void MoveMusicToTimeLine();
   // The lane pop-up's add items and the lanes' add command.

@@ -66,14 +66,10 @@ namespace {
 const char* const CommandsNotBuilt[] = {
     // File menu
     "MenuItemFileCreateDVD",  // MenuItemFileCreateClick: no disc writer
-    // Video menu: the music collection (no music library window)
-    "MenuItemVideoAudioCollection",
     // Tools menu
     "MI_VideoCardOld", "MI_CaptureWeb", "MI_TextToSpeech",
     // Settings and help
     "MenuItemHelpUpdate",  // ShowUpdateWindow
-    // The music and voice lanes' pop-up: the music collection
-    "ItemMusicCollection",
     // Hidden for good: the layout hides these items and they carry no action. They stay greyed as
     // well, so that none could ever be a click that does nothing.
     "MenuItemProjectMusic", "MenuItemVideoCut", "MenuItemFilePreview", "MI_Grabix", "PopupMenuTimeLineLanguage",

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -250,4 +252,68 @@ TEST(HttpClient, ACancelFromAnotherThreadEndsAHungRequest) {
   canceller.join();
   EXPECT_FALSE(answer.Ok);
   EXPECT_TRUE(answer.Cancelled);
+}
+
+// A download into a device: the final answer's body block by block into the file (not a redirect's),
+// its own cap, the bytes received and announced reported on the requesting thread, the status line.
+TEST(HttpClient, ADownloadGoesIntoADeviceWithItsOwnCap) {
+  TScopedNoProxy noProxy;
+  THttpTestServer server;
+  const QByteArray body(300000, 'z');
+  server.SetReply([&](const THttpTestRequest& r) {
+    THttpTestReply reply;
+    if (r.Target == "/old") {
+      reply.Status = 302;
+      reply.Body = "moved body";
+      reply.Headers = {{"Location", "/file"}};
+      return reply;
+    }
+    reply.Body = body;
+    reply.Reason = "Fine:{all}";
+    return reply;
+  });
+  const QString folder = MakeTestDir(QStringLiteral("http-device"));
+  QFile file(folder + QStringLiteral("body.dat"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  THttpRequest request;
+  request.URL = server.URL(QStringLiteral("old"));
+  request.BodyDevice = &file;
+  request.MaxAnswerBytes = 10;  // the answer cap is not the device's
+  request.TotalTimeoutMs = 0;
+  std::vector<std::pair<int64_t, int64_t>> reports;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::thread::id reportedOn;
+  request.OnProgress = [&](int64_t received, int64_t announced) {
+    reports.emplace_back(received, announced);
+    reportedOn = std::this_thread::get_id();
+  };
+  THttpResponse answer;
+  std::thread worker([&] {
+    answer = THttpClient::Send(request);
+    EXPECT_EQ(reportedOn, std::this_thread::get_id());
+  });
+  worker.join();
+  EXPECT_NE(reportedOn, caller);
+  EXPECT_TRUE(answer.Ok) << answer.Error.toStdString();
+  EXPECT_EQ(answer.StatusLine, QByteArray("HTTP/1.1 200 Fine:{all}"));
+  EXPECT_TRUE(answer.Body.isEmpty());
+  EXPECT_EQ(answer.BodyBytes, body.size());
+  file.close();
+  EXPECT_EQ(ReadTestFile(file.fileName()), body);
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back(), std::make_pair(int64_t(body.size()), int64_t(body.size())));
+  for (size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].first, reports[i - 1].first);
+
+  // Past the device's cap the request fails and nothing past it is written.
+  QFile capped(folder + QStringLiteral("capped.dat"));
+  ASSERT_TRUE(capped.open(QIODevice::WriteOnly));
+  request.URL = server.URL(QStringLiteral("file"));
+  request.BodyDevice = &capped;
+  request.MaxBodyDeviceBytes = 1000;
+  request.OnProgress = nullptr;
+  const THttpResponse over = SendOffUiThread(request);
+  EXPECT_FALSE(over.Ok);
+  EXPECT_FALSE(over.Error.isEmpty());
+  capped.close();
+  EXPECT_LE(QFileInfo(capped.fileName()).size(), 1000);
 }

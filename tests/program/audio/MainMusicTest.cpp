@@ -852,7 +852,7 @@ TEST_F(MainMusic, LanePopupOpensTheFadersDialog) {
   OpenLaneMenu(B.LayerMusic.get(), (Track.Left + Track.Right) / 2);
   EXPECT_EQ(LaneItem("ItemAddMusic")->text(), QStringLiteral("Добавить аудиофайл"));
   EXPECT_TRUE(LaneItem("ItemAddMusic")->isEnabled());
-  EXPECT_FALSE(LaneItem("ItemMusicCollection")->isEnabled());
+  EXPECT_TRUE(LaneItem("ItemMusicCollection")->isEnabled());  // the music library, with clips
   EXPECT_EQ(LaneItem("ItemDeleteAudio")->property("Tag").toInt(), 1);
   for (const char* Name : {"ItemAddSoundMarker", "ItemResetSoundMarker"}) EXPECT_TRUE(LaneItem(Name)->isEnabled()) << Name;
   EXPECT_FALSE(LaneItem("ItemDelSoundMarker")->isEnabled());

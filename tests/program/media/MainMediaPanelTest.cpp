@@ -639,7 +639,7 @@ TEST_F(MainMediaPanel, PagesTabsBackAndTheStartPagesDialog) {
   EXPECT_FALSE(P.ButtonAddSound->isHidden());
   EXPECT_TRUE(P.ButtonGrabix->isHidden());
   // The action buttons without a window are disabled; the postcard follows the wizard's presence.
-  EXPECT_FALSE(P.ButtonMusicCollection->isEnabled());
+  EXPECT_TRUE(P.ButtonMusicCollection->isEnabled());
   EXPECT_FALSE(P.ButtonTextToSpeech->isEnabled());
   EXPECT_FALSE(P.ButtonWeb->isEnabled());
   EXPECT_EQ(P.ButtonAddVideoCard->isEnabled(), bool(TMainForm::WizardFactory));
