@@ -307,6 +307,10 @@ TEST_F(MainMusic, PlaylistEventsSelectOnTheMainThread) {
   MakeWindow();
   W->AddFiles({LongVideo(8)});
   RunAddMediaQueue(*W);
+  // The preview has opened its clip and the selection that opening posts has run: a seek still
+  // under way would select the clip later and take the selection from the music lane.
+  RunAddMediaEventsUntil([&] { return !W->FFPlayers->Seeking(true) && W->FFPlayers->FilePlayIndex() == 0; });
+  QCoreApplication::processEvents();
   PutTrack(TL().LayerMusic(), Tone(2), 0, 700, 2000);
   PutTrack(TL().LayerMusic(), Tone(2), 0, 700, 2000);
   PutTrack(TL().LayerMusic(), Tone(2), 300, 700, 2000);
@@ -319,7 +323,7 @@ TEST_F(MainMusic, PlaylistEventsSelectOnTheMainThread) {
   EXPECT_EQ(TL().TrackIndex(), 1);
   std::thread([&] { M().OnChangePlayIndexForPlayer(M().PlayerForMusics(), 2, 300); }).join();
   QCoreApplication::processEvents();
-  EXPECT_EQ(TL().FrameIndex(), W->FFPlayers->FilePlayIndex());
+  EXPECT_EQ(TL().FrameIndex(), 0);
   // Nothing of the voice lane is selected: its events leave the selection alone.
   TL().SelectMusic(0);
   std::thread([&] { M().OnChangePlayIndexForPlayer(M().PlayerForRecords(), 0, 0); }).join();
