@@ -58,11 +58,14 @@ struct TCutRun {
     Form.ShowMessage = [this](const QString& Text, uint32_t) { Messages << Text; };
     Form.AskMessage = [this](const QString& Text, uint32_t) {
       Questions << Text;
+      // The job has begun (its start stops and so un-pauses whatever ran before) and its tasks are
+      // not started yet: a pause now holds them.
+      if (HoldTasks && Answer == IDYES) Form.FFEncoderCutting->Pause();
       return Answer;
     };
   }
   // Starts the job; it has ended (EndConvert) when this returns, unless HoldTasks kept its tasks at
-  // their first frame.
+  // their first frame (from the question about an output that is there).
   TRenderJobResult Run(const QString& Source, const std::vector<std::pair<int64_t, int64_t>>& Cuts,
                        const QString& EndFileName, const TOldOutputOptions& OO = TOldOutputOptions()) {
     TCuttingJobRequest R;
@@ -72,11 +75,11 @@ struct TCutRun {
     R.Source.FileName = Source;
     R.Source.Size = TPoint(160, 120);
     R.Cuts = Cuts;
-    if (HoldTasks) Form.FFEncoderCutting->Pause();
     const TRenderJobResult Result = BuildCuttingRenderJob(Form, R);
-    if (!HoldTasks) {
+    if (HoldTasks)
+      EXPECT_TRUE(WaitFor([this] { return Form.FFEncoderCutting->HeldByPause() > 0; }));
+    else
       EXPECT_TRUE(WaitFor([this] { return Dialog.Ends > 0; }));
-    }
     return Result;
   }
 };
