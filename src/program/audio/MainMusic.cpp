@@ -10,6 +10,7 @@
 #include <QMimeData>
 
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
+#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "program/window/Main.h"
 #include "program/media/MainMediaInfo.h"
