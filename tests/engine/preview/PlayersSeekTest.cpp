@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -422,12 +424,34 @@ TEST(PlayersSeek, ThePlayerReportsTheStateOfItsSeek) {
   EXPECT_FALSE(Player.ExactSeekRunning());
   EXPECT_FALSE(Player.SeekAbortPending());
   Player.ResetSeekingFlag();  // nothing open: nothing happens
+  // The video thread holds the seek's frame in the hook until the running seek has been looked at.
+  std::mutex GateLock;
+  std::condition_variable Gate;
+  bool Held = false, Released = false;
+  Player.SetVideoHook(true);
+  Player.SetOnVideoHook([&](TObject*, QImage&, int64_t APTS, bool&) {
+    if (APTS < 1000000) return;
+    std::unique_lock Lock(GateLock);
+    Held = true;
+    Gate.notify_all();
+    Gate.wait(Lock, [&] { return Released; });
+  });
   ASSERT_TRUE(Player.Open(MediaFixture(QStringLiteral("gray.mp4")), nullptr, true));
   Player.Seek(int64_t(1000000), TSeekFlags{sfBackward}, false);
+  {
+    std::unique_lock Lock(GateLock);
+    Gate.wait(Lock, [&] { return Held; });
+  }
   // Until its frame is shown the seek is exact and running; the flag is kept.
   EXPECT_TRUE(Player.Seeking());
-  EXPECT_TRUE(Player.ExactSeekRunning() || !Player.Seeking());
+  EXPECT_TRUE(Player.ExactSeekRunning());
   Player.ResetSeekingFlag();
+  EXPECT_TRUE(Player.Seeking());
+  {
+    std::lock_guard Lock(GateLock);
+    Released = true;
+  }
+  Gate.notify_all();
   ASSERT_TRUE(WaitFor([&] { return !Player.Seeking(); }, 30));
   EXPECT_EQ(Player.CurrentPTS(), 1000000);
   EXPECT_FALSE(Player.ExactSeekRunning());
