@@ -33,6 +33,7 @@
 #include "foundation/Consts.h"
 #include "foundation/TempManager.h"
 #include "foundation/Utils.h"
+#include "foundation/Localization.h"
 #include "foundation/MessageDialog.h"
 #include "platform/base/Registry.h"
 #include "platform/media/FFPlayer.h"
