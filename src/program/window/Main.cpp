@@ -84,8 +84,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     CreatePlayerViews();
     CreateRatioMenus();
     BindTimeLineChangeEvents();
-    // The clip tools first: the window's creation greys the commands whose tool is missing.
+    // The clip tools and the wizards first: the window's creation greys the commands whose tool or
+    // wizard is missing.
     BindClipTools();
+    RegisterProjectWizards();
     FormCreate();
     CreateEditingCommands();
     InstallApplicationEvents();

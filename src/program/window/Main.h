@@ -2021,7 +2021,29 @@ public:
     virtual bool SaveAtOnce() const { return false; }
     virtual int32_t PageIndex() const { return 0; }
   };
-  static std::function<std::unique_ptr<IProjectWizard>(TWizardKind)> WizardFactory;
+  // One maker per kind of wizard; a kind without one has its commands greyed.
+  class TWizardFactory {
+  public:
+    using TMake = std::function<std::unique_ptr<IProjectWizard>()>;
+    // Make serves Kind from now on (an empty one takes the kind out).
+    void Register(TWizardKind Kind, TMake Make) { FMakers[size_t(Kind)] = std::move(Make); }
+    // Every kind out.
+    void Clear() {
+      for (TMake& M : FMakers) M = nullptr;
+    }
+    bool Has(TWizardKind Kind) const { return bool(FMakers[size_t(Kind)]); }
+    // A new wizard of Kind; null while none is registered.
+    std::unique_ptr<IProjectWizard> Make(TWizardKind Kind) const {
+      return Has(Kind) ? FMakers[size_t(Kind)]() : nullptr;
+    }
+
+  private:
+    std::array<TMake, 2> FMakers;
+  };
+  static TWizardFactory WizardFactory;
+  // Registers the wizards the program has (the slideshow wizard) for each kind not registered yet;
+  // the window's creation runs it (program/project/MainWizardProject.cpp).
+  static void RegisterProjectWizards();
   // The save-video command a postcard wizard's "save at once" runs (the export's, once it exists).
   std::function<void()> SaveVideoCommand;
   // Source: "ButtonStart", "Button", "Menu" or "MenuTools" for the usage event; empty sends none.
