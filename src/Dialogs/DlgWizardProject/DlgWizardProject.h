@@ -126,6 +126,10 @@ public:
   // Sender: BrowserFiles replaces the selected file, anything else adds.
   void ButtonAddPhotos1Click(QObject* Sender);
   void ButtonAddPhotos2Click();
+  // Fills a record for each of Files (whole paths): a new one at the end, or the selected one when
+  // Replace; from 5 files on a progress window shows, whose Cancel ends the adding after the file it
+  // is at. Then the page is refreshed.
+  void AddFiles(const QStringList& Files, bool Replace);
   void BrowserFilesDblClick();
   void BrowserFilesClick(int32_t X, int32_t Y);
   void BrowserFilesMouseMove(int32_t X, int32_t Y);
@@ -292,10 +296,6 @@ private:
   // icon of the art and a tool tip.
   static QPushButton* NewWizardButton(QWidget* Parent, const char* Name, const QString& Text,
                                       const QString& Icon = QString(), const QString& Hint = QString());
-  // Fills a record for each of Files (whole paths): a new one at the end, or the selected one when
-  // Replace; from 5 files on a progress window shows, whose Cancel ends the adding after the file it
-  // is at. Then the page is refreshed.
-  void AddFiles(const QStringList& Files, bool Replace);
   // Fills record Index from FileName and gives its thumbnail (AddMode: a new record).
   void FillRecord(int32_t Index, const QString& FileName, bool AddMode);
   // Runs a borrowed file dialog parented to the window; the chosen files.
