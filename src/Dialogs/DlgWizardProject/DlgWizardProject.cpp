@@ -521,7 +521,8 @@ bool TFormWizardProject::eventFilter(QObject* Watched, QEvent* Event) {
     }
   }
   if (Watched == PanelTransitions_ && Event->type() == QEvent::Resize) PanelTransitions_Resize();
-  if (BrowserFiles && Watched == BrowserFiles && Event->type() == QEvent::Resize) {
+  // The viewport's own resize: the grid's comes before the viewport has its new size.
+  if (BrowserFiles && Watched == BrowserFiles->viewport() && Event->type() == QEvent::Resize) {
     AdjustThumbnailSpacing(BrowserFiles);
     LabelEmptyPhotos->setGeometry(BrowserFiles->viewport()->rect());
     UpdateCropButtonPos();

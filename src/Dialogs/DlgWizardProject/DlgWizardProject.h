@@ -74,6 +74,8 @@ public:
   // The automatic frame size (used while the project has no ratio of its own), then the
   // storyboard's shape from it.
   virtual void SetAutoVideoSize(int32_t Width, int32_t Height) = 0;
+  // Gives the project the ratio Ratio as its own, as the ratio menu does, without an undo step.
+  virtual void FixProjectRatio(TPoint Ratio) = 0;
   // The overlay update held and given back.
   virtual void PreparePLXUpdate() = 0;
   virtual void PLXUpdated() = 0;

@@ -137,7 +137,7 @@ void TFormWizardProject::CreateFilesPage() {
   BrowserFiles->SetTextHints(true);
   BrowserFiles->SetEnableSoftShadow(false);
   BrowserFiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  BrowserFiles->installEventFilter(this);
+  BrowserFiles->viewport()->installEventFilter(this);
   BrowserFiles->OnDblClick = [this](TObject*) { BrowserFilesDblClick(); };
   BrowserFiles->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
     FLastMouse = QPoint(X, Y);

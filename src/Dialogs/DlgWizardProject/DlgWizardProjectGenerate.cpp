@@ -208,7 +208,9 @@ void TFormWizardProject::OnGenerateEvent(TFormProgressEvent* Sender) {
     // 2. The style's set (its indexes are checked against the transition tables, which the catalogue
     // of the main window shows).
     LoadTransitionSet();
-    // 3. 16:9 while the project has no ratio of its own.
+    // 3. 16:9 while the project has no ratio of its own. Such a project would reopen in its first
+    // clip's shape: it keeps the 16:9 it is built and shown in.
+    if (FEditor->Ratio() == TPoint(0, 0)) FHost->FixProjectRatio(FRatio);
     FHost->SetAutoVideoSize(160, 90);
     // 4.
     FTimeLine->SetOnSelectFrame(nullptr);

@@ -36,6 +36,11 @@ public:
     W.SetVideoHeigth(Height);
     W.SetStoryBoardXY();
   }
+  void FixProjectRatio(TPoint Ratio) override {
+    W.Editor->SetRatio(Ratio);
+    W.Editor->SetAutoRatio(false);
+    W.CheckRatioMenuItem(RatioMenuItemOf(Ratio, false));
+  }
   void PreparePLXUpdate() override { W.PreparePLXUpdate(); }
   void PLXUpdated() override { W.PLXUpdated(); }
   void CorrectEffectDuration(int32_t Index) override { W.CorrectEffectDuration(Index); }

@@ -74,6 +74,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   SetMainWindowReceiver(this);
   MainForm = this;
   OnShowMouseCursor = [this] { ShowMouseCursor(); };
+  // The wizards first: the menus' availability asks for them as the menus are made.
+  RegisterProjectWizards();
   try {
     CreateOverlayCanvas();
     CreateLayout();
@@ -84,10 +86,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     CreatePlayerViews();
     CreateRatioMenus();
     BindTimeLineChangeEvents();
-    // The clip tools and the wizards first: the window's creation greys the commands whose tool or
-    // wizard is missing.
+    // The clip tools first: the window's creation greys the commands whose tool is missing.
     BindClipTools();
-    RegisterProjectWizards();
     FormCreate();
     CreateEditingCommands();
     InstallApplicationEvents();

@@ -66,6 +66,7 @@ public:
   bool StartPanelVisible() override { return false; }
   void NewProjectForWizard() override { Calls << QStringLiteral("new"); }
   void SetAutoVideoSize(int32_t, int32_t) override {}
+  void FixProjectRatio(TPoint) override {}
   void PreparePLXUpdate() override {}
   void PLXUpdated() override {}
   void CorrectEffectDuration(int32_t) override {}
@@ -286,6 +287,9 @@ TEST_F(WizardWindow, AddingFilesAndFolders) {
   EXPECT_EQ(W->FileItems[2].RotateAngle, 270);
   EXPECT_EQ(W->FileItems[2].CropInfo, TCropInfo());
   EXPECT_EQ(W->BrowserFiles->ImageBottomText(1), QStringLiteral("gray.mp4"));
+  // The columns fill the grid's width: the four in one row.
+  EXPECT_GE(W->BrowserFiles->ColumnCount(), 5);
+  EXPECT_EQ(W->BrowserFiles->ImageY(0), W->BrowserFiles->ImageY(3));
   EXPECT_FALSE(W->LabelEmptyPhotos->isVisible());
   // The length label: every file's time, hours, minutes and seconds.
   int64_t Total = 0;

@@ -374,12 +374,24 @@ TEST_F(MainWizardProject, AFailurePartWayLeavesTheWindowWorking) {
   for (int32_t i = 0; i < Frames().Count(); ++i) EXPECT_FALSE(Frames().GetFrame(i)->Bitmap32->Empty()) << i;
 }
 
-// Without a ratio of its own the project takes 16:9.
-TEST_F(MainWizardProject, TheStoryboardTakesSixteenByNine) {
+// Without a ratio of its own the project is built in 16:9 and keeps it (a project that followed
+// its first clip's shape would reopen otherwise); a ratio of its own stays.
+TEST_F(MainWizardProject, TheProjectIsSixteenByNineUnlessItHasARatio) {
   TWatchdog Dog(300);
-  W->Editor->SetRatio(0, 0);
-  W->Editor->SetAutoRatio(true);
-  TFormWizardProject& F = NewWizard();
-  Generate(F);
-  EXPECT_EQ(W->TimeLineEx->StoryBoardRatioX() * 9, W->TimeLineEx->StoryBoardRatioY() * 16);
+  for (const TPoint Own : {TPoint(0, 0), TPoint(4, 3)}) {
+    SCOPED_TRACE(Own.X);
+    W->Editor->Modified = false;
+    W->MI_NewProjectClick(false);
+    W->Editor->SetRatio(Own);
+    W->Editor->SetAutoRatio(Own == TPoint(0, 0));
+    TFormWizardProject& F = NewWizard();
+    Generate(F);
+    const TPoint Want = Own == TPoint(0, 0) ? TPoint(16, 9) : Own;
+    EXPECT_EQ(W->Editor->Ratio(), Want);
+    EXPECT_FALSE(W->Editor->AutoRatio());
+    if (Own == TPoint(0, 0)) {
+      EXPECT_EQ(W->TimeLineEx->StoryBoardRatioX() * 9, W->TimeLineEx->StoryBoardRatioY() * 16);
+    }
+    Wizard.reset();
+  }
 }
