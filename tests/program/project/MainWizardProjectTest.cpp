@@ -26,6 +26,7 @@
 #include "foundation/Consts.h"
 #include "foundation/Localization.h"
 #include "program/window/Main.h"
+#include "support/CraftedJpeg.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
@@ -330,6 +331,50 @@ TEST_F(MainWizardProject, RandomDrawsEveryTransitionAndSetsTakeTurns) {
   EXPECT_EQ(Indexes(), InTurn("Dissolving.dat", 4));
   // The sequence starts again with each set.
   EXPECT_EQ(F.FTransitionIndex, 4 % int32_t(InTurn("Dissolving.dat", 100).size()));
+  // A set style whose file gave nothing: every clip the first transition.
+  F.ArrTransition.clear();
+  F.ApplyTransitions();
+  EXPECT_EQ(Indexes(), std::vector<int32_t>(4, 0));
+}
+
+// Files that are not what their names say, or too large, get their fallbacks on the files page and
+// are named at generation; odd names come through; the rest of the project is built.
+TEST_F(MainWizardProject, BadFilesGetTheirFallbacks) {
+  TWatchdog Dog(300);
+  Wizard = TMainForm::WizardFactory.Make(TMainForm::wkSlideshow);
+  auto* F = qobject_cast<TFormWizardProject*>(Wizard->Window());
+  ASSERT_NE(F, nullptr);
+  const QString Text = Folder + QStringLiteral("notes.jpg");
+  ASSERT_TRUE(WriteTestFile(Text, "a text, not a picture"));
+  const QString Silent = MakeMediaFile(QStringLiteral("wizard-silent.mp4"),
+                                       {"-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", "-c:a", "aac"});
+  QImage Small(64, 48, QImage::Format_RGB32);
+  Small.fill(Qt::darkCyan);
+  const QByteArray Whole = EncodedPicture(Small, "jpeg");
+  // A real picture whose header declares a size beyond the readers' limit.
+  const QString Huge = Folder + QStringLiteral("huge.jpg");
+  ASSERT_TRUE(WriteTestFile(Huge, WithDeclaredJpegSize(Whole, 60000, 60000)));
+  const QString Truncated = Folder + QStringLiteral("cut.jpg");
+  ASSERT_TRUE(WriteTestFile(Truncated, Whole.left(Whole.size() / 2)));
+  const QString Quoted = Folder + QStringLiteral("say \"cheese\".png");
+  const QString Broken = Folder + QStringLiteral("two\nlines.png");
+  for (const QString& N : {Quoted, Broken}) ASSERT_TRUE(WriteTestFile(N, EncodedPicture(Small, "png")));
+  F->AddFiles({Text, Huge, Silent, Truncated, Quoted, Broken}, false);
+  ASSERT_EQ(F->FileItems.size(), 6u);
+  // A picture that does not read shows 7 s on the bare frame; the video without a picture is grey.
+  EXPECT_EQ(F->FileItems[0].Duration, 7000);
+  EXPECT_EQ(F->FileItems[1].Duration, 7000);
+  EXPECT_TRUE(F->FileItems[2].IsVideoFile);
+  for (int32_t i = 0; i < 6; ++i) EXPECT_TRUE(F->BrowserFiles->HasThumbnail(i)) << i;
+  TModalScript Script({TModalScript::Ok()});
+  Generate(*F);
+  // The truncated picture, whose half does not decode, goes with them.
+  EXPECT_EQ(Kinds(), (QList<TVideoItemType>{tiPhoto, tiPhoto}));
+  EXPECT_EQ(F->SkippedFiles(), (QStringList{Text, Huge, Silent, Truncated}));
+  ASSERT_EQ(Script.Texts.size(), 1);
+  EXPECT_TRUE(Script.Texts[0].endsWith(QStringLiteral("notes.jpg\nhuge.jpg\nwizard-silent.mp4\ncut.jpg")));
+  EXPECT_EQ(static_cast<TVideoItemPhoto*>(W->Editor->List[0].get())->PhotoFile, Quoted);
+  EXPECT_EQ(static_cast<TVideoItemPhoto*>(W->Editor->List[1].get())->PhotoFile, Broken);
 }
 
 // A file gone before "ГОТОВО" is left out and named; the rest of the project is built.
