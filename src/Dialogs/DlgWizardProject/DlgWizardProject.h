@@ -44,6 +44,7 @@ class TTimeLineEx;
 class TTimer;
 class TTrackList;
 class TVideoEffectsManager;
+class TVideoItem;
 class TVideoItemTitles;
 class TsVxDecimalSpinEdit;
 
@@ -173,6 +174,13 @@ public:
   // A title clip of the template with the title's edited document, printed at Size.
   std::unique_ptr<TVideoItemTitles> CreateTitleClip(const QString& TemplateFile, const QString& LayersData,
                                                     TPoint Size);
+  // A record as a clip of the project (null for a file that does not read, or a video without a
+  // picture or of no length) and the clip's length, made with Effects. Any thread.
+  struct TConvertedFile {
+    std::unique_ptr<TVideoItem> Clip;
+    int64_t Length = 0;
+  };
+  static TConvertedFile ConvertFile(const TWizardFileItem& Item, TVideoEffectsManager& Effects);
   // The files of the last generation that no longer read, in the files page's order.
   const QStringList& SkippedFiles() const { return FSkippedFiles; }
 
@@ -210,7 +218,8 @@ public:
   QString FSlideTemplatesFolder1, FSlideTemplatesFolder2;
   // Draws the random transitions and the shuffle; tests seed it.
   std::mt19937 Random{std::random_device{}()};
-  // Test seam: runs before each file of the generation becomes a clip (may throw).
+  // Test seam: runs on this thread before each file of the generation is taken into the project (may
+  // throw).
   std::function<void(int32_t Index)> BeforeFileConversion;
 
   // The size of the frame every thumbnail is drawn on (ImageThumb's picture).
@@ -289,17 +298,26 @@ private:
   void SetHintHidePause(int32_t Value) { FHintHidePause = Value; }
   // The step pictures and titles.
   void ShowStep(int32_t Step);
-  // A thumbnail of the files page: Picture (may be empty) centred on the frame picture, on a
-  // ThumbWidth square.
-  std::unique_ptr<TBitmap32> ComposeThumbnail(const TBitmap32& Picture) const;
+  // A thumbnail of the files page: Picture (may be empty) centred on the frame picture Frame, on a
+  // ThumbWidth square. Any thread.
+  static std::unique_ptr<TBitmap32> ComposeThumbnail(const QImage& Frame, const TBitmap32& Picture);
   // The picture of a record for its thumbnail, fitted into the frame; empty when it does not read.
-  std::unique_ptr<TBitmap32> RecordPicture(TWizardFileItem& Item, bool ReadRotation);
+  // A video's record takes its length (and with ReadRotation its turn) from the file. Any thread.
+  static std::unique_ptr<TBitmap32> RecordPicture(TWizardFileItem& Item, bool ReadRotation);
+  // A record of the files page and its thumbnail, as its file fills them.
+  struct TRecordRead {
+    TWizardFileItem Item;
+    std::unique_ptr<TBitmap32> Thumb;
+  };
+  // The record FileName makes of Old (a default one when adding): the same file keeps what the
+  // file does not give anew, a picture shows 7 s unless it replaced itself.
+  static TWizardFileItem PrepareRecord(const TWizardFileItem& Old, const QString& FileName, bool AddMode);
+  // Reads Item's file into it and makes its thumbnail on Frame: a worker's part. Any thread.
+  static TRecordRead ReadRecord(TWizardFileItem Item, const QImage& Frame);
   // A push button of the window in the look: its caption (Windows line breaks on two lines), an
   // icon of the art and a tool tip.
   static QPushButton* NewWizardButton(QWidget* Parent, const char* Name, const QString& Text,
                                       const QString& Icon = QString(), const QString& Hint = QString());
-  // Fills record Index from FileName and gives its thumbnail (AddMode: a new record).
-  void FillRecord(int32_t Index, const QString& FileName, bool AddMode);
   // Runs a borrowed file dialog parented to the window; the chosen files.
   QStringList RunFileDialog(bool Multiple);
   void SelectedIndexes(std::vector<int32_t>& Out) const;

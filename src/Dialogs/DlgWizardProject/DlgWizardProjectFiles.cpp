@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,8 +19,12 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTransform>
+#include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "Dialogs/DlgCrop/DlgCrop.h"
@@ -267,9 +273,9 @@ std::unique_ptr<TBitmap32> TFormWizardProject::RecordPicture(TWizardFileItem& It
   return B;
 }
 
-std::unique_ptr<TBitmap32> TFormWizardProject::ComposeThumbnail(const TBitmap32& Picture) const {
+std::unique_ptr<TBitmap32> TFormWizardProject::ComposeThumbnail(const QImage& Frame, const TBitmap32& Picture) {
   TBitmap32 Work;
-  Work.FromImage(ImageThumb);
+  Work.FromImage(Frame);
   if (!Picture.Empty()) {
     Work.SetDrawMode(dmBlend);
     Work.Draw((Work.Width() - Picture.Width()) / 2, (Work.Height() - Picture.Height()) / 2, Picture);
@@ -280,37 +286,48 @@ std::unique_ptr<TBitmap32> TFormWizardProject::ComposeThumbnail(const TBitmap32&
   return Result;
 }
 
-void TFormWizardProject::FillRecord(int32_t Index, const QString& FileName, bool AddMode) {
-  TWizardFileItem& Item = FileItems[size_t(Index)];
+TWizardFileItem TFormWizardProject::PrepareRecord(const TWizardFileItem& Old, const QString& FileName, bool AddMode) {
+  TWizardFileItem Item = Old;
   // The same file keeps what the steps below do not overwrite.
   if (Item.FileName != FileName) InitWizardFileItem(Item);
   Item.FileName = FileName;
   Item.IsVideoFile = IsVideoFileExt(FileName);
-  std::unique_ptr<TBitmap32> Picture;
   if (Item.IsVideoFile) {
     Item.CutBegin = 0;
     Item.Duration = 0;
-    Picture = RecordPicture(Item, true);
-    ResetWizardItemCrop(Item);
   } else {
     if (!AddMode) ResetWizardItemCrop(Item);
     // A picture that comes in, also in place of another file, shows for 7 s; one replaced by itself
     // keeps its time.
     if (AddMode || Item.Duration <= 0) Item.Duration = WizardPhotoDuration;
-    Picture = RecordPicture(Item, false);
   }
-  BrowserFiles->SetImage(Index, *ComposeThumbnail(*Picture));
-  BrowserFiles->SetImageBottomText(Index, QFileInfo(FileName).fileName());
-  BrowserFiles->SetImageFileName(Index, FileName);
+  return Item;
+}
+
+TFormWizardProject::TRecordRead TFormWizardProject::ReadRecord(TWizardFileItem Item, const QImage& Frame) {
+  TRecordRead R;
+  std::unique_ptr<TBitmap32> Picture = RecordPicture(Item, true);
+  // A video's thumbnail fills its length and turn; its crop goes.
+  if (Item.IsVideoFile) ResetWizardItemCrop(Item);
+  R.Thumb = ComposeThumbnail(Frame, *Picture);
   Item.RotateAngle = Item.MetaInfo.AngleRotate;
+  R.Item = std::move(Item);
+  return R;
 }
 
 void TFormWizardProject::AddFiles(const QStringList& Files, bool Replace) {
   LockWindowUpdate(true);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::unique_ptr<TFormProgressEvent> Progress;
+  // The files are read on workers, in order, while this thread puts each in its place as its turn
+  // comes. A stop lets the reads not begun yet end at once; the pool waits for those under way.
+  QThreadPool Pool;
+  Pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+  const auto Stopped = std::make_shared<std::atomic<bool>>(false);
   bool Added = false;
   auto Finish = [&] {
+    *Stopped = true;
+    Pool.waitForDone();
     Progress.reset();
     if (!Replace && Added) BrowserFiles->SetViewY(BrowserFiles->MaxViewY());
     UpdateComponents();
@@ -326,17 +343,47 @@ void TFormWizardProject::AddFiles(const QStringList& Files, bool Replace) {
       Progress->ProcessMessages();
     }
     const int32_t Count = int32_t(Files.size());
+    const int32_t Replaced = Replace ? BrowserFiles->SelectedImage() : -1;
+    if (Replace && (Replaced < 0 || Replaced >= int32_t(FileItems.size()))) {
+      Finish();
+      return;
+    }
+    TWizardFileItem Fresh;
+    InitWizardFileItem(Fresh);
+    std::vector<QFuture<std::shared_ptr<TRecordRead>>> Reads;
+    const QImage Frame = ImageThumb.copy();
+    for (int32_t j = 0; j < Count; ++j) {
+      TWizardFileItem Item = PrepareRecord(Replace ? FileItems[size_t(Replaced)] : Fresh, Files[j], !Replace);
+      Reads.push_back(QtConcurrent::run(&Pool, [Item = std::move(Item), Frame, Stopped]() -> std::shared_ptr<TRecordRead> {
+        if (*Stopped) return nullptr;
+        return std::make_shared<TRecordRead>(ReadRecord(Item, Frame));
+      }));
+    }
     for (int32_t j = 0; j < Count; ++j) {
       if (Progress && Progress->Stop) break;
-      int32_t Index = -1;
-      if (Replace) {
-        Index = BrowserFiles->SelectedImage();
-      } else {
+      // While a read is under way the window's events run: with the progress window up all of them
+      // (its Cancel answers, other windows ignore input), else all but input.
+      if (!Reads[size_t(j)].isFinished()) {
+        QFutureWatcher<std::shared_ptr<TRecordRead>> Watch;
+        QEventLoop Wait;
+        QObject::connect(&Watch, &QFutureWatcherBase::finished, &Wait, &QEventLoop::quit);
+        Watch.setFuture(Reads[size_t(j)]);
+        if (!Reads[size_t(j)].isFinished())
+          Wait.exec(Progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+      }
+      if (Progress && Progress->Stop) break;
+      const std::shared_ptr<TRecordRead> Read = Reads[size_t(j)].result();
+      if (!Read) break;
+      int32_t Index = Replaced;
+      if (!Replace) {
         BrowserFiles->AppendImage();
         Index = AddWizardFileItem(FileItems);
       }
       if (Index >= 0 && Index < int32_t(FileItems.size())) {
-        FillRecord(Index, Files[j], !Replace);
+        FileItems[size_t(Index)] = Read->Item;
+        BrowserFiles->SetImage(Index, *Read->Thumb);
+        BrowserFiles->SetImageBottomText(Index, QFileInfo(Files[j]).fileName());
+        BrowserFiles->SetImageFileName(Index, Files[j]);
         Added = Added || !Replace;
       }
       if (Progress) {
@@ -619,7 +666,7 @@ void TFormWizardProject::ButtonCropClick() {
     CropAndRotateBitmap32(*Picture, Now.CropInfo, Now.RotateAngle);
     if (!Picture->Empty()) ResizeBitmap32(Picture.get(), ThumbFrameWidth - 2, ThumbFrameHeight - 2, true);
   }
-  if (!Picture->Empty()) BrowserFiles->SetImage(Index, *ComposeThumbnail(*Picture));
+  if (!Picture->Empty()) BrowserFiles->SetImage(Index, *ComposeThumbnail(ImageThumb, *Picture));
 }
 
 void TFormWizardProject::ButtonMuteClick() {

@@ -6,7 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QTextStream>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 
@@ -41,6 +48,23 @@ void LogGeneration(const QString& Text) {
 }
 
 }  // namespace
+
+TFormWizardProject::TConvertedFile TFormWizardProject::ConvertFile(const TWizardFileItem& Item,
+                                                                  TVideoEffectsManager& Effects) {
+  TConvertedFile R;
+  if (Item.IsVideoFile) {
+    std::unique_ptr<TVideoItemFile> V = WizardFileItemToVideoItem(Item, Effects);
+    // A file without a picture or of no length makes no clip, as the main window's adding refuses it.
+    if (V && V->VideoSize.X >= 1 && V->VideoSize.Y >= 1 && V->FileDuration() / 1000 >= WizardShortestVideo) {
+      R.Length = V->CutEnd - V->CutBegin;
+      R.Clip = std::move(V);
+    }
+  } else if (std::unique_ptr<TVideoItemPhoto> P = WizardFileItemToPhotoItem(Item, Effects)) {
+    R.Length = P->Duration;
+    R.Clip = std::move(P);
+  }
+  return R;
+}
 
 QString TFormWizardProject::TransitionSetsFolder() { return AppPath + QStringLiteral("Transitions/"); }
 
@@ -250,32 +274,47 @@ void TFormWizardProject::OnGenerateEvent(TFormProgressEvent* Sender) {
         Step();
         AddTitle(FirstTemplateFile, BgnTitleLayersData, *FirstBMP, EditTitleBgnDur, BgnTitleEffectData);
       }
-      // 8. The files.
+      // 8. The files. They become clips on workers, in order, each with a copy of the chosen effect;
+      // this thread takes each into the project as its turn comes, its events running meanwhile.
+      QThreadPool Pool;
+      Pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+      const auto Dropped = std::make_shared<std::atomic<bool>>(false);
+      struct TDrop {
+        std::shared_ptr<std::atomic<bool>> Flag;
+        QThreadPool& Pool;
+        ~TDrop() {
+          *Flag = true;
+          Pool.waitForDone();
+        }
+      } Drop{Dropped, Pool};
+      std::vector<QFuture<std::shared_ptr<TConvertedFile>>> Converted;
+      for (const TWizardFileItem& Item : FileItems) {
+        auto Effects = std::make_shared<TVideoEffectsManager>();
+        Effects->CopyFrom(ManagerEffects.get());
+        Converted.push_back(QtConcurrent::run(&Pool, [Item, Effects, Dropped]() -> std::shared_ptr<TConvertedFile> {
+          if (*Dropped) return nullptr;
+          return std::make_shared<TConvertedFile>(ConvertFile(Item, *Effects));
+        }));
+      }
       for (int32_t i = 0; i < int32_t(FileItems.size()); ++i) {
         Step();
         if (Stopped()) break;
         const TWizardFileItem& Item = FileItems[size_t(i)];
         if (BeforeFileConversion) BeforeFileConversion(i);
-        std::unique_ptr<TVideoItem> Clip;
-        int64_t Length = 0;
-        if (Item.IsVideoFile) {
-          std::unique_ptr<TVideoItemFile> V = WizardFileItemToVideoItem(Item, *ManagerEffects);
-          // A file without a picture or of no length makes no clip, as the main window's adding refuses it.
-          if (V && V->VideoSize.X >= 1 && V->VideoSize.Y >= 1 && V->FileDuration() / 1000 >= WizardShortestVideo) {
-            Length = V->CutEnd - V->CutBegin;
-            Clip = std::move(V);
-          }
-        } else {
-          std::unique_ptr<TVideoItemPhoto> P = WizardFileItemToPhotoItem(Item, *ManagerEffects);
-          if (P) {
-            Length = P->Duration;
-            Clip = std::move(P);
-          }
+        QFuture<std::shared_ptr<TConvertedFile>>& Future = Converted[size_t(i)];
+        if (!Future.isFinished()) {
+          QFutureWatcher<std::shared_ptr<TConvertedFile>> Watch;
+          QEventLoop Wait;
+          QObject::connect(&Watch, &QFutureWatcherBase::finished, &Wait, &QEventLoop::quit);
+          Watch.setFuture(Future);
+          if (!Future.isFinished()) Wait.exec();
         }
+        const std::shared_ptr<TConvertedFile> Made = Future.result();
+        std::unique_ptr<TVideoItem> Clip = Made ? std::move(Made->Clip) : nullptr;
         if (!Clip) {
           FSkippedFiles << Item.FileName;
         } else {
-          if (Frames.Count() == (TitleFirst ? 1 : 0)) FTimeLine->SetScaleToDuration(Length);
+          if (Frames.Count() == (TitleFirst ? 1 : 0)) FTimeLine->SetScaleToDuration(Made->Length);
           const bool Crop = Clip->CropInfo.FApply;
           // The storyboard picture is made by the thumbnail renderer, off this thread.
           TProjectSplicer::TComposedPicture Later;

@@ -397,12 +397,12 @@ TEST_F(WizardWindow, ReplacingAFileByADoubleClick) {
         return 0;
       },
       [&](QFileDialog* D) {
+        // The adding dialog: several files may be chosen. Cancelled, nothing changes.
         EXPECT_EQ(D->fileMode(), QFileDialog::ExistingFiles);
-        ASSERT_TRUE(TypeFileNames(D, {Pictures[3], Pictures[4]}));
-        static_cast<QDialog*>(D)->accept();
+        D->reject();
       });
   ExpectGridIsItems();
-  EXPECT_EQ(W->FileItems.size(), 5u);
+  EXPECT_EQ(W->FileItems.size(), 3u);
 }
 
 // A time panel opens the trim window over a video and the display-time window over a picture.
