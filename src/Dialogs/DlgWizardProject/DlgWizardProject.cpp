@@ -86,11 +86,11 @@ TFormWizardProject::TFormWizardProject(IWizardProjectHost* Host, TProjectSplicer
                  Qt::WindowCloseButtonHint);
   setFixedSize(849, 605);
 
-  // 1. The state of creation.
+  // The state of creation.
   FCropFlag = false;
   FClose = false;
   FOldHintHidePause = FHintHidePause;
-  // 4, 5.
+  // The slideshow's shape, its effects and its empty lists.
   FRatio = TPoint(16, 9);
   ManagerEffects = std::make_unique<TVideoEffectsManager>();
   FNameNoEffects = AppPath + QStringLiteral("Data/Presets/No_Effects.eff");
@@ -106,15 +106,13 @@ TFormWizardProject::TFormWizardProject(IWizardProjectHost* Host, TProjectSplicer
   CreateTransitionsPage();
   CreateEffectsPage();
 
-  // 6, 7. Step 0 is active; only its panel shows.
+  // The files step is active; only its panel shows.
   PageControl->setCurrentIndex(stFiles);
   PanelTitles->hide();
-  // 8.
   AdjustThumbnailSpacing(BrowserFiles);
-  // 9.
   UpdateComponents();
   UpdateCropButtonPos();
-  // 10.
+  // No titles yet.
   BgnTitleLayersData.clear();
   EndTitleLayersData.clear();
   BgnTitleEffectData.clear();
@@ -123,7 +121,7 @@ TFormWizardProject::TFormWizardProject(IWizardProjectHost* Host, TProjectSplicer
   TempPath2.clear();
   TitleWidth = 1920;
   TitleHeight = 1080;
-  // 11. Two working folders for the titles below the private temporary folder, listed with the layer
+  // Two working folders for the titles below the private temporary folder, listed with the layer
   // engine's temporary folders. Each is made at once, so that the two differ and no other window's
   // folder can later take a name that the wizard deletes when it goes.
   const QString Base = PlxDiskFolder(PlxGetTempFolder()) + QStringLiteral("VLM Software/TessaroMEDIA/");
@@ -133,10 +131,10 @@ TFormWizardProject::TFormWizardProject(IWizardProjectHost* Host, TProjectSplicer
     *Folder = PlxDiskFolder(Unique);
     if (PlxManager) PlxManager->AddTempFolder(*Folder);
   }
-  // 12.
+  // No transition set read yet.
   FTransitionIndex = 0;
   ArrTransition.clear();
-  // 13. The effect categories (their page is not there yet).
+  // The effect categories (their page is not there yet).
   ManagerEffects->LoadPresetCategoryes();
 
   TimerUpdateComponents = new TTimer(this);
@@ -417,29 +415,27 @@ void TFormWizardProject::UpdateComponents() {
   } Unlock{this};
   const int32_t Step = ActivePageIndex();
   const int32_t Count = BrowserFiles->ImageCount();
-  // 1, 2.
+  // The buttons: "ГОТОВО" on the last step, "Далее" elsewhere, "Назад" after the first.
   ButtonBack->setEnabled(Step >= 1);
   ButtonFinish->setVisible(Step == stEffects);
   ButtonNext->setVisible(!ButtonFinish->isVisibleTo(this));
-  // 3.
+  // The files step goes on only with a file.
   if (Step == stFiles) ButtonNext->setEnabled(Count > 0);
   else ButtonNext->setEnabled(true);
-  // 4.
+  // The step's panel shows, the others hide.
   LabelProjectDuration->setVisible(Step == stFiles);
   PanelPageFiles->setVisible(Step == stFiles);
   if (Step == stFiles && Count == 0) {
     ButtonAddPhotos1->setDefault(true);
     if (isVisible()) ButtonAddPhotos1->setFocus();
   }
-  // 5.
   PanelTitles->setVisible(Step == stTitles);
   PanelClientMusic->setVisible(Step == stMusic);
   PanelTransitions->setVisible(Step == stTransitions);
   PanelPageEffects->setVisible(Step == stEffects);
   PageControl->hide();
-  // 6.
+  // "Пропустить" on the steps between the files and the effects.
   ButtonSkip->setVisible(Step >= stTitles && Step <= stTransitions);
-  // 7.
   ShowStep(Step);
   if (Step == stTitles) {
     // The title controls follow the titles (the step is greyed while it is not there yet).
@@ -452,7 +448,7 @@ void TFormWizardProject::UpdateComponents() {
   } else if (Step == stMusic) {
     UpdateProjectDuration();
   }
-  // 8.
+  // The files step's tools follow the files and the selection.
   if (Step == stFiles) {
     LabelEmptyPhotos->setVisible(Count == 0);
     const int32_t Selected = int32_t(BrowserFiles->MultiSelectedImages().size());
@@ -465,7 +461,7 @@ void TFormWizardProject::UpdateComponents() {
     UpdateCropButtonPos();
     UpdateProjectDuration();
   }
-  // 10. The effects step's preview is not there yet.
+  // The effects step's preview is not there yet.
   AdjustThumbnailSpacing(BrowserEffects);
 }
 

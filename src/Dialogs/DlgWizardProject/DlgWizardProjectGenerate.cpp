@@ -223,20 +223,20 @@ void TFormWizardProject::OnGenerateEvent(TFormProgressEvent* Sender) {
     }
   };
   try {
-    // 1. The batch, the thumbnails held, the overlay update open.
+    // The batch, the thumbnails held, the overlay update open.
     StoryboardBatchEdit = true;
     ThumbnailThreadPause();
     Paused = true;
     FHost->PreparePLXUpdate();
     Held = true;
-    // 2. The style's set (its indexes are checked against the transition tables, which the catalogue
+    // The style's set (its indexes are checked against the transition tables, which the catalogue
     // of the main window shows).
     LoadTransitionSet();
-    // 3. 16:9 while the project has no ratio of its own. Such a project would reopen in its first
+    // 16:9 while the project has no ratio of its own. Such a project would reopen in its first
     // clip's shape: it keeps the 16:9 it is built and shown in.
     if (FEditor->Ratio() == TPoint(0, 0)) FHost->FixProjectRatio(FRatio);
     FHost->SetAutoVideoSize(160, 90);
-    // 4.
+    // No selection events while the clips come in; the storyboard paints once at the end.
     FTimeLine->SetOnSelectFrame(nullptr);
     FTimeLine->SetOnUnSelectFrame(nullptr);
     FTimeLine->LockPaint();
@@ -247,13 +247,14 @@ void TFormWizardProject::OnGenerateEvent(TFormProgressEvent* Sender) {
       FHost->BindTimeLineSelectEvents();
     };
     try {
-      // 5. Whether the photos and videos show the effect icon.
+      // Whether the photos and videos show the effect icon.
       ManagerEffects->ResetSysEffects();
       const QString E = ManagerEffects->ImageEffectsCount() > 0 ? ManagerEffects->SaveToString() : QString();
-      // 6.
+      // The progress: the files, the music tracks and the closing title (the opening title adds
+      // itself).
       Done = 0;
       Total = int64_t(FileItems.size()) + TempTrackList->Count() + (SecondBMP ? 1 : 0);
-      // Adds a title clip at the end (steps 7.2 to 7.7).
+      // Adds a title clip at the end.
       const auto AddTitle = [&](const QString& Template, const QString& Layers, const TBitmap32& Picture,
                                 TsVxDecimalSpinEdit* Box, const QString& Effects) {
         std::unique_ptr<TVideoItemTitles> Clip = CreateTitleClip(Template, Layers, TPoint(Picture.Width(), Picture.Height()));
@@ -268,13 +269,13 @@ void TFormWizardProject::OnGenerateEvent(TFormProgressEvent* Sender) {
           if (F->IconsVisible[iiRotate] || F->IconsVisible[iiCrop] || F->IconsVisible[iiEffect]) ThumbnailQueueAddUnique(At);
         }
       };
-      // 7. The opening title.
+      // The opening title.
       if (FirstBMP && !FirstTemplateFile.isEmpty() && QFileInfo::exists(FirstTemplateFile)) {
         ++Total;
         Step();
         AddTitle(FirstTemplateFile, BgnTitleLayersData, *FirstBMP, EditTitleBgnDur, BgnTitleEffectData);
       }
-      // 8. The files. They become clips on workers, in order, each with a copy of the chosen effect;
+      // The files. They become clips on workers, in order, each with a copy of the chosen effect;
       // this thread takes each into the project as its turn comes, its events running meanwhile.
       QThreadPool Pool;
       Pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
@@ -328,15 +329,15 @@ void TFormWizardProject::OnGenerateEvent(TFormProgressEvent* Sender) {
         }
         if (Frames.Count() > 0) FHost->CorrectEffectDuration(Frames.Count() - 1);
       }
-      // 9. The closing title, also after a cancel.
+      // The closing title, also after a cancel.
       if (SecondBMP && !SecondTemplateFile.isEmpty() && QFileInfo::exists(SecondTemplateFile)) {
         Step();
         AddTitle(SecondTemplateFile, EndTitleLayersData, *SecondBMP, EditTitleEndDur, EndTitleEffectData);
         if (Frames.Count() > 1) FHost->CorrectEffectDuration(Frames.Count() - 1);
       }
-      // 10.
+      // The transitions, titles included.
       ApplyTransitions();
-      // 11. The music.
+      // The music.
       TTrackList& Music = *FTimeLine->TrackList;
       for (int32_t i = 0; i < TempTrackList->Count(); ++i) {
         Step();
@@ -354,15 +355,13 @@ void TFormWizardProject::OnGenerateEvent(TFormProgressEvent* Sender) {
         Track->VolumeTrack = Music.Volume;
         Music.AddTrack(std::move(Track), true);
       }
-      // 12.
       FHost->FillVolumeMapAll();
     } catch (...) {
       Rebind();
       throw;
     }
-    // 13.
     Rebind();
-    // 14. Completion.
+    // Completion: the first clip selected and in the preview, the project modified.
     FTimeLine->DeselectLayers(-1);
     StoryboardBatchEdit = false;
     FHost->ResetOverlayTimes();
@@ -381,16 +380,15 @@ void TFormWizardProject::OnGenerateEvent(TFormProgressEvent* Sender) {
   } catch (...) {
     LogGeneration(QStringLiteral("generation failed"));
   }
-  // 15. Closed on every way out, also when the failure came before the completion.
+  // Closed on every way out, also when the failure came before the completion.
   CloseBrackets();
   try {
-    // 16, 17.
+    // The main window's bars and the media panel's own files.
     FHost->RefreshAfterGeneration();
     FHost->UpdateMediaPanel();
   } catch (...) {
     LogGeneration(QStringLiteral("the main window was not refreshed"));
   }
   FGenerating = false;
-  // 18.
   if (Sender) Sender->SetModalResult(mrOk);
 }
