@@ -858,25 +858,6 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
 
 namespace {
 
-// Shows the modal window Open opens and hands it to Act once (which closes it); false when no
-// window of T showed. No guard closes a window Act keeps open: Act answers every window it opens.
-template <class T>
-bool ActOnModal(const std::function<void()>& Open, const std::function<void(T*)>& Act) {
-  QTimer Finder;
-  Finder.setInterval(10);
-  bool Acted = false;
-  QObject::connect(&Finder, &QTimer::timeout, [&] {
-    auto* Window = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!Window || Acted || !Window->isVisible()) return;
-    Acted = true;
-    Finder.stop();
-    Act(Window);
-  });
-  Finder.start();
-  Open();
-  return Acted;
-}
-
 // The colour at the fractions (Fx, Fy) of a picture.
 QColor At(const QImage& I, double Fx, double Fy) {
   return QColor(I.pixel(std::clamp(int(Fx * I.width()), 0, I.width() - 1), std::clamp(int(Fy * I.height()), 0, I.height() - 1)));
@@ -928,7 +909,7 @@ TEST_F(Scenario, TheSlideshowWizardFromTheMenuToAVideo) {
     return;
 
   if (!Step("step 2: the files, their edits, the style and \"ГОТОВО\"", [&] {
-        const bool Shown = ActOnModal<TFormWizardProject>([&] { Trigger("ItemNewWizardProject"); }, [&](TFormWizardProject* F) {
+        const bool Shown = ActInModal<TFormWizardProject>([&] { Trigger("ItemNewWizardProject"); }, [&](TFormWizardProject* F) {
           EXPECT_FALSE(F->ButtonNext->isEnabled());
           AnswerFileDialog([&] { ClickButton(F->ButtonAddPhotos1); }, Files);
           ASSERT_EQ(F->FileItems.size(), 4u);
@@ -936,7 +917,7 @@ TEST_F(Scenario, TheSlideshowWizardFromTheMenuToAVideo) {
           // The video trimmed to 0.4 .. 1.6 s from its time panel.
           B->viewport()->repaint();
           const TRect Panel = F->BrowserTimePanels.at(3);
-          ActOnModal<TFormCutVideo>([&] {
+          ActInModal<TFormCutVideo>([&] {
             Click(B->viewport(), QPoint((Panel.Left + Panel.Right) / 2, (Panel.Top + Panel.Bottom) / 2));
             ASSERT_TRUE(WaitFor([&] { return F->TimerClickForTimePanel->Tag == -1; }));
           }, [](TFormCutVideo* D) {
@@ -956,7 +937,7 @@ TEST_F(Scenario, TheSlideshowWizardFromTheMenuToAVideo) {
           EXPECT_TRUE(F->FileItems[3].IsVideoMute);
           // The first photo cropped to its left half.
           Click(B->viewport(), QPoint(B->ImageX(0) + 20, B->ImageY(0) + 110));
-          ActOnModal<TFormCrop>([&] { ClickButton(F->ButtonCrop); }, [](TFormCrop* C) {
+          ActInModal<TFormCrop>([&] { ClickButton(F->ButtonCrop); }, [](TFormCrop* C) {
             C->CropWEdit->setFocus();
             C->CropWEdit->SetValue(160);
             ClickButton(C->ButtonApply);

@@ -131,6 +131,7 @@
 #include "engine/project/SplicerClass.h"
 #include "program/app/Startup.h"
 #include "support/MediaFixtures.h"
+#include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "plx/PlxStroke.h"
@@ -160,25 +161,6 @@
 namespace {
 
 std::string gRoot;
-
-// Runs Open, which shows a modal window of class T, and lets Act work that window once it shows;
-// false when no such window showed.
-template <class T>
-bool ActInModal(const std::function<void()>& Open, const std::function<void(T*)>& Act) {
-  QTimer finder;
-  finder.setInterval(20);
-  bool shown = false;
-  QObject::connect(&finder, &QTimer::timeout, [&] {
-    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!window || shown) return;
-    shown = true;
-    finder.stop();
-    Act(window);
-  });
-  finder.start();
-  Open();
-  return shown;
-}
 
 // The colour most pixels of Image show outside the Excluded rectangles.
 QRgb DominantColour(const QImage& Image, const std::vector<QRect>& Excluded) {
