@@ -13,6 +13,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QEventLoop>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -314,6 +317,19 @@ private:
   static TWizardFileItem PrepareRecord(const TWizardFileItem& Old, const QString& FileName, bool AddMode);
   // Reads Item's file into it and makes its thumbnail on Frame: a worker's part. Any thread.
   static TRecordRead ReadRecord(TWizardFileItem Item, const QImage& Frame);
+  // A worker's result, taken in its turn: until it is there this thread's events run (Flags say
+  // which).
+  template <class T>
+  static T TakeInTurn(QFuture<T>& Future, QEventLoop::ProcessEventsFlags Flags = QEventLoop::AllEvents) {
+    if (!Future.isFinished()) {
+      QFutureWatcher<T> Watch;
+      QEventLoop Wait;
+      QObject::connect(&Watch, &QFutureWatcherBase::finished, &Wait, &QEventLoop::quit);
+      Watch.setFuture(Future);
+      if (!Future.isFinished()) Wait.exec(Flags);
+    }
+    return Future.result();
+  }
   // A push button of the window in the look: its caption (Windows line breaks on two lines), an
   // icon of the art and a tool tip.
   static QPushButton* NewWizardButton(QWidget* Parent, const char* Name, const QString& Text,

@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -363,16 +362,9 @@ void TFormWizardProject::AddFiles(const QStringList& Files, bool Replace) {
       if (Progress && Progress->Stop) break;
       // While a read is under way the window's events run: with the progress window up all of them
       // (its Cancel answers, other windows ignore input), else all but input.
-      if (!Reads[size_t(j)].isFinished()) {
-        QFutureWatcher<std::shared_ptr<TRecordRead>> Watch;
-        QEventLoop Wait;
-        QObject::connect(&Watch, &QFutureWatcherBase::finished, &Wait, &QEventLoop::quit);
-        Watch.setFuture(Reads[size_t(j)]);
-        if (!Reads[size_t(j)].isFinished())
-          Wait.exec(Progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-      }
+      const std::shared_ptr<TRecordRead> Read =
+          TakeInTurn(Reads[size_t(j)], Progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
       if (Progress && Progress->Stop) break;
-      const std::shared_ptr<TRecordRead> Read = Reads[size_t(j)].result();
       if (!Read) break;
       int32_t Index = Replaced;
       if (!Replace) {

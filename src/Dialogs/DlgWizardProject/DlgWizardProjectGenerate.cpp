@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QTextStream>
 #include <QThread>
 #include <QThreadPool>
@@ -302,15 +301,7 @@ void TFormWizardProject::OnGenerateEvent(TFormProgressEvent* Sender) {
         if (Stopped()) break;
         const TWizardFileItem& Item = FileItems[size_t(i)];
         if (BeforeFileConversion) BeforeFileConversion(i);
-        QFuture<std::shared_ptr<TConvertedFile>>& Future = Converted[size_t(i)];
-        if (!Future.isFinished()) {
-          QFutureWatcher<std::shared_ptr<TConvertedFile>> Watch;
-          QEventLoop Wait;
-          QObject::connect(&Watch, &QFutureWatcherBase::finished, &Wait, &QEventLoop::quit);
-          Watch.setFuture(Future);
-          if (!Future.isFinished()) Wait.exec();
-        }
-        const std::shared_ptr<TConvertedFile> Made = Future.result();
+        const std::shared_ptr<TConvertedFile> Made = TakeInTurn(Converted[size_t(i)]);
         std::unique_ptr<TVideoItem> Clip = Made ? std::move(Made->Clip) : nullptr;
         if (!Clip) {
           FSkippedFiles << Item.FileName;
