@@ -93,7 +93,8 @@ public:
   virtual void SelectTimeLineFrame() = 0;
   // The overlay canvas laid out again, with the preview's seeks held meanwhile.
   virtual void PlxProjectViewRealign() = 0;
-  // The selected clip into the preview, which then follows the position.
+  // The selected clip into the preview, which then follows the position. The players open it away
+  // from the window's thread, which keeps answering meanwhile.
   virtual void LoadVideo() = 0;
   // The clips' time offsets, the status bar, the position bar, the music envelopes and the tool
   // buttons brought up to date.

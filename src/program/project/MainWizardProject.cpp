@@ -67,7 +67,7 @@ public:
     W.PlxProjectViewRealign();
   }
   void LoadVideo() override {
-    W.LoadVideo();
+    W.LoadVideoAway();
     W.FUpdatePosition = true;
   }
   void RefreshAfterGeneration() override {

@@ -340,6 +340,10 @@ public:
   int32_t FFirstAddFrameIndex = -1;
   // Puts the preview on the selected clip: at once (LoadVideo) or as the 100 ms timer's seek.
   void LoadVideo();
+  // LoadVideo with the players opening the clip away from this thread, which keeps answering its
+  // events meanwhile (the open still ends before the call returns): what a run that built many
+  // clips ends with.
+  void LoadVideoAway();
   void TimerLoadVideoTimer();
   // The offset (µs) inside clip Index that the preview seeks to: the start of its own transition
   // when Transition, else the first frame after the incoming transition.

@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QThread>
+#include <atomic>
+#include <memory>
 #include <set>
 
 #include "Dialogs/DlgWizardProject/DlgWizardProject.h"
@@ -417,6 +420,32 @@ TEST_F(MainWizardProject, AFailurePartWayLeavesTheWindowWorking) {
   // The storyboard pictures of the clips made are rendered: the renderer runs again.
   ASSERT_TRUE(WaitFor([] { return ThumbnailPicturesSettled(); }));
   for (int32_t i = 0; i < Frames().Count(); ++i) EXPECT_FALSE(Frames().GetFrame(i)->Bitmap32->Empty()) << i;
+}
+
+// The preview takes the built project's first clip (a photo) on an opener thread: the window's
+// thread only waits for it, answering its events, and opens none of it itself.
+TEST_F(MainWizardProject, ThePreviewOpensTheFirstClipAwayFromTheWindowsThread) {
+  TWatchdog Dog(300);
+  TFormWizardProject& F = NewWizard();
+  ASSERT_NE(W->FFPlayers, nullptr);
+  // Counted for as long as the players live (an open of a later clip may still begin after the
+  // generation); read when the generation has ended.
+  struct TOpens {
+    std::atomic<int> OnWindowThread{0}, Away{0};
+  };
+  const auto Opens = std::make_shared<TOpens>();
+  QThread* const WindowThread = QThread::currentThread();
+  W->FFPlayers->BeforeSlotOpen = [Opens, WindowThread] {
+    if (QThread::currentThread() == WindowThread)
+      ++Opens->OnWindowThread;
+    else
+      ++Opens->Away;
+  };
+  Generate(F);
+  EXPECT_EQ(Opens->OnWindowThread.load(), 0);
+  EXPECT_GE(Opens->Away.load(), 1);
+  EXPECT_EQ(W->FFPlayers->FilePlayIndex(), 0);
+  EXPECT_EQ(Kinds(), (QList<TVideoItemType>{tiPhoto, tiPhoto, tiVideo, tiPhoto}));
 }
 
 // Without a ratio of its own the project is built in 16:9 and keeps it (a project that followed
