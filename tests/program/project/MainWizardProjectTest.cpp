@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
-#include <QThread>
-#include <atomic>
 #include <memory>
 #include <set>
 
@@ -30,6 +28,7 @@
 #include "foundation/Localization.h"
 #include "program/window/Main.h"
 #include "support/CraftedJpeg.h"
+#include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
@@ -428,19 +427,7 @@ TEST_F(MainWizardProject, ThePreviewOpensTheFirstClipAwayFromTheWindowsThread) {
   TWatchdog Dog(300);
   TFormWizardProject& F = NewWizard();
   ASSERT_NE(W->FFPlayers, nullptr);
-  // Counted for as long as the players live (an open of a later clip may still begin after the
-  // generation); read when the generation has ended.
-  struct TOpens {
-    std::atomic<int> OnWindowThread{0}, Away{0};
-  };
-  const auto Opens = std::make_shared<TOpens>();
-  QThread* const WindowThread = QThread::currentThread();
-  W->FFPlayers->BeforeSlotOpen = [Opens, WindowThread] {
-    if (QThread::currentThread() == WindowThread)
-      ++Opens->OnWindowThread;
-    else
-      ++Opens->Away;
-  };
+  const std::shared_ptr<TSlotOpens> Opens = CountSlotOpens(*W->FFPlayers);
   Generate(F);
   EXPECT_EQ(Opens->OnWindowThread.load(), 0);
   EXPECT_GE(Opens->Away.load(), 1);
