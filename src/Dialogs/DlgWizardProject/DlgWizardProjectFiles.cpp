@@ -4,6 +4,7 @@
 // deleting and clearing. Every command changes the thumbnails and FileItems together.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QEventLoop>
@@ -35,6 +36,7 @@
 #include "controls/FormState.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
+#include "controls/NumberEdits.h"
 #include "controls/SkinArt.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/project/SplicerClass.h"
