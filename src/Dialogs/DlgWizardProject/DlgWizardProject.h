@@ -14,17 +14,21 @@
 
 #include <QDialog>
 #include <QEventLoop>
-#include <QFuture>
-#include <QFutureWatcher>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "engine/wizards/WizardFileItems.h"
@@ -318,19 +322,77 @@ private:
   static TWizardFileItem PrepareRecord(const TWizardFileItem& Old, const QString& FileName, bool AddMode);
   // Reads Item's file into it and makes its thumbnail on Frame: a worker's part. Any thread.
   static TRecordRead ReadRecord(TWizardFileItem Item, const QImage& Frame);
-  // A worker's result, taken in its turn: until it is there this thread's events run (Flags say
-  // which).
+  // Jobs run on a few threads of their own and their results taken back in order on the window's
+  // thread: Take(j) runs this thread's events (Flags say which) until job j's result is there. A
+  // stop lets the jobs not begun yet end at once (they give no result); the end of the work waits
+  // for the jobs under way. The results pass under a lock of ours, which every sanitizer sees.
   template <class T>
-  static T TakeInTurn(QFuture<T>& Future, QEventLoop::ProcessEventsFlags Flags = QEventLoop::AllEvents) {
-    if (!Future.isFinished()) {
-      QFutureWatcher<T> Watch;
-      QEventLoop Wait;
-      QObject::connect(&Watch, &QFutureWatcherBase::finished, &Wait, &QEventLoop::quit);
-      Watch.setFuture(Future);
-      if (!Future.isFinished()) Wait.exec(Flags);
+  class TWorkInTurn {
+  public:
+    using TJob = std::function<T()>;
+    TWorkInTurn(std::vector<TJob> Jobs, int32_t Threads)
+        : FJobs(std::move(Jobs)), FResults(FJobs.size()), FErrors(FJobs.size()), FDone(FJobs.size(), false) {
+      const size_t Count = std::min(size_t(std::max(Threads, 1)), FJobs.size());
+      for (size_t k = 0; k < Count; ++k) FThreads.emplace_back([this] { Run(); });
     }
-    return Future.result();
-  }
+    ~TWorkInTurn() { Finish(); }
+    TWorkInTurn(const TWorkInTurn&) = delete;
+    TWorkInTurn& operator=(const TWorkInTurn&) = delete;
+    void Stop() { FStopped = true; }
+    // Stops and waits for the jobs under way.
+    void Finish() {
+      Stop();
+      for (std::thread& Thread : FThreads)
+        if (Thread.joinable()) Thread.join();
+    }
+    T Take(size_t Job, QEventLoop::ProcessEventsFlags Flags = QEventLoop::AllEvents) {
+      for (;;) {
+        {
+          std::lock_guard Lock(FLock);
+          if (FDone[Job]) {
+            if (FErrors[Job]) std::rethrow_exception(FErrors[Job]);
+            return std::move(FResults[Job]);
+          }
+        }
+        // A finished job posts a wake-up, which ends this wait; one posted before it is still there.
+        QCoreApplication::processEvents(Flags | QEventLoop::WaitForMoreEvents);
+      }
+    }
+
+  private:
+    void Run() {
+      for (;;) {
+        const size_t Job = FNext++;
+        if (Job >= FJobs.size()) return;
+        T Result{};
+        std::exception_ptr Error;
+        if (!FStopped) {
+          try {
+            Result = FJobs[Job]();
+          } catch (...) {
+            Error = std::current_exception();
+          }
+        }
+        {
+          std::lock_guard Lock(FLock);
+          FResults[Job] = std::move(Result);
+          FErrors[Job] = Error;
+          FDone[Job] = true;
+        }
+        QMetaObject::invokeMethod(&FWake, [] {}, Qt::QueuedConnection);
+      }
+    }
+
+    QObject FWake;  // lives on the thread that made the work
+    std::vector<TJob> FJobs;
+    std::mutex FLock;  // guards FResults, FErrors and FDone
+    std::vector<T> FResults;
+    std::vector<std::exception_ptr> FErrors;
+    std::vector<bool> FDone;
+    std::atomic<size_t> FNext{0};
+    std::atomic<bool> FStopped{false};
+    std::vector<std::thread> FThreads;  // last: they start once everything above is there
+  };
   // A push button of the window in the look: its caption (Windows line breaks on two lines), an
   // icon of the art and a tool tip.
   static QPushButton* NewWizardButton(QWidget* Parent, const char* Name, const QString& Text,

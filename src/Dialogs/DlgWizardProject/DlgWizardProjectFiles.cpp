@@ -20,9 +20,7 @@
 #include <QTimer>
 #include <QTransform>
 #include <QThread>
-#include <QThreadPool>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -321,14 +319,11 @@ void TFormWizardProject::AddFiles(const QStringList& Files, bool Replace) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::unique_ptr<TFormProgressEvent> Progress;
   // The files are read on workers, in order, while this thread puts each in its place as its turn
-  // comes. A stop lets the reads not begun yet end at once; the pool waits for those under way.
-  QThreadPool Pool;
-  Pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
-  const auto Stopped = std::make_shared<std::atomic<bool>>(false);
+  // comes. A stop lets the reads not begun yet end at once; the end waits for those under way.
+  std::unique_ptr<TWorkInTurn<std::shared_ptr<TRecordRead>>> Reads;
   bool Added = false;
   auto Finish = [&] {
-    *Stopped = true;
-    Pool.waitForDone();
+    Reads.reset();
     Progress.reset();
     if (!Replace && Added) BrowserFiles->SetViewY(BrowserFiles->MaxViewY());
     UpdateComponents();
@@ -351,21 +346,20 @@ void TFormWizardProject::AddFiles(const QStringList& Files, bool Replace) {
     }
     TWizardFileItem Fresh;
     InitWizardFileItem(Fresh);
-    std::vector<QFuture<std::shared_ptr<TRecordRead>>> Reads;
     const QImage Frame = ImageThumb.copy();
+    std::vector<TWorkInTurn<std::shared_ptr<TRecordRead>>::TJob> Jobs;
     for (int32_t j = 0; j < Count; ++j) {
       TWizardFileItem Item = PrepareRecord(Replace ? FileItems[size_t(Replaced)] : Fresh, Files[j], !Replace);
-      Reads.push_back(QtConcurrent::run(&Pool, [Item = std::move(Item), Frame, Stopped]() -> std::shared_ptr<TRecordRead> {
-        if (*Stopped) return nullptr;
-        return std::make_shared<TRecordRead>(ReadRecord(Item, Frame));
-      }));
+      Jobs.push_back([Item = std::move(Item), Frame] { return std::make_shared<TRecordRead>(ReadRecord(Item, Frame)); });
     }
+    Reads = std::make_unique<TWorkInTurn<std::shared_ptr<TRecordRead>>>(std::move(Jobs),
+                                                                       std::clamp(QThread::idealThreadCount(), 1, 4));
     for (int32_t j = 0; j < Count; ++j) {
       if (Progress && Progress->Stop) break;
       // While a read is under way the window's events run: with the progress window up all of them
       // (its Cancel answers, other windows ignore input), else all but input.
       const std::shared_ptr<TRecordRead> Read =
-          TakeInTurn(Reads[size_t(j)], Progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+          Reads->Take(size_t(j), Progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
       if (Progress && Progress->Stop) break;
       if (!Read) break;
       int32_t Index = Replaced;

@@ -9,8 +9,6 @@
 #include <QEventLoop>
 #include <QTextStream>
 #include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -276,32 +274,21 @@ void TFormWizardProject::OnGenerateEvent(TFormProgressEvent* Sender) {
       }
       // The files. They become clips on workers, in order, each with a copy of the chosen effect;
       // this thread takes each into the project as its turn comes, its events running meanwhile.
-      QThreadPool Pool;
-      Pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
-      const auto Dropped = std::make_shared<std::atomic<bool>>(false);
-      struct TDrop {
-        std::shared_ptr<std::atomic<bool>> Flag;
-        QThreadPool& Pool;
-        ~TDrop() {
-          *Flag = true;
-          Pool.waitForDone();
-        }
-      } Drop{Dropped, Pool};
-      std::vector<QFuture<std::shared_ptr<TConvertedFile>>> Converted;
+      // A cancel or a failure part way lets the conversions not begun yet end at once; the end of the
+      // work waits for those under way.
+      std::vector<TWorkInTurn<std::shared_ptr<TConvertedFile>>::TJob> Jobs;
       for (const TWizardFileItem& Item : FileItems) {
         auto Effects = std::make_shared<TVideoEffectsManager>();
         Effects->CopyFrom(ManagerEffects.get());
-        Converted.push_back(QtConcurrent::run(&Pool, [Item, Effects, Dropped]() -> std::shared_ptr<TConvertedFile> {
-          if (*Dropped) return nullptr;
-          return std::make_shared<TConvertedFile>(ConvertFile(Item, *Effects));
-        }));
+        Jobs.push_back([Item, Effects] { return std::make_shared<TConvertedFile>(ConvertFile(Item, *Effects)); });
       }
+      TWorkInTurn<std::shared_ptr<TConvertedFile>> Converted(std::move(Jobs), std::clamp(QThread::idealThreadCount(), 1, 4));
       for (int32_t i = 0; i < int32_t(FileItems.size()); ++i) {
         Step();
         if (Stopped()) break;
         const TWizardFileItem& Item = FileItems[size_t(i)];
         if (BeforeFileConversion) BeforeFileConversion(i);
-        const std::shared_ptr<TConvertedFile> Made = TakeInTurn(Converted[size_t(i)]);
+        const std::shared_ptr<TConvertedFile> Made = Converted.Take(size_t(i));
         std::unique_ptr<TVideoItem> Clip = Made ? std::move(Made->Clip) : nullptr;
         if (!Clip) {
           FSkippedFiles << Item.FileName;

@@ -113,10 +113,10 @@ void TDownloadTrackThread::Start() {
     TDownloadTrackThread* T = Self.get();
     T->Execute();
     Self.reset();  // the last posted event may still hold it
-    {
-      std::lock_guard Lock(gDownloadsGuard);
-      gDownloads.remove(T);
-    }
+    // Told under the lock: once a waiter sees the list without this download, this thread
+    // touches nothing of the program's any more (the program may be ending).
+    std::lock_guard Lock(gDownloadsGuard);
+    gDownloads.remove(T);
     gDownloadsIdle.notify_all();
   }).detach();
 }
