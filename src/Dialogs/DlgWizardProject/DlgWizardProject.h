@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/wizards/WizardFileItems.h"
+#include "platform/base/MainThread.h"
 #include "platform/base/Types.h"
 
 class QFileDialog;
@@ -323,9 +324,10 @@ private:
   // Reads Item's file into it and makes its thumbnail on Frame: a worker's part. Any thread.
   static TRecordRead ReadRecord(TWizardFileItem Item, const QImage& Frame);
   // Jobs run on a few threads of their own and their results taken back in order on the window's
-  // thread: Take(j) runs this thread's events (Flags say which) until job j's result is there. A
-  // stop lets the jobs not begun yet end at once (they give no result); the end of the work waits
-  // for the jobs under way. The results pass under a lock of ours, which every sanitizer sees.
+  // thread (the main thread): Take(j) runs its events (Flags say which) until job j's result is
+  // there. A stop lets the jobs not begun yet end at once (they give no result); the end of the work
+  // waits for the jobs under way. The results pass under a lock of ours and each finished job wakes
+  // the waiting thread with a posted call, two hand-offs every sanitizer sees.
   template <class T>
   class TWorkInTurn {
   public:
@@ -379,11 +381,10 @@ private:
           FErrors[Job] = Error;
           FDone[Job] = true;
         }
-        QMetaObject::invokeMethod(&FWake, [] {}, Qt::QueuedConnection);
+        PostToMainThread([] {});
       }
     }
 
-    QObject FWake;  // lives on the thread that made the work
     std::vector<TJob> FJobs;
     std::mutex FLock;  // guards FResults, FErrors and FDone
     std::vector<T> FResults;
