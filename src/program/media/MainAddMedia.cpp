@@ -523,8 +523,13 @@ void TMainForm::AddMediaEndRun(bool Update) {
     if (FFPlayers) FFPlayers->SeekLock = false;
     if (Update) {
       ++FAddRunPreviewLoads;
-      // The load still ends before the run does.
-      LoadVideoAway();
+      // The players open the clips away from this thread, which keeps answering; the load still ends
+      // before the run does.
+      if (FFPlayers) FFPlayers->OpenAway = true;
+      TAtExit Back([this] {
+        if (FFPlayers) FFPlayers->OpenAway = false;
+      });
+      LoadVideo();
     }
     FUpdatePosition = true;
     FFirstAddFrameIndex = -1;
