@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,11 @@
 #include <vector>
 
 #include "Dialogs/DlgAfterTitles/DlgAfterTitles.h"
+#include "Dialogs/DlgCrop/DlgCrop.h"
+#include "Dialogs/DlgCutVideo/DlgCutVideo.h"
+#include "Dialogs/DlgFormCreateProject/DlgFormCreateProject.h"
+#include "Dialogs/DlgStart/DlgStart.h"
+#include "Dialogs/DlgWizardProject/DlgWizardProject.h"
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "program/window/Main.h"
@@ -41,6 +47,7 @@
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"
+#include "engine/project/StoryboardThumbnails.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineClasses.h"
@@ -49,6 +56,7 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "controls/NumberEdits.h"
+#include "controls/PosBar.h"
 #include "foundation/MessageDialog.h"
 #include "foundation/Consts.h"
 #include "foundation/TempManager.h"
@@ -138,6 +146,20 @@ TTitlePixels TitlePixels(const QImage& Own, const QImage& With, const QImage& Wi
   R.Share = double(Title) / (double(With.width()) * double(With.height()));
   R.Nearer = Title > 0 ? double(Near) / double(Title) : 0;
   return R;
+}
+
+// ---- The project model ----
+
+// The first clip of Kind ("title", "photo") opens a project: read back, its picture size is the
+// frame's, Size (1080 rows) in the shape it was saved in. Its line of the model Expected becomes that.
+void ReadBackAtFrameHeight(QStringList& Expected, const QString& Kind, TPoint Size) {
+  const QRegularExpression Line(QStringLiteral("^  %1 .* size (\\d+)x(\\d+)$").arg(Kind));
+  for (QString& L : Expected)
+    if (const QRegularExpressionMatch M = Line.match(L); M.hasMatch()) {
+      EXPECT_NEAR(double(Size.X) / Size.Y, M.captured(1).toDouble() / M.captured(2).toDouble(), 0.01);
+      L.replace(M.capturedStart(1), M.capturedEnd(2) - M.capturedStart(1), QStringLiteral("%1x%2").arg(Size.X).arg(Size.Y));
+      return;
+    }
 }
 
 // ---- The window ----
@@ -361,6 +383,23 @@ protected:
     }
   }
 
+  // "Сохранить видео" answered by S: the dialog opens on its kinds, and the HD kind leads to the
+  // quality page. Whether the HD kind was chosen.
+  bool SaveVideoInHD(TExportScript& S) {
+    bool KindChosen = false;
+    QTimer Kinds;
+    Kinds.setInterval(10);
+    QObject::connect(&Kinds, &QTimer::timeout, [&] {
+      auto* D = qobject_cast<TFormCreateVideo*>(QApplication::activeModalWidget());
+      if (!D || KindChosen || !D->ButtonHDVideo->isVisible()) return;
+      KindChosen = true;
+      QTimer::singleShot(0, D, [D] { D->ButtonHDVideo->click(); });
+    });
+    Kinds.start();
+    S.Run([&] { ClickButton(W->ButtonConvert); });
+    Kinds.stop();
+    return KindChosen;
+  }
   // The titles page on the row Row of its full-frame and overlay categories, chosen with the mouse;
   // the browser's tile named Name (-1: not there).
   int OpenTitleCategory(int Row, const QString& Name) {
@@ -685,14 +724,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         const auto* Intro = dynamic_cast<const TVideoItemTitles*>(P().List[0].get());
         ASSERT_NE(Intro, nullptr);
         EXPECT_EQ(Intro->TitleSize.Y, 1080);
-        const QRegularExpression TitleSize(QStringLiteral("^  title .* size (\\d+)x(\\d+)$"));
-        for (QString& Line : Expected)
-          if (const QRegularExpressionMatch M = TitleSize.match(Line); M.hasMatch()) {
-            EXPECT_NEAR(double(Intro->TitleSize.X) / Intro->TitleSize.Y, M.captured(1).toDouble() / M.captured(2).toDouble(), 0.01);
-            Line.replace(M.capturedStart(1), M.capturedEnd(2) - M.capturedStart(1),
-                         QStringLiteral("%1x%2").arg(Intro->TitleSize.X).arg(Intro->TitleSize.Y));
-            break;
-          }
+        ReadBackAtFrameHeight(Expected, QStringLiteral("title"), Intro->TitleSize);
         EXPECT_TRUE(SameProject(P(), Expected));
         ASSERT_EQ(TL().FrameList().Count(), 5);
         for (int32_t i = 0; i < 5; ++i) {
@@ -721,20 +753,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         S.Target = Video;
         QString Size;
         S.Choose = [&](TFormCreateVideo* D) { Size = D->FrameQuality->EditFrameSize->text(); };
-        // The dialog opens on its kinds; the HD kind leads to the quality page.
-        bool KindChosen = false;
-        QTimer Kinds;
-        Kinds.setInterval(10);
-        QObject::connect(&Kinds, &QTimer::timeout, [&] {
-          auto* D = qobject_cast<TFormCreateVideo*>(QApplication::activeModalWidget());
-          if (!D || KindChosen || !D->ButtonHDVideo->isVisible()) return;
-          KindChosen = true;
-          QTimer::singleShot(0, D, [D] { D->ButtonHDVideo->click(); });
-        });
-        Kinds.start();
-        S.Run([&] { ClickButton(W->ButtonConvert); });
-        Kinds.stop();
-        EXPECT_TRUE(KindChosen);
+        EXPECT_TRUE(SaveVideoInHD(S));
         EXPECT_EQ(Size, QStringLiteral("1280x720"));
         EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
         EXPECT_EQ(S.EndPage, TFormCreateVideo::pageEndConvert);
@@ -836,3 +855,274 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour at the fractions (Fx, Fy) of a picture.
+QColor At(const QImage& I, double Fx, double Fy) {
+  return QColor(I.pixel(std::clamp(int(Fx * I.width()), 0, I.width() - 1), std::clamp(int(Fy * I.height()), 0, I.height() - 1)));
+}
+// Near: each channel within 40 of the colour.
+bool Near(const QColor& A, const QColor& B) {
+  return std::abs(A.red() - B.red()) <= 40 && std::abs(A.green() - B.green()) <= 40 && std::abs(A.blue() - B.blue()) <= 40;
+}
+
+}  // namespace
+
+// From File → "Быстрое создание видео": three photos (one portrait, one upright only by its EXIF
+// turn), a video trimmed, turned and muted, a photo cropped, "Простые", "ГОТОВО"; the project's
+// clips, saved and reopened alike, previewed and exported with the pictures where they belong.
+TEST_F(Scenario, TheSlideshowWizardFromTheMenuToAVideo) {
+  TWatchdog Watchdog(600);
+  Folder = MakeTestDir(QStringLiteral("slideshow"));
+  const QColor Red(220, 40, 40), Green(40, 190, 60), Blue(40, 60, 220), Yellow(230, 220, 40);
+  QStringList Files;
+  {
+    QImage Wide(320, 240, QImage::Format_RGB32);
+    Wide.fill(Red);
+    Files << Folder + QStringLiteral("Море.png");
+    ASSERT_TRUE(WriteTestFile(Files.back(), EncodedPicture(Wide, "png")));
+    QImage Tall(240, 320, QImage::Format_RGB32);
+    Tall.fill(Green);
+    Files << Folder + QStringLiteral("Горы.jpg");
+    ASSERT_TRUE(WriteTestFile(Files.back(), EncodedPicture(Tall, "jpeg", 95)));
+    // Stored lying down, left half blue and right half yellow; its EXIF turn (a quarter clockwise)
+    // stands it up with the blue on top.
+    QImage Lying(320, 240, QImage::Format_RGB32);
+    Lying.fill(Yellow);
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 160; ++x) Lying.setPixel(x, y, Blue.rgb());
+    Files << Folder + QStringLiteral("Лес.jpg");
+    ASSERT_TRUE(WriteTestFile(Files.back(), JpegWithOrientation(EncodedPicture(Lying, "jpeg", 95), 6)));
+    Files << Folder + QStringLiteral("Прогулка.mp4");
+    ASSERT_TRUE(QFile::copy(MediaFixture(QStringLiteral("gray.mp4")), Files.back()));
+  }
+
+  if (!Step("step 1: start, the wizard from the File menu", [&] {
+        W = ProgramStart();
+        ASSERT_NE(W, nullptr);
+        W->resize(1280, 860);
+        ASSERT_TRUE(WaitFor([&] { return W->isVisible() && !W->TimerStart->Enabled(); }));
+        Trigger("MI_NewProject");
+        ASSERT_EQ(P().Count(), 0);
+      }))
+    return;
+
+  if (!Step("step 2: the files, their edits, the style and \"ГОТОВО\"", [&] {
+        const bool Shown = ActInModal<TFormWizardProject>([&] { Trigger("ItemNewWizardProject"); }, [&](TFormWizardProject* F) {
+          EXPECT_FALSE(F->ButtonNext->isEnabled());
+          AnswerFileDialog([&] { ClickButton(F->ButtonAddPhotos1); }, Files);
+          ASSERT_EQ(F->FileItems.size(), 4u);
+          TImageEnMView* B = F->BrowserFiles;
+          // The video trimmed to 0.4 .. 1.6 s from its time panel.
+          B->viewport()->repaint();
+          const TRect Panel = F->BrowserTimePanels.at(3);
+          ActInModal<TFormCutVideo>([&] {
+            Click(B->viewport(), QPoint((Panel.Left + Panel.Right) / 2, (Panel.Top + Panel.Bottom) / 2));
+            ASSERT_TRUE(WaitFor([&] { return F->TimerClickForTimePanel->Tag == -1; }));
+          }, [](TFormCutVideo* D) {
+            D->ProgressBar->SetCutBegin(400000);
+            D->ProgressBar->SetCutEnd(1600000);
+            D->CutModified = true;  // as the handles' drag leaves it
+            ClickButton(D->ButtonSave);
+          });
+          EXPECT_EQ(F->FileItems[3].CutBegin, 400);
+          EXPECT_EQ(F->FileItems[3].Duration, 1200);
+          // Turned a quarter and muted with the buttons over it.
+          Click(B->viewport(), QPoint(B->ImageX(3) + 20, B->ImageY(3) + 110));
+          ASSERT_TRUE(F->ButtonRotate->isVisible());
+          ClickButton(F->ButtonRotate);
+          ClickButton(F->ButtonMute);
+          EXPECT_EQ(F->FileItems[3].RotateAngle, 90);
+          EXPECT_TRUE(F->FileItems[3].IsVideoMute);
+          // The first photo cropped to its left half.
+          Click(B->viewport(), QPoint(B->ImageX(0) + 20, B->ImageY(0) + 110));
+          ActInModal<TFormCrop>([&] { ClickButton(F->ButtonCrop); }, [](TFormCrop* C) {
+            C->CropWEdit->setFocus();
+            C->CropWEdit->SetValue(160);
+            ClickButton(C->ButtonApply);
+          });
+          EXPECT_TRUE(F->FileItems[0].CropInfo.FApply);
+          // On to the transitions, "Простые", on to the effects and "ГОТОВО".
+          ClickButton(F->ButtonNext);
+          ClickButton(F->ButtonSkip);
+          ClickButton(F->ButtonSkip);
+          ASSERT_EQ(F->ActivePageIndex(), 3);
+          ClickButton(F->ButtonSimpleTransition);
+          ClickButton(F->ButtonNext);
+          ClickButton(F->ButtonFinish);
+        });
+        ASSERT_TRUE(Shown);
+        ASSERT_TRUE(WaitFor([&] { return P().Count() == 4 && !W->FProjectBusy; }, 120));
+      }))
+    return;
+
+  // Where each clip shows alone (no transition): the middle of that stretch, ms.
+  std::vector<int64_t> Middles;
+  if (!Step("step 3: the project the wizard built", [&] {
+        ASSERT_EQ(TL().FrameList().Count(), 4);
+        const std::vector<TVideoItemType> Kinds{tiPhoto, tiPhoto, tiPhoto, tiVideo};
+        const std::vector<int32_t> Set =
+            TFormWizardProject::ReadTransitionSet(TFormWizardProject::TransitionSetsFolder() + QStringLiteral("Simple.dat"), TransitionCount);
+        ASSERT_GE(Set.size(), 4u);
+        for (int32_t i = 0; i < 4; ++i) {
+          const TVideoItem* C = P().List[size_t(i)].get();
+          EXPECT_EQ(C->TypeItem, Kinds[size_t(i)]) << i;
+          EXPECT_EQ(C->Transition.Index, Set[size_t(i)]) << i;
+          EXPECT_EQ(TL().FrameList().GetFrame(i)->EffectIndex(), Set[size_t(i)]) << i;
+          if (i < 3) {
+            EXPECT_EQ(C->Duration, 7000) << i;
+          }
+        }
+        EXPECT_TRUE(P().List[0]->CropInfo.FApply);
+        EXPECT_EQ(P().List[0]->CropInfo.W, 160);
+        EXPECT_EQ(dynamic_cast<TVideoItemPhoto*>(P().List[2].get())->PhotoSize, TPoint(240, 320));
+        auto* V = dynamic_cast<TVideoItemFile*>(P().List[3].get());
+        ASSERT_NE(V, nullptr);
+        EXPECT_EQ(V->CutBegin, 400);
+        EXPECT_EQ(V->CutEnd, 1600);
+        EXPECT_EQ(V->GetAngleRotate(), 90);
+        EXPECT_TRUE(V->Mute);
+        EXPECT_EQ(W->fTrkTpPrj, 3);
+        EXPECT_EQ(int64_t(P().Ratio().X) * 9, int64_t(P().Ratio().Y) * 16);
+        // Every clip gets its storyboard picture.
+        ASSERT_TRUE(WaitFor([] { return ThumbnailPicturesSettled(); }, 120));
+        for (int32_t i = 0; i < 4; ++i) EXPECT_FALSE(TL().FrameList().GetFrame(i)->Bitmap32->Empty()) << i;
+        W->InitTimesOffset();
+        for (int32_t i = 0; i < 4; ++i) {
+          const TVideoItem* C = P().List[size_t(i)].get();
+          const int64_t Start = C->time_offset_us / 1000;
+          const int64_t In = i > 0 ? P().List[size_t(i - 1)]->Transition.Duration : 0;
+          // The last clip's transition plays too: into the black after the project.
+          const int64_t Out = C->Transition.Duration;
+          // A clip as short as the video may be all transitions: it shows alone where the one ends
+          // and the other begins.
+          ASSERT_LE(In + Out, C->CutDuration()) << "clip " << i;
+          Middles.push_back(VideoFrameAt(Start + In + (C->CutDuration() - In - Out) / 2));
+        }
+      }))
+    return;
+
+  // The pictures: red, green, blue over yellow standing up, the turned video's frame standing up.
+  const auto CheckPicture = [&](const QImage& I, int32_t Clip, int64_t SourceMs) {
+    SCOPED_TRACE(Clip);
+    ASSERT_FALSE(I.isNull());
+    switch (Clip) {
+      case 0: EXPECT_TRUE(Near(At(I, 0.5, 0.5), Red)) << At(I, 0.5, 0.5).name().toStdString(); break;
+      case 1: EXPECT_TRUE(Near(At(I, 0.5, 0.5), Green)) << At(I, 0.5, 0.5).name().toStdString(); break;
+      case 2:
+        EXPECT_TRUE(Near(At(I, 0.5, 0.3), Blue)) << At(I, 0.5, 0.3).name().toStdString();
+        EXPECT_TRUE(Near(At(I, 0.5, 0.7), Yellow)) << At(I, 0.5, 0.7).name().toStdString();
+        EXPECT_LT(At(I, 0.2, 0.5).value(), 30);  // a portrait in the 16:9 frame: bars at the sides
+        break;
+      default:
+        EXPECT_NEAR(GrayFrameNumber(I), int(SourceMs / FrameMs), 2);
+        EXPECT_LT(At(I, 0.2, 0.5).value(), 30);  // turned: it stands up between bars
+        break;
+    }
+  };
+  const auto SourceMs = [&](int32_t Clip, int64_t Ms) {
+    const TVideoItem* C = P().List[size_t(Clip)].get();
+    return Ms - C->time_offset_us / 1000 + C->CutBegin;
+  };
+
+  if (!Step("step 4: the preview at each clip's middle", [&] {
+        for (int32_t i = 0; i < 4; ++i) {
+          ClickPositionBar(PositionBarPoint(Middles[size_t(i)]));
+          ASSERT_TRUE(WaitFor([&] { return SeekDone(); }));
+          const QImage Picture = SettledPicture();
+          CheckPicture(Picture, i, SourceMs(i, W->ProgressBarPosition()));
+          if (HasFailure()) Picture.save(Folder + QStringLiteral("preview-%1.png").arg(i));
+        }
+      }))
+    return;
+
+  if (!Step("step 5: saved and reopened alike", [&] {
+        Saved = Folder + QStringLiteral("slideshow.prjnsp");
+        AnswerFileDialog([&] { Trigger("MenuItemFileSaveProjectAs"); }, {Saved});
+        ASSERT_TRUE(QFileInfo::exists(Saved));
+        const QStringList Model = ProjectModel(P());
+        Trigger("MI_NewProject");
+        ASSERT_EQ(P().Count(), 0);
+        AnswerFileDialog([&] { Trigger("MenuItemFileOpenProject"); }, {Saved});
+        ASSERT_TRUE(WaitFor([&] { return !W->FProjectBusy && P().Count() == 4; }));
+        // The first photo opens the project: read back, its picture size is the frame's, 1080 rows
+        // high in the same shape (as a project whose first clip is a photo is read); all else as saved.
+        QStringList Expected = Model;
+        const auto* First = dynamic_cast<const TVideoItemPhoto*>(P().List[0].get());
+        ASSERT_NE(First, nullptr);
+        EXPECT_EQ(First->PhotoSize.Y, 1080);
+        ReadBackAtFrameHeight(Expected, QStringLiteral("photo"), First->PhotoSize);
+        EXPECT_TRUE(SameProject(P(), Expected));
+      }))
+    return;
+
+  if (!Step("step 6: the video", [&] {
+        Video = Folder + QStringLiteral("slideshow");
+        TExportScript S;
+        S.Target = Video;
+        EXPECT_TRUE(SaveVideoInHD(S));
+        EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
+        Video += QStringLiteral(".mp4");
+        ASSERT_TRUE(QFileInfo::exists(Video));
+        const QJsonObject Probe = ProbeMedia(Video);
+        int Videos = 0;
+        for (const QJsonValue& V : Probe.value("streams").toArray()) {
+          const QJsonObject St = V.toObject();
+          if (St.value("codec_type").toString() != QLatin1String("video")) continue;
+          ++Videos;
+          EXPECT_EQ(St.value("width").toInt() * 9, St.value("height").toInt() * 16);
+        }
+        EXPECT_EQ(Videos, 1);
+        const double Seconds = Probe.value("format").toObject().value("duration").toString().toDouble();
+        EXPECT_NEAR(Seconds * 1000, double(P().GetProjectDuration()), double(FrameMs));
+        W->InitTimesOffset();
+        for (int32_t i = 0; i < 4; ++i) {
+          const QImage Frame = FileFrame(Video, Middles[size_t(i)], QSize(640, 360));
+          CheckPicture(Frame, i, SourceMs(i, Middles[size_t(i)]));
+          if (HasFailure()) Frame.save(Folder + QStringLiteral("video-%1.png").arg(i));
+        }
+      }))
+    return;
+}
+
+// The start window's "Конструктор видео" cancelled: the empty project stays as it was.
+TEST_F(Scenario, TheWizardCardCancelledLeavesTheEmptyProject) {
+  TWatchdog Watchdog(300);
+  W = ProgramStart();
+  ASSERT_NE(W, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return W->isVisible() && !W->TimerStart->Enabled(); }));
+  if (!W->FormStart || !W->StartWindowVisible()) W->ShowStartWindow();
+  ASSERT_TRUE(W->FormStart && W->StartWindowVisible());
+  ASSERT_EQ(P().Count(), 0);
+  ASSERT_FALSE(P().Modified);
+  int Wizards = 0;
+  // The chooser, the wizard (cancelled), the chooser shown again (closed).
+  int Choosers = 0;
+  QTimer Answer;
+  Answer.setInterval(10);
+  QPointer<QWidget> Last;
+  QObject::connect(&Answer, &QTimer::timeout, [&] {
+    QWidget* M = QApplication::activeModalWidget();
+    if (!M || !M->isVisible() || M == Last) return;
+    Last = M;
+    if (auto* C = qobject_cast<TFormCreateProject*>(M)) {
+      ++Choosers;
+      QTimer::singleShot(0, C, [C, &Choosers, &Last] {
+        if (Choosers == 1) C->ButtonWizardProject->OnClick(C->ButtonWizardProject);
+        else C->ButtonFormClose->OnClick(C->ButtonFormClose);
+        Last = nullptr;
+      });
+    } else if (auto* F = qobject_cast<TFormWizardProject*>(M)) {
+      ++Wizards;
+      QTimer::singleShot(0, F, [F] { F->ButtonClose->click(); });
+    }
+  });
+  Answer.start();
+  ClickButton(W->FormStart->ButtonNewProject);
+  Answer.stop();
+  EXPECT_EQ(Wizards, 1);
+  EXPECT_EQ(Choosers, 2);
+  EXPECT_EQ(P().Count(), 0);
+  EXPECT_FALSE(P().Modified);
+}

@@ -91,6 +91,7 @@
 #include "Dialogs/DlgCutTitles/DlgCutTitles.h"
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
 #include "Dialogs/DlgTitleWizard/DlgTitleWizard.h"
+#include "Dialogs/DlgWizardProject/DlgWizardProject.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
 #include "Dialogs/DlgCuttingVideo/DlgCuttingVideo.h"
@@ -129,6 +130,8 @@
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"
 #include "program/app/Startup.h"
+#include "support/MediaFixtures.h"
+#include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "plx/PlxStroke.h"
@@ -158,25 +161,6 @@
 namespace {
 
 std::string gRoot;
-
-// Runs Open, which shows a modal window of class T, and lets Act work that window once it shows;
-// false when no such window showed.
-template <class T>
-bool ActInModal(const std::function<void()>& Open, const std::function<void(T*)>& Act) {
-  QTimer finder;
-  finder.setInterval(20);
-  bool shown = false;
-  QObject::connect(&finder, &QTimer::timeout, [&] {
-    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!window || shown) return;
-    shown = true;
-    finder.stop();
-    Act(window);
-  });
-  finder.start();
-  Open();
-  return shown;
-}
 
 // The colour most pixels of Image show outside the Excluded rectangles.
 QRgb DominantColour(const QImage& Image, const std::vector<QRect>& Excluded) {
@@ -517,6 +501,77 @@ int ShotTitleWizard(TMainForm& Window, const std::string& Out) {
   return failures;
 }
 
+
+// The slideshow wizard as a user sees it: its files page with four thumbnails (three photos and a
+// video, the video selected, so its time panels and the floating buttons show), then its
+// transitions step with "Растворение" down. Saved as SlideshowWizardFiles.png and
+// SlideshowWizardTransitions.png; the count of failures.
+int ShotSlideshowWizard(const std::string& Out) {
+  int failures = 0;
+  std::unique_ptr<TMainForm::IProjectWizard> wizard = TMainForm::WizardFactory.Make(TMainForm::wkSlideshow);
+  auto* form = wizard ? qobject_cast<TFormWizardProject*>(wizard->Window()) : nullptr;
+  if (!form) {
+    std::fprintf(stderr, "shot: no slideshow wizard is registered\n");
+    return 1;
+  }
+  const QString folder = QString::fromStdString(gRoot) + QStringLiteral("/wizard/");
+  QDir().mkpath(folder);
+  QStringList files;
+  const QColor colours[] = {QColor(214, 96, 58), QColor(70, 150, 210), QColor(120, 180, 90)};
+  for (int i = 0; i < 3; ++i) {
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(colours[i]);
+    QPainter p(&picture);
+    p.setBrush(colours[i].lighter(150));
+    p.drawEllipse(QRect(160, 80, 320, 320));
+    p.end();
+    files << folder + QStringLiteral("Отпуск %1.jpg").arg(i + 1);
+    picture.save(files.back(), "JPEG", 90);
+  }
+  const QString video = folder + QStringLiteral("Прогулка.mp4");
+  QFile::copy(MediaFixture(QStringLiteral("gray.mp4")), video);
+  files.insert(2, video);
+  form->show();
+  form->AddFiles(files, false);
+  form->BrowserFiles->SetSelectedImage(2);
+  form->UpdateComponents();
+  Pump(600);
+  const auto save = [&](const QImage& image, const char* name) {
+    const QString file = QDir(QString::fromStdString(Out)).absoluteFilePath(QString::fromLatin1(name));
+    if (!image.save(file)) ++failures;
+    std::printf("screenshot: %s\n", qPrintable(file));
+  };
+  QImage image = form->grab().toImage();
+  save(image, "SlideshowWizardFiles.png");
+  const QRect grid = RectIn(form, form->BrowserFiles->viewport());
+  std::vector<QRect> thumbs;
+  for (int32_t i = 0; i < form->BrowserFiles->ImageCount(); ++i)
+    thumbs.push_back(QRect(form->BrowserFiles->viewport()->mapTo(form, QPoint(form->BrowserFiles->ImageX(i),
+                                                                             form->BrowserFiles->ImageY(i))),
+                           QSize(form->BrowserFiles->ThumbWidth(), form->BrowserFiles->ThumbHeight())));
+  // The four in one row: the grid spreads its columns over its width.
+  if (form->BrowserFiles->ImageCount() != 4 || form->BrowserFiles->ImageY(0) != form->BrowserFiles->ImageY(3) ||
+      !form->ButtonRotate->isVisible() || !form->ButtonMute->isVisible() ||
+      form->BrowserTimePanels.size() != 4 || form->BrowserTimePanels[3].Left < 0 || DistinctColours(image, grid) < 12) {
+    std::fprintf(stderr, "shot: the wizard's files page shows %d thumbnails and %d colours\n",
+                 form->BrowserFiles->ImageCount(), DistinctColours(image, grid));
+    ++failures;
+  }
+  failures += CheckPalette("SlideshowWizardFiles", image, thumbs);
+  for (int step = 0; step < 3; ++step) form->ButtonNextClick();
+  form->ButtonTransitionClick(form->ButtonDissolvingTransition);
+  Pump(400);
+  image = form->grab().toImage();
+  save(image, "SlideshowWizardTransitions.png");
+  const QRect styles = RectIn(form, form->PanelTransitions_);
+  if (form->ActivePageIndex() != 3 || !form->ButtonDissolvingTransition->Down() || DistinctColours(image, styles) < 8) {
+    std::fprintf(stderr, "shot: the wizard's transitions step shows %d colours\n", DistinctColours(image, styles));
+    ++failures;
+  }
+  failures += CheckPalette("SlideshowWizardTransitions", image);
+  form->done(2);
+  return failures;
+}
 }  // namespace
 
 // The support library's media fixtures live in the process's private tree.
@@ -2148,6 +2203,7 @@ int main(int argc, char** argv) {
         grabDialog(&afterTitles, "TitleTextsWindow");
       }
       failures += ShotTitleWizard(*window, out);
+      failures += ShotSlideshowWizard(out);
       // The title editor on a title of two texts, a picture, a rectangle and a GIF, the second text
       // selected: its span on the bar's cut handles and in the layer-time row.
       {

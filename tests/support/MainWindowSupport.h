@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -23,6 +24,23 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "foundation/MessageDialog.h"
 #include "support/ProjectGenerator.h"
+
+// The players' clip opens from now on, by the thread each began on: counted for as long as the
+// players live (start counting while no clip is being opened), read at any time.
+struct TSlotOpens {
+  std::atomic<int> OnWindowThread{0}, Away{0};
+};
+inline std::shared_ptr<TSlotOpens> CountSlotOpens(TPlayers& Players) {
+  auto Opens = std::make_shared<TSlotOpens>();
+  QThread* const Window = QThread::currentThread();
+  Players.BeforeSlotOpen = [Opens, Window] {
+    if (QThread::currentThread() == Window)
+      ++Opens->OnWindowThread;
+    else
+      ++Opens->Away;
+  };
+  return Opens;
+}
 
 // The main window at the tests' usual size, shown (offscreen).
 inline std::unique_ptr<TMainForm> ShownMainWindow() {

@@ -98,6 +98,27 @@ R WithModal(const std::function<R()>& Show, const std::function<void(T*)>& Act) 
   return result;
 }
 
+// Runs Open, which shows a modal window of class T, and lets Act work that window once it shows
+// (Act answers every window it opens, this one included); false when no such window showed. Unlike
+// WithModal no guard closes a window later on, so that a long run the window starts (a progress
+// window of many steps) is never cut short.
+template <class T>
+bool ActInModal(const std::function<void()>& Open, const std::function<void(T*)>& Act) {
+  QTimer finder;
+  finder.setInterval(10);
+  bool shown = false;
+  QObject::connect(&finder, &QTimer::timeout, [&] {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || shown || !window->isVisible()) return;
+    shown = true;
+    finder.stop();
+    Act(window);
+  });
+  finder.start();
+  Open();
+  return shown;
+}
+
 // Closes a modal window as no user answer would: a dialog with the result -99, another window shut.
 inline void CloseModalWindow(QWidget* window) {
   if (auto* dialog = qobject_cast<QDialog*>(window))

@@ -734,6 +734,9 @@ public:
   // the user-interface thread handles its events meanwhile (as it does while a seek runs); the open
   // still ends before the call returns.
   std::atomic<bool> OpenAway{false};
+  // Test seam: runs on the thread that opens a slot's clip, as the open begins (set it while no clip
+  // is being opened).
+  std::function<void()> BeforeSlotOpen;
 
   // Events (set before playback; OnVideoHook runs on the players' threads, the others on the
   // user-interface thread).

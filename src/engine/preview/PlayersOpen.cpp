@@ -273,6 +273,7 @@ bool TPlayerContext::OpenFileWith(TVideoItem* VideoItem, PPlayerItemCopy Item, i
   const bool Main = IsMainThread();
   bool Result = false;
   try {
+    if (FPlayersClass && FPlayersClass->BeforeSlotOpen) FPlayersClass->BeforeSlotOpen();
     TPlayerCustom* P = FPlayer();
     if (_isOpening.load()) {
       // An open that did not end (it failed, or a load was interrupted): the player is reset.

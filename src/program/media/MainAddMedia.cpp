@@ -523,13 +523,8 @@ void TMainForm::AddMediaEndRun(bool Update) {
     if (FFPlayers) FFPlayers->SeekLock = false;
     if (Update) {
       ++FAddRunPreviewLoads;
-      // The players open the clips away from this thread, which keeps answering; the load still ends
-      // before the run does.
-      if (FFPlayers) FFPlayers->OpenAway = true;
-      TAtExit Back([this] {
-        if (FFPlayers) FFPlayers->OpenAway = false;
-      });
-      LoadVideo();
+      // The load still ends before the run does.
+      LoadVideoAway();
     }
     FUpdatePosition = true;
     FFirstAddFrameIndex = -1;

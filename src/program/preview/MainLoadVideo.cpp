@@ -41,6 +41,18 @@ int64_t TMainForm::LoadVideoOffset(int32_t Index, bool Transition) {
   return 0;
 }
 
+void TMainForm::LoadVideoAway() {
+  if (!FFPlayers) return LoadVideo();
+  FFPlayers->OpenAway = true;
+  try {
+    LoadVideo();
+  } catch (...) {
+    FFPlayers->OpenAway = false;
+    throw;
+  }
+  FFPlayers->OpenAway = false;
+}
+
 void TMainForm::LoadVideo() {
   if (!TimeLineEx) return;
   TTimeLineEx* TL = TimeLineEx;

@@ -664,7 +664,7 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
 
 // ---- Wizards ----
 
-std::function<std::unique_ptr<TMainForm::IProjectWizard>(TMainForm::TWizardKind)> TMainForm::WizardFactory;
+TMainForm::TWizardFactory TMainForm::WizardFactory;
 
 int TMainForm::RunProjectWizard(IProjectWizard& Wizard) {
   const QString Title = QGuiApplication::applicationDisplayName();
@@ -694,7 +694,7 @@ void TMainForm::NewWizardPostcard(const QString& Source) {
   }
   fTrkTpPrj = 0;
   if (!Source.isEmpty()) TTrackingAPI::SendEvent(QStringLiteral("FnNewVC"), Source);
-  const std::unique_ptr<IProjectWizard> Wizard = WizardFactory ? WizardFactory(wkPostcard) : nullptr;
+  const std::unique_ptr<IProjectWizard> Wizard = WizardFactory.Make(wkPostcard);
   if (!Wizard) return;
   if (TimerView) TimerView->SetEnabled(false);
   if (RunProjectWizard(*Wizard) == QDialog::Accepted) {
@@ -720,7 +720,7 @@ bool TMainForm::NewWizardProject() {
   fTrkTpPrj = 0;
   // A new project the user cancelled leaves the old one as it was.
   if (Editor->Modified) return false;
-  const std::unique_ptr<IProjectWizard> Wizard = WizardFactory ? WizardFactory(wkSlideshow) : nullptr;
+  const std::unique_ptr<IProjectWizard> Wizard = WizardFactory.Make(wkSlideshow);
   if (!Wizard) return false;
   if (TimerView) TimerView->SetEnabled(false);
   if (RunProjectWizard(*Wizard) != QDialog::Accepted) return false;

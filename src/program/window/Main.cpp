@@ -74,6 +74,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   SetMainWindowReceiver(this);
   MainForm = this;
   OnShowMouseCursor = [this] { ShowMouseCursor(); };
+  // The wizards first: the menus' availability asks for them as the menus are made.
+  RegisterProjectWizards();
   try {
     CreateOverlayCanvas();
     CreateLayout();

@@ -340,6 +340,10 @@ public:
   int32_t FFirstAddFrameIndex = -1;
   // Puts the preview on the selected clip: at once (LoadVideo) or as the 100 ms timer's seek.
   void LoadVideo();
+  // LoadVideo with the players opening the clip away from this thread, which keeps answering its
+  // events meanwhile (the open still ends before the call returns): what a run that built many
+  // clips ends with.
+  void LoadVideoAway();
   void TimerLoadVideoTimer();
   // The offset (µs) inside clip Index that the preview seeks to: the start of its own transition
   // when Transition, else the first frame after the incoming transition.
@@ -2021,7 +2025,29 @@ public:
     virtual bool SaveAtOnce() const { return false; }
     virtual int32_t PageIndex() const { return 0; }
   };
-  static std::function<std::unique_ptr<IProjectWizard>(TWizardKind)> WizardFactory;
+  // One maker per kind of wizard; a kind without one has its commands greyed.
+  class TWizardFactory {
+  public:
+    using TMake = std::function<std::unique_ptr<IProjectWizard>()>;
+    // Make serves Kind from now on (an empty one takes the kind out).
+    void Register(TWizardKind Kind, TMake Make) { FMakers[size_t(Kind)] = std::move(Make); }
+    // Every kind out.
+    void Clear() {
+      for (TMake& M : FMakers) M = nullptr;
+    }
+    bool Has(TWizardKind Kind) const { return bool(FMakers[size_t(Kind)]); }
+    // A new wizard of Kind; null while none is registered.
+    std::unique_ptr<IProjectWizard> Make(TWizardKind Kind) const {
+      return Has(Kind) ? FMakers[size_t(Kind)]() : nullptr;
+    }
+
+  private:
+    std::array<TMake, 2> FMakers;
+  };
+  static TWizardFactory WizardFactory;
+  // Registers the wizards the program has (the slideshow wizard) for each kind not registered yet;
+  // the window's creation runs it (program/project/MainWizardProject.cpp).
+  static void RegisterProjectWizards();
   // The save-video command a postcard wizard's "save at once" runs (the export's, once it exists).
   std::function<void()> SaveVideoCommand;
   // Source: "ButtonStart", "Button", "Menu" or "MenuTools" for the usage event; empty sends none.

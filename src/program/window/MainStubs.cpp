@@ -88,10 +88,11 @@ bool TMainForm::CommandWindowAvailable(const QString& Name) const {
     if (Name == QLatin1String(N)) return false;
   // The clip tools: while a tool's window is missing its commands have nothing to show.
   if (!ClipToolAvailable(Name)) return false;
-  // The wizards: while none is registered their commands have nothing to show.
-  if (Name == QLatin1String("ItemNewWizardProject") || Name == QLatin1String("ItemNewWizardPostcard") ||
-      Name == QLatin1String("MI_VideoCardNew"))
-    return bool(WizardFactory);
+  // The wizards: each kind's commands only while a wizard of that kind is registered (the start
+  // window's and the media panel's postcard buttons ask by "ItemNewWizardPostcard").
+  if (Name == QLatin1String("ItemNewWizardProject")) return WizardFactory.Has(wkSlideshow);
+  if (Name == QLatin1String("ItemNewWizardPostcard") || Name == QLatin1String("MI_VideoCardNew"))
+    return WizardFactory.Has(wkPostcard);
   // Help pages: only with the site's address.
   if (Name == QLatin1String("MenuItemHelpOnline")) return !TutorialURL().isEmpty();
   if (Name == QLatin1String("MenuItemHelpSite")) return !SiteURL().isEmpty();

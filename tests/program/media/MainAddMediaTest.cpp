@@ -33,6 +33,7 @@
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "foundation/MessageDialog.h"
+#include "support/MainWindowSupport.h"
 #include "foundation/Consts.h"
 #include "foundation/Localization.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -188,8 +189,13 @@ TEST_F(MainAddMedia, DoneWhenRotatedVideoPictureAndTextMakeOneUndoStep) {
   W->TimeLineEx->SetOnSelectFrame([&](TObject*) { ++SelectEvents; });
   const QStringList Before = ProjectModel(*W->Editor);
   const int32_t Records = W->HistoryManager->Count();
+  ASSERT_NE(W->FFPlayers, nullptr);
+  const std::shared_ptr<TSlotOpens> Opens = CountSlotOpens(*W->FFPlayers);
   W->AddFiles({Rot, Png, Txt});
   const QStringList Texts = RunQueue(*W);
+  // The run's preview opened its clip away from the window's thread.
+  EXPECT_EQ(Opens->OnWindowThread.load(), 0);
+  EXPECT_GE(Opens->Away.load(), 1);
   EXPECT_EQ(Texts, QStringList{TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Txt)});
   ASSERT_EQ(Clips(*W), 2);
   EXPECT_EQ(ClipFile(*W, 0), QFileInfo(Rot).fileName());

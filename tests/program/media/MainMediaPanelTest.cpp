@@ -638,11 +638,14 @@ TEST_F(MainMediaPanel, PagesTabsBackAndTheStartPagesDialog) {
   EXPECT_TRUE(P.ButtonAddFootages->isHidden());
   EXPECT_FALSE(P.ButtonAddSound->isHidden());
   EXPECT_TRUE(P.ButtonGrabix->isHidden());
-  // The action buttons without a window are disabled; the postcard follows the wizard's presence.
+  // The action buttons without a window are disabled; the postcard follows the postcard wizard's
+  // presence, not the slideshow wizard's.
   EXPECT_TRUE(P.ButtonMusicCollection->isEnabled());
   EXPECT_FALSE(P.ButtonTextToSpeech->isEnabled());
   EXPECT_FALSE(P.ButtonWeb->isEnabled());
-  EXPECT_EQ(P.ButtonAddVideoCard->isEnabled(), bool(TMainForm::WizardFactory));
+  EXPECT_TRUE(TMainForm::WizardFactory.Has(TMainForm::wkSlideshow));
+  EXPECT_EQ(P.ButtonAddVideoCard->isEnabled(), TMainForm::WizardFactory.Has(TMainForm::wkPostcard));
+  EXPECT_FALSE(P.ButtonAddVideoCard->isEnabled());
 
   auto Shows = [&](int32_t Page) {
     SCOPED_TRACE(Page);

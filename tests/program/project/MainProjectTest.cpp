@@ -2108,10 +2108,9 @@ TEST_F(MainProject, ThePostcardWizardBuildsItsProjectAndTellsHowItEnded) {
     W->SaveVideoCommand = [&] { ++VideoCommands; };
     QString SeenTitle;
     bool SeenEnabled = true;
-    TMainForm::WizardFactory = [&](TMainForm::TWizardKind Kind) -> std::unique_ptr<TMainForm::IProjectWizard> {
-      EXPECT_EQ(Kind, TMainForm::wkPostcard);
+    TMainForm::WizardFactory.Register(TMainForm::wkPostcard, [&]() -> std::unique_ptr<TMainForm::IProjectWizard> {
       return std::make_unique<TFakeWizard>(R.Accept, R.Save, R.Page, Video, SeenTitle, SeenEnabled);
-    };
+    });
     W->Editor->Modified = false;
     W->NewWizardPostcard(QStringLiteral("Menu"));
     EXPECT_EQ(SeenTitle, QStringLiteral("Fake wizard"));
@@ -2124,19 +2123,36 @@ TEST_F(MainProject, ThePostcardWizardBuildsItsProjectAndTellsHowItEnded) {
   }
   // Without a wizard the menu item is greyed, and the command, run all the same, asks nothing and
   // keeps the changed project as it is.
-  TMainForm::WizardFactory = nullptr;
+  TMainForm::WizardFactory.Clear();
   W->Editor->Modified = true;
   const int32_t Clips = W->Editor->Count();
   EXPECT_EQ(ModalWindowsDuring([&] { W->NewWizardPostcard(QStringLiteral("Menu")); }), 0);
   EXPECT_EQ(ModalWindowsDuring([&] { W->NewWizardProject(); }), 0);
   EXPECT_TRUE(W->Editor->Modified);
   EXPECT_EQ(W->Editor->Count(), Clips);
-  for (const char* Name : {"ItemNewWizardPostcard", "ItemNewWizardProject", "MI_VideoCardNew"}) {
-    QAction* Item = W->MenuItem(QString::fromLatin1(Name));
-    ASSERT_NE(Item, nullptr) << Name;
-    W->ApplyCommandAvailability(qobject_cast<QMenu*>(Item->parent()));
-    EXPECT_FALSE(Item->isEnabled()) << Name;
+  // Each kind's commands follow its own wizard: none, only the slideshow's, only the postcard's.
+  struct TKinds {
+    bool Slideshow, Postcard;
+  };
+  QString SeenTitle;
+  bool SeenEnabled = true;
+  for (const TKinds K : {TKinds{false, false}, TKinds{true, false}, TKinds{false, true}}) {
+    TMainForm::WizardFactory.Clear();
+    if (K.Slideshow) TMainForm::RegisterProjectWizards();
+    if (K.Postcard)
+      TMainForm::WizardFactory.Register(TMainForm::wkPostcard, [&]() -> std::unique_ptr<TMainForm::IProjectWizard> {
+        return std::make_unique<TFakeWizard>(false, false, 0, Video, SeenTitle, SeenEnabled);
+      });
+    for (const auto& [Name, Slideshow] : {std::pair{"ItemNewWizardPostcard", false}, std::pair{"ItemNewWizardProject", true},
+                                          std::pair{"MI_VideoCardNew", false}}) {
+      QAction* Item = W->MenuItem(QString::fromLatin1(Name));
+      ASSERT_NE(Item, nullptr) << Name;
+      W->ApplyCommandAvailability(qobject_cast<QMenu*>(Item->parent()));
+      EXPECT_EQ(Item->isEnabled(), Slideshow ? K.Slideshow : K.Postcard) << Name;
+    }
   }
+  TMainForm::WizardFactory.Clear();
+  TMainForm::RegisterProjectWizards();
   const QByteArray All = Gate.Bodies();
   EXPECT_EQ(All.count("\"EventName\":\"FnNewVC\",\"Value1\":\"Menu\""), 3) << All.toStdString();
   for (const char* Member : {"\"EventName\":\"FnNewVCExit\",\"Value1\":\"Save\"",

@@ -67,7 +67,7 @@ void SetSiteHost(const QString& Base) {
 class MainStart : public ::testing::Test {
 protected:
   void TearDown() override {
-    TMainForm::WizardFactory = nullptr;
+    TMainForm::WizardFactory.Clear();
     ProgramEnd();
     ProgramClosing = false;
   }
@@ -131,9 +131,9 @@ TEST_F(MainStart, ShownOnlyWhenStartedWithoutAProject) {
 TEST_F(MainStart, NewProjectFromScratchAndByTheWizard) {
   TWatchdog Watchdog(300);
   int Generated = 0;
-  TMainForm::WizardFactory = [&](TMainForm::TWizardKind) -> std::unique_ptr<TMainForm::IProjectWizard> {
+  TMainForm::WizardFactory.Register(TMainForm::wkSlideshow, [&]() -> std::unique_ptr<TMainForm::IProjectWizard> {
     return std::make_unique<TTestWizard>(&Generated);
-  };
+  });
   ASSERT_NE(Start(), nullptr);
   ASSERT_TRUE(StartShown());
 
@@ -273,7 +273,10 @@ TEST_F(MainStart, CardsWithoutTheirWindowAreDisabled) {
     EXPECT_EQ(S->ButtonCutting->isEnabled(), bool(W->ClipTools.CuttingVideo));
     EXPECT_EQ(S->ButtonChromakey->isEnabled(), bool(W->ClipTools.Chromakey));
     EXPECT_FALSE(S->ButtonWebCam->isEnabled());
-    EXPECT_EQ(S->ButtonCard->isEnabled(), bool(TMainForm::WizardFactory));
+    // The postcard card follows the postcard wizard alone; the slideshow wizard is there.
+    EXPECT_EQ(S->ButtonCard->isEnabled(), TMainForm::WizardFactory.Has(TMainForm::wkPostcard));
+    EXPECT_FALSE(S->ButtonCard->isEnabled());
+    EXPECT_TRUE(W->StartCommandAvailable(QStringLiteral("ButtonWizardProject")));
     EXPECT_EQ(S->ButtonGrabix->isVisible(), !Site.isEmpty());
     if (!Site.isEmpty()) {
       EXPECT_EQ(W->ScreenRecorderPage(), Site + QStringLiteral("from-soft-special.php?utm_source=cross&utm_medium="
