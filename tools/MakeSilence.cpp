@@ -4,10 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFInputAdapters.h"
@@ -30,21 +28,6 @@ int WriteSilence(const QString& Target) {
     return int32_t(n * 2 * kChannels);
   };
   TFFEncoder Encoder;
-  Encoder.TriggerEventInMainThread = false;
-  std::mutex Lock;
-  std::condition_variable Wake;
-  bool Ended = false, Finished = false;
-  QString Message;
-  Encoder.OnTerminate = [&](TObject*, const TTerminateInfo& Info) {
-    std::lock_guard<std::mutex> G(Lock);
-    if (Info.TaskIndex >= 0) {
-      if (!Info.ExceptionMsg.isEmpty()) Message = Info.ExceptionMsg;
-      return;
-    }
-    Ended = true;
-    Finished = Info.Finished;
-    Wake.notify_all();
-  };
   const int32_t Task = Encoder.AddTask(
       QString::number(Wave.Id()),
       QStringLiteral("-f waveinput -ar %1 -ac %2 -sample_fmt s16").arg(kRate).arg(kChannels));
@@ -54,12 +37,8 @@ int WriteSilence(const QString& Target) {
     std::fprintf(stderr, "tm_make_silence: %s\n", qPrintable(Encoder.LastErrMsg()));
     return 1;
   }
-  Encoder.Start(1);
-  {
-    std::unique_lock<std::mutex> G(Lock);
-    Wake.wait(G, [&] { return Ended; });
-  }
-  Encoder.Stop(true);
+  QString Message;
+  const bool Finished = RunEncoderToEnd(Encoder, Message);
   if (!Finished) {
     std::fprintf(stderr, "tm_make_silence: %s\n", qPrintable(Message.isEmpty() ? QStringLiteral("the encoder stopped") : Message));
     QFile::remove(Target);

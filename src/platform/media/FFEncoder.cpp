@@ -2631,3 +2631,28 @@ void TFFEncoder::Resume() {
   }
   FShared->PauseWake.notify_all();
 }
+
+bool RunEncoderToEnd(TFFEncoder& Encoder, QString& Message) {
+  std::mutex Lock;  // guards Ended, Finished and Message, written on the encoder's workers
+  std::condition_variable Wake;
+  bool Ended = false, Finished = false;
+  Encoder.TriggerEventInMainThread = false;
+  Encoder.OnTerminate = [&](TObject*, const TTerminateInfo& Info) {
+    std::lock_guard<std::mutex> G(Lock);
+    if (Info.TaskIndex >= 0) {
+      if (!Info.ExceptionMsg.isEmpty()) Message = Info.ExceptionMsg;
+      return;
+    }
+    Ended = true;
+    Finished = Info.Finished;
+    Wake.notify_all();
+  };
+  Encoder.Start(1);
+  {
+    std::unique_lock<std::mutex> G(Lock);
+    Wake.wait(G, [&] { return Ended; });
+  }
+  Encoder.Stop(true);
+  Encoder.OnTerminate = nullptr;
+  return Finished;
+}

@@ -156,3 +156,8 @@ private:
   std::atomic<bool> FWorking{false};
   std::atomic<bool> FPaused{false};
 };
+
+// Runs the encoder's tasks one at a time and waits on this thread until the run ended: True when
+// every task finished; Message gets the last task error. The events are raised on the workers (the
+// calling thread is not the one they would wait for), and OnTerminate is the run's own meanwhile.
+bool RunEncoderToEnd(TFFEncoder& Encoder, QString& Message);
