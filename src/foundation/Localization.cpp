@@ -23,11 +23,12 @@ const QString HostsGroup = QStringLiteral("Hosts");
 
 namespace {
 
-// The setting Name of the group "Hosts", trimmed; "" when it is not set.
-QString HostSetting(const QString& Name) {
+// The setting Name of the group "Hosts", trimmed unless Trim is false; "" when it is not set.
+QString HostSetting(const QString& Name, bool Trim = true) {
   TRegistry reg;
   if (!reg.OpenKeyReadOnly(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup)) return QString();
-  return reg.ReadString(Name).trimmed();
+  const QString Value = reg.ReadString(Name);
+  return Trim ? Value.trimmed() : Value;
 }
 
 // The base address of Host followed by Path; "" without a base. A base that is no http or https
@@ -94,6 +95,9 @@ QString DataTemplateURL() { return OnSite(QStringLiteral("data-template.txt")); 
 QString FootageFolderURL() { return OnHost(QStringLiteral("FileServer"), QStringLiteral("tsfoot/")); }
 QString MusicLibraryURL() { return OnHost(QStringLiteral("MusicLibrary"), QStringLiteral("get.php")); }
 QString MusicLibraryKey() { return HostSetting(QStringLiteral("MusicLibraryKey")); }
+QString SpeechURL() { return OnHost(QStringLiteral("Speech"), QStringLiteral("voice_api.php")); }
+// The key is sent as it stands, untrimmed.
+QString SpeechKey() { return HostSetting(QStringLiteral("SpeechKey"), false); }
 QString PostcardTemplatesFolderURL() {
   return OnHost(QStringLiteral("DistributionServer"), QStringLiteral("TSRO/tspostcard/"));
 }
@@ -656,6 +660,8 @@ const QString TxtToolsSpeechNotYetVoiced = QStringLiteral("Текст еще н�
 const QString TxtToolsSpeechFileMayBeLost = QStringLiteral("При закрытии окна файл озвучки может быть потерян.\r\nВы хотите сохранить его?");
 const QString TxtToolsSpeechWaitToFinish = QStringLiteral("Дождитесь завершения процесса озвучки.");
 const QString TxtToolsSpeechFileSaved = QStringLiteral("Файл озвучки успешно сохранен.");
+const QString TxtToolsSpeechNoServer =
+    QStringLiteral("Сервер озвучки не задан в настройках программы: текст озвучивает встроенный голос.");
 const QString TxtToolsWantToOpenIt = QStringLiteral("Хотите его открыть?");
 const QString TxtToolsCannotSaveFile = QStringLiteral("Не удалось сохранить файл:");
 const QString TxtToolsConfirmDeleteAllTransitions = QStringLiteral("Удалить все переходы в проекте?");

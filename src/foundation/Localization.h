@@ -27,8 +27,8 @@ extern const QString ProjectsFolderName;  // default projects folder in the user
 // The hosts are settings of the group "Hosts" of the program's settings (TRegistry): the base
 // addresses, with their scheme, "Site" (the program's web site), "MainSite" (the maker's main
 // site), "FileServer" and "DistributionServer", and the whole addresses "ProblemsForm",
-// "ReviewPage1" and "ReviewPage2", and the music service's base "MusicLibrary" with its access value
-// "MusicLibraryKey". An address is its base followed by its path and query; without
+// "ReviewPage1" and "ReviewPage2", the music service's base "MusicLibrary" with its access value
+// "MusicLibraryKey", and the speech service's base "Speech" with the user's key "SpeechKey". An address is its base followed by its path and query; without
 // a base it is empty, and its users then say so and send nothing.
 
 extern const QString HostsGroup;  // "Hosts"
@@ -63,6 +63,8 @@ QString DataTemplateURL();          // count of add-on templates
 QString FootageFolderURL();         // stock-footage downloads (file server)
 QString MusicLibraryURL();          // music library downloads: base "MusicLibrary" + get.php
 QString MusicLibraryKey();          // the music service's access value "MusicLibraryKey" (never logged or shown)
+QString SpeechURL();                // speech synthesis: base "Speech" + voice_api.php; "" speaks offline
+QString SpeechKey();                // the user's key with the speech service "SpeechKey" (never logged or shown)
 QString PostcardTemplatesFolderURL(); // postcard template packs (distribution server)
 QString NewsDataURL();              // news check (main site)
 QString NewsPictureAURL();
@@ -560,6 +562,7 @@ extern const QString TxtToolsSpeechNotYetVoiced;
 extern const QString TxtToolsSpeechFileMayBeLost;
 extern const QString TxtToolsSpeechWaitToFinish;
 extern const QString TxtToolsSpeechFileSaved;
+extern const QString TxtToolsSpeechNoServer;
 extern const QString TxtToolsWantToOpenIt;
 extern const QString TxtToolsCannotSaveFile;
 extern const QString TxtToolsConfirmDeleteAllTransitions;

@@ -167,6 +167,7 @@ void HttpPerformOnce(const THttpRequest& Request, const QByteArray& Method, bool
         curl_mime_type(part, type.constData());
       }
       if (!p.FileName.isEmpty()) curl_mime_filename(part, p.FileName.constData());
+      if (!p.TransferEncoding.isEmpty()) curl_mime_encoder(part, p.TransferEncoding.constData());
     }
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
   } else if (WithBody) {

@@ -25,6 +25,7 @@ struct THttpPart {
   QByteArray Charset;      // added to the type as "; charset=..." when not empty
   QByteArray FileName;     // "" sends the part as a plain field
   QByteArray Data;
+  QByteArray TransferEncoding;  // "8bit", "binary" ...: the part's Content-Transfer-Encoding; "" none
 };
 
 struct THttpRequest {

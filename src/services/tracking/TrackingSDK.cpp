@@ -300,9 +300,9 @@ bool TTrackingThread::SendMessageToWebEx(const QString& GateURL, const QString& 
     request.Method = "POST";
     if (attach) {
       request.URL = GateURL + QStringLiteral("?form=1");
-      request.Parts = {{"json", "application/json", "utf-8", QByteArray(), json},
+      request.Parts = {{"json", "application/json", "utf-8", QByteArray(), json, QByteArray()},
                        {"filename", "application/octet-stream", QByteArray(),
-                        QFileInfo(LogFileName).fileName().toUtf8(), LogData}};
+                        QFileInfo(LogFileName).fileName().toUtf8(), LogData, QByteArray()}};
       request.ReadTimeoutMs = TTrackingAPI::Timeouts.FormPostMs;
     } else {
       request.URL = GateURL;
@@ -327,8 +327,8 @@ bool TTrackingThread::SendLogFile(const QString& Name, const QStringList& Lines,
   THttpRequest request;
   request.Method = "POST";
   request.URL = GateURL + QStringLiteral("?form=1");
-  request.Parts = {{"json", "application/json", "utf-8", QByteArray(), TrackingJson(Name, values, Header)},
-                   {"log", "application/octet-stream", "utf-8", QByteArray(), text.toUtf8()}};
+  request.Parts = {{"json", "application/json", "utf-8", QByteArray(), TrackingJson(Name, values, Header), QByteArray()},
+                   {"log", "application/octet-stream", "utf-8", QByteArray(), text.toUtf8(), QByteArray()}};
   request.ReadTimeoutMs = TTrackingAPI::Timeouts.PostMs;
   return THttpClient::Send(request, FCancel).Ok;
 }

@@ -56,7 +56,8 @@ TEST(HttpClient, JsonAndMultipartBodiesArriveByteExact) {
   form.URL = server.URL(QStringLiteral("gate.php?form=1"));
   QByteArray binary;
   for (int i = 0; i < 3000; ++i) binary.append(static_cast<char>(i % 256));
-  form.Parts = {{"json", "application/json", "utf-8", "", json}, {"filename", "application/octet-stream", "", "Log1.log", binary}};
+  form.Parts = {{"json", "application/json", "utf-8", "", json, ""},
+                {"filename", "application/octet-stream", "", "Log1.log", binary, ""}};
   const THttpResponse b = SendOffUiThread(form);
   EXPECT_TRUE(b.Ok) << b.Error.toStdString();
 
