@@ -10,6 +10,7 @@
 #include <QMimeData>
 
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
+#include "Dialogs/DlgTextToSpeech/DlgTextToSpeech.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "program/window/Main.h"
@@ -650,6 +651,27 @@ void TMainForm::MenuItemVideoAudioCollectionClick(QAction*) {
   FrameProjectFilesStopVideo();
   ButtonMusicCollectionClick(FramePanelFilesNew);
   FrameAudioRecordStop();
+}
+
+namespace {
+
+// The main window as the speech dialog sees it.
+class TTextToSpeechHost : public ITextToSpeechHost {
+public:
+  explicit TTextToSpeechHost(TMainForm& Window) : FWindow(Window) {}
+  bool StartPanelShown() override { return FWindow.StartPanelShown(); }
+  void NewProject() override { FWindow.MI_NewProjectClick(static_cast<QAction*>(nullptr)); }
+  void AddFiles(const QStringList& FileNames, bool IsAudioRecord) override { FWindow.AddFiles(FileNames, IsAudioRecord); }
+
+private:
+  TMainForm& FWindow;
+};
+
+}  // namespace
+
+int32_t TMainForm::ShowFormTextToSpeech() {
+  TTextToSpeechHost Host(*this);
+  return ::ShowFormTextToSpeech(this, &Host);
 }
 
 void TMainForm::MI_TextToSpeechClick(QAction*) {

@@ -28,6 +28,7 @@
 #include "foundation/Utils.h"
 #include "foundation/AppLog.h"
 #include "Dialogs/DlgCuttingVideo/DlgCuttingVideo.h"
+#include "Dialogs/DlgTextToSpeech/DlgTextToSpeech.h"
 #include "engine/render/RenderModes.h"
 #include "foundation/Consts.h"
 #include "platform/base/Messages.h"
@@ -215,6 +216,7 @@ void TMainForm::WMRecentProject() {
 void TMainForm::WMAudioDeviceChanged() {
   TimerBassPlayerReinit->SetEnabled(false);
   TimerBassPlayerReinit->SetEnabled(true);
+  if (FormTextToSpeech) FormTextToSpeech->AudioDeviceChanged();
 }
 
 bool TMainForm::TimeLineAbilityDragDropToTrackVideoLayers() {

@@ -67,7 +67,7 @@ const char* const CommandsNotBuilt[] = {
     // File menu
     "MenuItemFileCreateDVD",  // MenuItemFileCreateClick: no disc writer
     // Tools menu
-    "MI_VideoCardOld", "MI_CaptureWeb", "MI_TextToSpeech",
+    "MI_VideoCardOld", "MI_CaptureWeb",
     // Settings and help
     "MenuItemHelpUpdate",  // ShowUpdateWindow
     // Hidden for good: the layout hides these items and they carry no action. They stay greyed as
@@ -168,4 +168,3 @@ bool TMainForm::MessageFilterMusicLibraryDrag(QObject*, QEvent*) { return false;
 bool TMainForm::MessageFilterAnimationWheel(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterEyedropper(QObject*, QEvent*) { return false; }
 
-int32_t TMainForm::ShowFormTextToSpeech() { return 0; }

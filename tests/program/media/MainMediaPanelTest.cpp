@@ -641,7 +641,7 @@ TEST_F(MainMediaPanel, PagesTabsBackAndTheStartPagesDialog) {
   // The action buttons without a window are disabled; the postcard follows the postcard wizard's
   // presence, not the slideshow wizard's.
   EXPECT_TRUE(P.ButtonMusicCollection->isEnabled());
-  EXPECT_FALSE(P.ButtonTextToSpeech->isEnabled());
+  EXPECT_TRUE(P.ButtonTextToSpeech->isEnabled());
   EXPECT_FALSE(P.ButtonWeb->isEnabled());
   EXPECT_TRUE(TMainForm::WizardFactory.Has(TMainForm::wkSlideshow));
   EXPECT_EQ(P.ButtonAddVideoCard->isEnabled(), TMainForm::WizardFactory.Has(TMainForm::wkPostcard));

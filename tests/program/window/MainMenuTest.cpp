@@ -79,6 +79,7 @@ TEST(MainMenu, BarHoldsTheContentWithNamesTagsChecksAndKeys) {
       {"MenuItemDeinterlacing", u"Убирать полосы при воспроизведении (деинтерлейсинг)", 0, true, true, true, ""},
       {"MenuItemFilePreview", u"Предпросмотр файлов при добавлении в проект", 0, true, false, false, ""},
       {"MI_CaptureWeb", u"Запись видео с веб-камеры", 0, false, true, false, ""},
+      {"MI_TextToSpeech", u"Озвучка с помощью нейросети", 0, false, true, true, ""},
       {"MI_Grabix", u"Захват видео с экрана", 0, false, false, false, ""},
       {"MI_German", u"Немецкий", 0, true, true, true, ""},
       {"MenuItemHelpOnline", u"Онлайн учебник", 2, false, true, false, ""},
