@@ -26,6 +26,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QApplication>
 #include <QCheckBox>
@@ -85,6 +86,7 @@
 #include "controls/RubberbandLayer.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
+#include "Dialogs/DlgTextToSpeech/DlgTextToSpeech.h"
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "Dialogs/DlgCutPhoto/DlgCutPhoto.h"
@@ -2064,6 +2066,35 @@ int main(int argc, char** argv) {
       {
         TFormAudioRecord voice(window);
         grabDialog(&voice, "VoiceRecording");
+      }
+      // The speech dialog with a text, a result spoken by the offline voice and the voice list open:
+      // the voice cards show colours of their own.
+      {
+        TFormTextToSpeech speech(window, nullptr);
+        speech.FResultFolder = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("speech/"));
+        speech.OnSendEvent = nullptr;
+        speech.EditVoice->setFocus();
+        QTest::keyClick(speech.EditVoice, Qt::Key_Down);
+        speech.Memo->setPlainText(QStringLiteral("Добрый день! Этот текст озвучен встроенным голосом программы."));
+        speech.show();
+        speech.ButtonSpeechClick();
+        QElapsedTimer spoken;
+        spoken.start();
+        while (speech.PanelWait->isVisible() && spoken.elapsed() < 60000) Pump(50);
+        if (speech.FSpeechFileName.isEmpty() || !speech.ButtonSoundPlay->isEnabled()) {
+          std::fprintf(stderr, "shot: the speech dialog has no result\n");
+          ++failures;
+        }
+        if (speech.BassPlayer->Mode() == bsmPlay) speech.ButtonSoundPlayClick();
+        speech.PanelVoicesMouseDown();
+        grabDialog(&speech, "TextToSpeech");
+        const QImage list = speech.ListBoxVoices->grab().toImage();
+        if (DistinctColours(list, list.rect()) < 12) {
+          std::fprintf(stderr, "shot: the speech dialog's voice list shows %d colours\n", DistinctColours(list, list.rect()));
+          ++failures;
+        }
+        speech.FormClose();  // the result goes with the dialog
+        QDir().rmdir(speech.FResultFolder);
       }
       {
         TFormPrjExport exporting(window);

@@ -276,8 +276,8 @@ void TFormTextToSpeech::LayoutControls() {
   LabelHelp->adjustSize();
   LabelHelp->move(W - LabelHelp->width() - 22, 16);
   ImageViewHelp->setGeometry(LabelHelp->x() - 20 - 7, 14, 20, 20);
-  LabelNoServer->setGeometry(22, 46, W - 44, 20);
-  const int32_t Row = 74, Gap = 12, Span = W - 44 - 2 * Gap;
+  LabelNoServer->setGeometry(22, 50, W - 44, 20);
+  const int32_t Row = 78, Gap = 12, Span = W - 44 - 2 * Gap;
   const int32_t VoiceW = Span * 2 / 5, MoodW = Span * 3 / 10;
   PanelVoices->setGeometry(22, Row, VoiceW, 40);
   PanelMood->setGeometry(PanelVoices->geometry().right() + 1 + Gap, Row, MoodW, 40);
@@ -289,7 +289,7 @@ void TFormTextToSpeech::LayoutControls() {
     A->setGeometry(P->width() - 28, 11, 18, 18);
   }
   const int32_t DropTop = Row + 42;
-  PanelCaseVoice->setGeometry(PanelVoices->x(), DropTop, std::max(VoiceW, 300), 30 + 6 * 55 + 8);
+  PanelCaseVoice->setGeometry(PanelVoices->x(), DropTop, std::max(VoiceW, 400), 30 + 6 * 55 + 8);
   LabelCaseVoiceHint->setGeometry(8, 4, PanelCaseVoice->width() - 16, 22);
   ListBoxVoices->setGeometry(4, 30, PanelCaseVoice->width() - 8, 6 * 55 + 4);
   const int32_t Moods = ListBoxMood->count();

@@ -426,6 +426,7 @@ void TFormTextToSpeech::EditVoiceKeyUp(int32_t Step) {
   FVoiceItemIndex = std::clamp(FVoiceItemIndex + Step, 0, ListBoxVoices->count() - 1);
   EditVoice->setText(FVoiceItemIndex >= 0 ? ListBoxVoices->item(FVoiceItemIndex)->text() : TxtLayersChooseVoice);
   EditVoiceExit();
+  EditVoice->deselect();
   FListBoxVoicesIndexMouse = -1;
   VoiceSelected();
 }
@@ -436,6 +437,7 @@ void TFormTextToSpeech::EditMoodKeyUp(int32_t Step) {
   FMoodItemIndex = std::clamp(FMoodItemIndex + Step, 0, ListBoxMood->count() - 1);
   EditMood->setText(ListBoxMood->item(FMoodItemIndex)->text());
   EditMoodExit();
+  EditMood->deselect();
   FListBoxMoodIndexMouse = -1;
 }
 
@@ -444,6 +446,7 @@ void TFormTextToSpeech::EditSpeedKeyUp(int32_t Step) {
   FSpeedItemIndex = std::clamp(FSpeedItemIndex + Step, 0, int32_t(SpeedItems.size()) - 1);
   EditSpeed->setText(SpeedItems[size_t(FSpeedItemIndex)]);
   EditSpeedExit();
+  EditSpeed->deselect();
   FListBoxSpeedIndexMouse = -1;
 }
 
