@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 #include "Dialogs/DlgFinalSave/DlgFinalSave.h"
 #include "Dialogs/DlgTextToSpeech/DlgTextToSpeech.h"
@@ -444,4 +445,45 @@ TEST_F(DlgTextToSpeech, StoredChoicesAndValuesOutOfRange) {
   EXPECT_EQ(D->EditMood->text(), QStringLiteral("Настроение"));
   EXPECT_EQ(D->FSpeedItemIndex, 5);  // the position held to 300: "Сверхбыстро"
   EXPECT_EQ(D->EditSpeed->text(), QStringLiteral("Сверхбыстро"));
+}
+
+// A result that can be neither moved nor copied to the chosen file is not added: it stays, playable,
+// and the dialog stays open. Closing with Yes saves 30 ms later while the dialog stays.
+TEST_F(DlgTextToSpeech, AResultThatCannotBeMovedStaysAndYesSavesLater) {
+  Open();
+  ChooseFirstVoice();
+  D->Memo->setPlainText(QStringLiteral("Не переносится."));
+  Speak();
+  const QString Result = D->FSpeechFileName;
+  D->FSaveFileName = QStringLiteral("/proc/version");  // exists, and nothing can be written over it
+  {
+    TModalScript Script({TModalScript::Ok()});
+    D->ButtonAddToProjectClick();
+    ASSERT_EQ(Script.Seen(), 1);
+    EXPECT_TRUE(Script.Texts.first().startsWith(TxtToolsCannotSaveFile)) << Script.Texts.first().toStdString();
+  }
+  EXPECT_TRUE(Host.Calls.isEmpty());
+  EXPECT_TRUE(D->isVisible());
+  EXPECT_EQ(D->FSpeechFileName, Result);
+  EXPECT_TRUE(QFileInfo::exists(Result));
+  EXPECT_TRUE(D->ButtonSoundPlay->isEnabled());
+  D->ButtonSoundPlayClick();
+  EXPECT_EQ(D->BassPlayer->FileName(), Result);
+  // Not saved: closing asks; Yes keeps the dialog and opens the save dialog from its timer.
+  D->FSaveFileName.clear();
+  int SaveDialogs = 0;
+  {
+    TModalScript Script({TModalScript::Yes()});
+    D->ButtonCloseClick();
+    EXPECT_EQ(Script.Texts, Shown(TxtToolsSpeechFileMayBeLost));
+  }
+  EXPECT_TRUE(D->isVisible());
+  EXPECT_TRUE(D->TimerSaveFile->isActive());
+  AnswerModalsDuring<QFileDialog>([&] { ASSERT_TRUE(WaitFor([&] { return SaveDialogs == 1 && !D->TimerSaveFile->isActive(); })); },
+                                  [&](QFileDialog* F) {
+                                    ++SaveDialogs;
+                                    F->reject();
+                                  });
+  EXPECT_EQ(SaveDialogs, 1);
+  EXPECT_TRUE(D->isVisible());
 }
