@@ -46,13 +46,16 @@ inline bool TypeFileNames(QFileDialog* D, const QStringList& Paths) {
     for (const QString& F : D->selectedFiles()) Chosen << QFileInfo(F).absoluteFilePath();
     return Chosen == Wanted;
   };
-  // The dialog selects the rows of the typed names its model has found so far, and a selection
-  // left from an earlier try would put the rows found then before the names typed before them: each
-  // try starts from no selection, and ends once the dialog gives the names in their typed order.
+  // Typing selects the rows of the typed names the dialog's model has found so far, and which of
+  // them stay selected depends on what was selected before and on where the focus is (a dialog used
+  // a second time, with the focus in its name field, can leave a typed name out). With no row
+  // selected the dialog answers the typed names, in their order: each try clears the selection that
+  // typing made.
   if (!WaitFor([&] {
         ClearSelection();
         Edit->clear();
         Edit->setText(Typed);
+        ClearSelection();
         return Answers();
       }))
     return false;

@@ -57,10 +57,14 @@ TEST(MainPreviewAfterUndo, ClipsAddedAgainAfterAnUndoShowInThePlayer) {
   TWatchdog Dog{300};
   ProgramClosing = false;
   NewFilesQueue.clear();
-  // Two plain videos of colours that no black frame and no picture of the other can pass for.
+  // Two plain videos of colours that no black frame and no picture of the other can pass for. The
+  // added run shows the second clip just past the transition coming in (2 s by default); the
+  // clips are long enough that this time lies before the second clip's own closing transition to
+  // black. With 3 s clips it lay inside it, and the paused player showed the clip half faded or
+  // not, by whether the player's report of that frame came before the load's end or after.
   const auto Plain = [](const char* Name, const char* Colour) {
     return MakeMediaFile(QString::fromLatin1(Name), {"-f", "lavfi", "-i",
-                                                     QStringLiteral("color=c=%1:s=160x90:r=25:d=3").arg(QLatin1String(Colour)),
+                                                     QStringLiteral("color=c=%1:s=160x90:r=25:d=6").arg(QLatin1String(Colour)),
                                                      "-c:v", "libx264", "-pix_fmt", "yuv420p"});
   };
   const QString Grey = Plain("afterundo-grey.mp4", "0xC8C8C8"), Green = Plain("afterundo-green.mp4", "0x20C040");
