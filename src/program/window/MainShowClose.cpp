@@ -146,6 +146,12 @@ void TMainForm::TimerStartTimer() {
 }
 
 void TMainForm::FormCloseQuery(bool& CanClose) {
+  FormCloseQueryProject(CanClose);
+  // Once closing is allowed, the review prompt when it is due.
+  if (CanClose) ShowClosingReviewPrompt();
+}
+
+void TMainForm::FormCloseQueryProject(bool& CanClose) {
   CanClose = true;
   if (FProjectBusy) {
     // A project command is running: closing now would free what it works on.
@@ -213,6 +219,7 @@ void TMainForm::FormClose() {
   } catch (const std::exception& E) {
     AppLog->LogE(QStringLiteral("FormClose: SaveSettings Except: ") + ExceptionMessage(E));
   }
+  ShowClosingAdvert();
   StopRequestListener();
   CloseThumbnailThread();
   // A close the system asked for keeps the autosave copy: the next start offers it back.
