@@ -5,7 +5,6 @@
 
 class QLabel;
 class QPushButton;
-class TWindowDragger;
 
 class TFormCaseReviewGood : public QDialog {
   Q_OBJECT
@@ -29,9 +28,6 @@ public:
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-private:
-  TWindowDragger* FDragger = nullptr;
 };
 
 // Shows the site choice modally, owned by the active window; true when a site was picked.

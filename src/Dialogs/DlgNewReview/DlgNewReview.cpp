@@ -109,6 +109,59 @@ QImage ReviewPicture(int32_t Size) {
   return Image.convertToFormat(QImage::Format_ARGB32);
 }
 
+TReviewFrame MakeReviewFrame(QDialog* Form, const QSize& Size, const QString& Question, const QString& NamePrefix,
+                             bool BigName, int NameY, int RemindY) {
+  TReviewFrame F;
+  Form->setFixedSize(Size);
+  F.PanelBorder = new QWidget(Form);
+  F.PanelBorder->setObjectName(QStringLiteral("PanelBorder"));
+  F.PanelBorder->setGeometry(Form->rect());
+  F.PanelMain = new QWidget(F.PanelBorder);
+  F.PanelMain->setObjectName(QStringLiteral("PanelMain"));
+  F.PanelMain->setGeometry(1, 1, Size.width() - 2, Size.height() - 2);
+  F.LabelText1 = new QLabel(Question, F.PanelMain);
+  F.LabelText1->setGeometry(0, 40, F.PanelMain->width(), 30);
+  F.LabelText1->setAlignment(Qt::AlignCenter);
+  QFont Big = F.LabelText1->font();
+  Big.setPointSizeF(Big.pointSizeF() * 1.4);
+  F.LabelText1->setFont(Big);
+  // The program's name in two halves, the second in the accent colour.
+  const QString Name = ProductLatinName;
+  F.LabelText2 = new QLabel(NamePrefix + Name.left(ProductName.size()), F.PanelMain);
+  F.LabelText3 = new QLabel(Name.mid(ProductName.size()), F.PanelMain);
+  F.LabelText3->setObjectName(QStringLiteral("LabelAccent"));
+  for (QLabel* L : {F.LabelText2, F.LabelText3}) {
+    QFont N = Big;
+    if (BigName) {
+      N.setBold(true);
+      N.setPointSizeF(Big.pointSizeF() * 1.3);
+    }
+    L->setFont(N);
+    L->adjustSize();
+  }
+  const int NameLeft = (F.PanelMain->width() - F.LabelText2->width() - F.LabelText3->width()) / 2;
+  F.LabelText2->move(NameLeft, NameY);
+  F.LabelText3->move(NameLeft + F.LabelText2->width(), NameY);
+  F.ButtonClose = new QPushButton(QStringLiteral("×"), F.PanelMain);
+  F.ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+  F.ButtonClose->setFlat(true);
+  F.ButtonClose->setToolTip(TxtInfoClose);
+  F.ButtonClose->setGeometry(F.PanelMain->width() - 28, 8, 20, 20);
+  F.LabelRemindLater = new QLabel(QStringLiteral("Напомнить позже"), F.PanelMain);
+  MakeLinkLabel(F.LabelRemindLater);
+  F.LabelRemindLater->adjustSize();
+  F.LabelRemindLater->move((F.PanelMain->width() - F.LabelRemindLater->width()) / 2, RemindY);
+  F.Image = new QLabel(F.PanelMain);
+  F.Image->setPixmap(QPixmap::fromImage(ReviewPicture(64)));
+  F.Image->setGeometry(F.PanelMain->width() - 76, F.PanelMain->height() - 76, 64, 64);
+  // Dragged by the panel, the picture and the texts.
+  auto* Dragger = new TWindowDragger(Form);
+  for (QWidget* W : {F.PanelMain, static_cast<QWidget*>(F.Image), static_cast<QWidget*>(F.LabelText1),
+                     static_cast<QWidget*>(F.LabelText2), static_cast<QWidget*>(F.LabelText3)})
+    Dragger->Watch(W);
+  return F;
+}
+
 void MakeLinkLabel(QLabel* Label) {
   QFont F = Label->font();
   F.setUnderline(true);
@@ -121,33 +174,17 @@ void MakeLinkLabel(QLabel* Label) {
 TFormNewReview::TFormNewReview(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("FormNewReview"));
   setWindowTitle(QStringLiteral("Оцените программу"));
-  setFixedSize(740, 307);
-  PanelBorder = new QWidget(this);
-  PanelBorder->setObjectName(QStringLiteral("PanelBorder"));
-  PanelBorder->setGeometry(rect());
-  PanelMain = new QWidget(PanelBorder);
-  PanelMain->setObjectName(QStringLiteral("PanelMain"));
-  PanelMain->setGeometry(1, 1, width() - 2, height() - 2);
-  LabelText1 = new QLabel(QStringLiteral("Пожалуйста, оцените, насколько вы довольны программой"), PanelMain);
-  LabelText1->setGeometry(0, 40, PanelMain->width(), 30);
-  LabelText1->setAlignment(Qt::AlignCenter);
-  QFont Big = LabelText1->font();
-  Big.setPointSizeF(Big.pointSizeF() * 1.4);
-  LabelText1->setFont(Big);
-  const QString Name = ProductLatinName;
-  LabelText2 = new QLabel(Name.left(ProductName.size()), PanelMain);
-  LabelText3 = new QLabel(Name.mid(ProductName.size()), PanelMain);
-  LabelText3->setObjectName(QStringLiteral("LabelAccent"));
-  for (QLabel* L : {LabelText2, LabelText3}) {
-    QFont F = Big;
-    F.setBold(true);
-    F.setPointSizeF(Big.pointSizeF() * 1.3);
-    L->setFont(F);
-    L->adjustSize();
-  }
-  const int NameLeft = (PanelMain->width() - LabelText2->width() - LabelText3->width()) / 2;
-  LabelText2->move(NameLeft, 82);
-  LabelText3->move(NameLeft + LabelText2->width(), 82);
+  const TReviewFrame Frame = MakeReviewFrame(this, QSize(740, 307),
+                                             QStringLiteral("Пожалуйста, оцените, насколько вы довольны программой"),
+                                             QString(), true, 82, 240);
+  PanelBorder = Frame.PanelBorder;
+  PanelMain = Frame.PanelMain;
+  LabelText1 = Frame.LabelText1;
+  LabelText2 = Frame.LabelText2;
+  LabelText3 = Frame.LabelText3;
+  ButtonClose = Frame.ButtonClose;
+  LabelRemindLater = Frame.LabelRemindLater;
+  Image = Frame.Image;
   ButtonProblems = new QPushButton(QStringLiteral("Есть некоторые проблемы\nв использовании"), PanelMain);
   ButtonProblems->setObjectName(QStringLiteral("ButtonProblems"));
   ButtonProblems->setGeometry(123, 164, 227, 54);
@@ -155,19 +192,7 @@ TFormNewReview::TFormNewReview(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt:
   ButtonExcellent->setObjectName(QStringLiteral("ButtonExcellent"));
   ButtonExcellent->setGeometry(388, 164, 227, 54);
   ButtonExcellent->setDefault(true);
-  ButtonClose = new QPushButton(QStringLiteral("×"), PanelMain);
-  ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
-  ButtonClose->setFlat(true);
-  ButtonClose->setToolTip(TxtInfoClose);
-  ButtonClose->setGeometry(PanelMain->width() - 28, 8, 20, 20);
-  LabelRemindLater = new QLabel(QStringLiteral("Напомнить позже"), PanelMain);
-  MakeLinkLabel(LabelRemindLater);
-  LabelRemindLater->adjustSize();
-  LabelRemindLater->move((PanelMain->width() - LabelRemindLater->width()) / 2, 240);
   LabelRemindLater->installEventFilter(this);
-  Image = new QLabel(PanelMain);
-  Image->setPixmap(QPixmap::fromImage(ReviewPicture(64)));
-  Image->setGeometry(PanelMain->width() - 76, PanelMain->height() - 76, 64, 64);
   // A button whose page is not set is hidden.
   const std::array<QString, 2> Pages = ReviewPageURLs();
   ButtonProblems->setVisible(!ProblemsFormURL().isEmpty());
@@ -175,10 +200,6 @@ TFormNewReview::TFormNewReview(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt:
   connect(ButtonClose, &QPushButton::clicked, this, [this] { ButtonCloseClick(); });
   connect(ButtonExcellent, &QPushButton::clicked, this, [this] { ButtonExcellentClick(); });
   connect(ButtonProblems, &QPushButton::clicked, this, [this] { ButtonProblemsClick(); });
-  FDragger = new TWindowDragger(this);
-  for (QWidget* W : {PanelMain, static_cast<QWidget*>(Image), static_cast<QWidget*>(LabelText1),
-                     static_cast<QWidget*>(LabelText2), static_cast<QWidget*>(LabelText3)})
-    FDragger->Watch(W);
 }
 
 void TFormNewReview::ButtonCloseClick() { reject(); }

@@ -12,7 +12,6 @@
 
 class QLabel;
 class QPushButton;
-class TWindowDragger;
 
 // True once the prompt was shown in this run: the adverts and the add-on templates window stay away.
 extern bool ReviewPromptShown;
@@ -53,10 +52,23 @@ public:
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-private:
-  TWindowDragger* FDragger = nullptr;
 };
+
+// The frame both review windows share: the grey border round the main panel, the question, the
+// program's name in two halves (after NamePrefix), the close button, the remind-later link and the
+// picture; the window drags by the panel, the picture and the texts.
+struct TReviewFrame {
+  QWidget* PanelBorder = nullptr;
+  QWidget* PanelMain = nullptr;
+  QLabel* LabelText1 = nullptr;
+  QLabel* LabelText2 = nullptr;
+  QLabel* LabelText3 = nullptr;
+  QPushButton* ButtonClose = nullptr;
+  QLabel* LabelRemindLater = nullptr;
+  QLabel* Image = nullptr;
+};
+TReviewFrame MakeReviewFrame(QDialog* Form, const QSize& Size, const QString& Question, const QString& NamePrefix,
+                             bool BigName, int NameY, int RemindY);
 
 // The review pictures of both windows (a star over a speech bubble), drawn.
 QImage ReviewPicture(int32_t Size);

@@ -78,29 +78,12 @@ TFormUpdate::TFormUpdate(QWidget* Owner) : QDialog(Owner) {
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->setSpacing(0);
 
-  PanelCheck = new QWidget(this);
-  PanelCheck->setObjectName(QStringLiteral("PanelCheck"));
-  auto* Check = new QHBoxLayout(PanelCheck);
-  Check->setContentsMargins(24, 24, 24, 24);
-  Check->setSpacing(16);
-  ImageWeb = new QLabel(PanelCheck);
-  ImageWeb->setPixmap(QPixmap::fromImage(UpdateGlobePicture(96)));
-  ImageWeb->setFixedSize(96, 96);
-  LabelCheck = new QLabel(QStringLiteral("Проверка наличия обновлений..."), PanelCheck);
-  LabelCheck->setObjectName(QStringLiteral("LabelCheck"));
-  LabelCheck->setTextFormat(Qt::PlainText);
-  LabelCheck->setWordWrap(true);
-  LabelCheck->setMinimumWidth(300);
-  Check->addWidget(ImageWeb);
-  Check->addWidget(LabelCheck, 1);
-  PanelBottom = new QWidget(this);
-  ButtonCancel = new QPushButton(QStringLiteral("Отмена"), this);
-  ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-  ButtonCancel->setAutoDefault(false);
-  auto* Bottom = new QHBoxLayout(PanelBottom);
-  Bottom->setContentsMargins(12, 8, 12, 12);
-  Bottom->addStretch(1);
-  Bottom->addWidget(ButtonCancel);
+  const TUpdateCheckParts Parts = MakeUpdateCheckParts(this);
+  PanelCheck = Parts.PanelCheck;
+  ImageWeb = Parts.ImageWeb;
+  LabelCheck = Parts.LabelCheck;
+  PanelBottom = Parts.PanelBottom;
+  ButtonCancel = Parts.ButtonCancel;
 
   PanelClient = new QWidget(this);
   PanelClient->setObjectName(QStringLiteral("PanelClient"));
@@ -191,12 +174,7 @@ void TFormUpdate::ButtonMiddleClick() {
 }
 
 void TFormUpdate::ShowAnswer(const QString& Text) {
-  PanelClient->hide();
-  PanelCheck->show();
-  PanelBottom->show();
-  LabelCheck->setText(Text);
-  ButtonCancel->setText(TxtInfoClose);
-  adjustSize();
+  ShowUpdateCheckAnswer({PanelCheck, ImageWeb, LabelCheck, PanelBottom, ButtonCancel}, PanelClient, Text);
 }
 
 void TFormUpdate::ShowAnnounced(const QStringList& Lines) {

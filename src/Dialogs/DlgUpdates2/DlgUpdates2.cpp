@@ -125,40 +125,60 @@ void TCheckUpdatesThread::ShowUpdateResult() {
 
 // ---- The window ----
 
+TUpdateCheckParts MakeUpdateCheckParts(QWidget* Window) {
+  TUpdateCheckParts P;
+  P.PanelCheck = new QWidget(Window);
+  P.PanelCheck->setObjectName(QStringLiteral("PanelCheck"));
+  auto* Check = new QHBoxLayout(P.PanelCheck);
+  Check->setContentsMargins(24, 24, 24, 24);
+  Check->setSpacing(16);
+  P.ImageWeb = new QLabel(P.PanelCheck);
+  P.ImageWeb->setObjectName(QStringLiteral("ImageWeb"));
+  P.ImageWeb->setPixmap(QPixmap::fromImage(UpdateGlobePicture(96)));
+  P.ImageWeb->setFixedSize(96, 96);
+  P.LabelCheck = new QLabel(QStringLiteral("Проверка наличия обновлений..."), P.PanelCheck);
+  P.LabelCheck->setObjectName(QStringLiteral("LabelCheck"));
+  P.LabelCheck->setTextFormat(Qt::PlainText);
+  P.LabelCheck->setWordWrap(true);
+  P.LabelCheck->setMinimumWidth(300);
+  Check->addWidget(P.ImageWeb);
+  Check->addWidget(P.LabelCheck, 1);
+  P.PanelBottom = new QWidget(Window);
+  P.PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
+  auto* Bottom = new QHBoxLayout(P.PanelBottom);
+  Bottom->setContentsMargins(12, 8, 12, 12);
+  Bottom->addStretch(1);
+  P.ButtonCancel = new QPushButton(QStringLiteral("Отмена"), P.PanelBottom);
+  P.ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+  P.ButtonCancel->setAutoDefault(false);
+  Bottom->addWidget(P.ButtonCancel);
+  return P;
+}
+
+void ShowUpdateCheckAnswer(const TUpdateCheckParts& Parts, QWidget* Announcement, const QString& Text) {
+  Announcement->hide();
+  Parts.PanelCheck->show();
+  Parts.PanelBottom->show();
+  Parts.LabelCheck->setText(Text);
+  Parts.ButtonCancel->setText(TxtInfoClose);
+  Parts.PanelCheck->window()->adjustSize();
+}
+
 TFormUpdate2::TFormUpdate2(QWidget* Owner) : QDialog(Owner) {
   setObjectName(QStringLiteral("FormUpdate2"));
   setWindowTitle(QStringLiteral("Обновление"));
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(0, 0, 0, 0);
   Layout->setSpacing(0);
-  PanelCheck = new QWidget(this);
-  PanelCheck->setObjectName(QStringLiteral("PanelCheck"));
-  auto* Check = new QHBoxLayout(PanelCheck);
-  Check->setContentsMargins(24, 24, 24, 24);
-  Check->setSpacing(16);
-  ImageWeb = new QLabel(PanelCheck);
-  ImageWeb->setObjectName(QStringLiteral("ImageWeb"));
-  ImageWeb->setPixmap(QPixmap::fromImage(UpdateGlobePicture(96)));
-  ImageWeb->setFixedSize(96, 96);
-  LabelCheck = new QLabel(QStringLiteral("Проверка наличия обновлений..."), PanelCheck);
-  LabelCheck->setObjectName(QStringLiteral("LabelCheck"));
-  LabelCheck->setTextFormat(Qt::PlainText);
-  LabelCheck->setWordWrap(true);
-  LabelCheck->setMinimumWidth(300);
-  Check->addWidget(ImageWeb);
-  Check->addWidget(LabelCheck, 1);
+  const TUpdateCheckParts Parts = MakeUpdateCheckParts(this);
+  PanelCheck = Parts.PanelCheck;
+  ImageWeb = Parts.ImageWeb;
+  LabelCheck = Parts.LabelCheck;
+  PanelBottom = Parts.PanelBottom;
+  ButtonCancel = Parts.ButtonCancel;
   Image32Client = new TNoticePicture(this);
   Image32Client->setObjectName(QStringLiteral("Image32Client"));
   Image32Client->hide();
-  PanelBottom = new QWidget(this);
-  PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
-  auto* Bottom = new QHBoxLayout(PanelBottom);
-  Bottom->setContentsMargins(12, 8, 12, 12);
-  Bottom->addStretch(1);
-  ButtonCancel = new QPushButton(QStringLiteral("Отмена"), PanelBottom);
-  ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-  ButtonCancel->setAutoDefault(false);
-  Bottom->addWidget(ButtonCancel);
   Layout->addWidget(PanelCheck, 1);
   Layout->addWidget(Image32Client, 1);
   Layout->addWidget(PanelBottom);
@@ -203,12 +223,7 @@ void TFormUpdate2::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TFormUpdate2::ShowPanelAnswer(const QString& Text) {
-  Image32Client->hide();
-  PanelCheck->show();
-  PanelBottom->show();
-  LabelCheck->setText(Text);
-  ButtonCancel->setText(TxtInfoClose);
-  adjustSize();
+  ShowUpdateCheckAnswer({PanelCheck, ImageWeb, LabelCheck, PanelBottom, ButtonCancel}, Image32Client, Text);
 }
 
 void TFormUpdate2::ShowCheckFailed() { ShowPanelAnswer(TxtMessageCannotCheckUpdates); }

@@ -113,5 +113,18 @@ extern bool Update2Cancelled;
 // Owner starts it. Nothing without the site's address.
 void ShowUpdate2FormIfDue(QWidget* Owner);
 
+// The checking panel (the globe and its text) and the bottom bar with the cancel button that both
+// update windows show while they check and for their failed and latest answers.
+struct TUpdateCheckParts {
+  QWidget* PanelCheck = nullptr;
+  QLabel* ImageWeb = nullptr;
+  QLabel* LabelCheck = nullptr;
+  QWidget* PanelBottom = nullptr;
+  QPushButton* ButtonCancel = nullptr;
+};
+TUpdateCheckParts MakeUpdateCheckParts(QWidget* Window);
+// Shows an answer in the checking panel in place of the window's announcement; the button closes.
+void ShowUpdateCheckAnswer(const TUpdateCheckParts& Parts, QWidget* Announcement, const QString& Text);
+
 // The globe of the checking panel, drawn.
 QImage UpdateGlobePicture(int32_t Size);
