@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextDocument>
 #include <QToolTip>
 #include <atomic>
@@ -351,4 +352,26 @@ TEST_F(UpdateWindow, TheListWindowAnswers) {
     EXPECT_TRUE(UpdSchedule().Checked);
     EXPECT_EQ(UpdSchedule().Count, C.Answer.isEmpty() ? 1 : -1);
   }
+}
+
+// A picture larger than the screen shows scaled down, and its areas are found through the control.
+TEST_F(UpdateWindow, ALargePictureIsScaledAndItsAreasMapped) {
+  Site.Serve("/updates2.txt", UpdUpdatesText(QStringLiteral("21.2"), {QStringLiteral("ButtonDownload|||(1000,750,2000,1500)|||d|||")}));
+  Site.Serve("/updates-full-1.png", PictureBytes(QSize(2000, 1500), "PNG"));
+  TNoticeUrlCatcher Catcher;
+  ShowUpdate2FormIfDue(&Owner);
+  ASSERT_TRUE(WaitFor([] { return FormUpdate2 && FormUpdate2->isVisible(); }));
+  TFormUpdate2* W = FormUpdate2;
+  const QSize Room = W->screen()->availableGeometry().size();
+  ASSERT_TRUE(Room.width() < 2000 || Room.height() < 1500) << "a screen this large needs a larger picture";
+  EXPECT_LE(W->width(), Room.width());
+  EXPECT_LE(W->height(), Room.height());
+  const QRect Drawn = W->Image32Client->PictureRect();
+  EXPECT_NEAR(double(Drawn.width()) / Drawn.height(), 2000.0 / 1500.0, 0.01);
+  // A point in the drawn picture's top-left quarter misses the area; one in its bottom-right hits it.
+  ClickAt(W->Image32Client, Drawn.topLeft() + QPoint(Drawn.width() / 4, Drawn.height() / 4));
+  EXPECT_TRUE(Catcher.Urls.isEmpty());
+  ClickAt(W->Image32Client, Drawn.topLeft() + QPoint(Drawn.width() * 3 / 4, Drawn.height() * 3 / 4));
+  EXPECT_EQ(Catcher.Urls.size(), 1);
+  W->ButtonCancelClick();
 }

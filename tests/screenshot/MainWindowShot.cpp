@@ -2060,9 +2060,14 @@ int main(int argc, char** argv) {
           grabNotice(&advert, name, {advert.rect()});
         }
         {
+          // Each answer's button as it shows with its address set.
           TFormNewReview review(window);
+          review.ButtonProblems->show();
+          review.ButtonExcellent->show();
           grabNotice(&review, "ReviewPrompt", {RectIn(&review, review.Image)});
           TFormCaseReviewGood sites(window);
+          sites.ButtonOtzovik->show();
+          sites.ButtonVK->show();
           grabNotice(&sites, "ReviewSites", {RectIn(&sites, sites.Image)});
         }
         {

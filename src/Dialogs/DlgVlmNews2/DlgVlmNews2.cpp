@@ -198,6 +198,7 @@ TFormNews2::TFormNews2(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt::Framele
   ButtonCloseSmall->setFixedSize(32, 32);
   ButtonCloseSmall->setToolTip(TxtInfoClose);
   ButtonCloseSmall->setFlat(true);
+  ButtonCloseSmall->setStyleSheet(QStringLiteral("padding: 0px;"));
   ButtonCloseSmall->setAutoDefault(false);
   Title->addWidget(LabelTitle, 1);
   Title->addWidget(ButtonCloseSmall);
