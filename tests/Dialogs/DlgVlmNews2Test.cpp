@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QMouseEvent>
+#include <QScreen>
 
 #include "Dialogs/DlgVlmNews2/DlgVlmNews2.h"
 #include "Dialogs/DlgUpdates2/NoticePicture.h"
@@ -205,4 +207,30 @@ TEST_F(NewsWindow, TheAnnouncementDecidesWhoSeesIt) {
   EXPECT_EQ(B->ButtonIndexAt(QPoint(100, 10)), -1);
   const auto A = Filled(NewsLines(1, NewsOneArea + QStringList{"ButtonsCountB=2"}), Shown, true);
   EXPECT_EQ(A->ButtonURLs, QStringList({"https://maker.example/sale.php"}));
+}
+
+// The window drags by its bars; the grab point stays inside the work area to the right and below.
+TEST_F(NewsWindow, TheBarsDragTheWindowWithinTheWorkArea) {
+  bool Shown = false;
+  const auto Form = Filled(NewsLines(1, NewsOneArea), Shown);
+  ASSERT_TRUE(Shown);
+  Form->show();
+  Form->move(10, 10);
+  const QRect Area = Form->screen()->availableGeometry();
+  QWidget* Bar = Form->PanelTitle;
+  const QPoint Grab = Bar->mapToGlobal(QPoint(5, 5));
+  const auto Send = [Bar](QEvent::Type Type, const QPoint& Global, Qt::MouseButtons Buttons) {
+    QMouseEvent E(Type, QPointF(Bar->mapFromGlobal(Global)), QPointF(Global), Qt::LeftButton, Buttons, Qt::NoModifier);
+    QApplication::sendEvent(Bar, &E);
+  };
+  Send(QEvent::MouseButtonPress, Grab, Qt::LeftButton);
+  Send(QEvent::MouseMove, Grab + QPoint(30, 20), Qt::LeftButton);
+  EXPECT_EQ(Form->pos(), QPoint(40, 30));
+  // Far past the right and bottom edges: the grab point stops at them.
+  Send(QEvent::MouseMove, QPoint(Area.right() + 500, Area.bottom() + 500), Qt::LeftButton);
+  EXPECT_EQ(Form->pos(), QPoint(10, 10) + QPoint(Area.right(), Area.bottom()) - Grab);
+  Send(QEvent::MouseButtonRelease, QPoint(Area.right(), Area.bottom()), Qt::NoButton);
+  const QPoint After = Form->pos();
+  Send(QEvent::MouseMove, Grab, Qt::NoButton);
+  EXPECT_EQ(Form->pos(), After);
 }

@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 TNoticePicture::TNoticePicture(QWidget* Parent) : QWidget(Parent) { setMouseTracking(true); }
@@ -57,13 +59,21 @@ void TWindowDragger::Watch(QWidget* Widget) {
 void TWindowDragger::Press(const QPoint& Global) {
   if (FWindow->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) return;
   FMoving = true;
-  FLast = Global;
+  FLast = Grab(Global);
+}
+
+QPoint TWindowDragger::Grab(const QPoint& Global) const {
+  QScreen* Screen = KeepGrabInWorkArea ? FWindow->screen() : nullptr;
+  if (!Screen) return Global;
+  const QRect Area = Screen->availableGeometry();
+  return QPoint(std::min(Global.x(), Area.right()), std::min(Global.y(), Area.bottom()));
 }
 
 void TWindowDragger::Move(const QPoint& Global) {
-  if (!FMoving || Global == FLast) return;
-  FWindow->move(FWindow->pos() + (Global - FLast));
-  FLast = Global;
+  const QPoint At = Grab(Global);
+  if (!FMoving || At == FLast) return;
+  FWindow->move(FWindow->pos() + (At - FLast));
+  FLast = At;
 }
 
 void TWindowDragger::Release() { FMoving = false; }

@@ -47,11 +47,14 @@ public:
   void Move(const QPoint& Global);
   void Release();
   bool Moving() const { return FMoving; }
+  // The grab point cannot leave the work area to the right or below (the news window's rule).
+  bool KeepGrabInWorkArea = false;
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+  QPoint Grab(const QPoint& Global) const;
   QWidget* FWindow;
   bool FMoving = false;
   QPoint FLast;

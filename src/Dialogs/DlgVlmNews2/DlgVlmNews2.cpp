@@ -228,6 +228,7 @@ TFormNews2::TFormNews2(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt::Framele
   Layout->addWidget(Image32, 1);
   Layout->addWidget(PanelBottom);
   FDragger = new TWindowDragger(this);
+  FDragger->KeepGrabInWorkArea = true;
   for (QWidget* W : {PanelTitle, static_cast<QWidget*>(LabelTitle), PanelBottom}) FDragger->Watch(W);
   connect(ButtonClose, &QPushButton::clicked, this, [this] { ButtonCloseClick(); });
   connect(ButtonCloseSmall, &QPushButton::clicked, this, [this] { ButtonCloseClick(); });

@@ -1948,9 +1948,10 @@ public:
   QString RecentProjectFileName;
 
   // A close the system asked for (SIGTERM, SIGINT, SIGHUP): the autosave copy of a changed project
-  // is written and kept for the next start, open questions are dismissed, nothing is asked, and the
-  // message loop ends with status 0.
-  void CloseRequestedBySystem();
+  // is written and kept for the next start, open questions are dismissed and nothing is asked (no
+  // review prompt, no advert). True when it closed the window, and the program's run then ends its
+  // message loop with status 0; false when the window was closed already.
+  bool CloseRequestedBySystem();
 
   // ---- Missing media (program/project/MainRelink.cpp) ----
   // Asks for a file in place of the missing Missing and relinks it, with every other missing file

@@ -233,8 +233,8 @@ void TMainForm::FormClose() {
   }
 }
 
-void TMainForm::CloseRequestedBySystem() {
-  if (FClosed) return;
+bool TMainForm::CloseRequestedBySystem() {
+  if (FClosed) return false;
   AppLog->LogI(QStringLiteral("[CloseRequestedBySystem]"));
   // The copy is written as every save is written (a complete file replaces the old one): a second
   // signal meanwhile ends the program with the previous copy whole.
@@ -254,7 +254,7 @@ void TMainForm::CloseRequestedBySystem() {
   for (QWidget* W : QApplication::topLevelWidgets())
     if (auto* D = qobject_cast<QDialog*>(W); D && D->isVisible()) D->reject();
   FormClose();
-  QCoreApplication::exit(0);
+  return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -212,7 +212,7 @@ TEST_F(MainNotices, ASystemCloseShowsNothing) {
   TNoticeAnswers Answers;
   TMainWindowClips W;
   EXPECT_EQ(W.Form->RunsCountThisVersion, 5);
-  W.Form->CloseRequestedBySystem();
+  EXPECT_TRUE(W.Form->CloseRequestedBySystem());
   EXPECT_TRUE(Answers.Seen.isEmpty());
   EXPECT_FALSE(Has(QStringLiteral("CSShowing")));
   EXPECT_FALSE(ReviewPromptShown);
