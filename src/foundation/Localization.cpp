@@ -108,6 +108,12 @@ QString ProblemsFormURL() { return HostSetting(QStringLiteral("ProblemsForm")); 
 std::array<QString, 2> ReviewPageURLs() {
   return {HostSetting(QStringLiteral("ReviewPage1")), HostSetting(QStringLiteral("ReviewPage2"))};
 }
+QString CrossSalesOrderPageURL() {
+  return OnSite(QStringLiteral("from-soft-special.php?utm_source=cross&utm_medium=tessaromedia&utm_campaign=3run"));
+}
+QString CrossSalesKXOrderPageURL() {
+  return OnSite(QStringLiteral("from-soft-special.php?utm_source=cross&utm_medium=tessaromedia&utm_campaign=5run"));
+}
 
 // ---- Texts ----
 
@@ -261,6 +267,7 @@ const QString TxtMessageDeviceNameExists = QStringLiteral("Устройство 
 const QString TxtMessageCannotOpenForPlayback = QStringLiteral("Не удалось открыть файл для воспроизведения.");
 const QString TxtMessageCannotCheckUpdates = QStringLiteral("Не удалось проверить обновления...");
 const QString TxtMessageLatestVersion = QStringLiteral("Вы используете самую последнюю версию.");
+const QString TxtMessageUpdatesHostNotSet = QStringLiteral("Адрес сервера обновлений не задан в настройках программы.");
 const QString TxtMessageResolutionNotSupported = QStringLiteral("Выбранное разрешение видео не поддерживается кодеком.");
 const QString TxtMessageConfirmClearList = QStringLiteral("Вы действительно хотите очистить список?");
 const QString TxtMessageCannotAddVideo = QStringLiteral("Не удалось добавить видео. Возможно файл имеет неправильный формат или открыт в другой программе.");
@@ -309,6 +316,28 @@ const QString TxtInfoEditTitles = QStringLiteral("Редактирование �
 const QString TxtInfoProjectNotSavedSaveNow = QStringLiteral("Текущий проект не сохранен. Сохранить его сейчас?");
 const QString TxtInfoProjectChangedSave = QStringLiteral("Текущий проект был изменен. Сохранить изменения?");
 const QString TxtInfoMakerNews = QStringLiteral("Новости VLM Software");
+const QString TxtCrossSalesHeadline = QStringLiteral("VLM Слайд-Студия — слайд-шоу и фильмы за один вечер");
+const QString TxtCrossSalesLead1 = QStringLiteral("Соберите фотографии и видео в красивый фильм");
+const QString TxtCrossSalesLead2 = QStringLiteral("с музыкой, титрами и переходами.");
+const std::array<QString, 5> TxtCrossSalesFeatures{
+    QStringLiteral("Более 300 переходов и анимированных эффектов"),
+    QStringLiteral("Готовые шаблоны слайд-шоу для любого праздника"),
+    QStringLiteral("Музыкальная коллекция и запись голоса"),
+    QStringLiteral("Титры, коллажи и заставки в пару щелчков"),
+    QStringLiteral("Сохранение для ТВ, телефона и интернета"),
+};
+const QString TxtCrossSalesOffer = QStringLiteral("Только до %s — «VLM Слайд-Студия» со скидкой 40 %!");
+const QString TxtCrossSalesKXHeadline = QStringLiteral("VLM Аудио-Цех — чистый звук без лишних забот");
+const QString TxtCrossSalesKXLead1 = QStringLiteral("Обрезайте, склеивайте и улучшайте записи");
+const QString TxtCrossSalesKXLead2 = QStringLiteral("прямо на волновой форме.");
+const std::array<QString, 5> TxtCrossSalesKXFeatures{
+    QStringLiteral("Запись с микрофона и любого источника звука"),
+    QStringLiteral("Удаление шума и выравнивание громкости"),
+    QStringLiteral("Более 40 звуковых эффектов и фильтров"),
+    QStringLiteral("Нарезка мелодий для звонка и склейка треков"),
+    QStringLiteral("Сохранение в MP3, WAV, FLAC и другие форматы"),
+};
+const QString TxtCrossSalesKXOffer = QStringLiteral("Только до %s — «VLM Аудио-Цех» со скидкой 40 %!");
 const QString TxtInfoFollowNewProducts = QStringLiteral("Следить за новыми продуктами и акциями");
 const QString TxtInfoClose = QStringLiteral("Закрыть");
 const QString TxtInfoDeleteLayer = QStringLiteral("Удалить слой");

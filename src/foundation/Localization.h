@@ -71,6 +71,8 @@ QString NewsPictureAURL();
 QString NewsPictureBURL();
 QString ProblemsFormURL();          // "problems" button of the review prompt
 std::array<QString, 2> ReviewPageURLs();  // buttons of the positive-review prompt
+QString CrossSalesOrderPageURL();   // order page of the first on-exit advert
+QString CrossSalesKXOrderPageURL(); // order page of the second on-exit advert
 
 // ---- Texts ----
 
@@ -224,6 +226,7 @@ extern const QString TxtMessageDeviceNameExists;
 extern const QString TxtMessageCannotOpenForPlayback;
 extern const QString TxtMessageCannotCheckUpdates;
 extern const QString TxtMessageLatestVersion;
+extern const QString TxtMessageUpdatesHostNotSet;
 extern const QString TxtMessageResolutionNotSupported;
 extern const QString TxtMessageConfirmClearList;
 extern const QString TxtMessageCannotAddVideo;
@@ -273,6 +276,17 @@ extern const QString TxtInfoEditTitles;
 extern const QString TxtInfoProjectNotSavedSaveNow;
 extern const QString TxtInfoProjectChangedSave;
 extern const QString TxtInfoMakerNews;
+// The on-exit adverts: headline, lead, five features and the offer ("%s": the deadline) of each.
+extern const QString TxtCrossSalesHeadline;
+extern const QString TxtCrossSalesLead1;
+extern const QString TxtCrossSalesLead2;
+extern const std::array<QString, 5> TxtCrossSalesFeatures;
+extern const QString TxtCrossSalesOffer;
+extern const QString TxtCrossSalesKXHeadline;
+extern const QString TxtCrossSalesKXLead1;
+extern const QString TxtCrossSalesKXLead2;
+extern const std::array<QString, 5> TxtCrossSalesKXFeatures;
+extern const QString TxtCrossSalesKXOffer;
 extern const QString TxtInfoFollowNewProducts;
 extern const QString TxtInfoClose;
 extern const QString TxtInfoDeleteLayer;

@@ -64,6 +64,15 @@
 #include <QPushButton>
 
 #include "Dialogs/AboutDlg/AboutDlg.h"
+#include "Dialogs/DlgBuyTemplates/DlgBuyTemplates.h"
+#include "Dialogs/DlgCaseReviewGood/DlgCaseReviewGood.h"
+#include "Dialogs/DlgCrossSales/DlgCrossSales.h"
+#include "Dialogs/DlgCrossSalesKX/DlgCrossSalesKX.h"
+#include "Dialogs/DlgNewReview/DlgNewReview.h"
+#include "Dialogs/DlgUpdates/DlgUpdates.h"
+#include "Dialogs/DlgUpdates2/DlgUpdates2.h"
+#include "Dialogs/DlgUpdates2/NoticePicture.h"
+#include "Dialogs/DlgVlmNews2/DlgVlmNews2.h"
 #include "Dialogs/DlgAfterAddTextLayer/DlgAfterAddTextLayer.h"
 #include "Dialogs/DlgAfterTitles/DlgAfterTitles.h"
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
@@ -1998,6 +2007,75 @@ int main(int argc, char** argv) {
         report.LoadFromException(std::runtime_error("Access violation at address 0000 in module TessaroMEDIA"), window,
                                  QStringLiteral("Main"));
         grabDialog(&report, "ErrorReport");
+      }
+      {
+        // The notices: each window as it shows, downloaded pictures left out of the look's check.
+        const auto grabNotice = [&](QDialog* D, const char* Name, const std::vector<QRect>& Pictures) {
+          D->show();
+          Pump(400);
+          const QImage image = D->grab().toImage();
+          const QString file = QDir(QString::fromStdString(out)).absoluteFilePath(QString::fromLatin1(Name) + ".png");
+          if (!image.save(file)) ++failures;
+          std::printf("screenshot: %s\n", qPrintable(file));
+          if (DistinctColours(image, image.rect()) < 8) {
+            std::fprintf(stderr, "shot: the %s shows %d colours\n", Name, DistinctColours(image, image.rect()));
+            ++failures;
+          }
+          failures += CheckPalette(Name, image, Pictures);
+          D->hide();
+        };
+        QImage announcement(420, 260, QImage::Format_ARGB32);
+        {
+          QPainter p(&announcement);
+          QLinearGradient g(0, 0, 420, 260);
+          g.setColorAt(0, QColor(0x18, 0x30, 0x60));
+          g.setColorAt(1, QColor(0x50, 0x20, 0x70));
+          p.fillRect(announcement.rect(), g);
+          p.drawImage(QRect(20, 40, 160, 160), UpdateGlobePicture(160));
+          p.setPen(Qt::white);
+          p.drawText(QRect(200, 60, 200, 40), Qt::AlignLeft, QStringLiteral("Tessaro 22.0"));
+          p.fillRect(QRect(200, 180, 180, 44), QColor(0x3c, 0xb8, 0x5a));
+          p.drawText(QRect(200, 180, 180, 44), Qt::AlignCenter, QStringLiteral("Скачать"));
+        }
+        {
+          TFormUpdate2 update(window);
+          update.FirstActive = false;
+          update.ShowAnnounced(announcement, QString(), {ParseButtonInfo(QStringLiteral("ButtonDownload|||(200,180,380,224)"))});
+          grabNotice(&update, "UpdatePicture", {update.rect()});
+        }
+        {
+          TFormUpdate list(window);
+          list.FirstActive = false;
+          list.ShowAnnounced({QStringLiteral("22.0"), QStringLiteral("01.02.2027"), QStringLiteral("Новые переходы"),
+                              QStringLiteral("Быстрое сохранение видео"), QStringLiteral("Титры с анимацией")});
+          grabNotice(&list, "UpdateList", {RectIn(&list, list.Image)});
+        }
+        {
+          TFormNews2 news(window);
+          news.FillNews({QStringLiteral("Active=1"), QStringLiteral("NewsID=1"), QStringLiteral("Title=Новый выпуск"),
+                         QStringLiteral("ButtonsCountA=1"), QStringLiteral("ButtonA1_URL=https://maker.example/")},
+                        announcement, false);
+          grabNotice(&news, "News", {RectIn(&news, news.Image32)});
+        }
+        for (const auto& [kind, name] : {std::pair{&CrossSalesKind(), "AdvertFirst"}, std::pair{&CrossSalesKXKind(), "AdvertSecond"}}) {
+          TCrossSalesForm advert(*kind, window);
+          grabNotice(&advert, name, {advert.rect()});
+        }
+        {
+          // Each answer's button as it shows with its address set.
+          TFormNewReview review(window);
+          review.ButtonProblems->show();
+          review.ButtonExcellent->show();
+          grabNotice(&review, "ReviewPrompt", {RectIn(&review, review.Image)});
+          TFormCaseReviewGood sites(window);
+          sites.ButtonOtzovik->show();
+          sites.ButtonVK->show();
+          grabNotice(&sites, "ReviewSites", {RectIn(&sites, sites.Image)});
+        }
+        {
+          TFormBuyTemplates templates(window);
+          grabNotice(&templates, "TemplatesWindow", {RectIn(&templates, templates.ImageClient)});
+        }
       }
       {
         // The picture browser on the shipped masks, its thumbnails made.

@@ -206,7 +206,7 @@ int ProgramRun(const QStringList& Arguments) {
   TMainForm* window = ProgramStart(Arguments);
   if (window)
     InstallCloseSignals([] {
-      if (gProgramWindow) gProgramWindow->CloseRequestedBySystem();
+      if (gProgramWindow && gProgramWindow->CloseRequestedBySystem()) QCoreApplication::exit(0);
     });
   const int result = window ? QApplication::exec() : ProgramHandedOver() ? 0 : 1;
   UninstallCloseSignals();

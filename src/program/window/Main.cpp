@@ -340,6 +340,9 @@ void TMainForm::FormCreate() {
     LoadSkin();
     InstallCommandAvailability();
     FLockResizeTimeLine = false;
+  });
+  RunCreateStep(57, [this] {
+    CreateNotices();
     AppLog->LogI(QStringLiteral("[FormCreate] End"));
   });
 }

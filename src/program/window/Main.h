@@ -226,7 +226,6 @@ public:
   // The chosen files hang at the pointer until a click on the clip lane places them.
   void StartPlacingChosenFiles();
   void MediaPanelAddFootages();
-  void ShowUpdateWindow();
   // ---- The start window (program/window/MainStart.cpp) ----
   // Shows the start window in the start panel instead of the editing area: a step of the program's
   // start without a project to open (ProgramStart), never of creating or showing the window.
@@ -807,6 +806,17 @@ public:
   // The start-up notices: new add-on templates and the news; true when one of them shows something.
   bool StartNewTemplatesCheck();
   bool StartNewsCheck();
+  // ---- The notices (program/window/MainNotices.cpp) ----
+  // The update check, once per start 5 s after the window was made (on from creation).
+  TTimer* TimerUpdateProgram = nullptr;
+  void TimerUpdateProgramTimer();
+  // Counts this start of the program's version and arms the update check; a step of creation.
+  void CreateNotices();
+  // At closing, once closing is allowed: the review prompt when it is due.
+  void ShowClosingReviewPrompt();
+  // At closing, after the settings are saved: at most one advert, never in a run with the review
+  // prompt nor in a close the system asked for.
+  void ShowClosingAdvert();
   // The clip-properties panel re-reads its controls from the selected clip while it is shown.
   void FormOptionsRefrOptions();
   // ---- The clip-properties panel (program/effects/MainOptionsHost.cpp) ----
@@ -1938,9 +1948,10 @@ public:
   QString RecentProjectFileName;
 
   // A close the system asked for (SIGTERM, SIGINT, SIGHUP): the autosave copy of a changed project
-  // is written and kept for the next start, open questions are dismissed, nothing is asked, and the
-  // message loop ends with status 0.
-  void CloseRequestedBySystem();
+  // is written and kept for the next start, open questions are dismissed and nothing is asked (no
+  // review prompt, no advert). True when it closed the window, and the program's run then ends its
+  // message loop with status 0; false when the window was closed already.
+  bool CloseRequestedBySystem();
 
   // ---- Missing media (program/project/MainRelink.cpp) ----
   // Asks for a file in place of the missing Missing and relinks it, with every other missing file
@@ -1984,6 +1995,8 @@ public:
   void FormShow();
   void FormActivate();
   void FormCloseQuery(bool& CanClose);
+  // The project's part of the question: a running command holds the close, a changed project asks.
+  void FormCloseQueryProject(bool& CanClose);
   void FormClose();
   void TimerStartTimer();
   // Ends a running voice recording before a command acts (no recorder yet: nothing).

@@ -500,12 +500,6 @@ void TMainForm::MenuItemHelpClick(QAction* Sender) {
   if (!address.isEmpty()) OpenURL(address);
 }
 
-void TMainForm::MenuItemHelpUpdateClick(QAction*) {
-  FrameProjectFilesStopVideo();
-  FrameAudioRecordStop();
-  ShowUpdateWindow();
-}
-
 void TMainForm::MenuItemProjectAddVideoClick(QAction*) {
   TimeLineDblClickHintFrame(MenuItem(QStringLiteral("MenuItemProjectAddVideo")));
 }

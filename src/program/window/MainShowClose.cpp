@@ -146,6 +146,12 @@ void TMainForm::TimerStartTimer() {
 }
 
 void TMainForm::FormCloseQuery(bool& CanClose) {
+  FormCloseQueryProject(CanClose);
+  // Once closing is allowed, the review prompt when it is due.
+  if (CanClose) ShowClosingReviewPrompt();
+}
+
+void TMainForm::FormCloseQueryProject(bool& CanClose) {
   CanClose = true;
   if (FProjectBusy) {
     // A project command is running: closing now would free what it works on.
@@ -213,6 +219,7 @@ void TMainForm::FormClose() {
   } catch (const std::exception& E) {
     AppLog->LogE(QStringLiteral("FormClose: SaveSettings Except: ") + ExceptionMessage(E));
   }
+  ShowClosingAdvert();
   StopRequestListener();
   CloseThumbnailThread();
   // A close the system asked for keeps the autosave copy: the next start offers it back.
@@ -226,8 +233,8 @@ void TMainForm::FormClose() {
   }
 }
 
-void TMainForm::CloseRequestedBySystem() {
-  if (FClosed) return;
+bool TMainForm::CloseRequestedBySystem() {
+  if (FClosed) return false;
   AppLog->LogI(QStringLiteral("[CloseRequestedBySystem]"));
   // The copy is written as every save is written (a complete file replaces the old one): a second
   // signal meanwhile ends the program with the previous copy whole.
@@ -247,7 +254,7 @@ void TMainForm::CloseRequestedBySystem() {
   for (QWidget* W : QApplication::topLevelWidgets())
     if (auto* D = qobject_cast<QDialog*>(W); D && D->isVisible()) D->reject();
   FormClose();
-  QCoreApplication::exit(0);
+  return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -17,7 +17,6 @@
 
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
 void TMainForm::MediaPanelAddFootages() {}
-void TMainForm::ShowUpdateWindow() {}
 void TMainForm::PageHintTimer(TTimer* Timer) {
   if (Timer && Timer == TimerTransitionHint) return TimerTransitionHintTimer();
   if (Timer && Timer == TimerEffectsHint) {
@@ -68,8 +67,6 @@ const char* const CommandsNotBuilt[] = {
     "MenuItemFileCreateDVD",  // MenuItemFileCreateClick: no disc writer
     // Tools menu
     "MI_VideoCardOld", "MI_CaptureWeb",
-    // Settings and help
-    "MenuItemHelpUpdate",  // ShowUpdateWindow
     // Hidden for good: the layout hides these items and they carry no action. They stay greyed as
     // well, so that none could ever be a click that does nothing.
     "MenuItemProjectMusic", "MenuItemVideoCut", "MenuItemFilePreview", "MI_Grabix", "PopupMenuTimeLineLanguage",
@@ -157,11 +154,6 @@ void TMainForm::InstallCommandAvailability() {
   }
   ApplyCommandAvailability();
 }
-
-// ---- The start-up notices; their work comes later ----
-// Neither the add-on templates' check nor the news exists yet: nothing to show.
-bool TMainForm::StartNewTemplatesCheck() { return false; }
-bool TMainForm::StartNewsCheck() { return false; }
 
 // ---- The message filter's steps that act on windows of later areas; nothing yet ----
 bool TMainForm::MessageFilterMusicLibraryDrag(QObject*, QEvent*) { return false; }
