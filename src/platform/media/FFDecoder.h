@@ -295,6 +295,8 @@ private:
   bool IsKeyFrame(const AVFrame* frame) const;
   int64_t RawFrameTime(const AVFrame* frame) const;  // microseconds from the start of the file
   bool EnsureFilter(const AVFrame* frame);
+  // The chain frames pass: VideoFilters, after yadif for a DVD title that asks for deinterlacing.
+  QString ActiveVideoFilters() const;
   void TakeFrame(AVFrame* frame, AVRational timeBase, bool filtered);
   bool SeekToKeyFrame(int64_t Target);
   bool OpenAudioCodec(int32_t StreamIndex);
@@ -345,6 +347,7 @@ private:
 
   // Sound decoding.
   int32_t FDesireAudioChannels = 0;
+  int32_t FTitleAudioChannels = 0;  // a DVD title's AudioChannels, when its name asks for a count
   int32_t FDesireAudioSampleRate = 0;
   AVSampleFormat FDesireAudioSampleFormat = AV_SAMPLE_FMT_S16;
   int32_t FAudioStream = -1;  // the stream FAudioCodec decodes

@@ -138,8 +138,8 @@ TEST(TEncoderOld, ErrorTextAsksForTheLengthFirst) {
   TEncoderOld encoder;
   EXPECT_EQ(encoder.AddTask(QStringLiteral("/nonexistent/in.mp4"), QString()), -1);
   EXPECT_FALSE(encoder.LastErrMsg().isEmpty());
-  EXPECT_EQ(encoder.AddTask(QStringLiteral("opendvd:/media/dvd|1"), QString()), -1);
-  EXPECT_TRUE(encoder.LastErrMsg().startsWith(QStringLiteral("DVD titles cannot be encoded yet")));
+  EXPECT_EQ(encoder.AddTask(QStringLiteral("opendvd:/nonexistent/dvd|Title=1"), QString()), -1);
+  EXPECT_TRUE(encoder.LastErrMsg().startsWith(QStringLiteral("No DVD found"))) << encoder.LastErrMsg().toStdString();
 
   gOldEncTestErrCalls = 0;
   TOldLibScope::Bind("Encoder_LastErrMsg", reinterpret_cast<void*>(&OldEncTestEmptyErr));

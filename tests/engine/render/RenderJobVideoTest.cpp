@@ -10,7 +10,7 @@
 #include <cmath>
 #include <random>
 
-#include "RenderAudioTestSupport.h"
+#include "support/RenderAudioTestSupport.h"
 #include "RenderTestSupport.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
