@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/base/FileNames.h"
+#include "platform/media/DVDTitleReader.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/media/FFmpegUtils.h"
 #include "support/ChildProcess.h"
@@ -422,6 +423,18 @@ QString DVDFixture(const QString& name) {
     }
   }
   return Path;
+}
+
+QString DVDTitleNameIn(const QString& Folder, uint32_t Title, uint32_t From, uint32_t To, uint32_t AudioID,
+                       bool Deinterlace) {
+  TDVDParam P{};
+  P.Title = Title;
+  P.FromChapter = From;
+  P.ToChapter = To;
+  P.AudioID = AudioID;
+  P.AudioChannels = 2;
+  P.deinterlace = Deinterlace ? -1 : 0;
+  return MakeDVDTitleName(Folder, P);
 }
 
 QStringList FrameHashes(const QString& file) {

@@ -50,6 +50,10 @@ QStringList PacketHashes(const QString& file, const QString& stream);
 //   "ntsc"     one NTSC 4:3 title of 1 s with AC-3 "en" 440 Hz
 //   "cyrillic" the "ntsc" title in a folder named "Кино,AudioID=7,SubtitleID=0"
 QString DVDFixture(const QString& name);
+// The name of title Title (from 1), chapters From to To, of the DVD in Folder with the sound AudioID,
+// two channels and no sub-picture.
+QString DVDTitleNameIn(const QString& Folder, uint32_t Title, uint32_t From, uint32_t To, uint32_t AudioID,
+                       bool Deinterlace = false);
 
 // ffprobe -show_streams -show_format as JSON.
 QJsonObject ProbeMedia(const QString& file);

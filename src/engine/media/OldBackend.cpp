@@ -1,5 +1,7 @@
 #include "engine/media/OldBackend.h"
 
+#include "engine/media/OldBackendFlat.h"
+
 #include <mutex>
 
 TDecoderNew::TDecoderNew() : TDecoderCustom(new TFFDecoder()) {}
@@ -42,16 +44,7 @@ bool TDecoderNew::Seek(int64_t APTS, TSeekFlags ASeekFlags) { return FFDecoder()
 bool TDecoderNew::CopyToBitmap(QImage& Bitmap) { return FFDecoder()->CopyToBitmap(Bitmap); }
 PBitmap TDecoderNew::GetBitmapPtr() { return FFDecoder()->GetBitmapPtr(); }
 
-// Seeks to PTS with no flags, then {sfBackward}, then {sfAny}; after a successful seek the sought
-// frame is decoded and, for a PTS above 0, decoding goes on while the frames lie before PTS. When
-// no seek succeeds nothing is decoded.
-void TDecoderNew::PositionOn(int64_t PTS) {
-  TFFDecoder* d = FFDecoder();
-  if (!d->Seek(PTS, {}) && !d->Seek(PTS, {sfBackward}) && !d->Seek(PTS, {sfAny})) return;
-  if (!d->Decode(-1)) return;
-  while (PTS > 0 && d->FrameInfo().PTS < PTS && d->Decode(-1)) {
-  }
-}
+void TDecoderNew::PositionOn(int64_t PTS) { PositionDecoderOn(*FFDecoder(), PTS); }
 
 bool TDecoderNew::Decode(int32_t AStreamIndex, int64_t PTS) {
   PositionOn(PTS);
@@ -79,5 +72,5 @@ std::unique_ptr<TDecoderCustom> CreateOldDecoder() {
     std::lock_guard<std::mutex> lock(gOldFactoryGuard);
     factory = gOldFactory;
   }
-  return factory ? factory() : nullptr;
+  return factory ? factory() : std::make_unique<TDecoderOld>();
 }

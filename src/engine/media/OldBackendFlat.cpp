@@ -240,5 +240,5 @@ const TOldFlatExport OldFlatExports[] = {
 void* FindOldFlatExport(const char* Name) {
   for (const TOldFlatExport& e : OldFlatExports)
     if (std::strcmp(e.Name, Name) == 0) return e.Address;
-  return nullptr;
+  return FindOldFlatMediaExport(Name);
 }

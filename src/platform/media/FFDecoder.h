@@ -53,6 +53,11 @@ public:
     for (TSeekFlag f : flags) FBits |= static_cast<uint8_t>(1u << f);
   }
   constexpr bool Contains(TSeekFlag f) const { return (FBits >> f) & 1u; }
+  constexpr TSeekFlags With(TSeekFlag f) const {
+    TSeekFlags r = *this;
+    r.FBits = static_cast<uint8_t>(r.FBits | (1u << f));
+    return r;
+  }
   constexpr bool Empty() const { return FBits == 0; }
   friend constexpr bool operator==(TSeekFlags, TSeekFlags) = default;
 

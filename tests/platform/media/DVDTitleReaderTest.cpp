@@ -32,17 +32,6 @@ int CentreLuma(const QImage& Image) {
 // The luma of frame N in the fixtures, as RGB brings it back (limited range: 16 + 3N is 3N above black).
 int FixtureLuma(int N) { return qRound((3.0 * N) * 255.0 / 219.0); }
 
-QString NameOf(const QString& Folder, uint32_t Title, uint32_t From, uint32_t To, uint32_t Audio, bool Deinterlace) {
-  TDVDParam P{};
-  P.Title = Title;
-  P.FromChapter = From;
-  P.ToChapter = To;
-  P.AudioID = Audio;
-  P.AudioChannels = 2;
-  P.deinterlace = Deinterlace ? -1 : 0;
-  return MakeDVDTitleName(Folder, P);
-}
-
 }  // namespace
 
 TEST(DVDTitleReader, ListsTheTitlesWithTheirPictureSoundAndChapters) {
@@ -91,10 +80,10 @@ TEST(DVDTitleReader, AFolderWithoutADVDHasNoTitle) {
   TDVDTitle T;
   EXPECT_EQ(DVDGetTitle(0, &T), 0);
   TFFDecoder D;
-  EXPECT_FALSE(D.LoadFile(NameOf(Dir, 1, 1, 1, 0x80, false)));
+  EXPECT_FALSE(D.LoadFile(DVDTitleNameIn(Dir, 1, 1, 1, 0x80, false)));
   EXPECT_FALSE(D.LastErrMsg().isEmpty());
   // A title the disc does not have.
-  EXPECT_FALSE(D.LoadFile(NameOf(DVDFixture(QStringLiteral("pal")), 3, 1, 1, 0x80, false)));
+  EXPECT_FALSE(D.LoadFile(DVDTitleNameIn(DVDFixture(QStringLiteral("pal")), 3, 1, 1, 0x80, false)));
 }
 
 TEST(DVDTitleReader, NamesKeepTheirSelectionAfterTheLastTitleKey) {
@@ -116,9 +105,9 @@ TEST(DVDTitleReader, NamesKeepTheirSelectionAfterTheLastTitleKey) {
   EXPECT_EQ(N.Param.Title, 1u);
   for (const char* Bad : {"opendvd:/a", "opendvd:/a|Title=0", "opendvd:/a|Title=x", "/a|Title=1", "opendvd"})
     EXPECT_FALSE(ParseDVDTitleName(QString::fromUtf8(Bad), N)) << Bad;
-  EXPECT_EQ(DVDTitleVideoFilters(NameOf(QStringLiteral("/a"), 1, 1, 1, 0, true), QStringLiteral("scale=8:8")),
+  EXPECT_EQ(DVDTitleVideoFilters(DVDTitleNameIn(QStringLiteral("/a"), 1, 1, 1, 0, true), QStringLiteral("scale=8:8")),
             QStringLiteral("yadif=deint=interlaced,scale=8:8"));
-  EXPECT_EQ(DVDTitleVideoFilters(NameOf(QStringLiteral("/a"), 1, 1, 1, 0, false), QString()), QString());
+  EXPECT_EQ(DVDTitleVideoFilters(DVDTitleNameIn(QStringLiteral("/a"), 1, 1, 1, 0, false), QString()), QString());
 }
 
 TEST(DVDTitleReader, ATitleNameDecodesAsItsChosenChaptersAndSound) {
@@ -134,12 +123,12 @@ TEST(DVDTitleReader, ATitleNameDecodesAsItsChosenChaptersAndSound) {
     int Tone;
   };
   const Row Rows[] = {
-      {"whole title", NameOf(Pal, 1, 1, 3, 0x80, true), 0, T.Length, 440},
-      {"chapter 2", NameOf(Pal, 1, 2, 2, 0x80, true), Ch2, Ch3, 440},
-      {"chapters 2-3", NameOf(Pal, 1, 2, 3, 0x80, true), Ch2, T.Length, 440},
-      {"MPEG audio", NameOf(Pal, 1, 1, 3, 0xC0, true), 0, T.Length, 880},
-      {"no deinterlacing", NameOf(Pal, 1, 1, 3, 0x80, false), 0, T.Length, 440},
-      {"second title", NameOf(Pal, 2, 1, 1, 0x80, true), 0, 2.0, 440},
+      {"whole title", DVDTitleNameIn(Pal, 1, 1, 3, 0x80, true), 0, T.Length, 440},
+      {"chapter 2", DVDTitleNameIn(Pal, 1, 2, 2, 0x80, true), Ch2, Ch3, 440},
+      {"chapters 2-3", DVDTitleNameIn(Pal, 1, 2, 3, 0x80, true), Ch2, T.Length, 440},
+      {"MPEG audio", DVDTitleNameIn(Pal, 1, 1, 3, 0xC0, true), 0, T.Length, 880},
+      {"no deinterlacing", DVDTitleNameIn(Pal, 1, 1, 3, 0x80, false), 0, T.Length, 440},
+      {"second title", DVDTitleNameIn(Pal, 2, 1, 1, 0x80, true), 0, 2.0, 440},
   };
   for (const Row& R : Rows) {
     SCOPED_TRACE(R.What);
@@ -168,7 +157,7 @@ TEST(DVDTitleReader, ASeekIsByTitleTime) {
   const QString Pal = DVDFixture(QStringLiteral("pal"));
   TFFDecoder D;
   D.SetBitmapBitsPixel(32);
-  ASSERT_TRUE(D.LoadFile(NameOf(Pal, 1, 1, 3, 0x80, false)));
+  ASSERT_TRUE(D.LoadFile(DVDTitleNameIn(Pal, 1, 1, 3, 0x80, false)));
   ASSERT_TRUE(D.Seek(2000000, {sfBackward}));
   ASSERT_TRUE(D.Decode());
   while (D.FrameInfo().PTS < 2000000 && D.Decode()) {
@@ -192,17 +181,17 @@ TEST(DVDTitleReader, DamagedFilesEndOrRefuseTheTitle) {
   ASSERT_TRUE(F.resize(Full / 4 / 2048 * 2048));
   {
     TFFDecoder D;
-    ASSERT_TRUE(D.LoadFile(NameOf(Copy, 1, 1, 3, 0x80, false))) << D.LastErrMsg().toStdString();
+    ASSERT_TRUE(D.LoadFile(DVDTitleNameIn(Copy, 1, 1, 3, 0x80, false))) << D.LastErrMsg().toStdString();
     int Frames = 0;
     while (D.Decode()) ++Frames;
     EXPECT_GT(Frames, 0);
     EXPECT_LT(Frames, 75);
     // The second title lies past the files' end.
     TFFDecoder Second;
-    EXPECT_FALSE(Second.LoadFile(NameOf(Copy, 2, 1, 1, 0x80, false)));
+    EXPECT_FALSE(Second.LoadFile(DVDTitleNameIn(Copy, 2, 1, 1, 0x80, false)));
   }
   // Without the title set's video files no title opens.
   ASSERT_TRUE(QFile::remove(Vob));
   TFFDecoder D;
-  EXPECT_FALSE(D.LoadFile(NameOf(Copy, 1, 1, 3, 0x80, false)));
+  EXPECT_FALSE(D.LoadFile(DVDTitleNameIn(Copy, 1, 1, 3, 0x80, false)));
 }

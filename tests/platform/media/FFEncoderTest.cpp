@@ -1447,14 +1447,8 @@ TEST(FFLogger, TakesTheMessagesWhileActive) {
 TEST(FFEncoder, ADVDTitleIsATaskInputLikeAFile) {
   const QString Pal = DVDFixture(QStringLiteral("pal"));
   ASSERT_FALSE(Pal.isEmpty());
-  TDVDParam P{};
-  P.Title = 1;
-  P.FromChapter = 2;
-  P.ToChapter = 3;
-  P.AudioID = 0xC0;
-  P.AudioChannels = 2;
   const QString Out = MakeTestDir(QStringLiteral("dvd-task")) + QStringLiteral("title.mp4");
-  const TTerminateInfo End = Encode(MakeDVDTitleName(Pal, P), Out, QStringLiteral("-c:v mpeg4 -c:a aac"));
+  const TTerminateInfo End = Encode(DVDTitleNameIn(Pal, 1, 2, 3, 0xC0), Out, QStringLiteral("-c:v mpeg4 -c:a aac"));
   EXPECT_TRUE(End.Finished) << End.ExceptionMsg.toStdString();
   ASSERT_EQ(DVDEnumTitle(QFile::encodeName(Pal).constData()), 2);
   TDVDTitle T;
