@@ -45,11 +45,12 @@ TEST(OldMediaLibrary, BindsEveryExportNameOnce) {
   int32_t bound = 0;
   for (int32_t i = 0; i < OldMediaProcCount; ++i) {
     const std::string name = OldMediaProcNames[i];
-    const bool family = name.rfind("Encoder_", 0) == 0 || name.rfind("FOA_", 0) == 0;
+    // Every family is bound; the three general names are not implemented.
+    const bool family = name.find('_') != std::string::npos && name.rfind("av_", 0) != 0;
     EXPECT_EQ(OldMediaProcs[i] != nullptr, family) << name;
     bound += OldMediaProcs[i] != nullptr;
   }
-  EXPECT_EQ(bound, 30);
+  EXPECT_EQ(bound, 130);
   EXPECT_TRUE(UnloadOldMediaLibrary());
   for (void* proc : OldMediaProcs) EXPECT_EQ(proc, nullptr);
 }
