@@ -87,10 +87,6 @@ void SizeBitmap(QImage& Bitmap, int32_t Width, int32_t Height) {
 
 }  // namespace
 
-bool IsDVDFileName(const QString& FileName) {
-  return FileName.size() >= 8 && FileName.left(8).toLower() == QLatin1String("opendvd:");
-}
-
 std::unique_ptr<TDecoderCustom> CreateDecoderForFile(const QString& FileName) {
   try {
     const bool dvd = IsDVDFileName(FileName);

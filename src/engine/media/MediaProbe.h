@@ -12,14 +12,14 @@
 #include <memory>
 
 #include "engine/media/OldBackend.h"
+#include "platform/media/DVDTitleReader.h"
 #include "platform/base/Types.h"
 
 struct TMetaInfo {
   int32_t AngleRotate = 0;  // degrees as the file states them under "rotate"
 };
 
-// True when FileName has at least 8 characters and its first 8, in lower case, are "opendvd:".
-bool IsDVDFileName(const QString& FileName);
+// IsDVDFileName (platform/media/DVDTitleReader.h) tells a DVD title name.
 
 // A decoder that suits the file (the old back-end for DVD titles) with its libraries loaded, or
 // null. The caller owns it.

@@ -214,7 +214,7 @@ bool DecoderFormatName(void* H, char* B, int32_t* S) { return H && AnswerText(De
 bool DecoderFileInfoText(void* H, char* B, int32_t* S) {
   if (!H) return false;
   QString Text = Dec(H)->FileInfoText();
-  if (Dec(H)->FileName().startsWith(QLatin1String("opendvd:"), Qt::CaseInsensitive))
+  if (IsDVDFileName(Dec(H)->FileName()))
     Text.replace(QLatin1String("[SAR "), QLatin1String("[PAR "));
   return AnswerText(Text, B, S);
 }

@@ -594,11 +594,6 @@ void TfrmMain::FreeEncodersToActiv() {
 
 int64_t TfrmMain::GetDurration(const QString& FileName, int32_t ActiveAudioStreamIndex) {
   try {
-    if (IsDVDFileName(FileName)) {
-      // DVD titles are read by the older back-end, whose decoder is not available.
-      AppLog->LogW(QStringLiteral("TfrmMain.GetDurration: no decoder for DVD titles"));
-      return 0;
-    }
     FFDecoder1->CloseFile();
     if (!FFDecoder1->LoadFile(FileName)) return 0;
     const int32_t Stream = ActiveAudioStreamIndex < 0 ? FFDecoder1->FirstAudioStreamIndex() : ActiveAudioStreamIndex;

@@ -530,14 +530,6 @@ void TfrmMain::StartVideoCreate() {
       auto& GL = i % 2 == 0 ? FThreadOpenGLRender1 : FThreadOpenGLRender2;
       if (!GL) GL = std::make_unique<TThreadOpenGLRender>();
     }
-    if (V.isDVD) {
-      // DVD titles are read by the older back-end, whose decoder is not available.
-      const int32_t Task = V.EncoderOld ? V.EncoderOld->AddTask(V.FileName, QString()) : -1;
-      const QString Error = V.EncoderOld ? V.EncoderOld->LastErrMsg() : QString();
-      if (Task >= 0 && V.EncoderOld) V.EncoderOld->RemoveTask(Task);
-      FailJob(Error.isEmpty() ? QStringLiteral("Не удалось добавить задачу #%1").arg(i) : Error);
-      return;
-    }
     QString InputOptions;
     if (V.OrigTimeStart > 0) {
       TOldInputOptions Old;

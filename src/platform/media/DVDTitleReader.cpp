@@ -249,6 +249,10 @@ void* FindDVDLibraryExport(const char* Name) {
 // ---------------------------------------------------------------------------------------------
 // Names
 
+bool IsDVDFileName(const QString& FileName) {
+  return FileName.size() >= 8 && FileName.left(8).toLower() == QLatin1String("opendvd:");
+}
+
 qsizetype DVDTitleSelectionStart(const QString& Name) { return Name.lastIndexOf(QLatin1String("|Title=")); }
 
 namespace {
@@ -269,7 +273,7 @@ int64_t SelectionNumber(const QString& Selection, const QString& Key, int64_t De
 
 bool ParseDVDTitleName(const QString& Name, TDVDTitleName& Out) {
   Out = TDVDTitleName();
-  if (Name.size() < 8 || Name.left(8).toLower() != QLatin1String("opendvd:")) return false;
+  if (!IsDVDFileName(Name)) return false;
   const qsizetype At = DVDTitleSelectionStart(Name);
   if (At < 8) return false;
   Out.Folder = Name.mid(8, At - 8);

@@ -111,6 +111,8 @@ struct TDVDTitleName {
   QString Folder;
   TDVDParam Param{};
 };
+// True when FileName has at least 8 characters and its first 8, in lower case, are "opendvd:".
+bool IsDVDFileName(const QString& FileName);
 // True when Name has the prefix (any letter case) and a "|Title=" key with a number from 1.
 bool ParseDVDTitleName(const QString& Name, TDVDTitleName& Out);
 // Where the selection of a name begins: the position of its last "|Title=", -1 when none.

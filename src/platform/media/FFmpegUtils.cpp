@@ -256,7 +256,7 @@ bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFForm
     return false;
   }
   // A DVD title name: the title's chapters as one program stream.
-  if (FileName.size() >= 8 && FileName.left(8).compare(QLatin1String("opendvd:"), Qt::CaseInsensitive) == 0) {
+  if (IsDVDFileName(FileName)) {
     AVFormatContext* Title = nullptr;
     if (!DVDOpenTitleFormat(FileName, Title, Error, Interrupt)) return false;
     TFFFormatContextPtr Opened(Title);

@@ -16,6 +16,7 @@
 #include "engine/project/StoryboardModel.h"
 #include "engine/effects/Censorship.h"
 #include "engine/effects/ClipCorrection.h"
+#include "engine/media/OldBackendFlat.h"
 #include "engine/media/RenderOpenGL.h"
 #include "engine/render/RenderJob.h"
 #include "engine/timeline/TimeLineClasses.h"
@@ -857,5 +858,67 @@ TEST(RenderVideo, ACensorAreaFollowsItsKeyPointsOnTheSourcesTime) {
         if (Pixel != Expected) ++Wrong;
       }
     EXPECT_EQ(Wrong, 0) << "area " << Px.left() << "," << Px.top() << " " << Px.width() << "x" << Px.height();
+  }
+}
+
+namespace {
+
+// The luma at the centre of a picture.
+int VideoTestLuma(const QImage& I) { return qGray(I.pixel(I.width() / 2, I.height() / 2)); }
+
+// The luma of the title's picture at At (µs) decoded through Filters, scaled as the export does.
+int VideoTestTitleLuma(const QString& Title, const QString& Filters, int64_t At) {
+  TFFDecoder D;
+  D.SetBitmapBitsPixel(32);
+  D.SetVideoFilters(Filters);
+  if (!D.LoadFile(Title)) return -1;
+  D.Seek(At, {sfBackward});
+  while (D.Decode() && D.FrameInfo().PTS < At) {
+  }
+  QImage I;
+  return D.CopyToBitmap(I) ? VideoTestLuma(I) : -1;
+}
+
+}  // namespace
+
+// A DVD title and a file clip: the saved video has both pictures and both sounds; the DVD clip's
+// picture corrections give the picture its preview shows.
+TEST(RenderVideo, ADVDClipExportsItsPictureAndSoundBesideAFileClip) {
+  TWatchdog Watchdog(240);
+  const QString Folder = DVDFixture(QStringLiteral("pal"));
+  ASSERT_FALSE(Folder.isEmpty());
+  const QString Title = DVDTitleNameIn(Folder, 2, 1, 1, 0x80);  // 2 s, 440 Hz
+  for (const int32_t Brightness : {0, 20}) {
+    SCOPED_TRACE(Brightness);
+    TVideoTestProject T;
+    auto V = std::make_unique<TVideoItemFile>();
+    ASSERT_TRUE(V->LoadFromDVDFileVideo(Title));
+    ASSERT_TRUE(V->isDVD);
+    V->DVDFolder = Folder;
+    V->UpdateVideo.Brightness = Brightness;
+    T.Add(std::move(V), 0);
+    T.AddClip(VideoTestClip(QStringLiteral("vr-blue.mkv"), QStringLiteral("blue"), 1, 1000));
+    QString Out;
+    TVideoTestRun Run;
+    Run.OutFile = &Out;
+    const std::vector<QImage> Frames = VideoTestRender(T, QStringLiteral("dvd-%1").arg(Brightness), Run);
+    ASSERT_NEAR(double(Frames.size()), 75.0, 1.0);
+    const QJsonObject Probe = ProbeMedia(Out);
+    EXPECT_EQ(Probe.value("streams").toArray().size(), 2);
+    // Frame 25 is the title's second 1 (luma 16 + 75), with the corrections as the preview's text has them.
+    const QString Preview = OldPlayerFilterText(QStringLiteral("nativeeq=%1:100:0:0, nativehue=0:0:0:0").arg(Brightness * 10));
+    const int Expected = VideoTestTitleLuma(Title, Preview, 1000000);
+    ASSERT_GE(Expected, 0);
+    EXPECT_NEAR(VideoTestLuma(Frames[25]), Expected, 6);
+    if (Brightness > 0) {
+      EXPECT_GT(Expected, VideoTestTitleLuma(Title, QString(), 1000000) + 20);
+    }
+    EXPECT_EQ(VideoTestPixel(Frames[60], 32, 24), VideoTestPixel(DecodeForward(VideoTestClip(QStringLiteral("vr-blue.mkv"),
+                                                                                          QStringLiteral("blue"), 1, 1000))
+                                                                       .Pictures.at(0),
+                                                                   32, 24));
+    const std::vector<int16_t> S = RenderDecodeAll(Out);
+    EXPECT_GT(RenderToneLevel(S, 2, 0, 0.5, 0.5, 440), 0.03);
+    EXPECT_GT(RenderToneLevel(S, 2, 0, 2.3, 0.5, 1000), 0.03);
   }
 }
