@@ -136,6 +136,13 @@ int32_t FindDVDDriveIndex(int32_t Mode, const QString& Text) {
   return FindDVDDriveIn(Drives, Text);
 }
 
+QString DVDDiscLabelOf(const QString& Folder) {
+  const QString Path = Folder.endsWith(u'/') ? Folder : Folder + u'/';
+  for (const TOpticalDrive& D : DVDMountedDrives())
+    if (Path.startsWith(D.Root)) return D.Label.trimmed();
+  return QString();
+}
+
 QStringList DVDDriveList() {
   std::lock_guard<std::mutex> Guard(DVDDrivesLock);
   return DVDDrives;

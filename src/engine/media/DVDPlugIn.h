@@ -61,6 +61,9 @@ int32_t ListOpticalDrives(QStringList* List);
 // Any other mode: 0 when Text is an existing folder, else -1.
 int32_t FindDVDDriveIndex(int32_t Mode, const QString& Text);
 
+// The volume label of the optical disc Folder lies on; empty when it lies on none.
+QString DVDDiscLabelOf(const QString& Folder);
+
 // The drive list the last mode-0 search filled.
 QStringList DVDDriveList();
 

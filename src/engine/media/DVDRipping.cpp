@@ -1,5 +1,6 @@
 #include "engine/media/DVDRipping.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -191,6 +192,50 @@ TBitmap32* TDVDRipper::GetPreview(int32_t Title, int32_t Chapter) {
 }
 
 void TDVDRipper::ClearPreviews() { FDVDPreviews.clear(); }
+
+QString DVDFolderOfPath(const QString& Path) {
+  const QFileInfo I(Path);
+  auto HasIfo = [](const QString& Folder) {
+    for (const QString& Name : QDir(Folder).entryList(QDir::Files))
+      if (Name.compare(QLatin1String("VIDEO_TS.IFO"), Qt::CaseInsensitive) == 0) return true;
+    return false;
+  };
+  if (I.isFile()) {
+    return I.fileName().compare(QLatin1String("VIDEO_TS.IFO"), Qt::CaseInsensitive) == 0 ? I.absolutePath()
+                                                                                        : QString();
+  }
+  if (!I.isDir() || I.isSymLink()) return QString();
+  if (I.fileName().compare(QLatin1String("VIDEO_TS"), Qt::CaseInsensitive) == 0)
+    return HasIfo(I.absoluteFilePath()) ? I.absoluteFilePath() : QString();
+  for (const QString& Name : QDir(I.absoluteFilePath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    if (Name.compare(QLatin1String("VIDEO_TS"), Qt::CaseInsensitive) == 0) {
+      const QString Inner = I.absoluteFilePath() + u'/' + Name;
+      return HasIfo(Inner) ? Inner : QString();
+    }
+  return QString();
+}
+
+QStringList DVDClipNames(TDVDRipper& Ripper, const QString& Folder, QString& Error) {
+  Error = Ripper.OpenDVDFolder(Folder);
+  QStringList Names;
+  if (!Error.isEmpty()) return Names;
+  TDVDItems Items;
+  Ripper.GetFileNames(Names, Items);
+  if (Names.isEmpty())
+    for (size_t i = 0; i < Ripper.DVDItems().size(); ++i)
+      if (Ripper.DVDItems()[i].Title.IsValid && Ripper.DVDItems()[i].Title.Length >= 1.0)
+        Names << Ripper.GetDVDParams(int32_t(i), -1);
+  if (Names.isEmpty()) Error = TxtMessageNoDvdTitles;
+  return Names;
+}
+
+QString DVDClipCaption(const QString& FileName) {
+  TDVDTitleName N;
+  if (!ParseDVDTitleName(FileName, N)) return QString();
+  TDVDRipper Ripper;
+  if (!Ripper.OpenDVDFolder(N.Folder).isEmpty() || N.Param.Title > Ripper.DVDItems().size()) return QString();
+  return GetDVDItemCaption(FileName, Ripper.DVDItems()[N.Param.Title - 1]);
+}
 
 TDVDRipper* DVDRipper = nullptr;
 

@@ -86,6 +86,17 @@ private:
   std::vector<TDVDItemPreview> FDVDPreviews;
 };
 
+// The DVD folder a user's choice names: the VIDEO_TS folder of a chosen "VIDEO_TS.IFO", a folder
+// named VIDEO_TS that holds it, or the VIDEO_TS folder inside a chosen folder; empty for anything
+// else (letter case aside).
+QString DVDFolderOfPath(const QString& Path);
+// The names of the clips a DVD folder gives with Ripper: its films, or, when it has none, every title
+// of a second or more. Error gets the ripper's text when the folder gives none.
+QStringList DVDClipNames(TDVDRipper& Ripper, const QString& Folder, QString& Error);
+// The display caption of a DVD clip's name: its title re-read from the folder (the folder's films
+// and bonus titles numbered as OpenDVDFolder numbers them); empty when the folder gives no such title.
+QString DVDClipCaption(const QString& FileName);
+
 // The shared ripper, made by InitializeDvdRipping (a step of the program's start) and freed by
 // FinalizeDvdRipping; null outside them.
 extern TDVDRipper* DVDRipper;

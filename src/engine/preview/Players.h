@@ -276,7 +276,7 @@ public:
   QString ClassName() const override { return QStringLiteral("TPlayerContext"); }
 
   // The serving player: the image player for photos, slides and titles, else the new-back-end
-  // player (no older-back-end player is built, so DVD titles play there too).
+  // player, which plays DVD titles too (their filter text translated).
   TPlayerCustom* FPlayer() const;
   TPlayerCustom* GetFPlayer() const { return FPlayer(); }
   TPlayerNew* PlayerNew() const { return _FFPlayerNew.get(); }

@@ -10,6 +10,8 @@
 #include "engine/effects/EffectsSimple.h"
 #include "engine/media/MediaProbe.h"
 #include "engine/preview/Players.h"
+
+#include "engine/media/OldBackendFlat.h"
 #include "engine/preview/PlayersInternal.h"
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineEditing.h"
@@ -167,7 +169,8 @@ void TPlayerContext::ApplyVideoFilters(const TThumbnailClipCopy& Item) {
       _FFPlayerImg->SetFilterHeight(
           PlayerContextImageFilterHeight(Item, SetFrameSize(), FFrameHeight_.load(), Angle));
     }
-    if (TPlayerCustom* P = FPlayer()) P->SetVideoFilters(Text);
+    // A DVD title plays in the new-back-end player too: the old player's filter text in its words.
+    if (TPlayerCustom* P = FPlayer()) P->SetVideoFilters(_IsDVD.load() ? OldPlayerFilterText(Text) : Text);
   } catch (...) {
   }
 }
