@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -1489,7 +1490,7 @@ void TDatabasePresets::RemoveFiles(const QString& Path, TDatabasePresets* NewDat
 
 TInputInfo::TInputInfo() { InitOldInputOptions(IO); }
 
-void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder) {
+void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder, const TDVDItem* Item) {
   IO.FileName = Decoder.FileName();
   IO.ForceFormat = Decoder.ForceFormat();
   FileStreamInfo = Decoder.FileStreamInfo();
@@ -1516,6 +1517,11 @@ void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder) {
   }
   AudioParams.DefaultAudioStream = Best;
   AudioParams.ActiveAudioStream = Best;
+  if (IsDVDFileName(IO.FileName) && Item) {
+    CopyDVDItem(*Item, DVDItem);
+    AudioParams.FirstAudioStream = 0;
+    AudioParams.DefaultAudioStream = AudioParams.ActiveAudioStream = GetDVDAudioIndex(IO.FileName, DVDItem);
+  }
   // The bit rate the video streams without one are estimated at.
   int64_t Known = 0;
   int64_t Unknown = 0;
@@ -1534,28 +1540,51 @@ void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder) {
   }
 }
 
+namespace {
+QString AudioChannelsPart(int32_t Channels) {
+  switch (Channels) {
+    case 1: return QStringLiteral(" Mono");
+    case 2: return QStringLiteral(" Stereo");
+    case 6: return QStringLiteral(" 5.1");
+    default: return QLatin1Char(' ') + QString::number(Channels) + QStringLiteral("Ch");
+  }
+}
+QString LanguagePart(const QString& Language) {
+  return Language.isEmpty() ? QString() : QStringLiteral(" (") + Language + QLatin1Char(')');
+}
+}  // namespace
+
 QStringList TInputInfo::GetAudioStreamsNames() const {
   QStringList Items;
+  if (IsDVDFileName(IO.FileName)) {
+    static const char* const Kinds[] = {"MPEG1", "MPEG2", "MPA", "AC3", "DTS", "PCM", "SUB"};
+    const int32_t Count = std::clamp(DVDItem.Title.AudioCount, 0, DVDMaxAudios);
+    for (int32_t i = 0; i < Count; ++i) {
+      const TDVDAudio& A = DVDItem.Title.Audios[i];
+      const QString Kind = A.Format >= 1 && A.Format <= 7 ? QLatin1String(Kinds[A.Format - 1]) : QString();
+      const QString Language = QString::fromLatin1(A.Language, qsizetype(strnlen(A.Language, sizeof(A.Language))));
+      Items << Kind + AudioChannelsPart(A.Channels) + LanguagePart(Language);
+    }
+    return Items;
+  }
   for (const TAudioStreamInfo& A : AudioStreams) {
     const qsizetype Bracket = A.CodecName.indexOf(QLatin1Char('('));
     QString Name = Bracket >= 0 ? A.CodecName.left(Bracket).trimmed().toUpper() : QString();
     if (Name == QLatin1String("LIBFAAD")) Name = QStringLiteral("AAC");
-    switch (A.Channels) {
-      case 1: Name += QStringLiteral(" Mono"); break;
-      case 2: Name += QStringLiteral(" Stereo"); break;
-      case 6: Name += QStringLiteral(" 5.1"); break;
-      default: Name += QLatin1Char(' ') + QString::number(A.Channels) + QStringLiteral("Ch"); break;
-    }
-    const QString Language = A.Language.trimmed();
-    if (!Language.isEmpty()) Name += QStringLiteral(" (") + Language + QLatin1Char(')');
-    Items << Name;
+    Items << Name + AudioChannelsPart(A.Channels) + LanguagePart(A.Language.trimmed());
   }
   return Items;
 }
 
 void TInputInfo::SetActiveAudioStream(int32_t ItemIndex) {
   if (ItemIndex == -1) return;
-  AudioParams.ActiveAudioStream = AudioParams.FirstAudioStream + ItemIndex;
+  if (IsDVDFileName(IO.FileName)) {
+    IO.FileName = SetDVDAudioID(IO.FileName, DVDItem, ItemIndex);
+    AudioParams.FirstAudioStream = 0;
+    AudioParams.DefaultAudioStream = AudioParams.ActiveAudioStream = ItemIndex;
+  } else {
+    AudioParams.ActiveAudioStream = AudioParams.FirstAudioStream + ItemIndex;
+  }
   AudioParams.RemoveAudio = false;
   AudioParams.ReplaceAudio = false;
 }
@@ -1567,4 +1596,5 @@ void TInputInfo::CopyFrom(const TInputInfo& Info) {
   VideoStreams = Info.VideoStreams;
   AudioStreams = Info.AudioStreams;
   AudioParams = Info.AudioParams;
+  CopyDVDItem(Info.DVDItem, DVDItem);
 }
