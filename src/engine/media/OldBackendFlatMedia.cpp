@@ -311,12 +311,11 @@ public:
   uint8_t Driver = 0;
   bool Deinterlace = false;
   QString Filters;  // as the caller gave them
-  // The filters the player runs for Name: the old text in libavfilter's words, after yadif for a
-  // DVD title or a deinterlacing player.
+  // The filters the player runs: the old text in libavfilter's words, after yadif for a
+  // deinterlacing player (a DVD title that asks for it gets yadif from the player itself).
   void ApplyFilters(const QString& Name) {
     QString F = OldPlayerFilterText(Filters);
-    F = DVDTitleVideoFilters(Name, F);
-    if (Deinterlace && !F.startsWith(QLatin1String("yadif")))
+    if (Deinterlace && !DVDTitleVideoFilters(Name, QString()).startsWith(QLatin1String("yadif")))
       F = F.isEmpty() ? QStringLiteral("yadif=deint=interlaced") : QStringLiteral("yadif=deint=interlaced,") + F;
     SetVideoFilters(F);
   }

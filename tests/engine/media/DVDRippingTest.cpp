@@ -192,3 +192,15 @@ TEST(DVDRipping, ARealDVDFolderGivesItsShortTitlesAsBonusVideos) {
   EXPECT_EQ(R.OpenDVDFolder(MakeTestDir(QStringLiteral("empty-dvd"))),
             QStringLiteral("Не удалось найти DVD в указанной папке."));
 }
+
+TEST(DVDRipping, ThePlaceholdersAreTheProgramsPictures) {
+  TFakeDVDLibrary Library;
+  TDVDRipper R;
+  ASSERT_EQ(R.OpenDVDFolder(MakeTestDir(QStringLiteral("fake-dvd5"))), QString());
+  for (TBitmap32* P : {R.GetPreview(1, -1), R.GetPreview(0, 3)}) {
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->Width(), 80);
+    EXPECT_EQ(P->Height(), 80);
+  }
+  EXPECT_NE(R.GetPreview(1, -1), R.GetPreview(0, 3));
+}
