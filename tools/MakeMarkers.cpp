@@ -81,24 +81,28 @@ bool WriteCanvasHandles(const QString& Data) {
   return Turn && Corner && Side && Crop;
 }
 
+// The dark card both DVD placeholders are drawn on, left with no pen and the card's brush.
+const QColor CardColour(0x2B, 0x2F, 0x3A);
+void DrawCard(QPainter& P) {
+  P.setPen(Qt::NoPen);
+  P.setBrush(CardColour);
+  P.drawRoundedRect(QRectF(0, 0, 80, 80), 8, 8);
+}
+
 // A disc on a dark card (a title), or a strip of film frames (a chapter), 80 x 80.
 bool WriteDVDPlaceholders(const QString& Data) {
   const bool Title = WriteHandle(Data + QStringLiteral("Title.png"), 80, 80, [](QPainter& P) {
-    P.setPen(Qt::NoPen);
-    P.setBrush(QColor(0x2B, 0x2F, 0x3A));
-    P.drawRoundedRect(QRectF(0, 0, 80, 80), 8, 8);
+    DrawCard(P);
     P.setBrush(QColor(0xB8, 0xC4, 0xD6));
     P.drawEllipse(QRectF(14, 14, 52, 52));
-    P.setBrush(QColor(0x2B, 0x2F, 0x3A));
+    P.setBrush(CardColour);
     P.drawEllipse(QRectF(34, 34, 12, 12));
     P.setPen(QPen(HandleRing, 2));
     P.setBrush(Qt::NoBrush);
     P.drawArc(QRectF(20, 20, 40, 40), 30 * 16, 80 * 16);
   });
   const bool Chapter = WriteHandle(Data + QStringLiteral("Chapter.png"), 80, 80, [](QPainter& P) {
-    P.setPen(Qt::NoPen);
-    P.setBrush(QColor(0x2B, 0x2F, 0x3A));
-    P.drawRoundedRect(QRectF(0, 0, 80, 80), 8, 8);
+    DrawCard(P);
     P.setBrush(QColor(0x12, 0x14, 0x1A));
     P.drawRect(QRectF(8, 20, 64, 40));
     P.setBrush(QColor(0xB8, 0xC4, 0xD6));
