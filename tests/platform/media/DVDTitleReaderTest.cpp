@@ -195,3 +195,56 @@ TEST(DVDTitleReader, DamagedFilesEndOrRefuseTheTitle) {
   TFFDecoder D;
   EXPECT_FALSE(D.LoadFile(DVDTitleNameIn(Copy, 1, 1, 3, 0x80, false)));
 }
+
+// A folder whose name looks like a selection, in Cyrillic with ",": the title is read from it with
+// the selection after its last "|Title=".
+TEST(DVDTitleReader, AFolderNamedLikeASelectionIsReadAsAFolder) {
+  const QString Folder = DVDFixture(QStringLiteral("cyrillic"));
+  ASSERT_FALSE(Folder.isEmpty());
+  ASSERT_EQ(EnumFolder(Folder), 1);
+  const QString Name = DVDTitleNameIn(Folder, 1, 1, 1, 0x80);
+  TDVDTitleName N;
+  ASSERT_TRUE(ParseDVDTitleName(Name, N));
+  EXPECT_EQ(N.Folder, Folder);
+  EXPECT_EQ(N.Param.AudioID, 0x80u);
+  TFFDecoder D;
+  ASSERT_TRUE(D.LoadFile(Name)) << D.LastErrMsg().toStdString();
+  EXPECT_EQ(D.AudioStreamCount(), 1);
+  EXPECT_TRUE(D.Decode());
+}
+
+// Title tables that do not hold together: a title set's table cut short leaves that title
+// undescribed and unopened; a disc table cut short lists no title.
+TEST(DVDTitleReader, CutTablesGiveFewerTitlesNeverMore) {
+  const QString Pal = DVDFixture(QStringLiteral("pal"));
+  struct Row {
+    const char* File;
+    qint64 Keep;
+    int32_t Titles;  // listed
+    bool Opens;
+  };
+  const Row Rows[] = {{"VTS_01_0.IFO", 300, 2, false}, {"VIDEO_TS.IFO", 300, 0, false}, {"VTS_01_0.IFO", 0, 2, false}};
+  int Case = 0;
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.File);
+    const QString Copy = MakeTestDir(QStringLiteral("dvd-cut%1").arg(Case++));
+    QDir().mkpath(Copy + QStringLiteral("VIDEO_TS"));
+    for (const QString& F : QDir(Pal + QStringLiteral("VIDEO_TS")).entryList(QDir::Files))
+      ASSERT_TRUE(QFile::copy(Pal + QStringLiteral("VIDEO_TS/") + F, Copy + QStringLiteral("VIDEO_TS/") + F));
+    // The backup copies would stand in for the cut tables.
+    for (const char* Bup : {"VIDEO_TS.BUP", "VTS_01_0.BUP"}) QFile::remove(Copy + QStringLiteral("VIDEO_TS/") + QLatin1String(Bup));
+    QFile Table(Copy + QStringLiteral("VIDEO_TS/") + QLatin1String(R.File));
+    ASSERT_TRUE(Table.resize(R.Keep));
+    const int32_t Listed = EnumFolder(Copy);
+    EXPECT_LE(Listed, R.Titles);
+    for (int32_t i = 0; i < Listed; ++i) {
+      TDVDTitle T;
+      if (DVDGetTitle(uint32_t(i), &T)) {
+        EXPECT_LE(T.AudioCount, DVDMaxAudios);
+        EXPECT_LE(T.ChapterCount, DVDMaxChapters);
+      }
+    }
+    TFFDecoder D;
+    EXPECT_EQ(D.LoadFile(DVDTitleNameIn(Copy, 1, 1, 3, 0x80)), R.Opens);
+  }
+}
