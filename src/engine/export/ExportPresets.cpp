@@ -1517,11 +1517,58 @@ void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder, const TDVDItem* Item
   }
   AudioParams.DefaultAudioStream = Best;
   AudioParams.ActiveAudioStream = Best;
-  if (IsDVDFileName(IO.FileName) && Item) {
-    CopyDVDItem(*Item, DVDItem);
-    AudioParams.FirstAudioStream = 0;
-    AudioParams.DefaultAudioStream = AudioParams.ActiveAudioStream = GetDVDAudioIndex(IO.FileName, DVDItem);
+  ChooseDVDAudio(Item);
+  EstimateVideoBitRates();
+}
+
+void TInputInfo::ChooseDVDAudio(const TDVDItem* Item) {
+  if (!IsDVDFileName(IO.FileName) || !Item) return;
+  CopyDVDItem(*Item, DVDItem);
+  AudioParams.FirstAudioStream = 0;
+  AudioParams.DefaultAudioStream = AudioParams.ActiveAudioStream = GetDVDAudioIndex(IO.FileName, DVDItem);
+}
+
+void TInputInfo::ReadFromDecoder(TDecoderCustom& Decoder, const TDVDItem* Item) {
+  IO.FileName = Decoder.FileName();
+  IO.ForceFormat = Decoder.ForceFormat();
+  FileStreamInfo = Decoder.FileStreamInfo();
+  FormatName = Decoder.FormatName();
+  VideoStreams.clear();
+  AudioStreams.clear();
+  SubtitleStreams.clear();
+  for (int32_t i = 0; i < Decoder.VideoStreamCount(); ++i)
+    VideoStreams.push_back(Decoder.VideoStreamInfo(Decoder.FirstVideoStreamIndex() + i));
+  for (int32_t i = 0; i < Decoder.AudioStreamCount(); ++i)
+    AudioStreams.push_back(Decoder.AudioStreamInfo(Decoder.FirstAudioStreamIndex() + i));
+  EstimateVideoBitRates();
+  const int32_t First = Decoder.FirstAudioStreamIndex();
+  AudioParams.FirstAudioStream = AudioParams.DefaultAudioStream = AudioParams.ActiveAudioStream = First;
+  ChooseDVDAudio(Item);
+  ActiveSubtitleStream = -1;
+  if (IsDVDFileName(IO.FileName)) {
+    // The sub-pictures of the title, as its item lists them.
+    FFirstSubtitleStream = -1;
+    if (Item) {
+      static const char* const Kinds[] = {"dtMPEG1", "dtMPEG2", "dtMPA", "dtAC3", "dtDTS", "dtLPCM", "dtSUB", "dtUnknown"};
+      const int32_t Count = std::clamp(Item->Title.SubtitleCount, 0, DVDMaxSubtitles);
+      for (int32_t i = 0; i < Count; ++i) {
+        const TDVDSubtitle& E = Item->Title.Subtitles[i];
+        TSubtitleStreamInfo S;
+        S.Language = QString::fromLatin1(E.Name, qsizetype(strnlen(E.Name, sizeof(E.Name))));
+        S.CodecName = E.Type_ >= 1 && E.Type_ <= 8 ? QLatin1String(Kinds[E.Type_ - 1]) : QString();
+        S.SubFormat = 0;
+        SubtitleStreams.push_back(S);
+      }
+      FFirstSubtitleStream = Count - 1;
+    }
+  } else {
+    for (int32_t i = 0; i < Decoder.SubtitleStreamCount(); ++i)
+      SubtitleStreams.push_back(Decoder.SubtitleStreamInfo(Decoder.FirstSubtitleStreamIndex() + i));
+    FFirstSubtitleStream = Decoder.FirstSubtitleStreamIndex();
   }
+}
+
+void TInputInfo::EstimateVideoBitRates() {
   // The bit rate the video streams without one are estimated at.
   int64_t Known = 0;
   int64_t Unknown = 0;

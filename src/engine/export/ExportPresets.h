@@ -36,6 +36,7 @@
 
 #include "engine/media/ConversionTypes.h"
 #include "engine/media/DVDRipping.h"
+#include "engine/media/OldBackend.h"
 #include "platform/base/Types.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/raster/Bitmap32.h"
@@ -308,6 +309,10 @@ public:
   // For a DVD title's name with its item (DVDItem): the item is kept, and the audio choice counts
   // among the title's sound entries (the one its name chooses; an ID the title lacks stays as it is).
   void ReadFromDecoder(const TFFDecoder& Decoder, const TDVDItem* DVDItem = nullptr);
+  // The same through the old back-end's decoder (DVD titles): the audio choice as above, then the
+  // title's sub-pictures from its item (language and kind, "dtSUB"; FirstSubtitleStream their count - 1),
+  // or a file's subtitle streams from the decoder.
+  void ReadFromDecoder(TDecoderCustom& Decoder, const TDVDItem* DVDItem);
   // One display name per audio stream: its codec before "(" (trimmed) in upper case ("LIBFAAD" reads "AAC"),
   // " Mono", " Stereo", " 5.1" or " nCh", then " (language)" when it has one.
   // For a DVD title, one per sound entry of its item: "AC3", "DTS", "PCM", "MPA" ... by its kind, the
@@ -333,5 +338,9 @@ public:
   int32_t FirstSubtitleStream() const { return FFirstSubtitleStream; }
   TAudioEncodeParams AudioParams;
   TDVDItem DVDItem;  // the DVD title's item when IO.FileName names one
+
+private:
+  void ChooseDVDAudio(const TDVDItem* Item);
+  void EstimateVideoBitRates();
 };
 

@@ -144,3 +144,25 @@ TEST(InputInfo, ADVDTitlesSoundIsNamedAndChosenAmongItsEntries) {
   EXPECT_EQ(Unmatched.AudioParams.ActiveAudioStream, 128);
   EXPECT_TRUE(Unmatched.GetAudioStreamsNames().isEmpty());
 }
+
+// Through the old back-end's decoder a DVD title's sub-pictures come from its item.
+TEST(InputInfo, ADVDTitlesSubPicturesComeFromItsItem) {
+  LoadDVDPlugIn(QString());
+  TDVDRipper Ripper;
+  ASSERT_EQ(Ripper.OpenDVDFolder(DVDFixture(QStringLiteral("pal"))), QString());
+  TDVDItem Item = Ripper.DVDItems()[0];
+  Item.Title.SubtitleCount = 2;
+  Item.Title.Subtitles[0] = TDVDSubtitle{dfSUB, 0x20, {}, "en"};
+  Item.Title.Subtitles[1] = TDVDSubtitle{dfSUB, 0x21, {}, "ru"};
+  TDecoderOld D;
+  ASSERT_TRUE(D.LoadFile(Ripper.GetDVDParams(0, -1)));
+  TInputInfo I;
+  I.ReadFromDecoder(D, &Item);
+  ASSERT_EQ(I.SubtitleStreams.size(), 2u);
+  EXPECT_EQ(I.SubtitleStreams[1].Language, QStringLiteral("ru"));
+  EXPECT_EQ(I.SubtitleStreams[0].CodecName, QStringLiteral("dtSUB"));
+  EXPECT_EQ(I.FirstSubtitleStream(), 1);
+  EXPECT_EQ(I.GetAudioStreamsNames().size(), 2);
+  EXPECT_EQ(I.VideoStreams.size(), 1u);
+  EXPECT_GT(I.VideoStreams[0].BitRate, 0);
+}
