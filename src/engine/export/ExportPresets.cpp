@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
 #include <cmath>
@@ -1490,7 +1491,7 @@ void TDatabasePresets::RemoveFiles(const QString& Path, TDatabasePresets* NewDat
 
 TInputInfo::TInputInfo() { InitOldInputOptions(IO); }
 
-void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder, const TDVDItem* Item) {
+void TInputInfo::ReadStreams(TDecoderCustom& Decoder) {
   IO.FileName = Decoder.FileName();
   IO.ForceFormat = Decoder.ForceFormat();
   FileStreamInfo = Decoder.FileStreamInfo();
@@ -1499,9 +1500,18 @@ void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder, const TDVDItem* Item
   AudioStreams.clear();
   SubtitleStreams.clear();
   for (int32_t i = 0; i < Decoder.VideoStreamCount(); ++i)
-    VideoStreams.push_back(Decoder.GetVideoStreamInfos(Decoder.FirstVideoStreamIndex() + i));
+    VideoStreams.push_back(Decoder.VideoStreamInfo(Decoder.FirstVideoStreamIndex() + i));
   for (int32_t i = 0; i < Decoder.AudioStreamCount(); ++i)
-    AudioStreams.push_back(Decoder.GetAudioStreamInfos(Decoder.FirstAudioStreamIndex() + i));
+    AudioStreams.push_back(Decoder.AudioStreamInfo(Decoder.FirstAudioStreamIndex() + i));
+}
+
+void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder, const TDVDItem* Item) {
+  {
+    // The decoder's facts through a view of it (which reads them and changes nothing).
+    TDecoderNew View(const_cast<TFFDecoder*>(&Decoder));
+    const auto Detach = qScopeGuard([&] { View.DetachDecoder(); });  // the decoder stays the caller's
+    ReadStreams(View);
+  }
   for (int32_t i = 0; i < Decoder.SubtitleStreamCount(); ++i)
     SubtitleStreams.push_back(Decoder.GetSubtitleStreamInfos(Decoder.FirstSubtitleStreamIndex() + i));
   FFirstSubtitleStream = Decoder.SubtitleStreamCount() > 0 ? Decoder.FirstSubtitleStreamIndex() : -1;
@@ -1529,17 +1539,7 @@ void TInputInfo::ChooseDVDAudio(const TDVDItem* Item) {
 }
 
 void TInputInfo::ReadFromDecoder(TDecoderCustom& Decoder, const TDVDItem* Item) {
-  IO.FileName = Decoder.FileName();
-  IO.ForceFormat = Decoder.ForceFormat();
-  FileStreamInfo = Decoder.FileStreamInfo();
-  FormatName = Decoder.FormatName();
-  VideoStreams.clear();
-  AudioStreams.clear();
-  SubtitleStreams.clear();
-  for (int32_t i = 0; i < Decoder.VideoStreamCount(); ++i)
-    VideoStreams.push_back(Decoder.VideoStreamInfo(Decoder.FirstVideoStreamIndex() + i));
-  for (int32_t i = 0; i < Decoder.AudioStreamCount(); ++i)
-    AudioStreams.push_back(Decoder.AudioStreamInfo(Decoder.FirstAudioStreamIndex() + i));
+  ReadStreams(Decoder);
   EstimateVideoBitRates();
   const int32_t First = Decoder.FirstAudioStreamIndex();
   AudioParams.FirstAudioStream = AudioParams.DefaultAudioStream = AudioParams.ActiveAudioStream = First;

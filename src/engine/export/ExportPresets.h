@@ -340,6 +340,8 @@ public:
   TDVDItem DVDItem;  // the DVD title's item when IO.FileName names one
 
 private:
+  // The file facts and the video and audio streams (steps both decoders share).
+  void ReadStreams(TDecoderCustom& Decoder);
   void ChooseDVDAudio(const TDVDItem* Item);
   void EstimateVideoBitRates();
 };
