@@ -190,7 +190,12 @@ bool AnswerPicture(const void* Handle, int64_t Key, void* Block, int64_t* Size,
 
 TFFDecoder* Dec(void* Handle) { return static_cast<TFFDecoder*>(Handle); }
 
+// The library's media libraries are linked in: they are made ready with its first decoder or
+// player, so that its answer to "loaded?" does not hang on what the new back-end did before.
+void ReadyMediaLibraries() { TFFDecoder::LoadAVLib(QString()); }
+
 void* DecoderCreate(const char16_t*) {
+  ReadyMediaLibraries();
   auto* D = new TFFDecoder();
   D->SetBitmapBitsPixel(32);
   return D;
@@ -323,7 +328,10 @@ public:
 
 TFFPlayerOld* Ply(void* Handle) { return static_cast<TFFPlayerOld*>(static_cast<TObject*>(Handle)); }
 
-void* PlayerCreate() { return static_cast<TObject*>(new TFFPlayerOld()); }
+void* PlayerCreate() {
+  ReadyMediaLibraries();
+  return static_cast<TObject*>(new TFFPlayerOld());
+}
 void PlayerFree(void** Handle) {
   if (!Handle || !*Handle) return;
   TFFPlayerOld* P = Ply(*Handle);
