@@ -541,9 +541,24 @@ void DVDExportBench(benchmark::State& State) {
   QDir().mkpath(Out);
   double DvdSeconds = 0, FileSeconds = 0;
   bool Ok = true;
+  bool DvdFirst = true;
   for (auto _ : State) {
-    const TRunFigures D = RenderBenchOurs(Project(Title, true), {Title}, Out + QStringLiteral("dvd.mp4"), false);
-    const TRunFigures F = RenderBenchOurs(Project(Vob, false), {Vob}, Out + QStringLiteral("vob.mp4"), false);
+    // Taking turns at going first evens out what the first export of an iteration pays.
+    const auto Dvd = [&] {
+      return RenderBenchOurs(Project(Title, true), {Title}, Out + QStringLiteral("dvd.mp4"), false);
+    };
+    const auto File = [&] {
+      return RenderBenchOurs(Project(Vob, false), {Vob}, Out + QStringLiteral("vob.mp4"), false);
+    };
+    TRunFigures D, F;
+    if (DvdFirst) {
+      D = Dvd();
+      F = File();
+    } else {
+      F = File();
+      D = Dvd();
+    }
+    DvdFirst = !DvdFirst;
     Ok = Ok && D.Ok && F.Ok;
     DvdSeconds += D.Seconds;
     FileSeconds += F.Seconds;
@@ -558,7 +573,7 @@ void DVDExportBench(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(DVDExportBench)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(DVDExportBench)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Arguments: cores (2, or 0 for all of the process's cores), the project's index (A, B, C, D, E).
 BENCHMARK(RenderProjectsBench)
