@@ -8,7 +8,7 @@
 
 #include "FakeDecoder.h"
 #include "engine/media/MediaProbe.h"
-#include "OldLibScope.h"
+#include "support/OldLibScope.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "OldLibScope.h"
+#include "support/OldLibScope.h"
 #include "engine/media/MediaProbe.h"
 #include "engine/media/OldBackend.h"
 #include "platform/media/PlayerTestSupport.h"

@@ -11,7 +11,7 @@
 #include "engine/media/OldBackendEncoder.h"
 #include "engine/media/OldBackendBinding.h"
 #include "foundation/Consts.h"
-#include "OldLibScope.h"
+#include "support/OldLibScope.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 
