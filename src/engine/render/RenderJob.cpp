@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <chrono>
 #include <cmath>
 #include <soundtouch/SoundTouch.h>
@@ -594,13 +595,17 @@ void TfrmMain::FreeEncodersToActiv() {
 
 int64_t TfrmMain::GetDurration(const QString& FileName, int32_t ActiveAudioStreamIndex) {
   try {
-    FFDecoder1->CloseFile();
-    if (!FFDecoder1->LoadFile(FileName)) return 0;
-    const int32_t Stream = ActiveAudioStreamIndex < 0 ? FFDecoder1->FirstAudioStreamIndex() : ActiveAudioStreamIndex;
+    // A DVD title is measured by the old back-end's decoder, any other file by the pack's.
+    TDecoderNew Pack(FFDecoder1.get());
+    const auto Detach = qScopeGuard([&] { Pack.DetachDecoder(); });  // the decoder stays the form's
+    TDecoderCustom* D = IsDVDFileName(FileName) && FFDecoder1Old ? FFDecoder1Old.get() : &Pack;
+    D->CloseFile();
+    if (!D->LoadFile(FileName)) return 0;
+    const int32_t Stream = ActiveAudioStreamIndex < 0 ? D->FirstAudioStreamIndex() : ActiveAudioStreamIndex;
     int64_t Result = -1;
-    if (Stream >= 0) Result = FFDecoder1->GetAudioStreamInfos(Stream).DurationScaled;
-    if (Result < 0) Result = FFDecoder1->FileStreamInfo().Duration;
-    FFDecoder1->CloseFile();
+    if (Stream >= 0) Result = D->AudioStreamInfo(Stream).DurationScaled;
+    if (Result < 0) Result = D->FileStreamInfo().Duration;
+    D->CloseFile();
     return std::max<int64_t>(0, Result);
   } catch (...) {
     AppendExceptionPath(QStringLiteral("TfrmMain.GetDurration"));
