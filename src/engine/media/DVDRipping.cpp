@@ -237,6 +237,18 @@ QString DVDClipCaption(const QString& FileName) {
   return GetDVDItemCaption(FileName, Ripper.DVDItems()[N.Param.Title - 1]);
 }
 
+QString ClipSourceName(const QString& FileName) {
+  if (!IsDVDFileName(FileName)) return QFileInfo(FileName).fileName();
+  const QString Caption = DVDClipCaption(FileName);
+  if (!Caption.isEmpty()) return Caption;
+  // A title whose folder is away: the name of the DVD's folder (the one that holds VIDEO_TS).
+  TDVDTitleName N;
+  if (!ParseDVDTitleName(FileName, N)) return QString();
+  QStringList Parts = QDir::cleanPath(N.Folder).split(u'/', Qt::SkipEmptyParts);
+  if (Parts.size() > 1 && Parts.last().compare(QLatin1String("VIDEO_TS"), Qt::CaseInsensitive) == 0) Parts.removeLast();
+  return Parts.isEmpty() ? QString() : Parts.last();
+}
+
 TDVDRipper* DVDRipper = nullptr;
 
 void InitializeDvdRipping() {

@@ -96,6 +96,9 @@ QStringList DVDClipNames(TDVDRipper& Ripper, const QString& Folder, QString& Err
 // The display caption of a DVD clip's name: its title re-read from the folder (the folder's films
 // and bonus titles numbered as OpenDVDFolder numbers them); empty when the folder gives no such title.
 QString DVDClipCaption(const QString& FileName);
+// The name a clip shows for its source: a DVD title's caption ("Фильм 1"), else the file's name
+// (also for a title whose folder is away).
+QString ClipSourceName(const QString& FileName);
 
 // The shared ripper, made by InitializeDvdRipping (a step of the program's start) and freed by
 // FinalizeDvdRipping; null outside them.

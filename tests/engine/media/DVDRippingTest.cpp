@@ -204,3 +204,20 @@ TEST(DVDRipping, ThePlaceholdersAreTheProgramsPictures) {
   }
   EXPECT_NE(R.GetPreview(1, -1), R.GetPreview(0, 3));
 }
+
+// The name a clip shows for its source: a title's caption, the DVD folder's name while the folder
+// is away, a file's name.
+TEST(DVDRipping, AClipsSourceIsNamedByItsCaptionElseItsFolder) {
+  const QString Pal = DVDFixture(QStringLiteral("pal"));
+  ASSERT_FALSE(Pal.isEmpty());
+  const struct {
+    QString FileName;
+    const char* Name;
+  } Rows[] = {
+      {DVDTitleNameIn(Pal, 2, 1, 1, 0x80), "Бонус-видео 2"},
+      {DVDTitleNameIn(QStringLiteral("/nowhere/Кино, \"|2\"/VIDEO_TS"), 1, 1, 1, 0x80), "Кино, \"|2\""},
+      {DVDTitleNameIn(QStringLiteral("/nowhere/Диск"), 1, 1, 1, 0x80), "Диск"},
+      {QStringLiteral("/media/clips/Лето.mp4"), "Лето.mp4"},
+  };
+  for (const auto& R : Rows) EXPECT_EQ(ClipSourceName(R.FileName), QString::fromUtf8(R.Name)) << R.FileName.toStdString();
+}

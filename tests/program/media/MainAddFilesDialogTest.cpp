@@ -240,6 +240,10 @@ TEST_F(MainAddFilesDialog, ADVDsTitlesBecomeCaptionedClipsInOneUndoStep) {
     EXPECT_TRUE(V->isDVD);
     EXPECT_EQ(V->DVDFolder, Folder + QStringLiteral("VIDEO_TS"));
     EXPECT_EQ(DVDClipCaption(V->VideoFile), QString::fromUtf8(Captions[i]));
+    // The clip's tile is named by the caption too, never by the title's pseudo name.
+    const TFrame* Frame = W->TimeLineEx->FrameList().GetFrame(i);
+    ASSERT_NE(Frame, nullptr);
+    EXPECT_EQ(Frame->Name, QString::fromUtf8(Captions[i]));
   }
   EXPECT_NEAR(W->Editor->List[0]->Duration, 3000, 80);
   // The preview's main slot plays the first title, from its first picture (luma 16: black).
