@@ -153,7 +153,7 @@ void BM_DVDTitleDecode(benchmark::State& state) {
   state.counters["ratio"] = file / title;
   state.counters["goal_ratio"] = 1 / 1.05;
 }
-BENCHMARK(BM_DVDTitleDecode)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DVDTitleDecode)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 // Thread counts: 1 and all cores (0 lets FFmpeg take every core).
 void DecodeArgs(benchmark::internal::Benchmark* b) {
