@@ -26,6 +26,20 @@
 
 using Clock = std::chrono::steady_clock;
 
+// Runs the two timed runs of one iteration, the one that went first last time going second now:
+// taking turns evens out what the first run of an iteration pays. AFirst flips.
+template <typename A, typename B>
+void TakeTurns(bool& AFirst, A&& RunA, B&& RunB) {
+  if (AFirst) {
+    RunA();
+    RunB();
+  } else {
+    RunB();
+    RunA();
+  }
+  AFirst = !AFirst;
+}
+
 // Makes Name with the ffmpeg tool (Args: inputs and output options) in a folder of this run, once.
 // Empty when the tool fails. TM_BENCH_MEDIA names a folder that keeps the media for later runs
 // instead (a file found there is taken as it is).

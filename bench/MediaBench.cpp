@@ -66,16 +66,8 @@ void BM_Decode(benchmark::State& state, bool noisy) {
         if (convert) b.Convert();
       return Seconds(Clock::now() - t0);
     };
-    // Taking turns at going first evens out what the first run of an iteration pays.
-    double o, r;
-    if (oursFirst) {
-      o = runOurs();
-      r = runBare();
-    } else {
-      r = runBare();
-      o = runOurs();
-    }
-    oursFirst = !oursFirst;
+    double o = 0, r = 0;
+    TakeTurns(oursFirst, [&] { o = runOurs(); }, [&] { r = runBare(); });
     ours += o;
     bare += r;
     state.SetIterationTime(o);
@@ -136,15 +128,8 @@ void BM_DVDTitleDecode(benchmark::State& state) {
       }
       return Seconds(Clock::now() - t0);
     };
-    double t, f;
-    if (titleFirst) {
-      t = runTitle();
-      f = runFile();
-    } else {
-      f = runFile();
-      t = runTitle();
-    }
-    titleFirst = !titleFirst;
+    double t = 0, f = 0;
+    TakeTurns(titleFirst, [&] { t = runTitle(); }, [&] { f = runFile(); });
     title += t;
     file += f;
     state.SetIterationTime(t);

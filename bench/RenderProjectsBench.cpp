@@ -543,22 +543,11 @@ void DVDExportBench(benchmark::State& State) {
   bool Ok = true;
   bool DvdFirst = true;
   for (auto _ : State) {
-    // Taking turns at going first evens out what the first export of an iteration pays.
-    const auto Dvd = [&] {
-      return RenderBenchOurs(Project(Title, true), {Title}, Out + QStringLiteral("dvd.mp4"), false);
-    };
-    const auto File = [&] {
-      return RenderBenchOurs(Project(Vob, false), {Vob}, Out + QStringLiteral("vob.mp4"), false);
-    };
     TRunFigures D, F;
-    if (DvdFirst) {
-      D = Dvd();
-      F = File();
-    } else {
-      F = File();
-      D = Dvd();
-    }
-    DvdFirst = !DvdFirst;
+    TakeTurns(
+        DvdFirst,
+        [&] { D = RenderBenchOurs(Project(Title, true), {Title}, Out + QStringLiteral("dvd.mp4"), false); },
+        [&] { F = RenderBenchOurs(Project(Vob, false), {Vob}, Out + QStringLiteral("vob.mp4"), false); });
     Ok = Ok && D.Ok && F.Ok;
     DvdSeconds += D.Seconds;
     FileSeconds += F.Seconds;
