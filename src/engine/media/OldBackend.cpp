@@ -2,7 +2,9 @@
 
 #include "engine/media/OldBackendFlat.h"
 
+#include <cmath>
 #include <mutex>
+#include <numbers>
 
 TDecoderNew::TDecoderNew() : TDecoderCustom(new TFFDecoder()) {}
 
@@ -73,4 +75,19 @@ std::unique_ptr<TDecoderCustom> CreateOldDecoder() {
     factory = gOldFactory;
   }
   return factory ? factory() : std::make_unique<TDecoderOld>();
+}
+
+QString OldPictureFilterText(int32_t Brightness, int32_t Contrast, int32_t Saturation, int32_t Hue,
+                             bool AutoContrastAndSatur) {
+  const auto Trunc = [](double V) {
+    return std::isfinite(V) ? static_cast<int32_t>(std::trunc(std::clamp(V, -2.0e9, 2.0e9))) : 0;
+  };
+  const int32_t Plus = AutoContrastAndSatur ? 20 : 0;
+  const double b = Brightness / 10.0, h = Hue / 100.0 * std::numbers::pi;
+  const double c = (Contrast + Plus) / 100.0 + 1, s = (Saturation + Plus) / 100.0 + 1;
+  return QStringLiteral("nativeeq=%1:%2:0:0, nativehue=%3:%4:0:0")
+      .arg(Trunc(b * 100))
+      .arg(Trunc(c * 100))
+      .arg(Trunc(h * 100))
+      .arg(Trunc((s - 1) * 100));
 }

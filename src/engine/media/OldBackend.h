@@ -1002,3 +1002,10 @@ private:
 // Keeps windows alive while the main thread waits for a player: runs pending events except user
 // input. Does nothing off the main thread or when called from inside itself.
 void ProcessPendingMessages();
+
+// A clip's picture corrections in the old player's words (the preview's and the render's text for a
+// DVD title): "nativeeq=B:C:0:0, nativehue=H:S:0:0" with B the brightness x 10, C the contrast + 100,
+// H the hue / 100 x pi x 100 and S the saturation, each truncated; with AutoContrastAndSatur the
+// contrast and saturation count 20 more.
+QString OldPictureFilterText(int32_t Brightness, int32_t Contrast, int32_t Saturation, int32_t Hue,
+                             bool AutoContrastAndSatur);
