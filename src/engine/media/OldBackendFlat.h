@@ -193,6 +193,10 @@ QString OldPlayerFilterText(const QString& Filters);
 // lie before PTS. Nothing is decoded when no seek succeeds.
 void PositionDecoderOn(TFFDecoder& D, int64_t PTS);
 
+// The adapter id of a frame-output adapter handle of the library (FOA_Create): the name an
+// encoder's output is given to reach it.
+uint64_t OldFlatFOAId(void* Handle);
+
 // The address of a linked export by name, null for a name the library does not implement.
 void* FindOldFlatExport(const char* Name);
 // The same among the Decoder and Player families.

@@ -554,7 +554,10 @@ void TfrmMain::StopWorkers() {
                         FFEncoderChromakey.get(), FFEncoderMerge.get()})
     RenderAskStop(E);
   for (auto& V : VideoList)
-    if (V) RenderAskStop(V->EncoderNew.get());
+    if (V) {
+      RenderAskStop(V->EncoderNew.get());
+      if (V->EncoderOld) V->EncoderOld->Stop(false);
+    }
   if (PhoneVideo) RenderAskStop(PhoneVideo->EncoderNew.get());
   // Every wait of a hook or of the composer ends then, so that the workers can be joined.
   for (auto& V : VideoList)

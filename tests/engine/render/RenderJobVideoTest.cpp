@@ -215,6 +215,7 @@ struct TVideoTestRun {
   IRenderFrameOverlay* Overlay = nullptr;
   QString* OutFile = nullptr;     // where the render went
   int64_t* PassedFrames = nullptr;  // frames handed on as decoded
+  std::vector<bool>* OldBackEnd = nullptr;  // per source: decoded by its old-back-end encoder
 };
 
 // The decoded frames of a render of the project, empty when the render failed.
@@ -229,6 +230,10 @@ std::vector<QImage> VideoTestRender(TVideoTestProject& T, const QString& Name, c
   if (Run.OutFile) *Run.OutFile = Out;
   const ::testing::AssertionResult Ran = RunVideoJob(F, VideoTestRequest(Out, Run.Codec));
   if (Run.PassedFrames) *Run.PassedFrames = F.FPassedFrames;
+  if (Run.OldBackEnd) {
+    Run.OldBackEnd->clear();
+    for (const auto& V : F.VideoList) Run.OldBackEnd->push_back(V && V->Plan.OldBackEnd);
+  }
   TRenderOpenGL::SetOpenGLForbidden(false);
   EXPECT_TRUE(Ran);
   EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
@@ -881,8 +886,9 @@ int VideoTestTitleLuma(const QString& Title, const QString& Filters, int64_t At)
 
 }  // namespace
 
-// A DVD title and a file clip: the saved video has both pictures and both sounds; the DVD clip's
-// picture corrections give the picture its preview shows.
+// A DVD title and a file clip: the saved video has both pictures and both sounds; the title is
+// decoded by its old-back-end encoder, and the DVD clip's picture corrections give the picture its
+// preview shows.
 TEST(RenderVideo, ADVDClipExportsItsPictureAndSoundBesideAFileClip) {
   TWatchdog Watchdog(240);
   const QString Folder = DVDFixture(QStringLiteral("pal"));
@@ -899,10 +905,15 @@ TEST(RenderVideo, ADVDClipExportsItsPictureAndSoundBesideAFileClip) {
     T.Add(std::move(V), 0);
     T.AddClip(VideoTestClip(QStringLiteral("vr-blue.mkv"), QStringLiteral("blue"), 1, 1000));
     QString Out;
+    std::vector<bool> OldBackEnd;
     TVideoTestRun Run;
     Run.OutFile = &Out;
+    Run.OldBackEnd = &OldBackEnd;
     const std::vector<QImage> Frames = VideoTestRender(T, QStringLiteral("dvd-%1").arg(Brightness), Run);
     ASSERT_NEAR(double(Frames.size()), 75.0, 1.0);
+    ASSERT_GE(OldBackEnd.size(), 2u);
+    EXPECT_TRUE(OldBackEnd[0]);
+    EXPECT_FALSE(OldBackEnd[1]);
     const QJsonObject Probe = ProbeMedia(Out);
     EXPECT_EQ(Probe.value("streams").toArray().size(), 2);
     // Frame 25 is the title's second 1 (luma 16 + 75), with the corrections as the preview's text has them.
