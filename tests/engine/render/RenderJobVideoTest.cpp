@@ -886,6 +886,38 @@ int VideoTestTitleLuma(const QString& Title, const QString& Filters, int64_t At)
 
 }  // namespace
 
+// A DVD clip with a censorship area: the old back-end's encoder has no input hook, so the title is
+// decoded by the pack's encoder, which draws the area; the rest of the picture is the title's.
+TEST(RenderVideo, ACensoredDVDClipIsSavedWithItsArea) {
+  TWatchdog Watchdog(240);
+  const QString Folder = DVDFixture(QStringLiteral("pal"));
+  ASSERT_FALSE(Folder.isEmpty());
+  TVideoTestProject T;
+  auto V = std::make_unique<TVideoItemFile>();
+  ASSERT_TRUE(V->LoadFromDVDFileVideo(DVDTitleNameIn(Folder, 2, 1, 1, 0x80)));  // 2 s
+  V->DVDFolder = Folder;
+  if (!V->Censors()) V->CreateCensors();
+  TCensorArea* Area = V->Censors()->GetCensorArea(V->Censors()->AddCensorshipAt(0));
+  ASSERT_NE(Area, nullptr);
+  Area->SetMode(tcmColor);
+  Area->Color = 0x0000FF;  // red
+  Area->GetCensorKeyPoint(0)->Rect = TFloatRect(0.4f, 0.4f, 0.6f, 0.6f);
+  ASSERT_TRUE(V->Censors()->Active());
+  T.Add(std::move(V), 0);
+  std::vector<bool> OldBackEnd;
+  TVideoTestRun Run;
+  Run.OldBackEnd = &OldBackEnd;
+  const std::vector<QImage> Frames = VideoTestRender(T, QStringLiteral("dvd-censored"), Run);
+  ASSERT_NEAR(double(Frames.size()), 50.0, 1.0);
+  ASSERT_FALSE(OldBackEnd.empty());
+  EXPECT_FALSE(OldBackEnd[0]);
+  const QImage& F = Frames[25];
+  const QRgb Centre = F.pixel(F.width() / 2, F.height() / 2);
+  EXPECT_GT(qRed(Centre), 200);
+  EXPECT_LT(qGreen(Centre), 60);
+  EXPECT_NEAR(VideoTestLuma(F.copy(0, 0, 8, 8)), (91 - 16) * 255 / 219, 10);
+}
+
 // A DVD title and a file clip: the saved video has both pictures and both sounds; the title is
 // decoded by its old-back-end encoder, and the DVD clip's picture corrections give the picture its
 // preview shows.
