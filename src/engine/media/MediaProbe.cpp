@@ -186,17 +186,23 @@ bool GetFileAspectInfo(const QString& FileName, TPoint& PAR, TPoint& DAR) {
       DAR = TPoint(dar.num, dar.den);
       return true;
     }
-    QString text;
-    try {
-      d->Decode(d->FirstVideoStreamIndex());
-      text = d->FileInfoText();
-    } catch (...) {
-      text.clear();
-    }
-    return ParseDVDAspectText(text, PAR, DAR);
+    return GetDVDDecoderAspectInfo(d.Decoder.get(), PAR, DAR);
   } catch (...) {
     return false;
   }
+}
+
+bool GetDVDDecoderAspectInfo(TDecoderCustom* Decoder, TPoint& PAR, TPoint& DAR) {
+  if (!Decoder || Decoder->FileName().isEmpty()) return false;
+  QString text;
+  try {
+    Decoder->Decode(Decoder->FirstVideoStreamIndex());
+    text = Decoder->FileInfoText();
+  } catch (...) {
+    text.clear();
+  }
+  PAR = TPoint(1, 1);
+  return ParseDVDAspectText(text, PAR, DAR);
 }
 
 int32_t GetAudioStreamCount(TDecoderCustom* Decoder) {

@@ -915,7 +915,7 @@ TEST(RenderVideo, ACensoredDVDClipIsSavedWithItsArea) {
   const QRgb Centre = F.pixel(F.width() / 2, F.height() / 2);
   EXPECT_GT(qRed(Centre), 200);
   EXPECT_LT(qGreen(Centre), 60);
-  EXPECT_NEAR(VideoTestLuma(F.copy(0, 0, 8, 8)), (91 - 16) * 255 / 219, 10);
+  EXPECT_NEAR(VideoTestLuma(F.copy(0, 20, 8, 8)), (91 - 16) * 255 / 219, 10);
 }
 
 // A DVD title and a file clip: the saved video has both pictures and both sounds; the title is
@@ -948,6 +948,12 @@ TEST(RenderVideo, ADVDClipExportsItsPictureAndSoundBesideAFileClip) {
     EXPECT_FALSE(OldBackEnd[1]);
     const QJsonObject Probe = ProbeMedia(Out);
     EXPECT_EQ(Probe.value("streams").toArray().size(), 2);
+    // The 16:9 title fits the 4:3 video between bars, its first picture black (luma 16).
+    EXPECT_LT(qGray(Frames[25].pixel(32, 1)), 10);
+    EXPECT_NEAR(qGray(Frames[25].pixel(1, 24)), qGray(Frames[25].pixel(32, 24)), 4);
+    if (Brightness == 0) {
+      EXPECT_LT(qGray(Frames[0].pixel(32, 24)), 10);
+    }
     // Frame 25 is the title's second 1 (luma 16 + 75), with the corrections as the preview's text has them.
     const QString Preview = OldPlayerFilterText(QStringLiteral("nativeeq=%1:100:0:0, nativehue=0:0:0:0").arg(Brightness * 10));
     const int Expected = VideoTestTitleLuma(Title, Preview, 1000000);
