@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -24,6 +25,20 @@
 #include "platform/media/FFmpegUtils.h"
 
 using Clock = std::chrono::steady_clock;
+
+// Runs the two timed runs of one iteration, the one that went first last time going second now:
+// taking turns evens out what the first run of an iteration pays. AFirst flips.
+template <typename A, typename B>
+void TakeTurns(bool& AFirst, A&& RunA, B&& RunB) {
+  if (AFirst) {
+    RunA();
+    RunB();
+  } else {
+    RunB();
+    RunA();
+  }
+  AFirst = !AFirst;
+}
 
 // Makes Name with the ffmpeg tool (Args: inputs and output options) in a folder of this run, once.
 // Empty when the tool fails. TM_BENCH_MEDIA names a folder that keeps the media for later runs
@@ -47,6 +62,30 @@ inline QString MakeBenchVideoWithTone(const QString& Name, const QString& Size) 
   return MakeBenchFile(Name, {"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=%1:r=25:d=2").arg(Size), "-f", "lavfi",
                               "-i", "sine=f=440:d=2", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
                               "-c:a", "aac", "-shortest"});
+}
+
+// A DVD folder made once (the folder holding VIDEO_TS) with one PAL 16:9 title of Seconds seconds of
+// low detail (testsrc2) and an AC-3 tone, authored by the dvdauthor tool; empty when a tool fails.
+inline QString MakeBenchDVD(const QString& Name, int Seconds) {
+  const QString Stream = MakeBenchFile(Name + QStringLiteral(".mpg"),
+                                       {"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=720x576:r=25:d=%1").arg(Seconds),
+                                        "-f", "lavfi", "-i", QStringLiteral("sine=f=440:d=%1:sample_rate=48000").arg(Seconds),
+                                        "-target", "pal-dvd", "-aspect", "16:9", "-ac", "2", "-c:a", "ac3"});
+  if (Stream.isEmpty()) return QString();
+  const QString Folder = QFileInfo(Stream).path() + QLatin1Char('/') + Name + QLatin1Char('/');
+  if (QFile::exists(Folder + QStringLiteral("VIDEO_TS/VIDEO_TS.IFO"))) return Folder;
+  QFile Xml(Folder.chopped(1) + QStringLiteral(".xml"));
+  if (!Xml.open(QIODevice::WriteOnly)) return QString();
+  Xml.write(QStringLiteral("<dvdauthor><vmgm><menus><video format=\"pal\"/></menus></vmgm><titleset><titles>"
+                           "<video format=\"pal\" aspect=\"16:9\"/><pgc><vob file=\"%1\"/></pgc></titles>"
+                           "</titleset></dvdauthor>")
+                .arg(Stream)
+                .toUtf8());
+  Xml.close();
+  QProcess P;
+  P.start(QStringLiteral("dvdauthor"), {QStringLiteral("-o"), Folder, QStringLiteral("-x"), Xml.fileName()});
+  if (!P.waitForFinished(600000) || P.exitCode() != 0) return QString();
+  return Folder;
 }
 
 // A copy of Source beside it under a name of its own ("name-Index.ext"), made once; empty when it

@@ -6,6 +6,9 @@
 //     is 1) against the bare loop (and sws_scale to BGRA); "ratio" = ours / bare.
 //   BM_Seek/<clip>  CopyToBitmap(b, PTS) through TDecoderNew at 50 random targets and at every GOP's
 //     last frame against a bare seek, decode and convert to the same frame: median and p95 in ms.
+//   BM_DVDTitleDecode  a 2-minute PAL DVD title decoded frame by frame through the old back-end's
+//     decoder (TDecoderOld) against TFFDecoder reading the same VOB as a file: "ratio" = the file's
+//     time / the title's, goal 1 / 1.05 or more.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -17,6 +20,8 @@
 
 #include "BenchMedia.h"
 #include "engine/media/OldBackend.h"
+#include "engine/media/OldBackendBinding.h"
+#include "platform/media/DVDTitleReader.h"
 #include "platform/media/FFDecoder.h"
 
 namespace {
@@ -61,16 +66,8 @@ void BM_Decode(benchmark::State& state, bool noisy) {
         if (convert) b.Convert();
       return Seconds(Clock::now() - t0);
     };
-    // Taking turns at going first evens out what the first run of an iteration pays.
-    double o, r;
-    if (oursFirst) {
-      o = runOurs();
-      r = runBare();
-    } else {
-      r = runBare();
-      o = runOurs();
-    }
-    oursFirst = !oursFirst;
+    double o = 0, r = 0;
+    TakeTurns(oursFirst, [&] { o = runOurs(); }, [&] { r = runBare(); });
     ours += o;
     bare += r;
     state.SetIterationTime(o);
@@ -98,6 +95,50 @@ void BM_Seek(benchmark::State& state, bool noisy) {
   }
   ReportSeekTimes(state, ours, bare);
 }
+
+void BM_DVDTitleDecode(benchmark::State& state) {
+  const QString Folder = MakeBenchDVD(QStringLiteral("dvd120"), 120);
+  if (Folder.isEmpty()) {
+    state.SkipWithError("the ffmpeg or dvdauthor tool could not make the DVD");
+    return;
+  }
+  InitializeFFMpegOld();
+  TDVDParam P{};
+  P.Title = 1;
+  P.AudioID = 0x80;
+  P.AudioChannels = 2;
+  const QString Title = MakeDVDTitleName(Folder + QStringLiteral("VIDEO_TS"), P);
+  const QString Vob = Folder + QStringLiteral("VIDEO_TS/VTS_01_1.VOB");
+  double title = 0, file = 0;
+  int64_t frames = 0;
+  bool titleFirst = true;
+  for (auto _ : state) {
+    const auto runTitle = [&] {
+      const auto t0 = Clock::now();
+      TDecoderOld d;
+      d.LoadFile(Title);
+      while (d.Decode(-1)) ++frames;
+      return Seconds(Clock::now() - t0);
+    };
+    const auto runFile = [&] {
+      const auto t0 = Clock::now();
+      TFFDecoder d;
+      d.LoadFile(Vob);
+      while (d.Decode(-1)) {
+      }
+      return Seconds(Clock::now() - t0);
+    };
+    double t = 0, f = 0;
+    TakeTurns(titleFirst, [&] { t = runTitle(); }, [&] { f = runFile(); });
+    title += t;
+    file += f;
+    state.SetIterationTime(t);
+  }
+  state.counters["title_fps"] = double(frames) / title;
+  state.counters["ratio"] = file / title;
+  state.counters["goal_ratio"] = 1 / 1.05;
+}
+BENCHMARK(BM_DVDTitleDecode)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 // Thread counts: 1 and all cores (0 lets FFmpeg take every core).
 void DecodeArgs(benchmark::internal::Benchmark* b) {

@@ -46,6 +46,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
 #include "engine/render/RenderJob.h"
+#include "platform/media/DVDTitleReader.h"
 #include "program/app/Startup.h"
 #include "foundation/Utils.h"
 #include "support/MediaFixtures.h"
@@ -502,7 +503,66 @@ void RenderProjectsBench(benchmark::State& State) {
   }
 }
 
+// The export of a project of one 2-minute PAL DVD clip against the same title's VOB as a file clip,
+// in the same run: "ratio" = the file's seconds / the DVD's, goal 1 / 1.05 or more.
+void DVDExportBench(benchmark::State& State) {
+  RenderBenchStart();
+  const QString Folder = MakeBenchDVD(QStringLiteral("dvd120"), 120);
+  if (Folder.isEmpty()) {
+    State.SkipWithError("the ffmpeg or dvdauthor tool could not make the DVD");
+    return;
+  }
+  TDVDParam Param{};
+  Param.Title = 1;
+  Param.AudioID = 0x80;
+  Param.AudioChannels = 2;
+  Param.deinterlace = -1;
+  const QString Title = MakeDVDTitleName(Folder + QStringLiteral("VIDEO_TS"), Param);
+  const QString Vob = Folder + QStringLiteral("VIDEO_TS/VTS_01_1.VOB");
+  const auto Project = [](const QString& Source, bool Dvd) {
+    TRenderBenchProject Prj;
+    Prj.Name = Dvd ? QStringLiteral("dvd") : QStringLiteral("vob");
+    Prj.Seconds = 120;
+    Prj.Width = 720;
+    Prj.Height = 576;
+    Prj.VideoBitrate = 2500000;
+    Prj.Media = [Source] { return QStringList{Source}; };
+    Prj.Build = [Dvd](TProjectSplicer& P, const QStringList& Media) {
+      auto V = std::make_unique<TVideoItemFile>();
+      if (Dvd)
+        V->LoadFromDVDFileVideo(Media[0]);
+      else
+        V->LoadFromFileVideo(Media[0]);
+      P.AddItem(std::move(V), false, true, -1, false, nullptr);
+    };
+    return Prj;
+  };
+  const QString Out = Folder + QStringLiteral("export/");
+  QDir().mkpath(Out);
+  double DvdSeconds = 0, FileSeconds = 0;
+  bool Ok = true;
+  bool DvdFirst = true;
+  for (auto _ : State) {
+    TRunFigures D, F;
+    TakeTurns(
+        DvdFirst,
+        [&] { D = RenderBenchOurs(Project(Title, true), {Title}, Out + QStringLiteral("dvd.mp4"), false); },
+        [&] { F = RenderBenchOurs(Project(Vob, false), {Vob}, Out + QStringLiteral("vob.mp4"), false); });
+    Ok = Ok && D.Ok && F.Ok;
+    DvdSeconds += D.Seconds;
+    FileSeconds += F.Seconds;
+    State.SetIterationTime(D.Seconds);
+  }
+  if (!Ok) State.SkipWithError("an export failed");
+  State.counters["dvd_s"] = DvdSeconds / double(State.iterations());
+  State.counters["vob_s"] = FileSeconds / double(State.iterations());
+  State.counters["ratio"] = DvdSeconds > 0 ? FileSeconds / DvdSeconds : 0;
+  State.counters["goal_ratio"] = 1 / 1.05;
+}
+
 }  // namespace
+
+BENCHMARK(DVDExportBench)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Arguments: cores (2, or 0 for all of the process's cores), the project's index (A, B, C, D, E).
 BENCHMARK(RenderProjectsBench)

@@ -2,7 +2,8 @@
 // round handle (white disc, dark ring, soft antialiased edge in the alpha channel), and
 // "Resources/Marker3.png", the 11 x 11 square handle of the pan-and-zoom rectangles; and the layer
 // canvases' handles in "Data/": "marker2.png" (turning), "marker3.png" (corners), "marker4.png"
-// (sides) and "marker5.png" (the crop frame's corners).
+// (sides) and "marker5.png" (the crop frame's corners); and the placeholder pictures of a DVD's
+// titles and chapters, "Data/Title.png" and "Data/Chapter.png" (80 x 80).
 // Usage: tm_make_markers <program folder>
 #include <QDir>
 #include <QGuiApplication>
@@ -80,6 +81,42 @@ bool WriteCanvasHandles(const QString& Data) {
   return Turn && Corner && Side && Crop;
 }
 
+// The dark card both DVD placeholders are drawn on, left with no pen and the card's brush.
+const QColor CardColour(0x2B, 0x2F, 0x3A);
+void DrawCard(QPainter& P) {
+  P.setPen(Qt::NoPen);
+  P.setBrush(CardColour);
+  P.drawRoundedRect(QRectF(0, 0, 80, 80), 8, 8);
+}
+
+// A disc on a dark card (a title), or a strip of film frames (a chapter), 80 x 80.
+bool WriteDVDPlaceholders(const QString& Data) {
+  const bool Title = WriteHandle(Data + QStringLiteral("Title.png"), 80, 80, [](QPainter& P) {
+    DrawCard(P);
+    P.setBrush(QColor(0xB8, 0xC4, 0xD6));
+    P.drawEllipse(QRectF(14, 14, 52, 52));
+    P.setBrush(CardColour);
+    P.drawEllipse(QRectF(34, 34, 12, 12));
+    P.setPen(QPen(HandleRing, 2));
+    P.setBrush(Qt::NoBrush);
+    P.drawArc(QRectF(20, 20, 40, 40), 30 * 16, 80 * 16);
+  });
+  const bool Chapter = WriteHandle(Data + QStringLiteral("Chapter.png"), 80, 80, [](QPainter& P) {
+    DrawCard(P);
+    P.setBrush(QColor(0x12, 0x14, 0x1A));
+    P.drawRect(QRectF(8, 20, 64, 40));
+    P.setBrush(QColor(0xB8, 0xC4, 0xD6));
+    for (int i = 0; i < 6; ++i) {
+      P.drawRect(QRectF(11 + i * 10.5, 23, 6, 4));
+      P.drawRect(QRectF(11 + i * 10.5, 53, 6, 4));
+    }
+    P.setBrush(HandleRing);
+    P.drawRect(QRectF(14, 31, 22, 18));
+    P.drawRect(QRectF(44, 31, 22, 18));
+  });
+  return Title && Chapter;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +132,7 @@ int main(int argc, char** argv) {
   }
   // Marker3 last: the build takes it as the sign that the writer ran.
   if (!WriteRoundMarker(Folder + QStringLiteral("/Data/Marker1.png")) ||
-      !WriteCanvasHandles(Folder + QStringLiteral("/Data/")) ||
+      !WriteCanvasHandles(Folder + QStringLiteral("/Data/")) || !WriteDVDPlaceholders(Folder + QStringLiteral("/Data/")) ||
       !WriteSquareMarker(Folder + QStringLiteral("/Resources/Marker3.png"))) {
     std::fprintf(stderr, "tm_make_markers: cannot write the markers into %s\n", argv[1]);
     return 1;

@@ -6,6 +6,7 @@
 #include <QTextEdit>
 
 #include "Dialogs/InfoDlg/InfoDlg.h"
+#include "engine/media/DVDPlugIn.h"
 #include "platform/base/FormatSettings.h"
 #include "support/CraftedJpeg.h"
 #include "support/DialogShots.h"
@@ -250,4 +251,16 @@ TEST(InfoDlg, FillEncodingSettingsProbesEveryStream) {
   EXPECT_FALSE(FillEncodingSettings(WriteFile(QStringLiteral("noise.mp4"), QByteArray(300, 'x')), Bad,
                                     TInfoFrameSize::DisplayHeight, &Error));
   EXPECT_FALSE(Error.isEmpty());
+}
+
+TEST(InfoDlg, ADVDTitleShowsItsCaptionAndItsPictureAsDisplayed) {
+  LoadDVDPlugIn(QString());
+  TEncodingSettings S;
+  ASSERT_TRUE(FillEncodingSettings(DVDTitleNameIn(DVDFixture(QStringLiteral("pal")), 2, 1, 1, 0x80), S,
+                                   TInfoFrameSize::DisplayHeight));
+  EXPECT_EQ(S.InputInfo.FileName, QStringLiteral("Бонус-видео 2"));
+  EXPECT_EQ(S.InputInfo.FileWidth, 720);
+  EXPECT_EQ(S.InputInfo.FileHeigth, 405);
+  ASSERT_EQ(S.InputInfo.AudioStreams.size(), 1u);
+  EXPECT_EQ(S.InputInfo.AudioStreams[0].Channels, 2);
 }

@@ -683,6 +683,21 @@ void SeedProbe(TSeedWriter& W) {
     W.Add(QString::fromLatin1(S.Name), SeedByte(S.Index) + SeedRead(SeedMediaFile(QString::fromLatin1(S.Name), S.Args)));
 }
 
+// The DVD folder's seed: a one-title DVD made by the dvdauthor tool, its video file cut to a few
+// of its first sectors; the layout is FuzzDVDFolder.cpp's.
+void SeedDVDFolder(TSeedWriter& W) {
+  const QString Folder = DVDFixture(QStringLiteral("ntsc")) + QStringLiteral("VIDEO_TS/");
+  const QByteArray Vmg = SeedRead(Folder + QStringLiteral("VIDEO_TS.IFO"));
+  const QByteArray Vts = SeedRead(Folder + QStringLiteral("VTS_01_0.IFO"));
+  const QByteArray Vob = SeedRead(Folder + QStringLiteral("VTS_01_1.VOB")).left(48 * 2048);
+  auto Length = [](qsizetype N) {
+    QByteArray L(4, '\0');
+    for (int i = 0; i < 4; ++i) L[i] = char((uint32_t(N) >> (8 * i)) & 0xFF);
+    return L;
+  };
+  W.Add(QStringLiteral("ntsc.dvd"), Length(Vmg.size()) + Length(Vts.size()) + Vmg + Vts + Vob);
+}
+
 // The lists the catalogue folder ships with (data/Transitions).
 QByteArray SeedShipped(const char* Name) { return SeedRead(gSourceRoot + QStringLiteral("data/Transitions/") + QString::fromLatin1(Name)); }
 
@@ -870,6 +885,7 @@ const TSeedTarget SeedTargets[] = {
     {"textstyle", TSeedText::None, SeedTextStyle},
     {"probe", TSeedText::None, SeedProbe},
     {"musiclibrary", TSeedText::None, SeedMusicLibrary},
+    {"dvdfolder", TSeedText::None, SeedDVDFolder},
 };
 
 }  // namespace

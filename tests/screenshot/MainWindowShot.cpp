@@ -2371,6 +2371,36 @@ int main(int argc, char** argv) {
       failures += ShotTitleEditorCanvasMenu(window, out);
       failures += ShotTitleEditorEffects(window, QString::fromStdString(out));
     }
+    // DVD clips: a DVD's folder dropped on the window, its two titles at the project's end, the
+    // player standing near the end of the first one.
+    if (demo && !paste && !missing) {
+      const QString Dvd = DVDFixture(QStringLiteral("pal"));
+      const int32_t Before = window->Editor->Count();
+      window->DropFiles({Dvd});
+      const bool Added = WaitUntil([&] {
+        return NewFilesQueue.empty() && window->Editor->Count() == Before + 2 && window->TimeLineEx->isEnabled();
+      }, 120);
+      if (!Added) {
+        std::fprintf(stderr, "shot: the DVD's titles did not become clips\n");
+        ++failures;
+      } else {
+        window->TimeLine->SelectFrame(Before + 1, true, false);
+        window->FFPlayersSeek((window->Editor->GetProjectDuration() - 2400) * 1000, true, false);
+        Pump(1500);
+        const QImage dvd = SettledGrab(screen, 30);
+        const QString dvdFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowDVD.png"));
+        if (!dvd.save(dvdFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(dvdFile));
+        const QRect player = areaOf(window->PanelPLX, window->PanelPLX->rect());
+        // The title's pictures grow lighter frame by frame: near its end the player is far from black.
+        const QColor centre = dvd.pixelColor(player.center());
+        if (centre.lightness() < 100) {
+          std::fprintf(stderr, "shot: the player shows no picture of the DVD clip (lightness %d)\n", centre.lightness());
+          ++failures;
+        }
+        failures += CheckPalette("DVD clips", window->grab().toImage(), {RectIn(window, window->PanelPLX)});
+      }
+    }
     if (!demo) {
       // The start window as a user started without a project sees it: two projects in the recent
       // list (the newest first), then its recent popup open; the new-project chooser by itself.

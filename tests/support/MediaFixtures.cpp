@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/base/FileNames.h"
+#include "platform/media/DVDTitleReader.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/media/FFmpegUtils.h"
 #include "support/ChildProcess.h"
@@ -349,6 +350,91 @@ QString MediaFixture(const QString& name) {
   }
   ADD_FAILURE() << "no fixture named " << name.toStdString();
   return QString();
+}
+
+namespace {
+// One program stream of a DVD title: Seconds of frames of luma 16 + 3N with the given sounds.
+QString DVDTitleStream(bool Pal, int Seconds, const QList<std::pair<int, const char*>>& Sounds) {
+  const QString Size = Pal ? QStringLiteral("720x576") : QStringLiteral("720x480");
+  const QString Rate = Pal ? QStringLiteral("25") : QStringLiteral("30000/1001");
+  QStringList args{"-f", "lavfi", "-i",
+                   QStringLiteral("color=c=black:s=%1:r=%2:d=%3,format=yuv420p,geq=lum='16+3*N':cb=128:cr=128")
+                       .arg(Size, Rate)
+                       .arg(Seconds)};
+  for (const auto& [Hz, Codec] : Sounds)
+    args << "-f" << "lavfi" << "-i" << QStringLiteral("sine=f=%1:d=%2:sample_rate=48000").arg(Hz).arg(Seconds);
+  args << "-map" << "0:v";
+  for (int i = 0; i < Sounds.size(); ++i) args << "-map" << QStringLiteral("%1:a").arg(i + 1);
+  args << "-target" << (Pal ? "pal-dvd" : "ntsc-dvd") << "-aspect" << (Pal ? "16:9" : "4:3") << "-g:v" << "5"
+       << "-bf" << "0" << "-b:a" << "128k" << "-ac" << "2";
+  for (int i = 0; i < Sounds.size(); ++i) args << QStringLiteral("-c:a:%1").arg(i) << Sounds[i].second;
+  return MakeMediaFile(QStringLiteral("title.mpg"), args);
+}
+}  // namespace
+
+QString DVDFixture(const QString& name) {
+  const bool Pal = name == QLatin1String("pal");
+  if (!Pal && name != QLatin1String("ntsc") && name != QLatin1String("cyrillic")) {
+    ADD_FAILURE() << "no DVD fixture named " << name.toStdString();
+    return QString();
+  }
+  const QString Leaf = name == QLatin1String("cyrillic") ? QStringLiteral("Кино,AudioID=7,SubtitleID=0") : name;
+  const QString Dir = FixtureDir() + QStringLiteral("dvd-2/");
+  const QString Path = Dir + Leaf + QLatin1Char('/');
+  if (QFileInfo::exists(Path + QStringLiteral("VIDEO_TS/VIDEO_TS.IFO"))) return Path;
+  QStringList Titles;
+  QString Xml;
+  if (Pal) {
+    Titles << DVDTitleStream(true, 3, {{440, "ac3"}, {880, "mp2"}}) << DVDTitleStream(true, 2, {{440, "ac3"}});
+    if (Titles.contains(QString())) return QString();
+    Xml = QStringLiteral(
+              "<dvdauthor><vmgm><menus><video format=\"pal\"/></menus></vmgm><titleset><titles>"
+              "<video format=\"pal\" aspect=\"16:9\"/><audio lang=\"en\"/><audio lang=\"ru\"/>"
+              "<pgc><vob file=\"%1\" chapters=\"0,1,2\"/></pgc><pgc><vob file=\"%2\"/></pgc>"
+              "</titles></titleset></dvdauthor>")
+              .arg(Titles[0], Titles[1]);
+  } else {
+    Titles << DVDTitleStream(false, 1, {{440, "ac3"}});
+    if (Titles.contains(QString())) return QString();
+    Xml = QStringLiteral(
+              "<dvdauthor><vmgm><menus><video format=\"ntsc\"/></menus></vmgm><titleset><titles>"
+              "<video format=\"ntsc\" aspect=\"4:3\"/><audio lang=\"en\"/>"
+              "<pgc><vob file=\"%1\"/></pgc></titles></titleset></dvdauthor>")
+              .arg(Titles[0]);
+  }
+  // Authored in a folder of this process, then renamed: a process never sees a half-made DVD.
+  const QString Partial = Dir + QStringLiteral("part%1-").arg(QCoreApplication::applicationPid()) + name;
+  QDir(Partial).removeRecursively();
+  QDir().mkpath(Partial);
+  const QString XmlPath = Partial + QStringLiteral(".xml");
+  if (!WriteTestFile(XmlPath, Xml.toUtf8()) ||
+      !RunTool(QStringLiteral("dvdauthor"), {QStringLiteral("-o"), Partial, QStringLiteral("-x"), XmlPath})) {
+    QFile::remove(XmlPath);
+    QDir(Partial).removeRecursively();
+    return QString();
+  }
+  QFile::remove(XmlPath);
+  QDir().mkpath(QFileInfo(Path.chopped(1)).absolutePath());
+  if (::rename(QFile::encodeName(Partial).constData(), QFile::encodeName(Path.chopped(1)).constData()) != 0) {
+    QDir(Partial).removeRecursively();
+    if (!QFileInfo::exists(Path + QStringLiteral("VIDEO_TS/VIDEO_TS.IFO"))) {
+      ADD_FAILURE() << "cannot keep " << Path.toStdString();
+      return QString();
+    }
+  }
+  return Path;
+}
+
+QString DVDTitleNameIn(const QString& Folder, uint32_t Title, uint32_t From, uint32_t To, uint32_t AudioID,
+                       bool Deinterlace) {
+  TDVDParam P{};
+  P.Title = Title;
+  P.FromChapter = From;
+  P.ToChapter = To;
+  P.AudioID = AudioID;
+  P.AudioChannels = 2;
+  P.deinterlace = Deinterlace ? -1 : 0;
+  return MakeDVDTitleName(Folder, P);
 }
 
 QStringList FrameHashes(const QString& file) {

@@ -43,6 +43,18 @@ QString MediaFixture(const QString& name);
 // size and MD5 (the ffmpeg tool's framemd5 of a stream copy); empty when the file cannot be read.
 QStringList PacketHashes(const QString& file, const QString& stream);
 
+// DVD folders made by the dvdauthor tool from MPEG-2 program streams the ffmpeg tool encodes, in
+// which frame N has luma 16 + 3N. The folder that holds VIDEO_TS, ending with "/".
+//   "pal"      two PAL 16:9 titles: 3 s in three chapters with AC-3 "en" 440 Hz and MP2 "ru"
+//              880 Hz, then 2 s with AC-3 "en" 440 Hz
+//   "ntsc"     one NTSC 4:3 title of 1 s with AC-3 "en" 440 Hz
+//   "cyrillic" the "ntsc" title in a folder named "Кино,AudioID=7,SubtitleID=0"
+QString DVDFixture(const QString& name);
+// The name of title Title (from 1), chapters From to To, of the DVD in Folder with the sound AudioID,
+// two channels and no sub-picture.
+QString DVDTitleNameIn(const QString& Folder, uint32_t Title, uint32_t From, uint32_t To, uint32_t AudioID,
+                       bool Deinterlace = false);
+
 // ffprobe -show_streams -show_format as JSON.
 QJsonObject ProbeMedia(const QString& file);
 

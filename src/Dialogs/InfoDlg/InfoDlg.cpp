@@ -1,5 +1,7 @@
 #include "Dialogs/InfoDlg/InfoDlg.h"
 
+#include "engine/media/DVDRipping.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -110,7 +112,9 @@ bool FillEncodingSettings(const QString& FileName, TEncodingSettings& Settings, 
   TInputInfo& Info = Settings.InputInfo;
   Info = TInputInfo();
   Info.FileStreamInfo = Decoder.FileStreamInfo();
-  Info.FileName = Decoder.FileName();
+  // A DVD title shows its caption, never its pseudo name.
+  const QString Caption = IsDVDFileName(FileName) ? DVDClipCaption(FileName) : QString();
+  Info.FileName = Caption.isEmpty() ? Decoder.FileName() : Caption;
   Info.FormatName = Decoder.FormatName();
   // Every stream of its kind, wherever it stands among the others.
   if (const AVFormatContext* F = Decoder.FileHandle())

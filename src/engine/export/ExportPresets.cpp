@@ -9,7 +9,9 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QScopeGuard>
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -1489,7 +1491,7 @@ void TDatabasePresets::RemoveFiles(const QString& Path, TDatabasePresets* NewDat
 
 TInputInfo::TInputInfo() { InitOldInputOptions(IO); }
 
-void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder) {
+void TInputInfo::ReadStreams(TDecoderCustom& Decoder) {
   IO.FileName = Decoder.FileName();
   IO.ForceFormat = Decoder.ForceFormat();
   FileStreamInfo = Decoder.FileStreamInfo();
@@ -1498,9 +1500,18 @@ void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder) {
   AudioStreams.clear();
   SubtitleStreams.clear();
   for (int32_t i = 0; i < Decoder.VideoStreamCount(); ++i)
-    VideoStreams.push_back(Decoder.GetVideoStreamInfos(Decoder.FirstVideoStreamIndex() + i));
+    VideoStreams.push_back(Decoder.VideoStreamInfo(Decoder.FirstVideoStreamIndex() + i));
   for (int32_t i = 0; i < Decoder.AudioStreamCount(); ++i)
-    AudioStreams.push_back(Decoder.GetAudioStreamInfos(Decoder.FirstAudioStreamIndex() + i));
+    AudioStreams.push_back(Decoder.AudioStreamInfo(Decoder.FirstAudioStreamIndex() + i));
+}
+
+void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder, const TDVDItem* Item) {
+  {
+    // The decoder's facts through a view of it (which reads them and changes nothing).
+    TDecoderNew View(const_cast<TFFDecoder*>(&Decoder));
+    const auto Detach = qScopeGuard([&] { View.DetachDecoder(); });  // the decoder stays the caller's
+    ReadStreams(View);
+  }
   for (int32_t i = 0; i < Decoder.SubtitleStreamCount(); ++i)
     SubtitleStreams.push_back(Decoder.GetSubtitleStreamInfos(Decoder.FirstSubtitleStreamIndex() + i));
   FFirstSubtitleStream = Decoder.SubtitleStreamCount() > 0 ? Decoder.FirstSubtitleStreamIndex() : -1;
@@ -1516,6 +1527,48 @@ void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder) {
   }
   AudioParams.DefaultAudioStream = Best;
   AudioParams.ActiveAudioStream = Best;
+  ChooseDVDAudio(Item);
+  EstimateVideoBitRates();
+}
+
+void TInputInfo::ChooseDVDAudio(const TDVDItem* Item) {
+  if (!IsDVDFileName(IO.FileName) || !Item) return;
+  CopyDVDItem(*Item, DVDItem);
+  AudioParams.FirstAudioStream = 0;
+  AudioParams.DefaultAudioStream = AudioParams.ActiveAudioStream = GetDVDAudioIndex(IO.FileName, DVDItem);
+}
+
+void TInputInfo::ReadFromDecoder(TDecoderCustom& Decoder, const TDVDItem* Item) {
+  ReadStreams(Decoder);
+  EstimateVideoBitRates();
+  const int32_t First = Decoder.FirstAudioStreamIndex();
+  AudioParams.FirstAudioStream = AudioParams.DefaultAudioStream = AudioParams.ActiveAudioStream = First;
+  ChooseDVDAudio(Item);
+  ActiveSubtitleStream = -1;
+  if (IsDVDFileName(IO.FileName)) {
+    // The sub-pictures of the title, as its item lists them.
+    FFirstSubtitleStream = -1;
+    if (Item) {
+      static const char* const Kinds[] = {"dtMPEG1", "dtMPEG2", "dtMPA", "dtAC3", "dtDTS", "dtLPCM", "dtSUB", "dtUnknown"};
+      const int32_t Count = std::clamp(Item->Title.SubtitleCount, 0, DVDMaxSubtitles);
+      for (int32_t i = 0; i < Count; ++i) {
+        const TDVDSubtitle& E = Item->Title.Subtitles[i];
+        TSubtitleStreamInfo S;
+        S.Language = QString::fromLatin1(E.Name, qsizetype(strnlen(E.Name, sizeof(E.Name))));
+        S.CodecName = E.Type_ >= 1 && E.Type_ <= 8 ? QLatin1String(Kinds[E.Type_ - 1]) : QString();
+        S.SubFormat = 0;
+        SubtitleStreams.push_back(S);
+      }
+      FFirstSubtitleStream = Count - 1;
+    }
+  } else {
+    for (int32_t i = 0; i < Decoder.SubtitleStreamCount(); ++i)
+      SubtitleStreams.push_back(Decoder.SubtitleStreamInfo(Decoder.FirstSubtitleStreamIndex() + i));
+    FFirstSubtitleStream = Decoder.FirstSubtitleStreamIndex();
+  }
+}
+
+void TInputInfo::EstimateVideoBitRates() {
   // The bit rate the video streams without one are estimated at.
   int64_t Known = 0;
   int64_t Unknown = 0;
@@ -1534,28 +1587,51 @@ void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder) {
   }
 }
 
+namespace {
+QString AudioChannelsPart(int32_t Channels) {
+  switch (Channels) {
+    case 1: return QStringLiteral(" Mono");
+    case 2: return QStringLiteral(" Stereo");
+    case 6: return QStringLiteral(" 5.1");
+    default: return QLatin1Char(' ') + QString::number(Channels) + QStringLiteral("Ch");
+  }
+}
+QString LanguagePart(const QString& Language) {
+  return Language.isEmpty() ? QString() : QStringLiteral(" (") + Language + QLatin1Char(')');
+}
+}  // namespace
+
 QStringList TInputInfo::GetAudioStreamsNames() const {
   QStringList Items;
+  if (IsDVDFileName(IO.FileName)) {
+    static const char* const Kinds[] = {"MPEG1", "MPEG2", "MPA", "AC3", "DTS", "PCM", "SUB"};
+    const int32_t Count = std::clamp(DVDItem.Title.AudioCount, 0, DVDMaxAudios);
+    for (int32_t i = 0; i < Count; ++i) {
+      const TDVDAudio& A = DVDItem.Title.Audios[i];
+      const QString Kind = A.Format >= 1 && A.Format <= 7 ? QLatin1String(Kinds[A.Format - 1]) : QString();
+      const QString Language = QString::fromLatin1(A.Language, qsizetype(strnlen(A.Language, sizeof(A.Language))));
+      Items << Kind + AudioChannelsPart(A.Channels) + LanguagePart(Language);
+    }
+    return Items;
+  }
   for (const TAudioStreamInfo& A : AudioStreams) {
     const qsizetype Bracket = A.CodecName.indexOf(QLatin1Char('('));
     QString Name = Bracket >= 0 ? A.CodecName.left(Bracket).trimmed().toUpper() : QString();
     if (Name == QLatin1String("LIBFAAD")) Name = QStringLiteral("AAC");
-    switch (A.Channels) {
-      case 1: Name += QStringLiteral(" Mono"); break;
-      case 2: Name += QStringLiteral(" Stereo"); break;
-      case 6: Name += QStringLiteral(" 5.1"); break;
-      default: Name += QLatin1Char(' ') + QString::number(A.Channels) + QStringLiteral("Ch"); break;
-    }
-    const QString Language = A.Language.trimmed();
-    if (!Language.isEmpty()) Name += QStringLiteral(" (") + Language + QLatin1Char(')');
-    Items << Name;
+    Items << Name + AudioChannelsPart(A.Channels) + LanguagePart(A.Language.trimmed());
   }
   return Items;
 }
 
 void TInputInfo::SetActiveAudioStream(int32_t ItemIndex) {
   if (ItemIndex == -1) return;
-  AudioParams.ActiveAudioStream = AudioParams.FirstAudioStream + ItemIndex;
+  if (IsDVDFileName(IO.FileName)) {
+    IO.FileName = SetDVDAudioID(IO.FileName, DVDItem, ItemIndex);
+    AudioParams.FirstAudioStream = 0;
+    AudioParams.DefaultAudioStream = AudioParams.ActiveAudioStream = ItemIndex;
+  } else {
+    AudioParams.ActiveAudioStream = AudioParams.FirstAudioStream + ItemIndex;
+  }
   AudioParams.RemoveAudio = false;
   AudioParams.ReplaceAudio = false;
 }
@@ -1567,4 +1643,5 @@ void TInputInfo::CopyFrom(const TInputInfo& Info) {
   VideoStreams = Info.VideoStreams;
   AudioStreams = Info.AudioStreams;
   AudioParams = Info.AudioParams;
+  CopyDVDItem(Info.DVDItem, DVDItem);
 }

@@ -35,6 +35,8 @@
 #include <vector>
 
 #include "engine/media/ConversionTypes.h"
+#include "engine/media/DVDRipping.h"
+#include "engine/media/OldBackend.h"
 #include "platform/base/Types.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/raster/Bitmap32.h"
@@ -304,12 +306,21 @@ public:
   // Video streams without a bit rate get an estimate: what the file's total leaves over the streams
   // that have one, shared among the video and audio streams that have none (0 when the total is
   // below their sum).
-  void ReadFromDecoder(const TFFDecoder& Decoder);
+  // For a DVD title's name with its item (DVDItem): the item is kept, and the audio choice counts
+  // among the title's sound entries (the one its name chooses; an ID the title lacks stays as it is).
+  void ReadFromDecoder(const TFFDecoder& Decoder, const TDVDItem* DVDItem = nullptr);
+  // The same through the old back-end's decoder (DVD titles): the audio choice as above, then the
+  // title's sub-pictures from its item (language and kind, "dtSUB"; FirstSubtitleStream their count - 1),
+  // or a file's subtitle streams from the decoder.
+  void ReadFromDecoder(TDecoderCustom& Decoder, const TDVDItem* DVDItem);
   // One display name per audio stream: its codec before "(" (trimmed) in upper case ("LIBFAAD" reads "AAC"),
   // " Mono", " Stereo", " 5.1" or " nCh", then " (language)" when it has one.
+  // For a DVD title, one per sound entry of its item: "AC3", "DTS", "PCM", "MPA" ... by its kind, the
+  // channel part, then its language ("AC3 Stereo (en)").
   QStringList GetAudioStreamsNames() const;
   // Chooses the audio stream at ItemIndex of that list (-1: nothing changes); the sound is then
   // neither removed nor replaced.
+  // For a DVD title the name is rewritten to choose that sound entry.
   void SetActiveAudioStream(int32_t ItemIndex);
   // The input options, container facts, video and audio streams and audio choice of Info (not its
   // subtitles or interlacing).
@@ -326,5 +337,12 @@ public:
   int32_t FFirstSubtitleStream = -1;
   int32_t FirstSubtitleStream() const { return FFirstSubtitleStream; }
   TAudioEncodeParams AudioParams;
+  TDVDItem DVDItem;  // the DVD title's item when IO.FileName names one
+
+private:
+  // The file facts and the video and audio streams (steps both decoders share).
+  void ReadStreams(TDecoderCustom& Decoder);
+  void ChooseDVDAudio(const TDVDItem* Item);
+  void EstimateVideoBitRates();
 };
 

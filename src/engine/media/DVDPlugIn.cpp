@@ -6,6 +6,11 @@
 #include <mutex>
 
 #include "engine/media/MediaProbe.h"
+#include "foundation/AppLog.h"
+#include "platform/base/Exceptions.h"
+#include "platform/media/DVDTitleReader.h"
+
+#include <cstring>
 
 namespace {
 
@@ -34,6 +39,49 @@ QString DVDMountField(const QByteArray& Field) {
 }
 
 }  // namespace
+
+TDVDPlugInEntries DVDPlugInEntries;
+
+namespace {
+bool gDVDPlugInLoaded = false;  // set once at start-up, on the main thread
+
+void DVDPlugInNotLoaded() { throw Exception(QStringLiteral("DVD plug-in library is not loaded.")); }
+}  // namespace
+
+bool LoadDVDPlugIn(const QString& Folder) {
+  if (DVDPlugInLoaded()) return true;
+  if (AppLog) AppLog->LogI(QStringLiteral("LoadDVDPlugIn: ") + Folder + QStringLiteral(" (linked in)"));
+  TDVDPlugInEntries E;
+  E.DVDEnumTitle = reinterpret_cast<decltype(E.DVDEnumTitle)>(FindDVDLibraryExport("DVDEnumTitle"));
+  E.DVDGetTitle = reinterpret_cast<decltype(E.DVDGetTitle)>(FindDVDLibraryExport("DVDGetTitle"));
+  E.DVDSetParam = reinterpret_cast<decltype(E.DVDSetParam)>(FindDVDLibraryExport("DVDSetParam"));
+  E.DVDGetLibVersion = reinterpret_cast<decltype(E.DVDGetLibVersion)>(FindDVDLibraryExport("DVDGetLibVersion"));
+  if (!E.DVDEnumTitle || !E.DVDGetTitle || !E.DVDSetParam || !E.DVDGetLibVersion) {
+    DVDPlugInEntries = TDVDPlugInEntries();
+    return false;
+  }
+  DVDPlugInEntries = E;
+  gDVDPlugInLoaded = true;
+  return true;
+}
+
+bool DVDPlugInLoaded() { return gDVDPlugInLoaded; }
+
+void UnloadDVDPlugIn() {
+  DVDPlugInEntries = TDVDPlugInEntries();
+  gDVDPlugInLoaded = false;
+}
+
+int32_t EnumDVDTitles(const QString& Folder) {
+  if (!DVDPlugInEntries.DVDEnumTitle) DVDPlugInNotLoaded();
+  return DVDPlugInEntries.DVDEnumTitle(QFile::encodeName(Folder).constData());
+}
+
+bool GetDVDTitle(uint32_t Index, TDVDTitle& Title) {
+  if (!DVDPlugInEntries.DVDGetTitle) DVDPlugInNotLoaded();
+  std::memset(&Title, 0, sizeof(Title));
+  return DVDPlugInEntries.DVDGetTitle(Index, &Title) != 0;
+}
 
 std::vector<TOpticalDrive> ParseOpticalMounts(const QByteArray& Table) {
   std::vector<TOpticalDrive> Drives;
@@ -86,6 +134,13 @@ int32_t FindDVDDriveIndex(int32_t Mode, const QString& Text) {
     for (const TOpticalDrive& D : Drives) DVDDrives << D.Root;
   }
   return FindDVDDriveIn(Drives, Text);
+}
+
+QString DVDDiscLabelOf(const QString& Folder) {
+  const QString Path = Folder.endsWith(u'/') ? Folder : Folder + u'/';
+  for (const TOpticalDrive& D : DVDMountedDrives())
+    if (Path.startsWith(D.Root)) return D.Label.trimmed();
+  return QString();
 }
 
 QStringList DVDDriveList() {

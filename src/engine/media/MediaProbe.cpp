@@ -87,10 +87,6 @@ void SizeBitmap(QImage& Bitmap, int32_t Width, int32_t Height) {
 
 }  // namespace
 
-bool IsDVDFileName(const QString& FileName) {
-  return FileName.size() >= 8 && FileName.left(8).toLower() == QLatin1String("opendvd:");
-}
-
 std::unique_ptr<TDecoderCustom> CreateDecoderForFile(const QString& FileName) {
   try {
     const bool dvd = IsDVDFileName(FileName);
@@ -190,17 +186,23 @@ bool GetFileAspectInfo(const QString& FileName, TPoint& PAR, TPoint& DAR) {
       DAR = TPoint(dar.num, dar.den);
       return true;
     }
-    QString text;
-    try {
-      d->Decode(d->FirstVideoStreamIndex());
-      text = d->FileInfoText();
-    } catch (...) {
-      text.clear();
-    }
-    return ParseDVDAspectText(text, PAR, DAR);
+    return GetDVDDecoderAspectInfo(d.Decoder.get(), PAR, DAR);
   } catch (...) {
     return false;
   }
+}
+
+bool GetDVDDecoderAspectInfo(TDecoderCustom* Decoder, TPoint& PAR, TPoint& DAR) {
+  if (!Decoder || Decoder->FileName().isEmpty()) return false;
+  QString text;
+  try {
+    Decoder->Decode(Decoder->FirstVideoStreamIndex());
+    text = Decoder->FileInfoText();
+  } catch (...) {
+    text.clear();
+  }
+  PAR = TPoint(1, 1);
+  return ParseDVDAspectText(text, PAR, DAR);
 }
 
 int32_t GetAudioStreamCount(TDecoderCustom* Decoder) {

@@ -12,14 +12,14 @@
 #include <memory>
 
 #include "engine/media/OldBackend.h"
+#include "platform/media/DVDTitleReader.h"
 #include "platform/base/Types.h"
 
 struct TMetaInfo {
   int32_t AngleRotate = 0;  // degrees as the file states them under "rotate"
 };
 
-// True when FileName has at least 8 characters and its first 8, in lower case, are "opendvd:".
-bool IsDVDFileName(const QString& FileName);
+// IsDVDFileName (platform/media/DVDTitleReader.h) tells a DVD title name.
 
 // A decoder that suits the file (the old back-end for DVD titles) with its libraries loaded, or
 // null. The caller owns it.
@@ -32,6 +32,10 @@ bool LoadFileIntoDecoder(const QString& FileName, TDecoderCustom* Decoder);
 bool GetDecoderAspectInfo(TDecoderCustom* Decoder, TPoint& PAR, TPoint& DAR);
 // Opens the file itself. True when it opens (DAR 0:0 when the file states none).
 bool GetFileAspectInfo(const QString& FileName, TPoint& PAR, TPoint& DAR);
+// A DVD title open in Decoder (the old back-end's, which states no display ratio in its records):
+// one frame is decoded and the ratios are read from its information text (ParseDVDAspectText).
+// Null decoder or no file open: False, PAR and DAR untouched.
+bool GetDVDDecoderAspectInfo(TDecoderCustom* Decoder, TPoint& PAR, TPoint& DAR);
 
 // -1 when Decoder is null or has no file open.
 int32_t GetAudioStreamCount(TDecoderCustom* Decoder);

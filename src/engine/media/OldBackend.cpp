@@ -1,6 +1,10 @@
 #include "engine/media/OldBackend.h"
 
+#include "engine/media/OldBackendFlat.h"
+
+#include <cmath>
 #include <mutex>
+#include <numbers>
 
 TDecoderNew::TDecoderNew() : TDecoderCustom(new TFFDecoder()) {}
 
@@ -42,16 +46,7 @@ bool TDecoderNew::Seek(int64_t APTS, TSeekFlags ASeekFlags) { return FFDecoder()
 bool TDecoderNew::CopyToBitmap(QImage& Bitmap) { return FFDecoder()->CopyToBitmap(Bitmap); }
 PBitmap TDecoderNew::GetBitmapPtr() { return FFDecoder()->GetBitmapPtr(); }
 
-// Seeks to PTS with no flags, then {sfBackward}, then {sfAny}; after a successful seek the sought
-// frame is decoded and, for a PTS above 0, decoding goes on while the frames lie before PTS. When
-// no seek succeeds nothing is decoded.
-void TDecoderNew::PositionOn(int64_t PTS) {
-  TFFDecoder* d = FFDecoder();
-  if (!d->Seek(PTS, {}) && !d->Seek(PTS, {sfBackward}) && !d->Seek(PTS, {sfAny})) return;
-  if (!d->Decode(-1)) return;
-  while (PTS > 0 && d->FrameInfo().PTS < PTS && d->Decode(-1)) {
-  }
-}
+void TDecoderNew::PositionOn(int64_t PTS) { PositionDecoderOn(*FFDecoder(), PTS); }
 
 bool TDecoderNew::Decode(int32_t AStreamIndex, int64_t PTS) {
   PositionOn(PTS);
@@ -79,5 +74,20 @@ std::unique_ptr<TDecoderCustom> CreateOldDecoder() {
     std::lock_guard<std::mutex> lock(gOldFactoryGuard);
     factory = gOldFactory;
   }
-  return factory ? factory() : nullptr;
+  return factory ? factory() : std::make_unique<TDecoderOld>();
+}
+
+QString OldPictureFilterText(int32_t Brightness, int32_t Contrast, int32_t Saturation, int32_t Hue,
+                             bool AutoContrastAndSatur) {
+  const auto Trunc = [](double V) {
+    return std::isfinite(V) ? static_cast<int32_t>(std::trunc(std::clamp(V, -2.0e9, 2.0e9))) : 0;
+  };
+  const int32_t Plus = AutoContrastAndSatur ? 20 : 0;
+  const double b = Brightness / 10.0, h = Hue / 100.0 * std::numbers::pi;
+  const double c = (Contrast + Plus) / 100.0 + 1, s = (Saturation + Plus) / 100.0 + 1;
+  return QStringLiteral("nativeeq=%1:%2:0:0, nativehue=%3:%4:0:0")
+      .arg(Trunc(b * 100))
+      .arg(Trunc(c * 100))
+      .arg(Trunc(h * 100))
+      .arg(Trunc((s - 1) * 100));
 }

@@ -127,8 +127,56 @@ private:
   void PositionOn(int64_t PTS);
 };
 
-// The decoder of the old back-end (DVD titles). Until that back-end is built none is registered,
-// and CreateOldDecoder answers null: to the callers the old libraries are not loaded.
+// The decoder of the old back-end (DVD titles): every operation is one call of the old library's
+// Decoder family (OldBackendBinding.h) on the object's handle. A function the library does not bind
+// leaves the operation at its neutral answer (False, 0 or -1, an empty text, the record unchanged);
+// the handle is passed as it stands, null or not. Texts come by the text protocol, pictures by the
+// picture protocol (a 32-bit BMP). The callers set BitmapBitsPixel 32.
+class TDecoderOld : public TDecoderCustom {
+public:
+  // A library decoder of its own (none when Decoder_Create is unbound).
+  TDecoderOld();
+  // The view of a decoder the caller owns (a player's): DetachDecoder before freeing the view.
+  explicit TDecoderOld(void* Decoder) : TDecoderCustom(Decoder) {}
+  // Frees the library decoder through Decoder_Free unless it was detached.
+  ~TDecoderOld() override;
+
+  int32_t BitmapBitsPixel();
+  void SetBitmapBitsPixel(int32_t Value);
+
+  TFrameInfo GetFrameInfo() override;
+  bool AVLibLoaded() override;
+  bool LoadFile(const QString& FileName) override;
+  bool LoadAVLib(const QString& Path, bool AAutoLoadSDL) override;
+  void CloseFile() override;
+  QString FileName() override;
+  QString ForceFormat() override;
+  TFileStreamInfo FileStreamInfo() override;
+  QString FormatName() override;
+  int32_t VideoStreamCount() override;
+  int32_t FirstVideoStreamIndex() override;
+  TVideoStreamInfo VideoStreamInfo(int32_t Index) override;
+  int32_t AudioStreamCount() override;
+  int32_t FirstAudioStreamIndex() override;
+  TAudioStreamInfo AudioStreamInfo(int32_t Index) override;
+  int32_t SubtitleStreamCount() override;
+  int32_t FirstSubtitleStreamIndex() override;
+  TSubtitleStreamInfo SubtitleStreamInfo(int32_t Index) override;
+  QString FileInfoText() override;
+  AVFormatContext* FileHandle() override;
+  TVideoStreamInfo FirstVideoStreamInfo() override;
+  TAudioStreamInfo FirstAudioStreamInfo() override;
+  bool Decode(int32_t AStreamIndex) override;
+  bool Decode(int32_t AStreamIndex, int64_t PTS) override;
+  bool Seek(int64_t APTS, TSeekFlags ASeekFlags) override;
+  // Any exception inside the library's copy is swallowed: the answer reached so far.
+  bool CopyToBitmap(QImage& Bitmap) override;
+  bool CopyToBitmap(QImage& Bitmap, int64_t PTS) override;
+  PBitmap GetBitmapPtr() override;
+};
+
+// Makes the old back-end's decoder: a TDecoderOld, or what a test registered in its place (an empty
+// factory brings the TDecoderOld back).
 using TOldDecoderFactory = std::function<std::unique_ptr<TDecoderCustom>()>;
 void RegisterOldDecoderFactory(TOldDecoderFactory Factory);
 std::unique_ptr<TDecoderCustom> CreateOldDecoder();
@@ -323,6 +371,109 @@ protected:
   TDecoderCustom* FDecoderCustom = nullptr;  // the decoder view of the open file, or null
   QString FFileName;
   void* FVideoItem = nullptr;  // the timeline clip item given to Open (not owned)
+};
+
+// The player of the old back-end: every operation is one call of the old library's Player family
+// on FPlayer; with no handle or an unbound function it answers its neutral value (volume 128,
+// psStop, -1 for stream indexes, False, 0, an empty text). The library's events reach the handlers
+// with this player as Sender; OnOpenFailed is stored only (the library is not told), and so are the
+// audio filters. It delivers no sound samples.
+class TPlayerOld : public TPlayerCustom {
+public:
+  TPlayerOld();
+  ~TPlayerOld() override;
+  QString ClassName() const override { return QStringLiteral("TPlayerOld"); }
+
+  void SetOnVideoHook(TVideoHookEvent Handler) override;
+  void SetOnAudioHook(TAudioHookEvent) override {}
+  void SetOnFileOpen(TFileOpenEvent Handler) override;
+  void SetOnOpenFailed(TNotifyEvent Handler) override { StoreEvent(FOpenFailedEvent, std::move(Handler)); }
+  TVideoDriver GetVideoDriver() override;
+  void SetVideoDriver(TVideoDriver Value) override;
+  void SetOnState(TPlayStateEvent Handler) override;
+  TAudioVolume GetAudioVolume() override;
+  void SetAudioVolume(TAudioVolume Value) override;
+  bool GetMute() override;
+  void SetMute(bool Value) override;
+  bool GetDisableDisplay() override;
+  void SetDisableDisplay(bool Value) override;
+  bool GetDisableVideo() override;
+  void SetDisableVideo(bool Value) override;
+  bool GetDisableAudio() override;
+  void SetDisableAudio(bool Value) override;
+  bool GetDisableSubtitle() override;
+  void SetDisableSubtitle(bool Value) override;
+  bool GetVideoHook() override;
+  void SetVideoHook(bool Value) override;
+  bool GetAudioHook() override { return false; }
+  void SetAudioHook(bool) override {}
+  bool GetDeinterlace() override;
+  void SetDeinterlace(bool Value) override;
+  int32_t GetAudioStreamIndex() override;
+  void SetAudioStreamIndex(int32_t Value) override;
+  void SetVideoFilters(const QString& Value) override;
+  void SetAudioFilters(const QString& Value) override { FAFilters = Value; }
+  double GetPlaybackSpeed() override { return 1.0; }
+  void SetPlaybackSpeed(double) override {}
+  bool GetTriggerEventInMainThread() override;
+  void SetTriggerEventInMainThread(bool Value) override;
+  int32_t GetTag() override;
+  void SetTag(int32_t Value) override;
+  Tav_sync_type GetSyncType() override { return stAudio; }
+  void SetSyncType(Tav_sync_type) override {}
+  int32_t Getframedrop() override;
+  void Setframedrop(int32_t Value) override;
+  int32_t GetFrameWidth() override;
+  int32_t GetFrameHeight() override;
+  int32_t GetVideoHookBitsPixel() override;
+  void SetVideoHookBitsPixel(int32_t Value) override;
+  void UnloadSDLLib() override;
+  bool AVLibLoaded() override;
+  bool LoadAVLib(const QString&, bool) override { return true; }
+  bool SDLLibLoaded() override;
+  bool LoadSDLLib(const QString& APath, const QString& AFile) override;
+  void register_vf_eq() override;
+  void register_vf_hue() override;
+  TFileStreamInfo FileStreamInfo() override;
+  int64_t CurrentPTS() override;
+  TPlayState PlayState() override;
+  bool Paused() override;
+  void Pause() override;
+  void TogglePause() override;
+  void Resume() override;
+  void Stop(bool AWaitForStop) override;
+  void Seek(int64_t APTS, TSeekFlags ASeekFlags, bool AWaitForSeekEnd) override;
+  // Relative seek by ADelta seconds (frames with sfFrame).
+  void Seek(double ADelta, TSeekFlags ASeekFlags, bool AWaitForSeekEnd);
+  void SeekAbort() override {}
+  void UpdateScreenPosition() override;
+  bool Open(const QString& AFileName, void* AVideoItem, TRenderTarget* AScreen, TRenderTarget* AScreenPanZoom,
+            bool APaused, int32_t Width, int32_t Height) override;
+  QImage CurrentFrame() override;
+  QImage CurrentFramePTS(int64_t& APTS) override;
+  int32_t GetSubtitleStreamIndex() override;
+  void SetSubtitleStreamIndex(int32_t Value) override;
+  void SetOnPosition(TPositionEvent Handler) override;
+  TVideoStreamInfo VideoStreamInfo(int32_t Index) override;
+  TVideoStreamInfo FirstVideoStreamInfo() override;
+  int32_t FirstSubtitleStreamIndex() override;
+  QString LastErrMsg() override;
+  void StepToNextFrame() override;
+  void StepToPreviousFrame() override {}
+  void SetAspectRatio(float) override {}
+  float GetAspectRatio() override;
+  bool GetSeeking() override;
+  TDecoderCustom* GetDecoder() override { return FDecoderCustom; }
+  QString GetFileName() override { return FFileName; }
+  int64_t GetFrameDuration() override;
+  TColor GetBackColor() override { return 0; }
+  void SetBackColor(TColor) override {}
+
+private:
+  // Tells the library of a handler: the library's event calls the handler Get answers at that
+  // moment, with this player as Sender. A failure is swallowed.
+  template <typename TFFEvent, typename TSetter, typename TGet>
+  void PassEvent(const char* Name, TGet Get);
 };
 
 class TThreadPlayerNewRender;
@@ -851,3 +1002,10 @@ private:
 // Keeps windows alive while the main thread waits for a player: runs pending events except user
 // input. Does nothing off the main thread or when called from inside itself.
 void ProcessPendingMessages();
+
+// A clip's picture corrections in the old player's words (the preview's and the render's text for a
+// DVD title): "nativeeq=B:C:0:0, nativehue=H:S:0:0" with B the brightness x 10, C the contrast + 100,
+// H the hue / 100 x pi x 100 and S the saturation, each truncated; with AutoContrastAndSatur the
+// contrast and saturation count 20 more.
+QString OldPictureFilterText(int32_t Brightness, int32_t Contrast, int32_t Saturation, int32_t Hue,
+                             bool AutoContrastAndSatur);

@@ -1,8 +1,7 @@
 // The binding of the older media back-end: one function address per export name of its flat
 // library, all null until the library is bound. The library is our own flat implementation, linked
 // into the program (OldBackendFlat.cpp); LoadOldMediaLibrary fills the table from it by name,
-// UnloadOldMediaLibrary empties it. Only the Encoder and frame-output adapter families are
-// implemented yet; the other names stay unbound until the old decoder and player come.
+// UnloadOldMediaLibrary empties it. The three general names are not implemented and stay unbound.
 //
 // Binding happens once during start-up, before other threads use the table; it is not changed
 // afterwards until the end (tests may replace single entries to act as a partial library).

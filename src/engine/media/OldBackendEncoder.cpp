@@ -175,6 +175,7 @@ TFOA_Old::~TFOA_Old() {
   FFOA = nullptr;
 }
 
+QString TFOA_Old::OutputName() const { return FFOA ? QString::number(OldFlatFOAId(FFOA)) : QString(); }
 void TFOA_Old::SetOnWriteHeader(TNotifyEvent Value) {
   OldEncSetEvent(FOnWriteHeader, std::move(Value), FFOA, "FOA_SetWriteHeaderEvent");
 }

@@ -66,6 +66,9 @@ public:
   QString ClassName() const override { return QStringLiteral("TFOA_Old"); }
 
   void* FOA() const { return FFOA; }
+  // The name the library's encoder writes to this adapter by: its adapter id as decimal text
+  // (empty without an adapter).
+  QString OutputName() const;
   const TNotifyEvent& OnWriteHeader() const { return FOnWriteHeader; }
   void SetOnWriteHeader(TNotifyEvent Value);
   const TWriteFrameEvent& OnWriteFrame() const { return FOnWriteFrame; }

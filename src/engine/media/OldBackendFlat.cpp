@@ -1,5 +1,8 @@
 #include "engine/media/OldBackendFlat.h"
 
+#include "platform/media/FFOptions.h"
+
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -89,15 +92,41 @@ int32_t OldFlatEncoderAddTask(void** Handle, const char16_t* FileName, const TOl
 int32_t OldFlatEncoderAddTaskE(void** Handle, const char16_t* FileName, const char16_t* Options) {
   return OldFlatAddTaskText(Handle, FileName, OldFlatText(Options));
 }
+// What the library reads of a record's ExtOptions ("name=value" entries, one a line, a ";" ending one
+// allowed): "pix_fmt" gives the output's pixel format, "deinterlace=1" runs yadif ahead of the
+// record's filters. Other entries are not read.
+void OldFlatReadExtOptions(TOldOutputOptions& Record, QStringList& Options) {
+  bool Deinterlace = false;
+  for (QString Entry : Record.ExtOptions.split(QRegularExpression(QStringLiteral("[\\r\\n;]")), Qt::SkipEmptyParts)) {
+    Entry = Entry.trimmed();
+    const qsizetype Eq = Entry.indexOf(QLatin1Char('='));
+    if (Eq <= 0) continue;
+    const QString Name = Entry.left(Eq).trimmed(), Value = Entry.mid(Eq + 1).trimmed();
+    if (Name == QLatin1String("deinterlace"))
+      Deinterlace = Value != QLatin1String("0");
+    else if (Name == QLatin1String("pix_fmt") && !Value.isEmpty())
+      Options << QStringLiteral("-pix_fmt ") + QuoteFFOptionValue(Value);
+  }
+  if (Deinterlace)
+    Record.VideoFilters = Record.VideoFilters.isEmpty() ? QStringLiteral("yadif") : QStringLiteral("yadif, ") + Record.VideoFilters;
+}
+
 bool OldFlatEncoderSetOutputFile(void** Handle, int32_t Task, const char16_t* FileName,
                                  const TOldOutputOptions* Options) {
   TOutputOptions out;
   if (Options) {
     TOldOutputOptions record = *Options;
+    // The old player's picture filters ("nativeeq", "nativehue") in libavfilter's words.
+    if (record.VideoFilters.contains(QLatin1String("nativeeq")) || record.VideoFilters.contains(QLatin1String("nativehue")))
+      record.VideoFilters = OldPlayerFilterText(record.VideoFilters);
+    QStringList Extra;
+    OldFlatReadExtOptions(record, Extra);
     if (record.DisableVideo && !record.DisableAudio)
       MakeAudioOutputOptions(record, out);
     else
       MakeOutputOptions(record, out, 1.0);
+    if (!record.ForceFormat.isEmpty()) AppendOutputOption(QStringLiteral("-f ") + QuoteFFOptionValue(record.ForceFormat), out);
+    for (const QString& Option : Extra) AppendOutputOption(Option, out);
   }
   return OldFlatSetOutput(Handle, Task, FileName, out);
 }
@@ -237,8 +266,10 @@ const TOldFlatExport OldFlatExports[] = {
 
 }  // namespace
 
+uint64_t OldFlatFOAId(void* Handle) { return Handle ? static_cast<TFrameOutputAdapter*>(Handle)->Id() : 0; }
+
 void* FindOldFlatExport(const char* Name) {
   for (const TOldFlatExport& e : OldFlatExports)
     if (std::strcmp(e.Name, Name) == 0) return e.Address;
-  return nullptr;
+  return FindOldFlatMediaExport(Name);
 }

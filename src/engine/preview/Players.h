@@ -275,13 +275,18 @@ public:
   ~TPlayerContext() override;
   QString ClassName() const override { return QStringLiteral("TPlayerContext"); }
 
-  // The serving player: the image player for photos, slides and titles, else the new-back-end
-  // player (no older-back-end player is built, so DVD titles play there too).
+  // The serving player: the image player for photos, slides and titles, the old back-end's player
+  // for a DVD title, else the new-back-end player (which plays a DVD title too, its filter text
+  // translated, when the old back-end's library gave no player).
   TPlayerCustom* FPlayer() const;
   TPlayerCustom* GetFPlayer() const { return FPlayer(); }
   TPlayerNew* PlayerNew() const { return _FFPlayerNew.get(); }
   TPlayerImage* PlayerImage() const { return _FFPlayerImg.get(); }
-  TPlayerCustom* PlayerOld() const { return nullptr; }
+  // The old back-end's player, null when its library gave none. It delivers no sound samples, so a
+  // DVD title plays at the clip's volume without the gain hook's envelope.
+  TPlayerOld* PlayerOld() const { return _FFPlayerOld.get(); }
+  // The slot's players: the new-back-end player, the image player and the old player when there is one.
+  std::vector<TPlayerCustom*> Players() const;
   TRenderTargetWidget* PlayPanel() const { return FPlayPanel.data(); }
   TPlayers* PlayersClass() const { return FPlayersClass; }
   int32_t SlotIndex() const { return FSlotIndex; }
@@ -327,7 +332,8 @@ public:
   int32_t TransitionIndex() const;
   // How many times a mask picture was read (a missing one included).
   int32_t MaskPictureReads() const { return FMaskReads.load(); }
-  QString SDLLibNameNew, SDLLibNameOld;  // kept for an older-back-end player; always empty
+  // The old player's SDL copy: its library needs none, so these stay empty.
+  QString SDLLibNameNew, SDLLibNameOld;
 
   // ---- The ring ----
   // Empties the ring: every frame sized to Width x Height when it has no size yet, filled with Color
@@ -466,6 +472,7 @@ private:
   int32_t FSlotIndex;
   std::unique_ptr<TPlayerNew> _FFPlayerNew;
   std::unique_ptr<TPlayerImage> _FFPlayerImg;
+  std::unique_ptr<TPlayerOld> _FFPlayerOld;  // made with the slot; null without the old library's player
   QPointer<TRenderTargetWidget> FPlayPanel;
   std::atomic<bool> _isReady{false};
   std::atomic<bool> _isOpening{false};

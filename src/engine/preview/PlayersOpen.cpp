@@ -2,13 +2,14 @@
 #include <QFileInfo>
 #include <chrono>
 #include <cmath>
-#include <numbers>
 #include <thread>
 
 #include "engine/effects/ClipCorrection.h"
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsSimple.h"
 #include "engine/media/MediaProbe.h"
+#include "engine/media/OldBackend.h"
+#include "engine/media/OldBackendFlat.h"
 #include "engine/preview/Players.h"
 #include "engine/preview/PlayersInternal.h"
 #include "engine/project/Storyboard.h"
@@ -59,16 +60,8 @@ QString PlayerContextVideoFilters(const TThumbnailClipCopy& Item, bool DVD, bool
   const bool Auto = U.AutoContrastAndSatur;
   QString Text;
   if (DVD) {
-    const double b = U.Brightness / 10.0, h = U.Hue / 100.0 * std::numbers::pi;
-    const double c = (Auto ? U.Contrast + 20 : U.Contrast) / 100.0 + 1;
-    const double s = (Auto ? U.Saturation + 20 : U.Saturation) / 100.0 + 1;
-    Text = QStringLiteral("nativeeq=%1:%2:0:0, nativehue=%3:%4:0:0, scale=%5:%6")
-               .arg(PlayersTrunc(b * 100))
-               .arg(PlayersTrunc(c * 100))
-               .arg(PlayersTrunc(h * 100))
-               .arg(PlayersTrunc((s - 1) * 100))
-               .arg(FrameWidth_)
-               .arg(FrameHeight_);
+    Text = OldPictureFilterText(U.Brightness, U.Contrast, U.Saturation, U.Hue, Auto) +
+           QStringLiteral(", scale=%1:%2").arg(FrameWidth_).arg(FrameHeight_);
   } else {
     Text = ThumbnailVideoFilters(U.Brightness, Auto ? U.Contrast + 20 : U.Contrast,
                                  Auto ? U.Saturation + 20 : U.Saturation, U.Hue);
@@ -167,7 +160,10 @@ void TPlayerContext::ApplyVideoFilters(const TThumbnailClipCopy& Item) {
       _FFPlayerImg->SetFilterHeight(
           PlayerContextImageFilterHeight(Item, SetFrameSize(), FFrameHeight_.load(), Angle));
     }
-    if (TPlayerCustom* P = FPlayer()) P->SetVideoFilters(Text);
+    // The old player reads its own filter text; a DVD title in the new-back-end player gets it in
+    // libavfilter's words.
+    if (TPlayerCustom* P = FPlayer())
+      P->SetVideoFilters(_IsDVD.load() && P != _FFPlayerOld.get() ? OldPlayerFilterText(Text) : Text);
   } catch (...) {
   }
 }

@@ -45,7 +45,7 @@ TPlayers::TPlayers(QWidget* Parent, IStoryboard* TimeLine) : FParent(Parent), FT
   for (int32_t i = 0; i < 3; ++i) {
     _FFPlayers[size_t(i)] = std::make_unique<TPlayerContext>(Parent, this, i);
     TPlayerContext& Slot = *_FFPlayers[size_t(i)];
-    for (TPlayerCustom* P : {static_cast<TPlayerCustom*>(Slot.PlayerNew()), static_cast<TPlayerCustom*>(Slot.PlayerImage())}) {
+    for (TPlayerCustom* P : Slot.Players()) {
       SetHandlersOn(P);
       // The frame hook is set once: the players read it on their own threads.
       P->SetOnVideoHook([this](TObject* Sender, QImage& ABitmap, int64_t APTS, bool& AUpdate) {
@@ -73,7 +73,10 @@ TPlayers::~TPlayers() {
     FTimerPlay->stop();
     // No load reopens a player and no hook of a player runs once the slots go.
     for (auto& Slot : _FFPlayers) Slot->CancelLoad();
-    for (auto& Slot : _FFPlayers) Slot->PlayerNew()->Stop(true);
+    for (auto& Slot : _FFPlayers) {
+      Slot->PlayerNew()->Stop(true);
+      if (TPlayerOld* Old = Slot->PlayerOld()) Old->Stop(true);
+    }
   } catch (...) {
   }
   for (auto& Slot : _FFPlayers) Slot.reset();
@@ -93,7 +96,7 @@ void TPlayers::SetHandlersOn(TPlayerCustom* Player) {
 
 void TPlayers::SetDefProcEvents() {
   for (auto& Slot : _FFPlayers)
-    for (TPlayerCustom* P : {static_cast<TPlayerCustom*>(Slot->PlayerNew()), static_cast<TPlayerCustom*>(Slot->PlayerImage())}) {
+    for (TPlayerCustom* P : Slot->Players()) {
       SetHandlersOn(P);
       // The frame hook of a player that is not stopped is still the set's (nothing here replaces it).
       if (P->PlayState() == psStop)
@@ -316,8 +319,7 @@ void TPlayers::SetMute(bool Value) {
 void TPlayers::SetVideoHook(bool Value) {
   FVideoHook = Value;
   for (auto& Slot : _FFPlayers) {
-    Slot->PlayerNew()->SetVideoHook(Value);
-    Slot->PlayerImage()->SetVideoHook(Value);
+    for (TPlayerCustom* P : Slot->Players()) P->SetVideoHook(Value);
   }
 }
 

@@ -67,6 +67,17 @@ TPlayerContext::TPlayerContext(QWidget* Parent, TPlayers* Owner, int32_t Index)
   _FFPlayerImg->SetTag(Index);
   _FFPlayerImg->SetTriggerEventInMainThread(true);
 
+  // DVD titles play in the old back-end's player, when its library makes one.
+  _FFPlayerOld = std::make_unique<TPlayerOld>();
+  if (_FFPlayerOld->PPlayer()) {
+    _FFPlayerOld->SetVideoHookBitsPixel(32);
+    _FFPlayerOld->SetTriggerEventInMainThread(true);
+    _FFPlayerOld->SetDisableSubtitle(true);
+    _FFPlayerOld->SetTag(Index);
+  } else {
+    _FFPlayerOld.reset();
+  }
+
   // The hidden output window: both players' screen and pan-and-zoom screen.
   FPlayPanel = new TRenderTargetWidget(Parent);
   FPlayPanel->setGeometry(-5000, -5000, 10, 10);
@@ -90,7 +101,7 @@ TPlayerContext::~TPlayerContext() {
   // pause and the stop raise reaches the set; the players stop, so that no hook of theirs runs while
   // the slot goes.
   CancelLoad();
-  for (TPlayerCustom* P : {static_cast<TPlayerCustom*>(_FFPlayerNew.get()), static_cast<TPlayerCustom*>(_FFPlayerImg.get())}) {
+  for (TPlayerCustom* P : Players()) {
     try {
       P->SetOnPosition(nullptr);
       P->SetOnState(nullptr);
@@ -102,6 +113,7 @@ TPlayerContext::~TPlayerContext() {
     } catch (...) {
     }
   }
+  _FFPlayerOld.reset();
   _FFPlayerNew.reset();
   _FFPlayerImg.reset();
   delete FPlayPanel.data();
@@ -111,12 +123,20 @@ TPlayerContext::~TPlayerContext() {
 
 TPlayerCustom* TPlayerContext::FPlayer() const {
   if (_IsIMG.load()) return _FFPlayerImg.get();
+  if (_IsDVD.load() && _FFPlayerOld) return _FFPlayerOld.get();
   return _FFPlayerNew.get();
+}
+
+std::vector<TPlayerCustom*> TPlayerContext::Players() const {
+  std::vector<TPlayerCustom*> List{_FFPlayerNew.get(), _FFPlayerImg.get()};
+  if (_FFPlayerOld) List.push_back(_FFPlayerOld.get());
+  return List;
 }
 
 bool TPlayerContext::OwnsPlayer(const TObject* Sender) const {
   if (!Sender) return false;
-  return Sender == _FFPlayerNew.get() || Sender == _FFPlayerNew->Pack() || Sender == _FFPlayerImg.get();
+  return Sender == _FFPlayerNew.get() || Sender == _FFPlayerNew->Pack() || Sender == _FFPlayerImg.get() ||
+         (_FFPlayerOld && Sender == _FFPlayerOld.get());
 }
 
 bool TPlayerContext::StopLoad() const {

@@ -1,5 +1,8 @@
 #include "engine/project/AddMediaPreparer.h"
 
+#include "engine/media/DVDPlugIn.h"
+#include "platform/media/DVDTitleReader.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
@@ -38,7 +41,15 @@ void TurnLikeMetadata(TBitmap32& B, int32_t Angle) {
 
 void PrepareVideo(const TAddMediaJob& Job, TAddMediaPrepared& R) {
   auto V = std::make_unique<TVideoItemFile>();
-  if (!V->LoadFromFileVideo(Job.FileName)) return;
+  if (IsDVDFileName(Job.FileName)) {
+    // A DVD title: found again from its folder, or from the disc's label when it lies on a disc.
+    TDVDTitleName Title;
+    if (!ParseDVDTitleName(Job.FileName, Title) || !V->LoadFromDVDFileVideo(Job.FileName)) return;
+    V->DVDDisc = DVDDiscLabelOf(Title.Folder);
+    if (V->DVDDisc.isEmpty()) V->DVDFolder = Title.Folder;
+  } else if (!V->LoadFromFileVideo(Job.FileName)) {
+    return;
+  }
   R.Angle = V->MetaInfo.AngleRotate;
   if (R.Angle != 0) {
     // The turn the file states becomes the clip's turn effect, and its small preview follows.

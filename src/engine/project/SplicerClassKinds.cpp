@@ -160,7 +160,10 @@ bool TVideoItemFile::ProbeVideo(const QString& FileName, bool DVD) {
     PARInfo = TPoint(100, 100);
     VideoSize.Y = float(Round(double(VideoSize.X) / DARUserInfo.X * DARUserInfo.Y));
   } else {
-    if (GetDecoderAspectInfo(Decoder.get(), PAR, DAR) && DAR.X != 0 && DAR.Y != 0) {
+    // The old back-end states a DVD title's display ratio in its information text only: without it
+    // a 16:9 title would be taken for its 5:4 picture.
+    if ((GetDecoderAspectInfo(Decoder.get(), PAR, DAR) && DAR.X != 0 && DAR.Y != 0) ||
+        (DVD && GetDVDDecoderAspectInfo(Decoder.get(), PAR, DAR) && DAR.X > 0 && DAR.Y > 0)) {
       PARInfo = TPoint(1, 1);
       DARInfo = DAR;
     } else if (Info.Width > 0 && Info.Height > 0) {

@@ -542,29 +542,31 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
       if (TFrame* Last = SB->FrameList().GetFrame(SB->FrameList().Count() - 1)) Last->SetEffectDuration(int32_t(In));
     }
     // A DVD title: from its folder when it names one, else from the drive whose disc has its label.
+    // A title whose folder or disc is absent stays as a missing clip (the message once per load),
+    // which plays again once its folder is back.
     int32_t Drive = -1;
     if (V->isDVD && !Template) {
       if (!V->DVDFolder.isEmpty()) {
         Drive = FindDVDDriveIndex(1, V->DVDFolder);
       } else {
         Drive = FindDVDDriveIndex(0, V->DVDDisc);
-        if (Drive >= 0) {
-          V->VideoFile = DVDNameOnDrive(V->VideoFile, DVDDriveList().value(Drive));
-        } else if (!DVDMessageShown) {
-          DVDMessageShown = true;
-          const QString Text = Format(TxtMessageDvdDiscNotFound, {V->DVDDisc});
-          if (P.FHost && P.FHost->DialogOwner())
-            ShowMessageBox(Text, MB_ICONINFORMATION);
-          else if (AppLog)
-            AppLog->LogW(Text);
-        }
+        if (Drive >= 0) V->VideoFile = DVDNameOnDrive(V->VideoFile, DVDDriveList().value(Drive));
+      }
+      if (Drive < 0 && !DVDMessageShown) {
+        DVDMessageShown = true;
+        const QString Text = Format(TxtMessageDvdDiscNotFound, {V->DVDFolder.isEmpty() ? V->DVDDisc : V->DVDFolder});
+        if (P.FHost && P.FHost->DialogOwner())
+          ShowMessageBox(Text, MB_ICONINFORMATION);
+        else if (AppLog)
+          AppLog->LogW(Text);
       }
     }
     // A template keeps its placeholders whatever their files.
-    const bool Drop = !Template && (V->isDVD ? Drive < 0 : V->VideoFile.isEmpty());
+    const bool Drop = !Template && !V->isDVD && V->VideoFile.isEmpty();
     if (Drop) return;
     // A file still missing: the clip stays offline with the values it was stored with.
-    const bool Missing = !Placeholder && !V->isDVD && !MediaExists(V->VideoFile);
+    const bool Missing =
+        !Placeholder && (V->isDVD ? !Template && Drive < 0 : !MediaExists(V->VideoFile));
     if (Missing) MarkMissing(*V, E);
     if (First) FirstClipFrameSize(int32_t(std::nearbyint(V->VideoSize.X)), int32_t(std::nearbyint(V->VideoSize.Y)));
     SyncTiles();

@@ -11,6 +11,7 @@
 #include "engine/effects/EffectsManager.h"
 #include "engine/effects/EffectsRotate.h"
 #include "engine/effects/EffectsSimple.h"
+#include "engine/media/DVDRipping.h"
 #include "engine/project/ProjectHost.h"
 #include "engine/project/ProjectLoadCache.h"
 #include "engine/project/SplicerClass.h"
@@ -175,7 +176,7 @@ void TProjectSplicer::SetFrameMedia(TFrame& Frame, TVideoItem* VideoItem, bool A
     Frame.SetCutLeft(V->CutBegin);
     Frame.SetSpeed(V->UpdateVideo.SpeedVideo);
     Frame.FileName = V->VideoFile;
-    Frame.Name = V->isFootage() ? QString() : QFileInfo(V->VideoFile).fileName();
+    Frame.Name = V->isFootage() ? QString() : ClipSourceName(V->VideoFile);
     Frame.GainVolume = V->GainVolume;
     if (V->AudioStreamCount() > 0) {
       Frame.WavePaintData->FileName = V->VideoFile;

@@ -860,8 +860,7 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
   const int32_t angle = M.AngleRotate();
   const int32_t d = angle - C.MetaAngle;
   I.Rotate = d != 0;
-  // DVD names go to the old decoder; while no old back-end exists there is none, and the request
-  // gives a black tile.
+  // DVD names go to the old back-end's decoder; without its library the request gives a black tile.
   const bool dvd = IsDVDFileName(C.VideoFile);
   TDecoderCustom* decoder = dvd ? T.DecoderLoadOld.get() : T.DecoderLoadNew.get();
   I.Speed = C.UpdateVideo.SpeedVideo != 1.0f;

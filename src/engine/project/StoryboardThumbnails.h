@@ -121,7 +121,7 @@ public:
   TPlxView* PlxSynchr = nullptr;              // created on first need
   std::unique_ptr<TVlmQtEffects> FEffectsQt;  // created the first time a clip has colour correction
   std::unique_ptr<TDecoderCustom> DecoderLoadNew;
-  std::unique_ptr<TDecoderCustom> DecoderLoadOld;  // DVD sources; none while no old back-end is registered
+  std::unique_ptr<TDecoderCustom> DecoderLoadOld;  // DVD sources, through the old back-end
   TBitmap32 BufBitMap;
   // The files the last Render read: its picture or video and the pictures its layer document names.
   QStringList FilesRead;

@@ -1,5 +1,7 @@
 #include "engine/render/PlaylistMixer.h"
 
+#include "platform/media/DVDTitleReader.h"
+
 #include <soundtouch/SoundTouch.h>
 
 #include <QDir>
@@ -236,7 +238,8 @@ int32_t TBassMergeReader::MergeRead(uint8_t* Buffer, const TInputWaveInfo& Info)
   // Silence that ends a track: whole sample frames, so that later samples keep their channels.
   const int32_t ShortSilence = std::min(FrameSize, WholeFrameBytes(32, Channels));
   if (!Decoder) {
-    if (!QFileInfo::exists(S.FileName)) {
+    // A DVD title's name is no file: its open tells whether its folder can be read.
+    if (!IsDVDFileName(S.FileName) && !QFileInfo::exists(S.FileName)) {
       Log(QStringLiteral("[TBassPlaylistsConverter.MergeInputWaveData] File not found: ") + S.FileName);
       ++IndexAudio;
       return ShortSilence;

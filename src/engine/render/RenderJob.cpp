@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <chrono>
 #include <cmath>
 #include <soundtouch/SoundTouch.h>
@@ -553,7 +554,10 @@ void TfrmMain::StopWorkers() {
                         FFEncoderChromakey.get(), FFEncoderMerge.get()})
     RenderAskStop(E);
   for (auto& V : VideoList)
-    if (V) RenderAskStop(V->EncoderNew.get());
+    if (V) {
+      RenderAskStop(V->EncoderNew.get());
+      if (V->EncoderOld) V->EncoderOld->Stop(false);
+    }
   if (PhoneVideo) RenderAskStop(PhoneVideo->EncoderNew.get());
   // Every wait of a hook or of the composer ends then, so that the workers can be joined.
   for (auto& V : VideoList)
@@ -594,18 +598,17 @@ void TfrmMain::FreeEncodersToActiv() {
 
 int64_t TfrmMain::GetDurration(const QString& FileName, int32_t ActiveAudioStreamIndex) {
   try {
-    if (IsDVDFileName(FileName)) {
-      // DVD titles are read by the older back-end, whose decoder is not available.
-      AppLog->LogW(QStringLiteral("TfrmMain.GetDurration: no decoder for DVD titles"));
-      return 0;
-    }
-    FFDecoder1->CloseFile();
-    if (!FFDecoder1->LoadFile(FileName)) return 0;
-    const int32_t Stream = ActiveAudioStreamIndex < 0 ? FFDecoder1->FirstAudioStreamIndex() : ActiveAudioStreamIndex;
+    // A DVD title is measured by the old back-end's decoder, any other file by the pack's.
+    TDecoderNew Pack(FFDecoder1.get());
+    const auto Detach = qScopeGuard([&] { Pack.DetachDecoder(); });  // the decoder stays the form's
+    TDecoderCustom* D = IsDVDFileName(FileName) && FFDecoder1Old ? FFDecoder1Old.get() : &Pack;
+    D->CloseFile();
+    if (!D->LoadFile(FileName)) return 0;
+    const int32_t Stream = ActiveAudioStreamIndex < 0 ? D->FirstAudioStreamIndex() : ActiveAudioStreamIndex;
     int64_t Result = -1;
-    if (Stream >= 0) Result = FFDecoder1->GetAudioStreamInfos(Stream).DurationScaled;
-    if (Result < 0) Result = FFDecoder1->FileStreamInfo().Duration;
-    FFDecoder1->CloseFile();
+    if (Stream >= 0) Result = D->AudioStreamInfo(Stream).DurationScaled;
+    if (Result < 0) Result = D->FileStreamInfo().Duration;
+    D->CloseFile();
     return std::max<int64_t>(0, Result);
   } catch (...) {
     AppendExceptionPath(QStringLiteral("TfrmMain.GetDurration"));

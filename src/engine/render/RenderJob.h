@@ -273,6 +273,11 @@ struct TRenderTaskPlan {
   QString InputOptions;
   TOutputOptions Output;
   bool Censored = false;
+  // A DVD title is decoded by the item's old-back-end encoder, from these records, into its old
+  // frame-output adapter.
+  bool OldBackEnd = false;
+  TOldInputOptions OldInput;
+  TOldOutputOptions OldOutput;
 };
 
 // ---- The source item ----
@@ -697,6 +702,13 @@ public:
   // Sets source I's decode task up from its plan: its input opened and checked, its output and
   // hooks set. False (the job failed) when it cannot be. Any thread; one source at a time.
   bool PrepareSourceTask(int32_t I);
+  // The same for a source whose plan goes to its old-back-end encoder (a DVD title).
+  bool PrepareOldSourceTask(int32_t I);
+  // The end of a source's decode task: a task that raised fails the job (unless it belongs to an
+  // earlier job or the job stops), the encoder's end closes the source's frame queue.
+  TTerminateEvent SourceTaskEnd(TVideo* Source);
+  // Sources 0 .. I are set up: whoever waits for one hears of it.
+  void MarkPrepared(int32_t I);
   // The video stage sets up the first source's task and starts it before anything else, and the
   // others' on a worker of its own, in order, each as soon as the composer comes within
   // kSourcesAhead sources of it; the worker starts the task of the source after the composer's

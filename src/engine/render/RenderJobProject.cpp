@@ -48,10 +48,6 @@ int32_t RenderJobClampedInt32(int64_t V) {
 // answers the project keeps for the clip's file: no file is opened for what the project's load
 // read, and a file it never probed (or that changed since) is probed once.
 void RenderJobProbeVideo(TProjectLoadCache& Probes, TVideoItemFile& Clip, TVideo& V) {
-  if (Clip.isDVD) {
-    AppLog->LogW(QStringLiteral("BuildProjectRenderJob: no decoder for the DVD title ") + Clip.VideoFile);
-    return;
-  }
   const TProjectProbe R = Probes.Probe(Clip.VideoFile);
   if (!R.Opened) return;
   V.Probed = true;

@@ -6,6 +6,7 @@
 
 #include "engine/effects/Censorship.h"
 #include "engine/effects/EffectsManager.h"
+#include "engine/media/OldBackend.h"
 #include "engine/render/RenderJob.h"
 #include "engine/render/RenderCodecs.h"
 #include "foundation/Utils.h"
@@ -281,7 +282,10 @@ bool TfrmMain::StartSourceTask(int32_t I) {
   if (V->Transition.Index >= PSFirstMaskEffect)
     V->LoadTransitionMask(FFrameWidth, FFrameHeight);
   V->TaskState = 1;
-  V->EncoderNew->Start(1);
+  if (V->Plan.OldBackEnd && V->EncoderOld)
+    V->EncoderOld->Start(1);
+  else
+    V->EncoderNew->Start(1);
   return true;
 }
 
@@ -293,12 +297,48 @@ void TfrmMain::StopSourceTask(int32_t I) {
   std::lock_guard lock(V->TaskLock);
   V->TaskState = 2;
   RenderJobStopEncoder(V->EncoderNew.get(), true);
+  if (V->Plan.OldBackEnd && V->EncoderOld) V->EncoderOld->Stop(true);
 }
 
 // ---- Preparing the sources' tasks ----
 
+bool TfrmMain::PrepareOldSourceTask(int32_t I) {
+  TVideo& V = *VideoList[static_cast<size_t>(I)];
+  TRenderTaskPlan& P = V.Plan;
+  if (!V.EncoderOld || !V.FOA_Old) return false;
+  TEncoderOld& E = *V.EncoderOld;
+  // The title is opened (and checked) here, by the task that will decode it.
+  const int32_t Task = E.AddTask(P.Input, &P.OldInput);
+  if (Task < 0) {
+    const QString Error = E.LastErrMsg();
+    AddToLog(QStringLiteral("Last error add task: ") + Error);
+    FailJob(Error.isEmpty() ? QStringLiteral("Не удалось добавить задачу #%1").arg(I) : Error);
+    return false;
+  }
+  AppLog->LogI(QStringLiteral("_______________________________"));
+  AppLog->LogI(QStringLiteral("VideoList[%1].EncoderOld").arg(I));
+  AppLog->LogI(QStringLiteral("FileName = ") + V.FileName);
+  AppLog->LogI(QStringLiteral("VideoFilters = ") + P.OldOutput.VideoFilters);
+  AppLog->LogI(QStringLiteral("_______________________________"));
+  E.SetOnProgress(nullptr);
+  E.SetOnVideoOutputHook([this](TObject* Sender, THookInfo* Info) { VideoListVideoHook(Sender, Info); });
+  // The library raises the task's end on the user-interface thread.
+  E.SetOnTerminate(SourceTaskEnd(&V));
+  if (!E.SetOutputFile(Task, V.FOA_Old->OutputName(), &P.OldOutput)) {
+    const QString Error = E.LastErrMsg();
+    E.RemoveTask(Task);
+    AddToLog(QStringLiteral("Не удалось добавить задачу #%1").arg(I));
+    AddToLog(QStringLiteral("Last error: ") + Error);
+    FailJob(Error.isEmpty() ? QStringLiteral("Не удалось добавить задачу #%1").arg(I) : Error);
+    return false;
+  }
+  MarkPrepared(I);
+  return true;
+}
+
 bool TfrmMain::PrepareSourceTask(int32_t I) {
   TVideo& V = *VideoList[static_cast<size_t>(I)];
+  if (V.Plan.OldBackEnd) return PrepareOldSourceTask(I);
   const TRenderTaskPlan& P = V.Plan;
   TFFEncoder& E = *V.EncoderNew;
   // A file is opened (and checked) here, by the task that will decode it.
@@ -322,15 +362,7 @@ bool TfrmMain::PrepareSourceTask(int32_t I) {
   else
     E.OnVideoInputHook = nullptr;
   // The task's end reaches the composer at once, on the task's worker.
-  TVideo* Source = &V;
-  E.OnTerminate = [this, Source, Generation = Generation()](TObject*, const TTerminateInfo& Info) {
-    if (Info.TaskIndex >= 0) {
-      if (!Info.Finished && Info.Exception && Generation == this->Generation() && !StopConvert)
-        FailJob(Info.ExceptionMsg.isEmpty() ? QStringLiteral("VideoList decode task") : Info.ExceptionMsg);
-      return;
-    }
-    Source->Frames.Finish();
-  };
+  E.OnTerminate = SourceTaskEnd(&V);
   if (E.SetOutput(Task, QString::number(V.FOA->Id()), P.Output) < 0) {
     const QString Error = E.LastErrMsg();
     E.RemoveTask(Task);
@@ -339,10 +371,25 @@ bool TfrmMain::PrepareSourceTask(int32_t I) {
     FailJob(Error);
     return false;
   }
+  MarkPrepared(I);
+  return true;
+}
+
+TTerminateEvent TfrmMain::SourceTaskEnd(TVideo* Source) {
+  return [this, Source, Generation = Generation()](TObject*, const TTerminateInfo& Info) {
+    if (Info.TaskIndex >= 0) {
+      if (!Info.Finished && Info.Exception && Generation == this->Generation() && !StopConvert)
+        FailJob(Info.ExceptionMsg.isEmpty() ? QStringLiteral("VideoList decode task") : Info.ExceptionMsg);
+      return;
+    }
+    Source->Frames.Finish();
+  };
+}
+
+void TfrmMain::MarkPrepared(int32_t I) {
   std::lock_guard lock(FPrepareLock);
   FPrepared = std::max(FPrepared, I + 1);
   FPrepareWake.notify_all();
-  return true;
 }
 
 void TfrmMain::ResetPreparer() {
@@ -530,14 +577,6 @@ void TfrmMain::StartVideoCreate() {
       auto& GL = i % 2 == 0 ? FThreadOpenGLRender1 : FThreadOpenGLRender2;
       if (!GL) GL = std::make_unique<TThreadOpenGLRender>();
     }
-    if (V.isDVD) {
-      // DVD titles are read by the older back-end, whose decoder is not available.
-      const int32_t Task = V.EncoderOld ? V.EncoderOld->AddTask(V.FileName, QString()) : -1;
-      const QString Error = V.EncoderOld ? V.EncoderOld->LastErrMsg() : QString();
-      if (Task >= 0 && V.EncoderOld) V.EncoderOld->RemoveTask(Task);
-      FailJob(Error.isEmpty() ? QStringLiteral("Не удалось добавить задачу #%1").arg(i) : Error);
-      return;
-    }
     QString InputOptions;
     if (V.OrigTimeStart > 0) {
       TOldInputOptions Old;
@@ -554,16 +593,36 @@ void TfrmMain::StartVideoCreate() {
     InputOptions += QStringLiteral(" -threads ") + QString::number(std::clamp(GetProcessorCount() / 2, 1, 2));
     int32_t SW = FFrameWidth, SH = FFrameHeight;
     const bool FileSource = V.TypeItem == tiVideo || V.TypeItem == tiSlide;
+    const bool Censored = V.FCensors && V.FCensors->Active();
+    // A DVD title is decoded by the item's old-back-end encoder. That encoder has no input hook: a
+    // title with censorship areas is decoded by the pack's encoder, which draws them before its filters.
+    const bool OldTask = V.isDVD && V.TypeItem == tiVideo && !Censored;
     V.Plan = TRenderTaskPlan{};
     if (FileSource) {
       V.Plan.Input = V.FileName;
       V.Plan.InputOptions = InputOptions;
+      if (OldTask) {
+        V.Plan.OldBackEnd = true;
+        InitOldInputOptions(V.Plan.OldInput);
+        V.Plan.OldInput.FileName = V.FileName;
+        // The title is read from the clip's cut on.
+        if (V.OrigTimeStart > 0) V.Plan.OldInput.TimeStart = V.OrigTimeStart;
+      }
       if (V.Probed) {
         // The job's probe answers hold it: the file is opened by its decode task alone.
         if (V.ProbedSize.X > 0 && V.ProbedSize.Y > 0) {
           SW = V.ProbedSize.X;
           SH = V.ProbedSize.Y;
         }
+      } else if (V.isDVD && FFDecoder1Old) {
+        // A DVD title's picture is measured by the old back-end's decoder.
+        FFDecoder1Old->CloseFile();
+        if (FFDecoder1Old->LoadFile(V.FileName) && FFDecoder1Old->FirstVideoStreamIndex() >= 0) {
+          const TVideoStreamInfo Info = FFDecoder1Old->FirstVideoStreamInfo();
+          SW = Info.Width;
+          SH = Info.Height;
+        }
+        FFDecoder1Old->CloseFile();
       } else {
         FFDecoder1->CloseFile();
         if (FFDecoder1->LoadFile(V.FileName) && FFDecoder1->FirstVideoStreamIndex() >= 0) {
@@ -635,8 +694,17 @@ void TfrmMain::StartVideoCreate() {
       const TUpdateVideo& U = V.UpdateVideo;
       const int32_t Plus = U.AutoContrastAndSatur ? 20 : 0;
       // A neutral correction draws nothing: the frames stay as decoded.
-      if (U.Brightness != 0 || U.Contrast + Plus != 0 || U.Saturation + Plus != 0 || U.Hue != 0)
-        O.VideoFilters = EqHueFilterText(U.Brightness, U.Contrast + Plus, U.Saturation + Plus, U.Hue);
+      if (U.Brightness != 0 || U.Contrast + Plus != 0 || U.Saturation + Plus != 0 || U.Hue != 0) {
+        if (V.isDVD) {
+          // A DVD title's corrections in the old player's words, as its preview has them (the pack's
+          // encoder gets them in libavfilter's words).
+          const QString Old =
+              OldPictureFilterText(U.Brightness, U.Contrast, U.Saturation, U.Hue, U.AutoContrastAndSatur);
+          O.VideoFilters = OldTask ? Old : OldPlayerFilterText(Old);
+        } else {
+          O.VideoFilters = EqHueFilterText(U.Brightness, U.Contrast + Plus, U.Saturation + Plus, U.Hue);
+        }
+      }
     }
     if (Speed != 1.0)
       O.VideoFilters = QStringLiteral("setpts=") + RenderJobNumber(1.0 / Speed) + QStringLiteral("*PTS") +
@@ -647,10 +715,19 @@ void TfrmMain::StartVideoCreate() {
       FFadePositions.push_back(Fade);
       T = Fade.StartTime;
     }
-    O.VideoFilters = RenderDecodeFilters(O.VideoFilters, V, CropApplies, CheckBoxDeinterlace);
-    const bool Censored = V.FCensors && V.FCensors->Active();
+    // The old encoder deinterlaces on its record's request.
+    O.VideoFilters = RenderDecodeFilters(O.VideoFilters, V, CropApplies, CheckBoxDeinterlace && !OldTask);
     O.VideoInputHook = Censored;
     O.DisableAudio = true;
+    if (OldTask) {
+      // Raw pictures to the output hook, at the decode size, into the item's old frame-output adapter.
+      O.ForceFormat = QStringLiteral("rawrgb");
+      O.ExtOptions = QStringLiteral("pix_fmt=bgr24");
+      if (CheckBoxDeinterlace) O.ExtOptions += QStringLiteral("\r\ndeinterlace=1;");
+      V.PassThrough = false;
+      V.Plan.OldOutput = O;
+      continue;
+    }
     TOutputOptions Out;
     MakeOutputOptions(O, Out, 1.0);
     V.PassThrough = SourcePassesThrough(i, V, O.FrameSize);

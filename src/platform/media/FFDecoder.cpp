@@ -1,4 +1,5 @@
 #include "platform/media/FFDecoder.h"
+#include "platform/media/DVDTitleReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -122,6 +123,10 @@ void TFFDecoder::SetVideoFilters(const QString& Value) {
   FFilterEnded = false;
 }
 
+QString TFFDecoder::ActiveVideoFilters() const {
+  return FFileName.isEmpty() ? FVideoFilters : DVDTitleVideoFilters(FFileName, FVideoFilters);
+}
+
 QString TFFDecoder::FormatName() const {
   return FFormat && FFormat->iformat ? QString::fromUtf8(FFormat->iformat->name) : QString();
 }
@@ -152,6 +157,7 @@ void TFFDecoder::CloseFile() {
   FFrameInfo = TFrameInfo();
   FFormat.reset();
   FFileName.clear();
+  FTitleAudioChannels = 0;
   FForceFormat.clear();
   FFileInfoText.clear();
   FFileStreamInfo = TFileStreamInfo();
@@ -175,16 +181,19 @@ bool TFFDecoder::LoadFile(const QString& FileName, const QString& FormatName) {
 
   FFileName = FileName;
   FForceFormat = FormatName;
+  TDVDTitleDecoding Title;
+  FTitleAudioChannels = DVDTitleDecodingOf(FileName, Title) ? Title.AudioChannels : 0;
   FStartUs = FFormat->start_time != AV_NOPTS_VALUE ? FFormat->start_time : 0;
   BuildStreamInfos();
   BuildFileInfoText();
 
   // A filter chain the stream's pictures cannot pass is reported now rather than at every frame.
-  if (!FVideoFilters.isEmpty() && FFirstVideoStreamIndex >= 0) {
+  if (!ActiveVideoFilters().isEmpty() && FFirstVideoStreamIndex >= 0) {
     TFFFilterChain probe;
     probe.SetThreadCount(FDecodeThreadCount);
-    if (!probe.ConfigureVideo(FVideoFilters, FFVideoFilterInputOf(FFormat->streams[FFirstVideoStreamIndex]), error))
-      return Fail(QStringLiteral("Video filters \"%1\": %2").arg(FVideoFilters, error));
+    if (!probe.ConfigureVideo(ActiveVideoFilters(), FFVideoFilterInputOf(FFormat->streams[FFirstVideoStreamIndex]),
+                              error))
+      return Fail(QStringLiteral("Video filters \"%1\": %2").arg(ActiveVideoFilters(), error));
   }
   return true;
 }
@@ -463,8 +472,8 @@ bool TFFDecoder::EnsureFilter(const AVFrame* frame) {
   const AVRational rate = FFValidRational(st->avg_frame_rate) ? st->avg_frame_rate : st->r_frame_rate;
   QString error;
   bool rebuilt = false;
-  if (!FFilter.ConfigureVideoFor(FVideoFilters, frame, st->time_base, rate, error, &rebuilt)) {
-    FLastErrMsg = QStringLiteral("Video filters \"%1\": %2").arg(FVideoFilters, error);
+  if (!FFilter.ConfigureVideoFor(ActiveVideoFilters(), frame, st->time_base, rate, error, &rebuilt)) {
+    FLastErrMsg = QStringLiteral("Video filters \"%1\": %2").arg(ActiveVideoFilters(), error);
     return false;
   }
   if (rebuilt) FFilterEnded = false;
@@ -506,7 +515,7 @@ bool TFFDecoder::Decode(int32_t StreamIndex) {
   if (!StreamIs(index, AVMEDIA_TYPE_VIDEO) || !OpenVideoCodec(index)) return false;
   const AVStream* st = FFormat->streams[index];
 
-  const bool filtering = !FVideoFilters.isEmpty();
+  const bool filtering = !ActiveVideoFilters().isEmpty();
   AVFrame* work = FWork.get();
   for (;;) {
     if (filtering && FFilter.Configured()) {
@@ -816,8 +825,9 @@ bool TFFDecoder::DecodeAudio(int32_t StreamIndex) {
     }
     const int32_t rate = FDesireAudioSampleRate > 0 ? FDesireAudioSampleRate
                                                     : (input ? input->sample_rate : FWaveInfo.SampleRate);
-    const int32_t channels = FDesireAudioChannels > 0 ? FDesireAudioChannels
-                                                      : (input ? input->ch_layout.nb_channels : FWaveInfo.Channels);
+    const int32_t channels = FDesireAudioChannels > 0   ? FDesireAudioChannels
+                             : FTitleAudioChannels > 0 ? FTitleAudioChannels
+                                                       : (input ? input->ch_layout.nb_channels : FWaveInfo.Channels);
     const int got = rate > 0 && channels > 0
                         ? FResampler.Convert(input, FDesireAudioSampleFormat, rate, channels, FWaveBuffer)
                         : 0;

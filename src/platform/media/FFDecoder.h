@@ -53,6 +53,11 @@ public:
     for (TSeekFlag f : flags) FBits |= static_cast<uint8_t>(1u << f);
   }
   constexpr bool Contains(TSeekFlag f) const { return (FBits >> f) & 1u; }
+  constexpr TSeekFlags With(TSeekFlag f) const {
+    TSeekFlags r = *this;
+    r.FBits = static_cast<uint8_t>(r.FBits | (1u << f));
+    return r;
+  }
   constexpr bool Empty() const { return FBits == 0; }
   friend constexpr bool operator==(TSeekFlags, TSeekFlags) = default;
 
@@ -295,6 +300,8 @@ private:
   bool IsKeyFrame(const AVFrame* frame) const;
   int64_t RawFrameTime(const AVFrame* frame) const;  // microseconds from the start of the file
   bool EnsureFilter(const AVFrame* frame);
+  // The chain frames pass: VideoFilters, after yadif for a DVD title that asks for deinterlacing.
+  QString ActiveVideoFilters() const;
   void TakeFrame(AVFrame* frame, AVRational timeBase, bool filtered);
   bool SeekToKeyFrame(int64_t Target);
   bool OpenAudioCodec(int32_t StreamIndex);
@@ -345,6 +352,7 @@ private:
 
   // Sound decoding.
   int32_t FDesireAudioChannels = 0;
+  int32_t FTitleAudioChannels = 0;  // a DVD title's AudioChannels, when its name asks for a count
   int32_t FDesireAudioSampleRate = 0;
   AVSampleFormat FDesireAudioSampleFormat = AV_SAMPLE_FMT_S16;
   int32_t FAudioStream = -1;  // the stream FAudioCodec decodes

@@ -2275,10 +2275,6 @@ bool ProbeInput(const QString& FileName, const QString& OptionText, TFFEncoder::
     Input.FrameRate = FFValidRational(s.FrameRate) ? s.FrameRate : AVRational{25, 1};
     return true;
   }
-  if (FileName.startsWith(QLatin1String("opendvd:"), Qt::CaseInsensitive)) {
-    Error = QStringLiteral("DVD titles cannot be encoded yet: \"%1\"").arg(FileName);
-    return false;
-  }
   TFFFormatContextPtr format;
   // A file opened ahead for this task is taken as it was opened.
   if (!(s.FormatName.isEmpty() && FFTakeOpenedAhead(FileName, format)) &&

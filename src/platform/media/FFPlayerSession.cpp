@@ -1,5 +1,7 @@
 #include "platform/media/FFPlayerSession.h"
 
+#include "platform/media/DVDTitleReader.h"
+
 #include <soundtouch/SoundTouch.h>
 
 #include <cmath>
@@ -214,7 +216,9 @@ int32_t TFFPlayerSession::WantedAudioStream() const {
   return -1;
 }
 
-QString TFFPlayerSession::VideoChain(const QString& OwnerFilters) const {
+QString TFFPlayerSession::VideoChain(const QString& Filters) const {
+  // A DVD title asking for it deinterlaces its interlaced pictures before the owner's filters.
+  const QString OwnerFilters = DVDTitleVideoFilters(FFileName, Filters);
   // A text subtitle stream is drawn by libass over the pictures, read from the file itself ("si": its
   // place among the file's subtitle streams). Streams of pictures are not drawn.
   const int32_t chosen = FOwner->FSubtitleStreamIndex;

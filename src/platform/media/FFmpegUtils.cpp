@@ -2,6 +2,7 @@
 
 #include "platform/base/FileNames.h"
 #include "platform/base/MathUtils.h"
+#include "platform/media/DVDTitleReader.h"
 
 #include <QFile>
 #include <QStringList>
@@ -226,6 +227,26 @@ std::vector<AVStream*> SoundOnlyProbeLeavesOut(AVFormatContext* Format) {
 
 }  // namespace
 
+namespace {
+// The checks and the stream probe after a demuxer read its header; Format gets the context.
+bool FFProbeOpenedInput(const QString& FileName, TFFFormatContextPtr& format, TFFFormatContextPtr& Format,
+                        QString& Error, TFFLogCapture& log, bool SoundOnly);
+}  // namespace
+
+void FFFreeCustomInput(AVIOContext* Pb) {
+  if (!Pb) return;
+  delete static_cast<TFFCustomInput*>(Pb->opaque);
+  Pb->opaque = nullptr;
+  av_freep(&Pb->buffer);
+  avio_context_free(&Pb);
+}
+
+void FFCloseInput(AVFormatContext* Format) {
+  AVIOContext* Own = Format && (Format->flags & AVFMT_FLAG_CUSTOM_IO) ? Format->pb : nullptr;
+  avformat_close_input(&Format);
+  FFFreeCustomInput(Own);
+}
+
 bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFFormatContextPtr& Format, QString& Error,
                      const AVIOInterruptCB* Interrupt, bool SoundOnly) {
   Format.reset();
@@ -233,6 +254,13 @@ bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFForm
   if (FileName.isEmpty()) {
     Error = QStringLiteral("No file name given");
     return false;
+  }
+  // A DVD title name: the title's chapters as one program stream.
+  if (IsDVDFileName(FileName)) {
+    AVFormatContext* Title = nullptr;
+    if (!DVDOpenTitleFormat(FileName, Title, Error, Interrupt)) return false;
+    TFFFormatContextPtr Opened(Title);
+    return FFProbeOpenedInput(FileName, Opened, Format, Error, log, false);
   }
   const AVInputFormat* forced = nullptr;
   if (!FormatName.isEmpty()) {
@@ -271,6 +299,12 @@ bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFForm
     return false;
   }
   TFFFormatContextPtr format(raw);
+  return FFProbeOpenedInput(FileName, format, Format, Error, log, SoundOnly);
+}
+
+namespace {
+bool FFProbeOpenedInput(const QString& FileName, TFFFormatContextPtr& format, TFFFormatContextPtr& Format,
+                        QString& Error, TFFLogCapture& log, bool SoundOnly) {
   if (!CheckFrameLimits(format.get(), Error)) return false;
 
   // Decoders opened while probing refuse pictures beyond the limit before they allocate one.
@@ -278,7 +312,7 @@ bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFForm
   for (AVDictionary*& d : probeOptions) av_dict_set_int(&d, "max_pixels", FFMaxFramePixels, 0);
   const std::vector<AVStream*> leftOut = SoundOnly ? SoundOnlyProbeLeavesOut(format.get()) : std::vector<AVStream*>();
   for (AVStream* st : leftOut) st->discard = AVDISCARD_ALL;
-  r = avformat_find_stream_info(format.get(), probeOptions.empty() ? nullptr : probeOptions.data());
+  const int r = avformat_find_stream_info(format.get(), probeOptions.empty() ? nullptr : probeOptions.data());
   for (AVStream* st : leftOut) st->discard = AVDISCARD_DEFAULT;
   for (AVDictionary*& d : probeOptions) av_dict_free(&d);
   if (r < 0) {
@@ -290,9 +324,12 @@ bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFForm
     Error = QStringLiteral("\"%1\" holds no audio or video stream").arg(FileName);
     return false;
   }
+  // A DVD title lasts as long as its chain plays.
+  if (const int64_t Title = DVDTitleDurationOf(format.get()); Title != AV_NOPTS_VALUE) format->duration = Title;
   Format = std::move(format);
   return true;
 }
+}  // namespace
 
 bool FFStreamIs(const AVFormatContext* Format, int32_t Index, AVMediaType Type) {
   if (!Format || Index < 0 || static_cast<unsigned>(Index) >= Format->nb_streams) return false;

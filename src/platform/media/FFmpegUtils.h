@@ -57,8 +57,18 @@ using TFFLogSink = std::function<void(int Level, const QString& Text)>;
 void SetFFLogSink(TFFLogSink Sink);
 
 // Owners. Each frees its object with the matching FFmpeg call.
+// The reader behind an input context of our own (AVFMT_FLAG_CUSTOM_IO, its pb's opaque): freed
+// with the context by FFFormatContextCloser, after the demuxer.
+class TFFCustomInput {
+public:
+  virtual ~TFFCustomInput() = default;
+};
+// Frees an input context of our own: its reader, its buffer and itself.
+void FFFreeCustomInput(AVIOContext* Pb);
+// Closes an input and, when it reads through an input context of our own, frees that too.
+void FFCloseInput(AVFormatContext* Format);
 struct FFFormatContextCloser {
-  void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
+  void operator()(AVFormatContext* p) const { FFCloseInput(p); }
 };
 struct FFCodecContextFree {
   void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }

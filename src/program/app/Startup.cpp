@@ -9,6 +9,7 @@
 #include "engine/effects/Effects.h"
 #include "engine/audio/VlmMusicLibraryUtils.h"
 #include "engine/export/Codecs.h"
+#include "engine/media/DVDRipping.h"
 #include "engine/media/OldBackendBinding.h"
 #include "engine/media/ConversionTypes.h"
 #include "engine/project/SplicerClass.h"
@@ -51,6 +52,7 @@ const TFoundationStep Steps[] = {
     {InitPlxEngine, FinalizePlxEngine},
     {InitializeFFmpegType, nullptr},
     {InitializeFFMpegOld, FinalizeFFMpegOld},
+    {InitializeDvdRipping, FinalizeDvdRipping},
     {InitPictureReaders, nullptr},
     {InitEffects, nullptr},
     {MaskTransitions::InstallMaskTransitions, MaskTransitions::UninstallMaskTransitions},

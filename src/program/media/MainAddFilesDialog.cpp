@@ -9,6 +9,8 @@
 
 #include "Dialogs/DlgHintStretchInFrame/ShellThumbnail.h"
 #include "program/window/Main.h"
+
+#include "engine/media/DVDRipping.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineClasses.h"
@@ -24,7 +26,7 @@
 QString TMainForm::VideoFileMasks() {
   return QStringLiteral(
       "*.3GP;*.ASF;*.AVI;*.AVM;*.AVS;*.DAT;*.FLV;*.MKV;*.MOV;*.MP4;*.MPEG;*.MPG;*.NSV;*.OGM;*.RM;*.RMVB;*.TP;*.TS;"
-      "*.VOB;*.WMV;*.MTS;*.M2T; *.MOD");
+      "*.VOB;*.WMV;*.MTS;*.M2T; *.MOD;*.IFO");
 }
 
 QString TMainForm::PictureFileMasks() {
@@ -101,11 +103,12 @@ void TMainForm::TimeLineDblClickHintFrame(QObject* Sender) {
   FFirstAddFrameIndex = Editor ? Editor->Count() : 0;
   NewFilesQueue.clear();
   ProgramOptions.FVideoPath = QFileInfo(Chosen.first()).absolutePath() + QLatin1Char('/');
+  const QStringList Names = ExpandDVDChoices(Chosen);
   int32_t Number = 0;
-  for (const QString& Name : Chosen)
-    if (QFileInfo(Name).isFile()) AddMediaFile(Name);
-  for (const QString& Name : Chosen)
-    if (QFileInfo::exists(Name)) EnqueueNewFile(IsPictureFile(Name) ? 11 : 10, ++Number, Name);
+  for (const QString& Name : Names)
+    if (!IsDVDFileName(Name) && QFileInfo(Name).isFile()) AddMediaFile(Name);
+  for (const QString& Name : Names)
+    if (IsDVDFileName(Name) || QFileInfo::exists(Name)) EnqueueNewFile(IsPictureFile(Name) ? 11 : 10, ++Number, Name);
   if (TimerView) TimerView->SetEnabled(ViewOn);
   if (NewFilesQueue.empty()) {
     // Every chosen file vanished before it was queued: no run starts that would give the timeline back.
@@ -122,4 +125,20 @@ void TMainForm::TimeLineDblClickHintFrame(QObject* Sender) {
   else
     StartPlacingChosenFiles();
   if (TL) TL->SetAddSlidesHintVisible(true);
+}
+
+QStringList TMainForm::ExpandDVDChoices(const QStringList& Names) {
+  QStringList Out;
+  for (const QString& Name : Names) {
+    const QString Folder = DVDFolderOfPath(Name);
+    if (Folder.isEmpty()) {
+      Out << Name;
+      continue;
+    }
+    QString Error;
+    const QStringList Clips = DVDRipper ? DVDClipNames(*DVDRipper, Folder, Error) : QStringList();
+    if (Clips.isEmpty()) ShowMessageBox(Error.isEmpty() ? TxtMessageNoDvdTitles : Error, MB_OK | MB_ICONWARNING);
+    Out << Clips;
+  }
+  return Out;
 }

@@ -13,6 +13,7 @@
 #include "program/window/Main.h"
 #include "program/routines/LibMainFormWorker.h"
 #include "engine/media/ConversionTypes.h"
+#include "engine/media/DVDRipping.h"
 #include "engine/preview/Players.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/DlgHintPointVolume.h"
@@ -174,7 +175,7 @@ void TMainForm::TimeLineSlideMouseEnter(TObject*, int32_t FrameIndex) {
   QString Text;
   if (const auto* File = dynamic_cast<const TVideoItemFile*>(V)) {
     const double Us = double(File->CutEnd - File->CutBegin) / EffectiveSpeed(V->UpdateVideo.SpeedVideo) * 1000;
-    Text = TimeLineItemHint(QFileInfo(File->VideoFile).fileName(), int64_t(Us));
+    Text = TimeLineItemHint(ClipSourceName(File->VideoFile), int64_t(Us));
   } else if (const auto* Photo = dynamic_cast<const TVideoItemPhoto*>(V)) {
     Text = TimeLineItemHint(QFileInfo(Photo->PhotoFile).fileName(), V->Duration * 1000);
   } else if (V->TypeItem == tiTitle) {

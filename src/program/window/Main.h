@@ -2535,6 +2535,9 @@ private:
   void AddMediaEndRun(bool Update);
   // The kinds of record; a video answers the index of the clip it added, -1 when none.
   int32_t AddQueuedVideo(const TNewFileRec& Rec, struct TAddMediaPrepared* Prepared, bool Drop, int32_t Index);
+  // Names as the user chose or dropped them, a DVD (a "VIDEO_TS.IFO", a VIDEO_TS folder or a folder
+  // holding one) replaced by its clips' title names; a DVD that gives none shows why in a message.
+  QStringList ExpandDVDChoices(const QStringList& Names);
   void AddQueuedPicture(const TNewFileRec& Rec, struct TAddMediaPrepared* Prepared, bool Drop, int32_t Index);
   // A queued title (kind 2, program/titles/MainAddTitle.cpp): the template beside the record's name (name +
   // ".acdt"), else the one the titles page finds by the name; the clip goes in at Index. False when

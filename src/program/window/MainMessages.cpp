@@ -22,6 +22,7 @@
 
 #include "Main.h"
 #include "engine/audio/BassPlayer.h"
+#include "engine/media/DVDRipping.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/Storyboard.h"
 #include "engine/timeline/TimeLineClasses.h"
@@ -243,8 +244,13 @@ void TMainForm::DropFiles(const QStringList& Names) {
   QStringList List;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
+    QStringList Dvd;
     for (const QString& Name : Names) {
       const QFileInfo I(Name);
+      if (!DVDFolderOfPath(Name).isEmpty()) {
+        Dvd << Name;
+        continue;
+      }
       if (I.isFile() && IsProjectFileName(Name)) {
         List.clear();
         // Nothing of this drop reaches the queue: the next add must not insert at its marker.
@@ -264,7 +270,9 @@ void TMainForm::DropFiles(const QStringList& Names) {
         FindFilesByExt(I.absoluteFilePath(), List, PictureExts, true);
       }
     }
-    if (List.isEmpty()) {
+    // A DVD's clips join the dropped files as title names (the Files page lists files only).
+    const QStringList Titles = ExpandDVDChoices(Dvd);
+    if (List.isEmpty() && Titles.isEmpty()) {
       IsDragPhotosOrVideos = false;
       IsDragOnlyAudio = false;
     } else {
@@ -272,7 +280,7 @@ void TMainForm::DropFiles(const QStringList& Names) {
       try {
         // The Files page lists what was dropped, as it lists what the add command chose.
         for (const QString& Name : List) AddMediaFile(Name);
-        AddFiles(List);
+        AddFiles(List + Titles);
       } catch (...) {
         setEnabled(true);
         throw;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/export/ExportPresets.h"
+#include "engine/media/DVDPlugIn.h"
 #include "platform/media/FFDecoder.h"
 #include "support/MediaFixtures.h"
 
@@ -109,4 +110,59 @@ TEST(InputInfo, AudioNamesFollowCodecChannelsAndLanguage) {
   const QStringList Names = Info.GetAudioStreamsNames();
   ASSERT_EQ(Names.size(), 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Names[i], QString::fromLatin1(Cases[i].Name)) << i;
+}
+
+// A DVD title's facts: its item's sound entries named and chosen by their index, the choice
+// written into the name, the item copied along.
+TEST(InputInfo, ADVDTitlesSoundIsNamedAndChosenAmongItsEntries) {
+  LoadDVDPlugIn(QString());
+  TDVDRipper Ripper;
+  const QString Folder = DVDFixture(QStringLiteral("pal"));
+  ASSERT_EQ(Ripper.OpenDVDFolder(Folder), QString());
+  const TDVDItem& Item = Ripper.DVDItems()[0];
+  const QString Name = Ripper.GetDVDParams(0, -1);
+  TFFDecoder D;
+  ASSERT_TRUE(D.LoadFile(Name));
+  TInputInfo I;
+  I.ReadFromDecoder(D, &Item);
+  EXPECT_EQ(I.AudioParams.FirstAudioStream, 0);
+  EXPECT_EQ(I.AudioParams.ActiveAudioStream, 0);
+  EXPECT_EQ(I.GetAudioStreamsNames(), (QStringList{QStringLiteral("AC3 Stereo (en)"), QStringLiteral("MPA Stereo (ru)")}));
+  I.SetActiveAudioStream(1);
+  EXPECT_EQ(I.AudioParams.ActiveAudioStream, 1);
+  EXPECT_EQ(I.IO.FileName, SetDVDAudioID(Name, Item, 1));
+  EXPECT_TRUE(I.IO.FileName.contains(QStringLiteral(",AudioID=192,")));
+  TInputInfo Copy;
+  Copy.CopyFrom(I);
+  EXPECT_EQ(Copy.DVDItem.Title.AudioCount, 2);
+  EXPECT_EQ(Copy.GetAudioStreamsNames().size(), 2);
+  // A title the name's sound ID does not belong to: the ID is kept as the choice.
+  TDVDItem Other = Item;
+  Other.Title.AudioCount = 0;
+  TInputInfo Unmatched;
+  Unmatched.ReadFromDecoder(D, &Other);
+  EXPECT_EQ(Unmatched.AudioParams.ActiveAudioStream, 128);
+  EXPECT_TRUE(Unmatched.GetAudioStreamsNames().isEmpty());
+}
+
+// Through the old back-end's decoder a DVD title's sub-pictures come from its item.
+TEST(InputInfo, ADVDTitlesSubPicturesComeFromItsItem) {
+  LoadDVDPlugIn(QString());
+  TDVDRipper Ripper;
+  ASSERT_EQ(Ripper.OpenDVDFolder(DVDFixture(QStringLiteral("pal"))), QString());
+  TDVDItem Item = Ripper.DVDItems()[0];
+  Item.Title.SubtitleCount = 2;
+  Item.Title.Subtitles[0] = TDVDSubtitle{dfSUB, 0x20, {}, "en"};
+  Item.Title.Subtitles[1] = TDVDSubtitle{dfSUB, 0x21, {}, "ru"};
+  TDecoderOld D;
+  ASSERT_TRUE(D.LoadFile(Ripper.GetDVDParams(0, -1)));
+  TInputInfo I;
+  I.ReadFromDecoder(D, &Item);
+  ASSERT_EQ(I.SubtitleStreams.size(), 2u);
+  EXPECT_EQ(I.SubtitleStreams[1].Language, QStringLiteral("ru"));
+  EXPECT_EQ(I.SubtitleStreams[0].CodecName, QStringLiteral("dtSUB"));
+  EXPECT_EQ(I.FirstSubtitleStream(), 1);
+  EXPECT_EQ(I.GetAudioStreamsNames().size(), 2);
+  EXPECT_EQ(I.VideoStreams.size(), 1u);
+  EXPECT_GT(I.VideoStreams[0].BitRate, 0);
 }

@@ -8,6 +8,7 @@
 
 #include "FakeDecoder.h"
 #include "engine/media/MediaProbe.h"
+#include "support/OldLibScope.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 
@@ -72,7 +73,10 @@ TEST_F(HBVideoUtils, IsDVDFileName) {
 
 TEST_F(HBVideoUtils, DvdNamesWithoutTheOldBackEnd) {
   // The old libraries are not loaded: every routine gives its failure answer.
-  EXPECT_EQ(CreateDecoderForFile(kDvdName), nullptr);
+  TOldLibScope Unbound(false);
+  const auto Decoder = CreateDecoderForFile(kDvdName);
+  ASSERT_NE(Decoder, nullptr);
+  EXPECT_EQ(Decoder->Decoder(), nullptr);
   EXPECT_EQ(GetMediaDuration(kDvdName), -1);
   TPoint par(7, 7), dar(8, 8);
   EXPECT_FALSE(GetFileAspectInfo(kDvdName, par, dar));
@@ -590,4 +594,22 @@ TEST_F(HBVideoUtils, FrameBitmapStaysInsideTheCallersPicture) {
   size_t written = 0;
   for (size_t i = kPixels; i < memory.size(); ++i) written += memory[i] != 0xAB;
   EXPECT_EQ(written, 0u) << "bytes written past the picture's end";
+}
+
+TEST_F(HBVideoUtils, ADVDTitleIsProbedThroughTheOldBackEnd) {
+  TOldLibScope Bound(true);
+  const QString Title = DVDTitleNameIn(DVDFixture(QStringLiteral("pal")), 1, 1, 3, 0x80);
+  EXPECT_NEAR(GetMediaDuration(Title), 3000000, 40000);
+  TPoint Par, Dar;
+  ASSERT_TRUE(GetFileAspectInfo(Title, Par, Dar));
+  EXPECT_EQ(Par, TPoint(64, 45));
+  EXPECT_EQ(Dar, TPoint(16, 9));
+  const TVideoStreamInfo Info = GetFileVideoStreamInfo(Title, QString(), nullptr);
+  EXPECT_EQ(Info.Width, 720);
+  EXPECT_EQ(Info.Height, 405);
+  QImage Frame;
+  ASSERT_TRUE(GetVideoFrameBitmap(Title, 1000000, Frame, QString()));
+  EXPECT_EQ(Frame.size(), QSize(720, 576));
+  // Frame 25 of luma 16 + 75.
+  EXPECT_NEAR(qGray(Frame.pixel(360, 288)), qRound(75 * 255.0 / 219.0), 10);
 }

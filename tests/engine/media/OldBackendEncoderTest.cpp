@@ -4,38 +4,21 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "engine/media/InterlaceProbe.h"
 #include "engine/media/OldBackendEncoder.h"
 #include "engine/media/OldBackendBinding.h"
 #include "foundation/Consts.h"
+#include "platform/raster/Bitmap32.h"
+#include "support/OldLibScope.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-// Binds the linked library for a test and restores the table as it was afterwards.
-class TOldLibScope {
-public:
-  explicit TOldLibScope(bool Bound) {
-    std::copy(std::begin(OldMediaProcs), std::end(OldMediaProcs), FSaved);
-    if (Bound)
-      LoadOldMediaLibrary(QStringLiteral("LibAV/ffmpg.dll"));
-    else
-      UnloadOldMediaLibrary();
-  }
-  ~TOldLibScope() { std::copy(std::begin(FSaved), std::end(FSaved), OldMediaProcs); }
-  TOldLibScope(const TOldLibScope&) = delete;
-  TOldLibScope& operator=(const TOldLibScope&) = delete;
-
-  static void Unbind(const char* Name) { OldMediaProcs[OldMediaProcIndex(Name)] = nullptr; }
-  static void Bind(const char* Name, void* Address) { OldMediaProcs[OldMediaProcIndex(Name)] = Address; }
-
-private:
-  void* FSaved[OldMediaProcCount] = {};
-};
 
 QString OldEncTestVideoCodec(const QJsonObject& Probe) {
   for (const auto& s : Probe.value(QStringLiteral("streams")).toArray())
@@ -65,11 +48,12 @@ TEST(OldMediaLibrary, BindsEveryExportNameOnce) {
   int32_t bound = 0;
   for (int32_t i = 0; i < OldMediaProcCount; ++i) {
     const std::string name = OldMediaProcNames[i];
-    const bool family = name.rfind("Encoder_", 0) == 0 || name.rfind("FOA_", 0) == 0;
+    // Every family is bound; the three general names are not implemented.
+    const bool family = name.find('_') != std::string::npos && name.rfind("av_", 0) != 0;
     EXPECT_EQ(OldMediaProcs[i] != nullptr, family) << name;
     bound += OldMediaProcs[i] != nullptr;
   }
-  EXPECT_EQ(bound, 30);
+  EXPECT_EQ(bound, 130);
   EXPECT_TRUE(UnloadOldMediaLibrary());
   for (void* proc : OldMediaProcs) EXPECT_EQ(proc, nullptr);
 }
@@ -138,8 +122,8 @@ TEST(TEncoderOld, ErrorTextAsksForTheLengthFirst) {
   TEncoderOld encoder;
   EXPECT_EQ(encoder.AddTask(QStringLiteral("/nonexistent/in.mp4"), QString()), -1);
   EXPECT_FALSE(encoder.LastErrMsg().isEmpty());
-  EXPECT_EQ(encoder.AddTask(QStringLiteral("opendvd:/media/dvd|1"), QString()), -1);
-  EXPECT_TRUE(encoder.LastErrMsg().startsWith(QStringLiteral("DVD titles cannot be encoded yet")));
+  EXPECT_EQ(encoder.AddTask(QStringLiteral("opendvd:/nonexistent/dvd|Title=1"), QString()), -1);
+  EXPECT_TRUE(encoder.LastErrMsg().startsWith(QStringLiteral("No DVD found"))) << encoder.LastErrMsg().toStdString();
 
   gOldEncTestErrCalls = 0;
   TOldLibScope::Bind("Encoder_LastErrMsg", reinterpret_cast<void*>(&OldEncTestEmptyErr));
@@ -195,6 +179,82 @@ TEST(TEncoderOld, TranscodesThroughTheFlatFunctions) {
   EXPECT_EQ(OldEncTestVideoCodec(probe), QStringLiteral("ffv1"));
   EXPECT_NEAR(probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
               1.0, 0.1);
+}
+
+// A DVD title decoded as the render decodes it: raw pictures at the record's size to the output hook,
+// the output named by the old frame-output adapter's id, the old player's corrections in the words of
+// libavfilter and a deinterlacing request read from the record's ExtOptions.
+TEST(TEncoderOld, DecodesADVDTitleToItsOutputHookInTheOldPlayersWords) {
+  const QString Folder = DVDFixture(QStringLiteral("pal"));
+  ASSERT_FALSE(Folder.isEmpty());
+  const QString Title = DVDTitleNameIn(Folder, 2, 1, 1, 0x80);  // 2 s, frame N luma 16 + 3N
+  TOldLibScope scope(true);
+  struct TCase {
+    const char* Name;
+    QString Filters;
+    QString Ext;
+  };
+  const TCase Cases[] = {
+      {"as decoded", QString(), QStringLiteral("pix_fmt=bgr24")},
+      {"brighter, deinterlaced", QStringLiteral("nativeeq=200:100:0:0, nativehue=0:0:0:0"),
+       QStringLiteral("pix_fmt=bgr24\r\ndeinterlace=1;")},
+  };
+  int PlainLuma = -1;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TEncoderOld encoder;
+    TFOA_Old foa;
+    ASSERT_NE(foa.FOA(), nullptr);
+    EXPECT_EQ(foa.OutputName(), QString::number(static_cast<TFrameOutputAdapter*>(foa.FOA())->Id()));
+    encoder.Settag(3);
+    std::mutex Lock;
+    std::vector<int> Lumas;
+    std::vector<int32_t> Tags;
+    QSize Size;
+    encoder.SetOnVideoOutputHook([&](TObject* Sender, THookInfo* Info) {
+      TBitmap32* B = Info->Bitmap ? Info->Bitmap : (Info->ConvertBitmap ? Info->ConvertBitmap() : nullptr);
+      std::lock_guard L(Lock);
+      Tags.push_back(GetOldEncoderSenderTag(Sender));
+      if (!B) return;
+      Size = QSize(B->Width(), B->Height());
+      Lumas.push_back(qGray(B->Pixel(B->Width() / 2, B->Height() / 2)));
+    });
+    bool Ended = false, Finished = false;
+    encoder.SetOnTerminate([&](TObject*, const TTerminateInfo& Info) {
+      if (Info.TaskIndex >= 0) Finished = Info.Finished;
+      else Ended = true;
+    });
+    TOldInputOptions in;
+    InitOldInputOptions(in);
+    in.FileName = Title;
+    const int32_t task = encoder.AddTask(Title, &in);
+    ASSERT_EQ(task, 0) << encoder.LastErrMsg().toStdString();
+    TOldOutputOptions out;
+    InitOldOutputOptions(out);
+    out.ForceFormat = QStringLiteral("rawrgb");
+    out.VideoCodec = QStringLiteral("rawvideo");
+    out.ExtOptions = C.Ext;
+    out.VideoOutputHook = true;
+    out.DisableAudio = true;
+    out.FrameSize = QStringLiteral("160x90");
+    out.FrameRate = QStringLiteral("25");
+    out.VideoFilters = C.Filters;
+    ASSERT_TRUE(encoder.SetOutputFile(task, foa.OutputName(), &out)) << encoder.LastErrMsg().toStdString();
+    encoder.Start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ended; }, 60000));
+    EXPECT_TRUE(Finished) << encoder.LastErrMsg().toStdString();
+    std::lock_guard L(Lock);
+    EXPECT_NEAR(double(Lumas.size()), 50.0, 1.0);
+    EXPECT_EQ(Size, QSize(160, 90));
+    EXPECT_EQ(std::count(Tags.begin(), Tags.end(), 3), std::ptrdiff_t(Tags.size()));
+    ASSERT_GT(Lumas.size(), 25u);
+    if (PlainLuma < 0) {
+      PlainLuma = Lumas[25];
+      EXPECT_NEAR(PlainLuma, (91 - 16) * 255 / 219, 8);
+    } else {
+      EXPECT_GT(Lumas[25], PlainLuma + 20);
+    }
+  }
 }
 
 TEST(TFOA_Old, HandsItsEventsToTheAdapter) {

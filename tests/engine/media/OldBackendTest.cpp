@@ -101,10 +101,10 @@ TEST(TDecoderNew, ViewAroundAHoldersDecoder) {
   EXPECT_EQ(TFFDecoder::LiveInstanceCount(), before);
 }
 
-TEST(TDecoderCustom, NoOldBackEndUntilOneIsRegistered) {
-  EXPECT_EQ(CreateOldDecoder(), nullptr);
+TEST(TDecoderCustom, TheOldBackEndsDecoderUnlessATestRegistersAnother) {
+  EXPECT_NE(dynamic_cast<TDecoderOld*>(CreateOldDecoder().get()), nullptr);
   RegisterOldDecoderFactory([] { return std::unique_ptr<TDecoderCustom>(new TDecoderNew()); });
-  EXPECT_NE(CreateOldDecoder(), nullptr);
+  EXPECT_NE(dynamic_cast<TDecoderNew*>(CreateOldDecoder().get()), nullptr);
   RegisterOldDecoderFactory(nullptr);
-  EXPECT_EQ(CreateOldDecoder(), nullptr);
+  EXPECT_NE(dynamic_cast<TDecoderOld*>(CreateOldDecoder().get()), nullptr);
 }

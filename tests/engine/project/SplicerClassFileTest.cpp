@@ -1085,7 +1085,7 @@ TEST(SplicerProjectFile, ReadPagePicturesLiveInTheClipsWorkFolder) {
   }
 }
 
-TEST(SplicerProjectFile, ADVDTitleWithoutItsFolderOrDiscIsLeftOut) {
+TEST(SplicerProjectFile, ADVDTitleWithoutItsFolderOrDiscStaysAsAMissingClip) {
   TProjectFolders Folders(QStringLiteral("filedvd"));
   const QString F = Folders.Dir + QStringLiteral("dvd.prjnsp");
   FileTestCrafted(F, [&](TProjectFile& PF, TElementDocXML* Root) {
@@ -1100,7 +1100,47 @@ TEST(SplicerProjectFile, ADVDTitleWithoutItsFolderOrDiscIsLeftOut) {
   });
   TFileTestProject L;
   L.P.LoadProject(F, nullptr);
-  EXPECT_TRUE(L.P.List.empty());
+  ASSERT_EQ(L.P.List.size(), 2u);
+  for (const auto& V : L.P.List) EXPECT_TRUE(V->Offline());
+
+  // Reopened while the DVD's folder is away, saved, reopened once it is back: the clip and its cut.
+  const QString Disc = Folders.Dir + QStringLiteral("disc/");
+  const QString Source = DVDFixture(QStringLiteral("pal")) + QStringLiteral("VIDEO_TS/");
+  ASSERT_TRUE(QDir().mkpath(Disc + QStringLiteral("VIDEO_TS")));
+  for (const QString& Name : QDir(Source).entryList(QDir::Files))
+    ASSERT_TRUE(QFile::copy(Source + Name, Disc + QStringLiteral("VIDEO_TS/") + Name));
+  const QString Saved = Folders.Dir + QStringLiteral("title.prjnsp");
+  {
+    TFileTestProject T;
+    auto V = std::make_unique<TVideoItemFile>();
+    ASSERT_TRUE(V->LoadFromDVDFileVideo(DVDTitleNameIn(Disc + QStringLiteral("VIDEO_TS"), 1, 1, 3, 0x80)));
+    V->DVDFolder = Disc + QStringLiteral("VIDEO_TS");
+    V->CutBegin = 500;
+    V->CutEnd = 2500;
+    T.P.AddItem(std::move(V), false, true, -1, true, nullptr);
+    T.P.SaveProject(Saved, false, true);
+    ASSERT_TRUE(QFileInfo::exists(Saved));
+  }
+  ASSERT_TRUE(QDir().rename(Disc, Folders.Dir + QStringLiteral("away")));
+  {
+    TFileTestProject T;
+    T.P.LoadProject(Saved, nullptr);
+    ASSERT_EQ(T.P.List.size(), 1u);
+    EXPECT_TRUE(T.P.List[0]->Offline());
+    T.P.SaveProject(Saved, false, true);
+    ASSERT_TRUE(QFileInfo::exists(Saved));
+  }
+  ASSERT_TRUE(QDir().rename(Folders.Dir + QStringLiteral("away"), Disc));
+  TFileTestProject Back;
+  Back.P.LoadProject(Saved, nullptr);
+  ASSERT_EQ(Back.P.List.size(), 1u);
+  auto* V = dynamic_cast<TVideoItemFile*>(Back.P.List[0].get());
+  ASSERT_NE(V, nullptr);
+  EXPECT_FALSE(V->Offline());
+  EXPECT_TRUE(V->isDVD);
+  EXPECT_EQ(V->CutBegin, 500);
+  EXPECT_EQ(V->CutEnd, 2500);
+  EXPECT_TRUE(IsDVDFileName(V->VideoFile));
 }
 
 namespace {

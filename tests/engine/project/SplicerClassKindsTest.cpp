@@ -58,6 +58,25 @@ TEST(SplicerKinds, ProbingAVideoFile) {
   EXPECT_FALSE(Bad.LoadFromDVDFileVideo(QStringLiteral("opendvd:/nonexistent/VIDEO_TS")));
 }
 
+// A DVD title's display ratio comes from the old back-end's information text, never from its
+// 720 x 576 (or 720 x 480) picture.
+TEST(SplicerKinds, ADVDTitlesAspectIsItsDisplayRatio) {
+  struct TCase {
+    const char* Fixture;
+    TPoint DAR;
+  };
+  for (const TCase& C : {TCase{"pal", {16, 9}}, TCase{"ntsc", {4, 3}}}) {
+    SCOPED_TRACE(C.Fixture);
+    const QString Folder = DVDFixture(QString::fromLatin1(C.Fixture));
+    ASSERT_FALSE(Folder.isEmpty());
+    TVideoItemFile V;
+    ASSERT_TRUE(V.LoadFromDVDFileVideo(DVDTitleNameIn(Folder, 1, 1, 1, 0x80)));
+    EXPECT_TRUE(V.isDVD);
+    EXPECT_EQ(V.DARInfo, C.DAR);
+    EXPECT_EQ(V.PARInfo, TPoint(1, 1));
+  }
+}
+
 TEST(SplicerKinds, ProbingAspects) {
   // 1920 x 1080 without an aspect in its stream.
   const QString Plain = MakeMediaFile(

@@ -39,6 +39,7 @@
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
+#include "support/OldLibScope.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 
@@ -710,6 +711,28 @@ TEST_F(SP_ClassesRenderTest, UndecodableVideoGivesABlackTile) {
   const auto p = Render(c);
   ASSERT_EQ(p->Width(), 64);
   EXPECT_EQ(p->Pixel(32, 24), 0xFF000000u);
+}
+
+// A DVD title's tile is its picture at the clip's cut, read through the old back-end (frame N of
+// the fixture has luma 16 + 3N).
+TEST_F(SP_ClassesRenderTest, ADVDTitlesTileIsItsPictureAtTheCut) {
+  TOldLibScope Bound(true);
+  const QString Folder = DVDFixture(QStringLiteral("pal"));
+  ASSERT_FALSE(Folder.isEmpty());
+  TThumbnailClipCopy c = Clip(tiVideo, DVDTitleNameIn(Folder, 1, 1, 3, 0x80));
+  c.CutEnd = 3000;
+  struct Row {
+    int32_t CutBegin;
+    int Frame;
+  };
+  for (const Row r : {Row{0, 0}, Row{2000, 50}}) {
+    SCOPED_TRACE(r.CutBegin);
+    c.CutBegin = r.CutBegin;
+    const auto p = Render(c);
+    ASSERT_FALSE(p->Empty());
+    const QImage I = p->ToImage();
+    EXPECT_NEAR(qGray(I.pixel(I.width() / 2, I.height() / 2)), qRound(3 * r.Frame * 255.0 / 219.0), 10);
+  }
 }
 
 TEST_F(SP_ClassesRenderTest, PortraitSlideIsCentredOnTransparentDarkGrey) {

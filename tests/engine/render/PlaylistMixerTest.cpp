@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <memory>
 
-#include "RenderAudioTestSupport.h"
+#include "support/RenderAudioTestSupport.h"
 #include "engine/audio/AudioPlaylist.h"
 #include "engine/render/PlaylistMixer.h"
 #include "support/ChildProcess.h"

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "RenderAudioTestSupport.h"
+#include "support/RenderAudioTestSupport.h"
 #include "RenderTestSupport.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"

@@ -12,7 +12,7 @@
 #include <random>
 #include <sys/resource.h>
 
-#include "RenderAudioTestSupport.h"
+#include "support/RenderAudioTestSupport.h"
 #include "RenderTestSupport.h"
 #include "engine/effects/Censorship.h"
 #include "engine/project/SplicerClass.h"

@@ -483,4 +483,6 @@ TEST(RenderSource, TheFormsSmallRoutines) {
   EXPECT_NEAR(F.GetDurration(MediaFixture(QStringLiteral("gray.mp4")), -1), 2000000, 50000);
   EXPECT_EQ(F.GetDurration(QStringLiteral("/nonexistent/a.mp4"), -1), 0);
   EXPECT_EQ(F.GetDurration(QStringLiteral("opendvd:/media/dvd|1"), -1), 0);
+  // A DVD title's sound: what its chain holds (it starts a little after the picture).
+  EXPECT_NEAR(F.GetDurration(DVDTitleNameIn(DVDFixture(QStringLiteral("pal")), 2, 1, 1, 0x80), -1), 2000000, 200000);
 }

@@ -10,12 +10,13 @@
 #include <cmath>
 #include <random>
 
-#include "RenderAudioTestSupport.h"
+#include "support/RenderAudioTestSupport.h"
 #include "RenderTestSupport.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/project/StoryboardModel.h"
 #include "engine/effects/Censorship.h"
 #include "engine/effects/ClipCorrection.h"
+#include "engine/media/OldBackendFlat.h"
 #include "engine/media/RenderOpenGL.h"
 #include "engine/render/RenderJob.h"
 #include "engine/timeline/TimeLineClasses.h"
@@ -214,6 +215,7 @@ struct TVideoTestRun {
   IRenderFrameOverlay* Overlay = nullptr;
   QString* OutFile = nullptr;     // where the render went
   int64_t* PassedFrames = nullptr;  // frames handed on as decoded
+  std::vector<bool>* OldBackEnd = nullptr;  // per source: decoded by its old-back-end encoder
 };
 
 // The decoded frames of a render of the project, empty when the render failed.
@@ -228,6 +230,10 @@ std::vector<QImage> VideoTestRender(TVideoTestProject& T, const QString& Name, c
   if (Run.OutFile) *Run.OutFile = Out;
   const ::testing::AssertionResult Ran = RunVideoJob(F, VideoTestRequest(Out, Run.Codec));
   if (Run.PassedFrames) *Run.PassedFrames = F.FPassedFrames;
+  if (Run.OldBackEnd) {
+    Run.OldBackEnd->clear();
+    for (const auto& V : F.VideoList) Run.OldBackEnd->push_back(V && V->Plan.OldBackEnd);
+  }
   TRenderOpenGL::SetOpenGLForbidden(false);
   EXPECT_TRUE(Ran);
   EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
@@ -857,5 +863,111 @@ TEST(RenderVideo, ACensorAreaFollowsItsKeyPointsOnTheSourcesTime) {
         if (Pixel != Expected) ++Wrong;
       }
     EXPECT_EQ(Wrong, 0) << "area " << Px.left() << "," << Px.top() << " " << Px.width() << "x" << Px.height();
+  }
+}
+
+namespace {
+
+// The luma at the centre of a picture.
+int VideoTestLuma(const QImage& I) { return qGray(I.pixel(I.width() / 2, I.height() / 2)); }
+
+// The luma of the title's picture at At (µs) decoded through Filters, scaled as the export does.
+int VideoTestTitleLuma(const QString& Title, const QString& Filters, int64_t At) {
+  TFFDecoder D;
+  D.SetBitmapBitsPixel(32);
+  D.SetVideoFilters(Filters);
+  if (!D.LoadFile(Title)) return -1;
+  D.Seek(At, {sfBackward});
+  while (D.Decode() && D.FrameInfo().PTS < At) {
+  }
+  QImage I;
+  return D.CopyToBitmap(I) ? VideoTestLuma(I) : -1;
+}
+
+}  // namespace
+
+// A DVD clip with a censorship area: the old back-end's encoder has no input hook, so the title is
+// decoded by the pack's encoder, which draws the area; the rest of the picture is the title's.
+TEST(RenderVideo, ACensoredDVDClipIsSavedWithItsArea) {
+  TWatchdog Watchdog(240);
+  const QString Folder = DVDFixture(QStringLiteral("pal"));
+  ASSERT_FALSE(Folder.isEmpty());
+  TVideoTestProject T;
+  auto V = std::make_unique<TVideoItemFile>();
+  ASSERT_TRUE(V->LoadFromDVDFileVideo(DVDTitleNameIn(Folder, 2, 1, 1, 0x80)));  // 2 s
+  V->DVDFolder = Folder;
+  if (!V->Censors()) V->CreateCensors();
+  TCensorArea* Area = V->Censors()->GetCensorArea(V->Censors()->AddCensorshipAt(0));
+  ASSERT_NE(Area, nullptr);
+  Area->SetMode(tcmColor);
+  Area->Color = 0x0000FF;  // red
+  Area->GetCensorKeyPoint(0)->Rect = TFloatRect(0.4f, 0.4f, 0.6f, 0.6f);
+  ASSERT_TRUE(V->Censors()->Active());
+  T.Add(std::move(V), 0);
+  std::vector<bool> OldBackEnd;
+  TVideoTestRun Run;
+  Run.OldBackEnd = &OldBackEnd;
+  const std::vector<QImage> Frames = VideoTestRender(T, QStringLiteral("dvd-censored"), Run);
+  ASSERT_NEAR(double(Frames.size()), 50.0, 1.0);
+  ASSERT_FALSE(OldBackEnd.empty());
+  EXPECT_FALSE(OldBackEnd[0]);
+  const QImage& F = Frames[25];
+  const QRgb Centre = F.pixel(F.width() / 2, F.height() / 2);
+  EXPECT_GT(qRed(Centre), 200);
+  EXPECT_LT(qGreen(Centre), 60);
+  EXPECT_NEAR(VideoTestLuma(F.copy(0, 20, 8, 8)), (91 - 16) * 255 / 219, 10);
+}
+
+// A DVD title and a file clip: the saved video has both pictures and both sounds; the title is
+// decoded by its old-back-end encoder, and the DVD clip's picture corrections give the picture its
+// preview shows.
+TEST(RenderVideo, ADVDClipExportsItsPictureAndSoundBesideAFileClip) {
+  TWatchdog Watchdog(240);
+  const QString Folder = DVDFixture(QStringLiteral("pal"));
+  ASSERT_FALSE(Folder.isEmpty());
+  const QString Title = DVDTitleNameIn(Folder, 2, 1, 1, 0x80);  // 2 s, 440 Hz
+  for (const int32_t Brightness : {0, 20}) {
+    SCOPED_TRACE(Brightness);
+    TVideoTestProject T;
+    auto V = std::make_unique<TVideoItemFile>();
+    ASSERT_TRUE(V->LoadFromDVDFileVideo(Title));
+    ASSERT_TRUE(V->isDVD);
+    V->DVDFolder = Folder;
+    V->UpdateVideo.Brightness = Brightness;
+    T.Add(std::move(V), 0);
+    T.AddClip(VideoTestClip(QStringLiteral("vr-blue.mkv"), QStringLiteral("blue"), 1, 1000));
+    QString Out;
+    std::vector<bool> OldBackEnd;
+    TVideoTestRun Run;
+    Run.OutFile = &Out;
+    Run.OldBackEnd = &OldBackEnd;
+    const std::vector<QImage> Frames = VideoTestRender(T, QStringLiteral("dvd-%1").arg(Brightness), Run);
+    ASSERT_NEAR(double(Frames.size()), 75.0, 1.0);
+    ASSERT_GE(OldBackEnd.size(), 2u);
+    EXPECT_TRUE(OldBackEnd[0]);
+    EXPECT_FALSE(OldBackEnd[1]);
+    const QJsonObject Probe = ProbeMedia(Out);
+    EXPECT_EQ(Probe.value("streams").toArray().size(), 2);
+    // The 16:9 title fits the 4:3 video between bars, its first picture black (luma 16).
+    EXPECT_LT(qGray(Frames[25].pixel(32, 1)), 10);
+    EXPECT_NEAR(qGray(Frames[25].pixel(1, 24)), qGray(Frames[25].pixel(32, 24)), 4);
+    if (Brightness == 0) {
+      EXPECT_LT(qGray(Frames[0].pixel(32, 24)), 10);
+    }
+    // Frame 25 is the title's second 1 (luma 16 + 75), with the corrections as the preview's text has them.
+    const QString Preview = OldPlayerFilterText(QStringLiteral("nativeeq=%1:100:0:0, nativehue=0:0:0:0").arg(Brightness * 10));
+    const int Expected = VideoTestTitleLuma(Title, Preview, 1000000);
+    ASSERT_GE(Expected, 0);
+    EXPECT_NEAR(VideoTestLuma(Frames[25]), Expected, 6);
+    if (Brightness > 0) {
+      EXPECT_GT(Expected, VideoTestTitleLuma(Title, QString(), 1000000) + 20);
+    }
+    EXPECT_EQ(VideoTestPixel(Frames[60], 32, 24), VideoTestPixel(DecodeForward(VideoTestClip(QStringLiteral("vr-blue.mkv"),
+                                                                                          QStringLiteral("blue"), 1, 1000))
+                                                                       .Pictures.at(0),
+                                                                   32, 24));
+    const std::vector<int16_t> S = RenderDecodeAll(Out);
+    EXPECT_GT(RenderToneLevel(S, 2, 0, 0.5, 0.5, 440), 0.03);
+    EXPECT_GT(RenderToneLevel(S, 2, 0, 2.3, 0.5, 1000), 0.03);
   }
 }

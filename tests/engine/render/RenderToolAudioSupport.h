@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-#include "RenderAudioTestSupport.h"
+#include "support/RenderAudioTestSupport.h"
 #include "RenderTestSupport.h"
 #include "support/MediaFixtures.h"
 

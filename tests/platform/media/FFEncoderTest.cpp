@@ -20,12 +20,14 @@
 #include <set>
 #include <thread>
 
+#include "platform/media/DVDTitleReader.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFInputAdapters.h"
 #include "platform/media/FFLogger.h"
 #include "support/ChildProcess.h"
 #include "support/MediaFixtures.h"
+#include "support/RenderAudioTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -1440,4 +1442,22 @@ TEST(FFLogger, TakesTheMessagesWhileActive) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].first, AV_LOG_ERROR);
   EXPECT_EQ(lines[0].second, QStringLiteral("while active 7"));
+}
+
+TEST(FFEncoder, ADVDTitleIsATaskInputLikeAFile) {
+  const QString Pal = DVDFixture(QStringLiteral("pal"));
+  ASSERT_FALSE(Pal.isEmpty());
+  const QString Out = MakeTestDir(QStringLiteral("dvd-task")) + QStringLiteral("title.mp4");
+  const TTerminateInfo End = Encode(DVDTitleNameIn(Pal, 1, 2, 3, 0xC0), Out, QStringLiteral("-c:v mpeg4 -c:a aac"));
+  EXPECT_TRUE(End.Finished) << End.ExceptionMsg.toStdString();
+  ASSERT_EQ(DVDEnumTitle(QFile::encodeName(Pal).constData()), 2);
+  TDVDTitle T;
+  ASSERT_NE(DVDGetTitle(0, &T), 0);
+  const QJsonObject Probe = ProbeMedia(Out);
+  EXPECT_EQ(StreamOf(Probe, "video").value("width").toInt(), 720);
+  EXPECT_EQ(StreamOf(Probe, "audio").value("channels").toInt(), 2);
+  EXPECT_NEAR(DurationOf(Probe), T.Length - T.Chapters[1], 0.1);
+  const std::vector<int16_t> Sound = RenderDecodeAll(Out);
+  EXPECT_GT(RenderToneLevel(Sound, 2, 0, 0.1, 0.3, 880), 0.05);
+  EXPECT_LT(RenderToneLevel(Sound, 2, 0, 0.1, 0.3, 440), 0.01);
 }

@@ -12,6 +12,7 @@
 #include "foundation/AppDataManager.h"
 #include "foundation/Consts.h"
 #include "foundation/TempManager.h"
+#include "engine/media/DVDRipping.h"
 #include "platform/base/Folders.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
@@ -41,7 +42,7 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
 
   log.Lines.clear();
   InitFoundation();
-  ASSERT_EQ(log.Lines.size(), 17) << log.Lines.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(log.Lines.size(), 19) << log.Lines.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(log.Lines[0], QString());
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^START \\(Version 21\\.1\\[21\\.1\\.0\\.\\d+\\]\\) \\S.* \\S+$"))
                   .match(log.Lines[1])
@@ -59,7 +60,9 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
   EXPECT_EQ(log.Lines[11],
             QStringLiteral("I: LoadOldMediaLibrary: ") + AppPath + QStringLiteral("LibAV/ffmpg.dll (linked in)"));
   EXPECT_EQ(log.Lines[12], QStringLiteral("I: vxFFMpegOld: initialization end"));
-  EXPECT_EQ(log.Lines.mid(13), (QStringList{QStringLiteral("I: vx_Codecs: initialization bgn"),
+  EXPECT_EQ(log.Lines.mid(13), (QStringList{QStringLiteral("I: vx_DvdRipping: initialization bgn"),
+                                            QStringLiteral("I: vx_DvdRipping: initialization end"),
+                                            QStringLiteral("I: vx_Codecs: initialization bgn"),
                                             QStringLiteral("I: vx_Codecs: initialization end"),
                                             QStringLiteral("I: MainUnit: initialization bgn"),
                                             QStringLiteral("I: MainUnit: initialization end")}));
@@ -70,8 +73,9 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
   EXPECT_TRUE(QFileInfo(TempManager->TempPath()).isDir());
   EXPECT_EQ(AppDataPath, GetUserAppDataDir());
   EXPECT_EQ(AppDataManager->AppDirectory(), GetUserAppDataDir());
+  EXPECT_NE(DVDRipper, nullptr);
   InitFoundation();  // a second start does nothing
-  EXPECT_EQ(log.Lines.size(), 17);
+  EXPECT_EQ(log.Lines.size(), 19);
 }
 
 // The start removes what saves of an earlier run left when they were killed, and says so in the log.

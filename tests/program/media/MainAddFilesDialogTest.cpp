@@ -13,6 +13,8 @@
 #include <QPointer>
 
 #include "program/window/Main.h"
+#include "engine/media/DVDRipping.h"
+#include "engine/preview/Players.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockSlides.h"
@@ -214,4 +216,52 @@ TEST_F(MainAddFilesDialog, ChosenFilesArePlacedByAClick) {
   EXPECT_EQ(W->fAddFileMode, QStringLiteral("TrackClick"));
   ASSERT_TRUE(WaitFor([&] { return NewFilesQueue.empty() && W->TimeLineEx->isEnabled(); }));
   EXPECT_EQ(W->Editor->Count(), 54);
+}
+
+// A DVD's "VIDEO_TS.IFO" chosen in the dialog: its titles (short ones: no film) join the project as
+// DVD clips captioned as bonus videos, the preview shows the first title's first picture, and one
+// undo step takes both away.
+TEST_F(MainAddFilesDialog, ADVDsTitlesBecomeCaptionedClipsInOneUndoStep) {
+  TWatchdog Watchdog;
+  const QString Folder = DVDFixture(QStringLiteral("pal"));
+  ASSERT_FALSE(Folder.isEmpty());
+  Command([&](QFileDialog* D) {
+    ASSERT_TRUE(TypeFileNames(D, {Folder + QStringLiteral("VIDEO_TS/VIDEO_TS.IFO")}));
+    static_cast<QDialog*>(D)->done(QDialog::Accepted);
+  });
+  ASSERT_EQ(NewFilesQueue.size(), 2u);
+  EXPECT_TRUE(IsDVDFileName(NewFilesQueue[0].FileName));
+  ASSERT_TRUE(WaitFor([&] { return NewFilesQueue.empty() && !W->TimerAddNewFiles->Enabled() && W->TimeLineEx->isEnabled(); }));
+  ASSERT_EQ(W->Editor->Count(), 2);
+  const char* Captions[] = {"Бонус-видео 1", "Бонус-видео 2"};
+  for (int i = 0; i < 2; ++i) {
+    auto* V = dynamic_cast<TVideoItemFile*>(W->Editor->List[size_t(i)].get());
+    ASSERT_NE(V, nullptr);
+    EXPECT_TRUE(V->isDVD);
+    EXPECT_EQ(V->DVDFolder, Folder + QStringLiteral("VIDEO_TS"));
+    EXPECT_EQ(DVDClipCaption(V->VideoFile), QString::fromUtf8(Captions[i]));
+    // The clip's tile is named by the caption too, never by the title's pseudo name.
+    const TFrame* Frame = W->TimeLineEx->FrameList().GetFrame(i);
+    ASSERT_NE(Frame, nullptr);
+    EXPECT_EQ(Frame->Name, QString::fromUtf8(Captions[i]));
+  }
+  EXPECT_NEAR(W->Editor->List[0]->Duration, 3000, 80);
+  // The preview's main slot plays the first title, from its first picture (luma 16: black).
+  ASSERT_TRUE(WaitPreviewSettled(*W));
+  TPlayerContext* C = W->FFPlayers ? W->FFPlayers->MainPlayerContext() : nullptr;
+  ASSERT_NE(C, nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    TFrameRec& F = C->Frame(C->IdxFramePlay());
+    TFrameLock L(F, "DVDTest");
+    return F.PTS.load() != PlayersNoPTS && !F.BmpOrig.Empty();
+  }));
+  {
+    TFrameRec& F = C->Frame(C->IdxFramePlay());
+    TFrameLock L(F, "DVDTest");
+    EXPECT_LT(F.PTS.load(), 80000);
+    EXPECT_LT(qGray(F.BmpOrig.Pixel(F.BmpOrig.Width() / 2, F.BmpOrig.Height() / 2)), 30);
+  }
+  EXPECT_TRUE(IsDVDFileName(C->FPlayer()->FileName()));
+  W->HistoryManager->Undo();
+  EXPECT_EQ(W->Editor->Count(), 0);
 }
