@@ -54,13 +54,14 @@ TEST(LibMainFormWorker, PassesFollowTheWantedTime) {
   TWatchdog Dog;
   TCountingHost Host;
   TPlxUpdateVisibleLayerTherad Worker(Host);
-  ASSERT_TRUE(WaitFor([&] { return Host.Updates == 1; }));
+  // A pass ends when the worker has stored its time as the last one, just after the update: each
+  // step waits for that, so that the test's own reset of the last time never comes before it.
+  ASSERT_TRUE(WaitFor([&] { return Host.Updates == 1 && Host.TimeOld == 0; }));
   EXPECT_EQ(Host.LastUpdate, 0);
-  EXPECT_EQ(Host.TimeOld, 0);
 
   Host.Time = 4000;
   Worker.Wake();
-  ASSERT_TRUE(WaitFor([&] { return Host.Updates == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return Host.Updates == 2 && Host.TimeOld == 4000; }));
   EXPECT_EQ(Host.LastUpdate, 4000);
 
   // A reset last time forces one pass for the same time.
