@@ -152,11 +152,7 @@ void TMainForm::PageControlChange() {
     }
     if (index == PageFilesIndex) StopPlayTytle();
   }
-  if (index != PageFilesIndex && FootageStatus != fstNone) {
-    static const std::array<const char*, 5> values{"", "NoChange", "Browse", "Preview ", "AddToProject"};
-    TTrackingAPI::SendEvent(QStringLiteral("FootageWork"), QString::fromLatin1(values[FootageStatus]));
-    FootageStatus = fstNone;
-  }
+  if (index != PageFilesIndex && FramePanelFilesNew) FramePanelFilesNew->FootageReport();
   if (index != PageEffectsIndex) {
     if (TimerEffectsHint) TimerEffectsHint->SetEnabled(false);
     ResetEfectPreview();
