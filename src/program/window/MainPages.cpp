@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 
 #include "services/tracking/TrackingSDK.h"
+#include "Dialogs/FrameAddFootages/FrameAddFootages.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Main.h"
 #include "MainPageParts.h"
@@ -152,7 +153,11 @@ void TMainForm::PageControlChange() {
     }
     if (index == PageFilesIndex) StopPlayTytle();
   }
-  if (index != PageFilesIndex && FramePanelFilesNew) FramePanelFilesNew->FootageReport();
+  if (index != PageFilesIndex && FramePanelFilesNew) {
+    // The footage preview ends with the page, and the visit is reported.
+    if (FramePanelFilesNew->FFrameAddFootages) FramePanelFilesNew->FFrameAddFootages->StopPlayerFootage();
+    FramePanelFilesNew->FootageReport();
+  }
   if (index != PageEffectsIndex) {
     if (TimerEffectsHint) TimerEffectsHint->SetEnabled(false);
     ResetEfectPreview();

@@ -39,6 +39,8 @@
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
+#include "support/TrackingSupport.h"
+#include "services/tracking/TrackingSDK.h"
 #include "support/Watchdog.h"
 
 namespace {
@@ -363,4 +365,43 @@ TEST_F(MainFootageLibrary, TheFirstActivationInstallsTheShippedFootageOnce) {
   W->FormActivate();
   EXPECT_FALSE(W->TimerInstallFootages->Enabled());
   EXPECT_FALSE(QFileInfo::exists(Base + QStringLiteral("clouds.jpg")));
+}
+
+namespace {
+
+class MainFootageReport : public TTrackingServerTest {
+protected:
+  void SetUp() override {
+    TTrackingServerTest::SetUp();
+    ProgramClosing = false;
+    W = ShownMainWindow();
+    W->ButtonImportFilesClick();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    W.reset();
+    ProgramClosing = false;
+    TTrackingServerTest::TearDown();
+  }
+  std::unique_ptr<TMainForm> W;
+};
+
+}  // namespace
+
+// One visit of the footage page sends one "FootageWork" report when the user moves on, to another
+// tab or another page; moving between other tabs sends none.
+TEST_F(MainFootageReport, OneReportPerVisit) {
+  TWatchdog Dog;
+  TFramePanelFilesNew& P = *W->FramePanelFilesNew;
+  P.ButtonAddFootages->click();
+  EXPECT_EQ(W->FootageFrame()->FootageStatus(), fstNoChange);
+  P.ButtonAddSound->click();
+  EXPECT_EQ(W->FootageFrame()->FootageStatus(), fstNone);
+  P.ButtonMicRecord->click();
+  P.ButtonFiles->click();
+  P.ButtonAddFootages->click();
+  W->ButtonTitlesClick();
+  TTrackingAPI::FinalSDK();
+  EXPECT_EQ(SentUsageEvents(Server, {QStringLiteral("FootageWork")}),
+            (QStringList{QStringLiteral("FootageWork|NoChange|"), QStringLiteral("FootageWork|NoChange|")}));
 }
