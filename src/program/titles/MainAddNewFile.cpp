@@ -11,6 +11,7 @@
 #include "program/window/Main.h"
 #include "Dialogs/DlgProgress/DlgProgress.h"
 #include "Dialogs/FrameAddFootages/FrameAddFootages.h"
+#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "engine/project/AddMediaPreparer.h"
 #include "services/tracking/TrackingSDK.h"
 #include "engine/project/ActionsHistorySplicer.h"
@@ -36,7 +37,8 @@ void TMainForm::AddNewFile(bool Drop, int32_t Index, TImageEnMView* Browser) {
   AddNewFileLog(QStringLiteral("AddNewFile Start"));
   TFrameAddFootages* Footages = FootageFrame();
   if (!Browser && ActivePageIndex() != 0) Browser = ImageEnTitles;
-  if (!Browser && ActivePageIndex() == 0 && Footages) Browser = Footages->ImageEnFootages;
+  if (!Browser && ActivePageIndex() == 0 && Footages && FramePanelFilesNew->Page() == TFramePanelFilesNew::pgFootages)
+    Browser = Footages->ImageEnFootages;
   const bool Footage = Footages && Browser == Footages->ImageEnFootages;
   std::vector<int32_t> Items;
   if (Browser) {
