@@ -41,7 +41,7 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
 
   log.Lines.clear();
   InitFoundation();
-  ASSERT_EQ(log.Lines.size(), 17) << log.Lines.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(log.Lines.size(), 19) << log.Lines.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(log.Lines[0], QString());
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^START \\(Version 21\\.1\\[21\\.1\\.0\\.\\d+\\]\\) \\S.* \\S+$"))
                   .match(log.Lines[1])
@@ -62,7 +62,9 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
   EXPECT_EQ(log.Lines.mid(13), (QStringList{QStringLiteral("I: vx_Codecs: initialization bgn"),
                                             QStringLiteral("I: vx_Codecs: initialization end"),
                                             QStringLiteral("I: MainUnit: initialization bgn"),
-                                            QStringLiteral("I: MainUnit: initialization end")}));
+                                            QStringLiteral("I: MainUnit: initialization end"),
+                                            QStringLiteral("I: Keywords: initialization bgn"),
+                                            QStringLiteral("I: Keywords: initialization end")}));
   EXPECT_NE(OldMediaProcs[OldMediaProcIndex("Encoder_Create")], nullptr);
   EXPECT_NE(FormatManager, nullptr);
   ASSERT_NE(TempManager, nullptr);
@@ -71,7 +73,7 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
   EXPECT_EQ(AppDataPath, GetUserAppDataDir());
   EXPECT_EQ(AppDataManager->AppDirectory(), GetUserAppDataDir());
   InitFoundation();  // a second start does nothing
-  EXPECT_EQ(log.Lines.size(), 17);
+  EXPECT_EQ(log.Lines.size(), 19);
 }
 
 // The start removes what saves of an earlier run left when they were killed, and says so in the log.

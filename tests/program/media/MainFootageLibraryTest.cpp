@@ -21,6 +21,7 @@
 #include "Dialogs/FrameAddFootages/FrameAddFootages.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "engine/content/VlmFootageUtils.h"
+#include "engine/preview/FrameFootagePlayer.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
@@ -203,6 +204,23 @@ TEST_F(MainFootageLibrary, ABadgeClickDownloadsAndAddsTheFootage) {
   const QImage Away = Grid().Thumbnail(I);
   EXPECT_GT(qBlue(Away.pixel(Away.width() - 13, Away.height() - 13)), 200);
   EXPECT_EQ(F().FootageStatus(), fstAddToProject);
+}
+
+// The still's play button over a footage still on the server fetches it first, then plays it.
+TEST_F(MainFootageLibrary, ThePlayButtonFetchesThenPlays) {
+  TWatchdog Dog;
+  F().ListCtgFootages->setCurrentRow(1);
+  ASSERT_TRUE(WaitFor([&] { return F().ThumbnailsMade(); }));
+  Grid().SetSelectedImage(Index(QStringLiteral("away")));
+  const QString File = User + QStringLiteral("away.tsrclip");
+  EXPECT_EQ(F().FootageSelectFileName(), File);
+  EXPECT_TRUE(W->ButtonPlayFootage->isEnabled());
+  W->ButtonPlayFootageClick();
+  ASSERT_EQ(Server.Requests().size(), 1u);
+  EXPECT_EQ(ReadTestFile(File), Video);
+  ASSERT_NE(F().FramePlayerFootage(), nullptr);
+  EXPECT_TRUE(WaitFor([&] { return F().FramePlayerFootage()->FileName() == File; }));
+  EXPECT_EQ(F().FootageStatus(), fstPreview);
 }
 
 // A wrong signature is a failed download with its reason, for the badge, the double click and a
