@@ -13,40 +13,24 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
 
-#include "EncodeFrames.h"
+#include "ClipPainters.h"
 #include "program/app/Startup.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/ImageUtils.h"
 #include "platform/base/IniFile.h"
-#include "platform/media/FFDecoder.h"
-#include "platform/media/FFOptions.h"
-#include "plx/PlxUtils.h"
 
 namespace {
 
 constexpr int kW = 640, kH = 360, kRate = 25;
 constexpr int kThumbW = 232, kThumbH = 152;
 constexpr int64_t kPreviewMs = 1000;
-constexpr double kTau = 6.283185307179586;
-
-// A seeded generator of numbers in [0, 1).
-struct TClipRandom {
-  explicit TClipRandom(uint32_t Seed) { R.X ^= Seed * 2654435761u; }
-  double Next() { return R.Next() / 4294967296.0; }
-  double Range(double A, double B) { return A + (B - A) * Next(); }
-  int Whole(int A, int B) { return A + static_cast<int>(R.Next() % static_cast<uint32_t>(B - A + 1)); }
-  TPlxRandom R;
-};
-
-// Draws frame K of N (the phase T = K / N runs once round the clip).
-using TClipPainter = std::function<void(QPainter& P, int K, double T)>;
+constexpr double kTau = kClipTau;
 
 struct TOverlayClip {
   const char* Name;
@@ -54,17 +38,6 @@ struct TOverlayClip {
   QRgb Ground;  // the field the clip is drawn on: black for the lightening modes, white for multiply
   TClipPainter Paint;
 };
-
-void SoftDot(QPainter& P, double X, double Y, double R, const QColor& C) {
-  QRadialGradient g(X, Y, R);
-  g.setColorAt(0, C);
-  QColor edge = C;
-  edge.setAlpha(0);
-  g.setColorAt(1, edge);
-  P.setPen(Qt::NoPen);
-  P.setBrush(g);
-  P.drawEllipse(QPointF(X, Y), R, R);
-}
 
 // Falling snow: flakes wrapping round the frame a whole number of times, swaying as they fall.
 TClipPainter Snow() {
@@ -189,40 +162,16 @@ TClipPainter Rain() {
   };
 }
 
-void Fail(const QString& Text) { throw std::runtime_error(Text.toStdString()); }
+void Fail(const QString& Text) { ClipFail(Text); }
 
 void WriteClip(const TOverlayClip& Clip, const QString& Folder, const QString& PresetFile) {
   const QString base = Folder + QString::fromLatin1(Clip.Name);
-  const int frames = Clip.Seconds * kRate;
-  TFrameInputAdapter input;
-  input.OnReadFrameCanvas = [&](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
-    if (Info.FrameNumber >= frames) return FFReadEnd;
-    QImage image(kW, kH, QImage::Format_RGB32);
-    image.fill(Clip.Ground);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int k = static_cast<int>(Info.FrameNumber);
-    Clip.Paint(p, k, double(k) / frames);
-    p.end();
-    Canvas.FromImage(image);
-    return 0;
-  };
   const QString target = base + QStringLiteral(".tsrclip");
-  if (EncodeFrames(input, QStringLiteral("-f frameinput -s %1x%2 -r %3").arg(kW).arg(kH).arg(kRate), target,
-                   QStringLiteral("-c:v libx264 -pix_fmt yuv420p -threads 1 -fpre %1 -f mp4").arg(QuoteFFOptionValue(PresetFile))) != 0)
-    Fail(QStringLiteral("cannot encode %1").arg(target));
+  EncodeClip(kW, kH, kRate, Clip.Seconds * kRate, Clip.Ground, Clip.Paint, target, PresetFile);
   WriteIniFile(base + QStringLiteral(".info"), {{QStringLiteral("preview"), {{QStringLiteral("time"), QString::number(kPreviewMs)}}}});
   // The browser's picture: the frame at the preview time as the program decodes it.
-  TFFDecoder decoder;
-  decoder.SetBitmapBitsPixel(32);
-  decoder.SetDecodeThreadCount(1);
-  if (!decoder.LoadFile(target) || decoder.FirstVideoStreamIndex() < 0) Fail(QStringLiteral("cannot read back %1").arg(target));
-  bool ok = decoder.Decode(-1);
-  while (ok && decoder.FrameInfo().PTS < kPreviewMs * 1000) ok = decoder.Decode(-1);
-  QImage frame;
-  if (!ok || !decoder.CopyToBitmap(frame)) Fail(QStringLiteral("no frame at the preview time of %1").arg(target));
   TBitmap32 thumb;
-  thumb.FromImage(frame.convertToFormat(QImage::Format_ARGB32));
+  thumb.FromImage(ClipFrameAt(target, kPreviewMs).convertToFormat(QImage::Format_ARGB32));
   ResizeBitmap32Fit(&thumb, kThumbW, kThumbH, true);
   if (!SaveBitmap32ToFile(&thumb, base + QStringLiteral(".jpg"), -1)) Fail(QStringLiteral("cannot write %1.jpg").arg(base));
 }

@@ -400,6 +400,8 @@ extern const QString TxtEffectsEnterPresetName;
 extern const QString TxtEffectsAddEffectsToSavePreset;
 extern const QString TxtEffectsTemplateNameForbiddenChars;
 extern const QString TxtEffectsCannotDownloadVideoBackground;
+extern const QString TxtFootageServerNotSet;  // no footage server: nothing is fetched
+extern const QString TxtFootageNoSignature;   // the reason of an answer that is no footage
 extern const QString TxtEffectsPreviewProcessingError;
 extern const QString TxtEffectsEffectAlreadyAdded;
 extern const QString TxtEffectsMyEffects;

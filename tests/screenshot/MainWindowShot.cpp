@@ -78,6 +78,7 @@
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
+#include "Dialogs/FrameAddFootages/FrameAddFootages.h"
 #include "Dialogs/FrameAddSounds/FrameAddSounds.h"
 #include "Dialogs/DlgMusicLibrary/DlgMusicLibrary.h"
 #include "Dialogs/DlgMusicLibrary/MusicCoverLoader.h"
@@ -839,6 +840,31 @@ int main(int argc, char** argv) {
             {"sound strip", window->PanelPlayerSound, window->PanelPlayerSound->rect(), 6}};
         checkAreas(library, soundParts);
         failures += CheckPalette("sound library", sounds->grab().toImage());
+        panel->ButtonFilesClick();
+      }
+      // The footage library: the categories with their icons and "new" marker, the grid of stills
+      // (download badges on those only the server has) and the chosen footage's still with its play
+      // button.
+      if (TFrameAddFootages* footage = panel->FFrameAddFootages) {
+        // The first activation's installation puts the shipped stills in the user's folder.
+        window->TimerInstallFootagesTimer();
+        panel->ButtonAddFootagesClick();
+        footage->ListCtgFootages->setCurrentRow(2);
+        WaitFor([&] { return footage->ThumbnailsMade(); }, 30);
+        if (footage->ImageEnFootages->ImageCount() > 1) footage->ImageEnFootages->SetSelectedImage(1);
+        footage->StopPlayerFootage();
+        if (window->ButtonPlayFootage) window->ButtonPlayFootage->show();
+        const QImage page = SettledGrab(screen, 30);
+        const QString pageFile =
+            QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowFootageLibrary.png"));
+        if (!page.save(pageFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(pageFile));
+        const std::vector<TArea> footageParts{
+            {"footage categories", footage->ListCtgFootages, footage->ListCtgFootages->rect(), 20},
+            {"footage grid", footage->ImageEnFootages, footage->ImageEnFootages->rect(), 20},
+            {"footage still", window->PreviewTitleSlideImage, window->PreviewTitleSlideImage->rect(), 6}};
+        checkAreas(page, footageParts);
+        failures += CheckPalette("footage library", footage->grab().toImage());
         panel->ButtonFilesClick();
       }
       // The music library from the action row's button.

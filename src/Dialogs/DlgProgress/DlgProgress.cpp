@@ -68,6 +68,7 @@ void TProgressForm::FormHide() {
 void TProgressForm::CancelBtnClick() {
   CancelBtn->setEnabled(false);
   Stop = true;
+  emit StopRequested();
 }
 
 bool TProgressForm::FormCloseQuery() {

@@ -42,6 +42,10 @@ public:
   // With the stop button enabled a close request stops instead and is refused.
   bool FormCloseQuery();
 
+signals:
+  // The user asked to stop (the button, or a close request while it was enabled).
+  void StopRequested();
+
 protected:
   void showEvent(QShowEvent* Event) override;
   void hideEvent(QHideEvent* Event) override;

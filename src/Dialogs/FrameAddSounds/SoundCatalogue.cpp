@@ -1,20 +1,15 @@
 #include "Dialogs/FrameAddSounds/SoundCatalogue.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTextStream>
 #include <algorithm>
 
 #include "foundation/NaturalSort.h"
 #include "foundation/Consts.h"
-#include "platform/base/DateTimeUtils.h"
 #include "platform/base/IniFile.h"
-#include "platform/base/Registry.h"
-#include "platform/base/Clock.h"
 
 namespace {
 
@@ -167,42 +162,13 @@ void TSoundCatalogue::ReadIcons() {
 
 void TSoundCatalogue::ScanNewMarkers() {
   if (FUserFolder.isEmpty()) return;
-  const QDir Dir(FUserFolder + QStringLiteral("NewSounds"));
-  if (!Dir.exists()) return;
-  for (const QFileInfo& Info : Dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-    const QString Ext = Info.suffix().toLower();
-    if (Ext != QStringLiteral("dat") && Ext != QStringLiteral("ctg")) continue;
-    // Only regular files are read; a link is never followed nor written through.
-    if (Info.isSymLink() || !Info.isFile()) continue;
-    const QString File = Info.absoluteFilePath();
-    const QDateTime Written = Info.lastModified();
-    QFile F(File);
-    if (!F.open(QIODevice::ReadOnly)) continue;
-    QByteArray Data = F.readAll();
-    F.close();
-    if (!Data.startsWith('[')) {
-      // The version line goes in once, by a whole new file replacing the old one.
-      Data.prepend(QByteArray("[") + FVersion.toUtf8() + "]\n");
-      QSaveFile Out(File);
-      if (Out.open(QIODevice::WriteOnly)) {
-        Out.write(Data);
-        Out.commit();
-      }
-      if (Written.isValid() && Written.daysTo(ClockDateTime()) < 19) {
-        TRegistry Reg;
-        if (OpenProgramRegKey(&Reg)) {
-          const QString Prefix = Ext == QStringLiteral("ctg") ? QStringLiteral("NewCtgSounds") : QStringLiteral("NewSounds");
-          Reg.WriteFloat(Prefix + QStringLiteral("MaxVer"), VersionStrToFloat(FVersion));
-          Reg.WriteDateTime(Prefix + QStringLiteral("MaxDate"), Now() + 20);
-          Reg.CloseKey();
-        }
-      }
-    }
-    if (Ext == QStringLiteral("ctg"))
-      NewCtgSounds->LoadNewCtgSoundsFromFile(File, false);
-    else
-      NewSounds->LoadNewSoundsFromFile(File, false);
-  }
+  LoadNewMarkerFolder(FUserFolder + QStringLiteral("NewSounds"), FVersion, QStringLiteral("NewSounds"),
+                      QStringLiteral("NewCtgSounds"), [this](const QString& File, bool Category) {
+                        if (Category)
+                          NewCtgSounds->LoadNewCtgSoundsFromFile(File, false);
+                        else
+                          NewSounds->LoadNewSoundsFromFile(File, false);
+                      });
 }
 
 QString TSoundCatalogue::CategoryName(const QString& Key) const {

@@ -13,9 +13,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Dialogs/FrameAddFootages/FrameAddFootages.h"
 #include "Dialogs/FrameAddSounds/FrameAddSounds.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
+#include "engine/preview/FrameFootagePlayer.h"
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
@@ -116,8 +118,7 @@ TFramePanelFilesNew::TFramePanelFilesNew(IMediaPanelHost* Host, QWidget* Parent)
                            QStringLiteral("Звуковые эффекты"), QStringLiteral("Запись с микрофона")});
   FilesMainMenu->hide();
 
-  // The tab bar. The footage library is not there yet, so its tab stays hidden and the others share
-  // the bar.
+  // The tab bar.
   PanelAddFilesTop = new QWidget(PanelFiles);
   PanelAddFilesTop->setObjectName(QStringLiteral("PanelAddFilesTop"));
   PanelAddFilesTop->setFixedHeight(PfTabBarHeight);
@@ -125,7 +126,6 @@ TFramePanelFilesNew::TFramePanelFilesNew(IMediaPanelHost* Host, QWidget* Parent)
   ButtonAddFootages = PfMakeTab(PanelAddFilesTop, "ButtonAddFootages", QStringLiteral("Видеофоны"), QStringLiteral("film"));
   ButtonAddSound = PfMakeTab(PanelAddFilesTop, "ButtonAddSound", QStringLiteral("Звуки"), QStringLiteral("music"));
   ButtonMicRecord = PfMakeTab(PanelAddFilesTop, "ButtonMicRecord", QStringLiteral("Звукозапись"), QStringLiteral("mic"));
-  ButtonAddFootages->hide();
   connect(ButtonFiles, &QPushButton::clicked, this, [this] { ButtonFilesClick(); });
   connect(ButtonAddFootages, &QPushButton::clicked, this, [this] { ButtonAddFootagesClick(); });
   connect(ButtonAddSound, &QPushButton::clicked, this, [this] { ButtonAddSoundClick(); });
@@ -161,6 +161,18 @@ TFramePanelFilesNew::TFramePanelFilesNew(IMediaPanelHost* Host, QWidget* Parent)
 
   FFrameProjectFiles = new TFrameProjectFiles(Host, PanelFiles);
   FilesBox->addWidget(FFrameProjectFiles, 1);
+
+  PanelAddFootages = new QWidget(PanelFiles);
+  PanelAddFootages->setObjectName(QStringLiteral("PanelAddFootages"));
+  auto* FootagesBox = new QVBoxLayout(PanelAddFootages);
+  FootagesBox->setContentsMargins(0, 0, 0, 0);
+  if (Host) {
+    FFrameAddFootages = new TFrameAddFootages(Host, QString(), QString(), QString(), PanelAddFootages);
+    FFrameAddFootages->OnBack = [this] { ButtonBackClick(); };
+    FFrameAddFootages->PanelHintFiles->show();
+    FootagesBox->addWidget(FFrameAddFootages);
+  }
+  FilesBox->addWidget(PanelAddFootages, 1);
 
   PanelAddSounds = new QWidget(PanelFiles);
   PanelAddSounds->setObjectName(QStringLiteral("PanelAddSounds"));
@@ -267,7 +279,16 @@ void TFramePanelFilesNew::ButtonFilesClick() {
   FilesMainMenuClick();
 }
 
-void TFramePanelFilesNew::ButtonAddFootagesClick() { SetPage(pgFootages); }
+void TFramePanelFilesNew::ButtonAddFootagesClick() {
+  if (FFrameAddFootages && FFrameAddFootages->FootageStatus() == fstNone) FFrameAddFootages->SetFootageStatus(fstNoChange);
+  SetPage(pgFootages);
+}
+
+void TFramePanelFilesNew::FootageReport() {
+  if (!FFrameAddFootages || FFrameAddFootages->FootageStatus() == fstNone) return;
+  if (FHost) FHost->MediaSendEvent(QStringLiteral("FootageWork"), FootageStatusValue(FFrameAddFootages->FootageStatus()));
+  FFrameAddFootages->SetFootageStatus(fstNone);
+}
 void TFramePanelFilesNew::ButtonAddSoundClick() { SetPage(pgSounds); }
 void TFramePanelFilesNew::ButtonMicRecordClick() { SetPage(pgMicRecord); }
 
@@ -281,6 +302,7 @@ void TFramePanelFilesNew::ButtonBackClick() {
 void TFramePanelFilesNew::ShowPagePanels(int32_t P) {
   PanelAddFiles->setVisible(P == pgAddFiles);
   FFrameProjectFiles->setVisible(P == pgMyFiles);
+  PanelAddFootages->setVisible(P == pgFootages);
   PanelAddSounds->setVisible(P == pgSounds);
   PanelFrameAudioRecord->setVisible(P == pgMicRecord);
   PanelAddFilesButtons->setVisible(P == pgAddFiles || P == pgMyFiles);
@@ -291,6 +313,10 @@ void TFramePanelFilesNew::PanelFilesRefr() {
   PfTPanelUpdateLock Lock(window());
   if (FHost && P != pgSounds) FHost->MediaPauseSoundPlayer();
   if (FOldMenuIndex == pgMyFiles && P != pgMyFiles) FFrameProjectFiles->StopVideo();
+  if (P != pgFootages && FFrameAddFootages) {
+    FFrameAddFootages->StopPlayerFootage();
+    FootageReport();
+  }
   if (FHost && P != FOldMenuIndex) FHost->FilesPlayerShow();
   TFrameAudioRecord* Recorder = FHost ? FHost->MediaRecorderIfMade() : nullptr;
   if (Recorder && P != pgMicRecord) {
@@ -321,6 +347,13 @@ void TFramePanelFilesNew::PanelFilesRefr() {
     case pgFootages:
       ShowPagePanels(P);
       if (FHost) FHost->MediaStopPreviews();
+      if (FFrameAddFootages) {
+        const TStillPreviewControls C = FHost ? FHost->FootageStillControls() : TStillPreviewControls();
+        const bool Playing = FFrameAddFootages->FramePlayerFootage() && FFrameAddFootages->FramePlayerFootage()->IsPlayng();
+        if (C.ButtonPlayFootage && !Playing) C.ButtonPlayFootage->show();
+        FFrameAddFootages->ListCtgFootagesClick();
+        if (FHost) FHost->FilesAlignThumbnails(FFrameAddFootages->ImageEnFootages);
+      }
       break;
     case pgSounds:
       ShowPagePanels(P);

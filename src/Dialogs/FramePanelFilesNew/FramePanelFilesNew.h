@@ -11,10 +11,12 @@
 #include <cstdint>
 
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
+#include "engine/preview/StillPreviewControls.h"
 
 class QLabel;
 class QListWidget;
 class QPushButton;
+class TFrameAddFootages;
 class TFrameAddSounds;
 class TFrameAudioRecord;
 class QToolButton;
@@ -51,6 +53,30 @@ public:
   // when nothing joined.
   virtual bool SoundsAdd(const QStringList& Files, const QStringList& Names, const QStringList& Usage, bool Drop,
                          const QPoint& DragPoint, int32_t Dx, int32_t Dy) = 0;
+  // ---- The stock-footage library ----
+  // The program's footage folder ("Templates/FOOTAGES/") and the user's footage folder, both
+  // ending with "/".
+  virtual QString FootageProgramFolder() = 0;
+  virtual QString FootageUserFolder() = 0;
+  // The window's still preview, where a footage's picture and video show, and its showing.
+  virtual TStillPreviewControls FootageStillControls() = 0;
+  virtual void FootageStillShow() = 0;
+  // The footage grid's chosen items join as clips (missing files fetched first): with Drop at
+  // Index, else after the last clip.
+  virtual void FootageAddClips(TImageEnMView* Grid, bool Drop, int32_t Index) = 0;
+  // A double click's addition: clips after the last one, the cursor then on the last clip's start.
+  virtual void FootageAppendByDoubleClick(TImageEnMView* Grid) = 0;
+  // One footage file becomes the last clip.
+  virtual void FootageAppendClip(const QString& File) = 0;
+  // Footage files become overlay videos at StartMs.
+  virtual void FootageAddVideoLayers(const QStringList& Files, int64_t StartMs) = 0;
+  // A drag: the drag picture (null for several items) and the timeline's feedback. DragPoint is
+  // global: the picture's left edge at the pointer's height; Dy the pointer's height in it.
+  virtual void FootageDragStart(const QImage& Picture, const QPoint& DragPoint, int32_t Dy) = 0;
+  virtual void FootageDragMove(const QPoint& DragPoint) = 0;
+  // The drop's end: 0 outside the timeline, 1 on the overlay-video lane of a timeline with clips
+  // (StartMs the time under the point), 2 elsewhere on the timeline (Index where clips land).
+  virtual int32_t FootageDragDrop(const QPoint& DragPoint, int32_t Dx, int32_t Dy, int64_t& StartMs, int32_t& Index) = 0;
 };
 
 class TFramePanelFilesNew : public QWidget {
@@ -84,6 +110,8 @@ public:
   void ButtonAddFootagesClick();
   void ButtonAddSoundClick();
   void ButtonMicRecordClick();
+  // Leaving the footage page: its "FootageWork" usage event, once per visit.
+  void FootageReport();
   // The libraries' back button: the start page, the browser or the recorder, whichever showed last.
   void ButtonBackClick();
   // The start page's file dialog (also the drop area's double click).
@@ -131,6 +159,8 @@ public:
   QWidget* PanelFrameAudioRecord = nullptr;
   TFrameProjectFiles* FFrameProjectFiles = nullptr;
   TFrameAddSounds* FFrameAddSounds = nullptr;
+  QWidget* PanelAddFootages = nullptr;
+  TFrameAddFootages* FFrameAddFootages = nullptr;
   // The last of the start page (0), the browser (1) and the recorder (4) that showed.
   int32_t FOldMenuIndex = 0;
 

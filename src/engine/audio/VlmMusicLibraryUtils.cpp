@@ -19,7 +19,6 @@
 namespace {
 
 const QByteArray TrackSignature("RORARAZIZ");
-constexpr qint64 RestoreBlock = 64 * 1024;
 
 QByteArray QueryValue(const QString& Value) { return QUrl::toPercentEncoding(Value); }
 
@@ -56,25 +55,15 @@ TRestoreTrackResult RestoreTrackFileChecked(const QString& Source, const QString
     return Fail(TRestoreTrackResult::Failed, QStringLiteral("EInOutError: ") + In.errorString());
   if (In.read(TrackSignature.size()) != TrackSignature)
     return Fail(TRestoreTrackResult::NoSignature, QStringLiteral("VLM: 404 Signature"));
-  try {
-    TAtomicFile Out(Dest, TFileDurability::Replaced);
-    Out.Open();
-    QByteArray Block(RestoreBlock, Qt::Uninitialized);
-    for (qint64 Position = 0;;) {
-      const qint64 Got = In.read(Block.data(), RestoreBlock);
-      if (Got < 0) return Fail(TRestoreTrackResult::Failed, QStringLiteral("EInOutError: ") + In.errorString());
-      if (Got == 0) break;
-      auto* B = reinterpret_cast<uint8_t*>(Block.data());
-      for (qint64 i = 0; i < Got; ++i) B[i] ^= uint8_t((Position + i) & 0xFF);
-      if (Out.Device()->write(Block.constData(), Got) != Got)
-        return Fail(TRestoreTrackResult::Failed, QStringLiteral("EInOutError: ") + Out.Device()->errorString());
-      Position += Got;
-    }
-    Out.Commit();
-    return TRestoreTrackResult::Restored;
-  } catch (const Exception& E) {
-    return Fail(TRestoreTrackResult::Failed, E.ClassName() + QStringLiteral(": ") + E.Message());
-  }
+  QString Reason;
+  if (!WriteTransformedCopy(In, Dest, TFileDurability::Replaced,
+                            [](char* Block, int64_t Size, int64_t Position) {
+                              auto* B = reinterpret_cast<uint8_t*>(Block);
+                              for (int64_t i = 0; i < Size; ++i) B[i] ^= uint8_t((Position + i) & 0xFF);
+                            },
+                            Reason))
+    return Fail(TRestoreTrackResult::Failed, Reason);
+  return TRestoreTrackResult::Restored;
 }
 
 // ---- TDownloadTrackThread ----

@@ -1,12 +1,17 @@
 #include "engine/content/ActionsCheckNew.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <memory>
 
 #include "engine/transitions/TransitionTables.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/Consts.h"
 #include "foundation/Localization.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/IniFile.h"
@@ -162,3 +167,48 @@ int32_t TActionsNewTitles::GetIndexInSortStrings(const QString& Name) const {
 
 TActionsNewCtgTitles::TActionsNewCtgTitles(const QString& VersionText)
     : TActionsNewBase(QStringLiteral("NewCtgTitles"), VersionText) {}
+
+void LoadNewMarkerFolder(const QString& Folder, const QString& VersionText, const QString& ItemPrefix,
+                         const QString& CtgPrefix, const std::function<void(const QString& File, bool Category)>& Load) {
+  if (Folder.isEmpty() || !Load) return;
+  const QDir Dir(Folder);
+  if (!Dir.exists()) return;
+  const QString Version = VersionText.isEmpty() ? ProjectVersion : VersionText;
+  for (const QFileInfo& Info : Dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase)) {
+    const QString Ext = Info.suffix().toLower();
+    if (Ext != QStringLiteral("dat") && Ext != QStringLiteral("ctg")) continue;
+    // Only regular files are read; a link is never followed nor written through.
+    if (Info.isSymLink() || !Info.isFile()) continue;
+    const QString File = Info.absoluteFilePath();
+    const QDateTime Written = Info.lastModified();
+    QFile F(File);
+    if (!F.open(QIODevice::ReadOnly)) continue;
+    QByteArray Data = F.readAll();
+    F.close();
+    // An empty file or one with an empty first line is no list.
+    if (Data.isEmpty() || Data.startsWith('\n') || Data.startsWith("\r\n")) continue;
+    const bool Category = Ext == QStringLiteral("ctg");
+    if (!Data.startsWith('[')) {
+      // The version line goes in once, by a whole new file replacing the old one.
+      Data.prepend(QByteArray("[") + Version.toUtf8() + "]\n");
+      QSaveFile Out(File);
+      if (Out.open(QIODevice::WriteOnly)) {
+        Out.write(Data);
+        Out.commit();
+      }
+      if (Written.isValid() && Written.daysTo(ClockDateTime()) < 19) {
+        try {
+          TRegistry Reg;
+          if (OpenProgramRegKey(&Reg)) {
+            const QString& Prefix = Category ? CtgPrefix : ItemPrefix;
+            Reg.WriteFloat(Prefix + QStringLiteral("MaxVer"), VersionStrToFloat(Version));
+            Reg.WriteDateTime(Prefix + QStringLiteral("MaxDate"), Now() + NewMarkerDays);
+            Reg.CloseKey();
+          }
+        } catch (...) {
+        }
+      }
+    }
+    Load(File, Category);
+  }
+}

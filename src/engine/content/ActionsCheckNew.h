@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 #include "platform/base/DateTimeUtils.h"
 
@@ -184,3 +185,13 @@ public:
   void LoadNewCtgMusicsFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
   bool IsNewCtg(const QString& Name) const { return IsNewName(Name); }
 };
+
+// The add-on marker files of a catalogue's folder below the user's data folder (".dat" files list
+// items, ".ctg" files categories), in name order; links and other than regular files are skipped.
+// A file whose first line is no section header gets the line "[" + VersionText + "]" put in front
+// (the file replaced whole); when such a file was written less than 19 days ago, the registry
+// values ItemPrefix or CtgPrefix + "MaxVer" and "MaxDate" move the window to this version and 20
+// days from now. Every file is then handed to Load (Category true for ".ctg"). A missing folder is
+// skipped; errors are swallowed.
+void LoadNewMarkerFolder(const QString& Folder, const QString& VersionText, const QString& ItemPrefix,
+                         const QString& CtgPrefix, const std::function<void(const QString& File, bool Category)>& Load);

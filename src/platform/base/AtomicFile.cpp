@@ -221,3 +221,33 @@ bool ReplaceFileWithCopy(const QString& Source, const QString& Target, TFileDura
     return false;
   }
 }
+
+bool WriteTransformedCopy(QIODevice& In, const QString& Target, TFileDurability Durability,
+                          const std::function<void(char* Block, int64_t Size, int64_t Position)>& Transform,
+                          QString& Error) {
+  constexpr qint64 Block = 64 * 1024;
+  try {
+    TAtomicFile Out(Target, Durability);
+    Out.Open();
+    QByteArray Buffer(Block, Qt::Uninitialized);
+    for (int64_t Position = 0;;) {
+      const qint64 Got = In.read(Buffer.data(), Block);
+      if (Got < 0) {
+        Error = QStringLiteral("EInOutError: ") + In.errorString();
+        return false;
+      }
+      if (Got == 0) break;
+      if (Transform) Transform(Buffer.data(), Got, Position);
+      if (Out.Device()->write(Buffer.constData(), Got) != Got) {
+        Error = QStringLiteral("EInOutError: ") + Out.Device()->errorString();
+        return false;
+      }
+      Position += Got;
+    }
+    Out.Commit();
+    return true;
+  } catch (const Exception& E) {
+    Error = E.ClassName() + QStringLiteral(": ") + E.Message();
+    return false;
+  }
+}

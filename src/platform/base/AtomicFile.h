@@ -69,6 +69,14 @@ private:
 // Source cannot be read or Target cannot be written; nothing is left behind then.
 bool ReplaceFileWithCopy(const QString& Source, const QString& Target, TFileDurability Durability);
 
+// Writes what In has left to Target in 64 KiB blocks, each changed in place by Transform (the block,
+// its size and its position in what In had left) on its way, through a TAtomicFile of Durability, so
+// Target only ever holds the whole result. False, with the reason in Error ("EInOutError: ..." or
+// the class and message of a failure) and Target as it was, when reading or writing fails.
+bool WriteTransformedCopy(QIODevice& In, const QString& Target, TFileDurability Durability,
+                          const std::function<void(char* Block, int64_t Size, int64_t Position)>& Transform,
+                          QString& Error);
+
 // Removes the stale temporary siblings of FileName: entries of its folder named by its own sibling
 // pattern that are regular files (never a link, which is not followed either, nor a folder or a
 // device), owned by this user and locked by no live writer. Nothing else is removed; a sibling that

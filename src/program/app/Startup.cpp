@@ -8,6 +8,8 @@
 #include "services/tracking/TrackingSDK.h"
 #include "engine/effects/Effects.h"
 #include "engine/audio/VlmMusicLibraryUtils.h"
+#include "engine/content/Keywords.h"
+#include "engine/content/VlmFootageUtils.h"
 #include "engine/export/Codecs.h"
 #include "engine/media/DVDRipping.h"
 #include "engine/media/OldBackendBinding.h"
@@ -45,6 +47,7 @@ const TFoundationStep Steps[] = {
     {THttpClient::Initialize, THttpClient::Finalize},  // before any thread
     {CreateAppLog, FreeAppLog},
     {nullptr, TDownloadTrackThread::TerminateAllAndWait},  // the music downloads end before the log
+    {nullptr, TDownloadTemplateThread::TerminateAllAndWait},  // and the footage downloads
     {InitializeConsts, FinalizeConsts},
     {CreateTempManager, FreeTempManager},
     {CreateAppDataManager, FreeAppDataManager},
@@ -60,6 +63,7 @@ const TFoundationStep Steps[] = {
     {InitializeMainUnit, nullptr},
     {TTrackingAPI::CreateInstance, TTrackingAPI::FreeInstance},  // stopped until InitSDK
     {RemoveInterruptedSaves, nullptr},
+    {InitializeKeywords, FinalizeKeywords},
     {nullptr, FreeFormTimeLineMoving},  // the drag picture window, made on first use
     {nullptr, FreeFormVolume},          // the volume pop-up, made on first use
 };

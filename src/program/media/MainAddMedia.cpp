@@ -12,6 +12,7 @@
 
 #include "services/tracking/TrackingSDK.h"
 #include "program/window/Main.h"
+#include "Dialogs/FrameAddFootages/FrameAddFootages.h"
 #include "program/routines/LibMainForm.h"
 #include "engine/preview/Players.h"
 #include "engine/project/ActionsHistorySplicer.h"
@@ -559,7 +560,7 @@ int32_t TMainForm::AddQueuedVideo(const TNewFileRec& Rec, TAddMediaPrepared* Pre
   }
   if (Item->isFootage()) {
     TTrackingAPI::SendEvent(QStringLiteral("AddFootage"), QFileInfo(Rec.FileName).completeBaseName());
-    FootageStatus = fstAddToProject;
+    if (TFrameAddFootages* Footage = FootageFrame()) Footage->SetFootageStatus(fstAddToProject);
   } else if (!fAddFileMode.isEmpty()) {
     TTrackingAPI::SendEvent(QStringLiteral("AddMainVideo"), fAddFileMode,
                             AddMediaRatioClass(Item->OrigSize.X, Item->OrigSize.Y, Item->OrigDARInfo,

@@ -35,6 +35,7 @@
 #include "platform/raster/Picture.h"
 #include "foundation/Consts.h"
 #include "foundation/Localization.h"
+#include "program/routines/LibMainFormFiles.h"
 #include "program/routines/LibMainFormFrames.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/ImageWidgets.h"
@@ -192,6 +193,34 @@ public:
   void FilesDragMove(const QPoint& DragPoint) override { W.MediaDragMove(DragPoint); }
   void FilesDragDrop(const QPoint& DragPoint) override { W.MediaDragDrop(DragPoint); }
   int32_t FilesStillHeight() override { return W.PreviewTitleSlideImage ? W.PreviewTitleSlideImage->height() : 1080; }
+  QString FootageProgramFolder() override { return AppPath + QStringLiteral("Templates/FOOTAGES/"); }
+  QString FootageUserFolder() override { return GetFootageBasePath(W.AppDataPath); }
+  TStillPreviewControls FootageStillControls() override {
+    TStillPreviewControls C;
+    C.PanelTitleSlidePreview = W.PanelTitleSlidePreview;
+    C.PreviewTitleSlideImage = W.PreviewTitleSlideImage;
+    C.ButtonPlayFootage = W.ButtonPlayFootage;
+    C.ProgressBarTitle = W.ProgressBarTitle;
+    C.ButtonTitlePlay = W.ButtonTitlePlay;
+    C.ButtonBackTitleStep = W.ButtonBackTitleStep;
+    C.ButtonNextTitleStep = W.ButtonNextTitleStep;
+    C.ButtonMuteTitle = W.ButtonMuteTitle;
+    C.ButtonFrameSaveTitle = W.ButtonFrameSaveTitle;
+    C.Host = &W;
+    return C;
+  }
+  void FootageStillShow() override { W.PreviewTitleSlideShow(); }
+  void FootageAddClips(TImageEnMView* Grid, bool Drop, int32_t Index) override { W.AddFootageClips(Grid, Drop, Index); }
+  void FootageAppendByDoubleClick(TImageEnMView* Grid) override { W.FootageAppendByDoubleClick(Grid); }
+  void FootageAppendClip(const QString& File) override { W.FootageAppendClip(File); }
+  void FootageAddVideoLayers(const QStringList& Files, int64_t StartMs) override { W.FootageAddVideoLayers(Files, StartMs); }
+  void FootageDragStart(const QImage& Picture, const QPoint& DragPoint, int32_t Dy) override {
+    W.FootageDragStart(Picture, DragPoint, Dy);
+  }
+  void FootageDragMove(const QPoint& DragPoint) override { W.FootageDragMove(DragPoint); }
+  int32_t FootageDragDrop(const QPoint& DragPoint, int32_t Dx, int32_t Dy, int64_t& StartMs, int32_t& Index) override {
+    return W.FootageDragDrop(DragPoint, Dx, Dy, StartMs, Index);
+  }
 
 private:
   TMainForm& W;
@@ -405,6 +434,11 @@ void TMainForm::MediaDragStart(const QStringList& Files, const QImage& Picture, 
   ShellDragEnter(&Mime);
   StopPlayTytle();
   if (BassPlayer && BassPlayer->Mode() == bsmPlay) BassPlayer->Pause();
+  ShowMediaDragWindow(Picture, DragPoint, PictureDy);
+  MediaDragMove(DragPoint);
+}
+
+void TMainForm::ShowMediaDragWindow(const QImage& Picture, const QPoint& DragPoint, int32_t PictureDy) {
   if (FormDrag) delete FormDrag.data();
   FormDrag = new TFormDrag(this);
   // The picture's own size (a browser cell, a sound's cell); the several-files picture's otherwise.
@@ -423,7 +457,6 @@ void TMainForm::MediaDragStart(const QStringList& Files, const QImage& Picture, 
   FormDrag->move(DragPoint.x(), DragPoint.y() - PictureDy);
   FormDrag->show();
   activateWindow();
-  MediaDragMove(DragPoint);
 }
 
 void TMainForm::MediaDragMove(const QPoint& DragPoint) {

@@ -16,6 +16,8 @@
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
+#include "Dialogs/FrameAddFootages/FrameAddFootages.h"
+#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "foundation/Utils.h"
 #include "foundation/AppLog.h"
@@ -336,7 +338,10 @@ void TMainForm::PanelPlayerResize() {
 // ---- The still preview's play button and picture ----
 
 void TMainForm::ButtonPlayFootageClick() {
-  // The media browser's video; the other sources of the still preview come with their pages.
+  // The footage library's footage while its page shows, else the media browser's video.
+  if (TFrameAddFootages* Footage = FootageFrame();
+      Footage && FramePanelFilesNew->Page() == TFramePanelFilesNew::pgFootages && ActivePageIndex() == 0)
+    return Footage->PlayFootage();
   TFrameProjectFiles* Frame = ProjectFilesFrame();
   if (Frame && !Frame->PanelProjectFiles->isHidden() && ActivePageIndex() == 0) Frame->PlayVideo();
 }

@@ -294,7 +294,8 @@ void CopyFootagesToAppData(const QString& Root) {
 }
 
 void CopyOverlayVideosToAppData(const QString& Root) {
-  CopyFolder(AppPath + QStringLiteral("Data/VEff/"), WithSlash(Root) + QStringLiteral("VLM Software/TessaroMEDIA/VEff/"),
+  // The overlay videos lie in the program's "VEff/" (as the overlay effect reads them).
+  CopyFolder(AppPath + QStringLiteral("VEff/"), WithSlash(Root) + QStringLiteral("VLM Software/TessaroMEDIA/VEff/"),
              false);
 }
 

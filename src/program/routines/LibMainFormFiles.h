@@ -67,7 +67,7 @@ QString GetFootageBasePath(const QString& Root);
 QString GetPostcardTemplatesPath(const QString& Root);
 // Copies the program's "Templates/FOOTAGES/" tree below Root's footage folder, keeping files there.
 void CopyFootagesToAppData(const QString& Root);
-// Copies the program's "Data/VEff/" tree below Root's "VEff/", keeping files there.
+// Copies the program's "VEff/" tree below Root's "VEff/", keeping files there.
 void CopyOverlayVideosToAppData(const QString& Root);
 // The number of running processes of this user whose program file has this program's file name
 // (case ignored), this process included; with ExeName, those of that file name.

@@ -1,6 +1,8 @@
-// The chosen templates of a title browser added as title clips in one undo step: each is prepared by
-// the add-media queue's own title step, between steps the window's events are served, and from three
-// templates on the progress window shows, whose Stop ends the loop.
+// The chosen items of a library browser added as clips in one undo step: title templates through the
+// add-media queue's own title step, stock footage through its video step (a footage file still on
+// the footage server fetched first; one that cannot be fetched ends the loop). Between items the
+// window's events are served, and from three items on the progress window shows, whose Stop ends
+// the loop.
 #include <QApplication>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -8,6 +10,9 @@
 
 #include "program/window/Main.h"
 #include "Dialogs/DlgProgress/DlgProgress.h"
+#include "Dialogs/FrameAddFootages/FrameAddFootages.h"
+#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
+#include "engine/project/AddMediaPreparer.h"
 #include "services/tracking/TrackingSDK.h"
 #include "engine/project/ActionsHistorySplicer.h"
 #include "engine/project/StoryboardThumbnails.h"
@@ -30,7 +35,11 @@ void AddNewFileLog(const QString& Text) {
 void TMainForm::AddNewFile(bool Drop, int32_t Index, TImageEnMView* Browser) {
   if (!Editor || !TimeLineEx || !TimeLine || !HistoryManager) return;
   AddNewFileLog(QStringLiteral("AddNewFile Start"));
+  TFrameAddFootages* Footages = FootageFrame();
   if (!Browser && ActivePageIndex() != 0) Browser = ImageEnTitles;
+  if (!Browser && ActivePageIndex() == 0 && Footages && FramePanelFilesNew->Page() == TFramePanelFilesNew::pgFootages)
+    Browser = Footages->ImageEnFootages;
+  const bool Footage = Footages && Browser == Footages->ImageEnFootages;
   std::vector<int32_t> Items;
   if (Browser) {
     Items = Browser->MultiSelectedImages();
@@ -89,11 +98,45 @@ void TMainForm::AddNewFile(bool Drop, int32_t Index, TImageEnMView* Browser) {
     if (i < 0 || i >= Browser->ImageCount()) continue;
     const int32_t Tag = Browser->ImageTag(i);
     if (Tag != 0 && Tag != 3) continue;
+    QString FootageFile;
+    if (Footage) {
+      // A footage file still on the server is fetched first; one still missing ends the run.
+      FootageFile = Footages->ItemFootageFile(i);
+      if (FootageFile.isEmpty()) break;
+      if (!QFileInfo(FootageFile).isFile() && !Footages->DownloadFootagesFromSite(FootageFile)) break;
+    }
     if (!Snapshot) {
       Snapshot = true;
       HistoryManager->AddRecord(thssrtStandard);
       HistoryManager->Lock();
       if (HistoryManager->ShowHintState() == 1) HistoryManager->SetShowHintState(0);
+    }
+    if (Footage) {
+      TNewFileRec Rec;
+      Rec.Tag = 0;
+      Rec.Number = i;
+      Rec.FileName = FootageFile;
+      TAddMediaJob Job;
+      Job.Tag = 0;
+      Job.FileName = FootageFile;
+      AddMediaJobSizes(Job);
+      std::unique_ptr<TAddMediaPrepared> Prepared = TAddMediaPreparer::Prepare(Job);
+      int32_t Added = -1;
+      TimeLineEx->LockPaint();
+      {
+        const auto Unlock = qScopeGuard([this] { TimeLineEx->UnlockPaint(); });
+        Added = AddQueuedVideo(Rec, Prepared.get(), Drop, Drop ? std::max(Running, 0) : Editor->Count());
+      }
+      if (Added >= 0) {
+        if (Drop) Running = Added + 1;
+        // A short footage keeps room for its transitions.
+        InitTimesOffset();
+        if (TVideoItem* Clip = Editor->FrameItem(Added); Clip && Clip->PlayingDuration() < 4000) CorrectEffectDuration(Added);
+      }
+      if (Drop && TimeLine->FrameList().Count() > 0)
+        TimeLineEx->SelectFrame(std::clamp(Running - 1, 0, TimeLine->FrameList().Count() - 1), false, true);
+      TimeLineEx->Resize();
+      continue;
     }
     TNewFileRec Rec;
     Rec.Tag = 2;

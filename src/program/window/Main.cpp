@@ -267,7 +267,10 @@ void TMainForm::FormCreate() {
     }
     PanelCtgTransitionsCalcWidth();
   });
-  RunCreateStep(36, [] { InstallUserPresetFiles(); });
+  RunCreateStep(36, [this] {
+    FInstallFootages = true;
+    InstallUserPresetFiles();
+  });
   RunCreateStep(38, [] { LoadFFLibUtils(AppPath + QStringLiteral("FFLibUtils.dll")); });
   RunCreateStep(40, [] {
     if (!GlobalGimpLevels) GlobalGimpLevels = std::make_unique<TGimpLevels>();

@@ -200,9 +200,6 @@ public:
   void TimeLineClick(TObject* Sender);
 
   // ==== Stand-ins of later areas that the pages and the menu call (program/window/MainStubs.cpp) ====
-  // The media panel's footage section status, until the media panel keeps it.
-  enum TFootageStatusType : uint8_t { fstNone, fstNoChange, fstBrowse, fstPreview, fstAddToProject };
-  TFootageStatusType FootageStatus = fstNone;
   // Page buttons other than the layers one: open their page.
   void ButtonImportFilesClick();
   void ButtonTitlesClick();
@@ -225,6 +222,7 @@ public:
   QString AddFileModeOf(const QObject* Sender) const;
   // The chosen files hang at the pointer until a click on the clip lane places them.
   void StartPlacingChosenFiles();
+  // Project -> "Добавить видеофон": the footage page of the media panel.
   void MediaPanelAddFootages();
   // ---- The start window (program/window/MainStart.cpp) ----
   // Shows the start window in the start panel instead of the editing area: a step of the program's
@@ -679,6 +677,9 @@ public:
   // manager, with the drag picture following the pointer. Points are global: the picture's left
   // edge at the pointer's height.
   void MediaDragStart(const QStringList& Files, const QImage& Picture, const QPoint& DragPoint, int32_t PictureDy);
+  // The drag window under the pointer: Picture (null: the several-files picture), its left edge at
+  // DragPoint's x, PictureDy above the pointer.
+  void ShowMediaDragWindow(const QImage& Picture, const QPoint& DragPoint, int32_t PictureDy);
   void MediaDragMove(const QPoint& DragPoint);
   void MediaDragDrop(const QPoint& DragPoint);
   int32_t FMediaDragDy = 0;
@@ -692,6 +693,26 @@ public:
                       const QPoint& DragPoint, int32_t Dx, int32_t Dy);
   // The sound-effects library, null until the panel exists.
   class TFrameAddSounds* SoundsFrame() const;
+  // The stock-footage library, null until the panel exists.
+  class TFrameAddFootages* FootageFrame() const;
+  // ---- The stock-footage library's additions (program/media/MainFootage.cpp) ----
+  // The footage grid's chosen items as clips, each footage file fetched first when missing; a file
+  // still missing ends the run. Without Drop after the last clip, else from Index on.
+  void AddFootageClips(class TImageEnMView* Grid, bool Drop, int32_t Index);
+  // A double click: clips after the last one, the cursor then at the last clip's content start.
+  void FootageAppendByDoubleClick(class TImageEnMView* Grid);
+  // One footage file as the last clip (the question after a download).
+  void FootageAppendClip(const QString& File);
+  // Footage files as overlay videos at StartMs, the cursor and the preview going there.
+  void FootageAddVideoLayers(const QStringList& Files, int64_t StartMs);
+  void FootageDragStart(const QImage& Picture, const QPoint& DragPoint, int32_t Dy);
+  void FootageDragMove(const QPoint& DragPoint);
+  int32_t FootageDragDrop(const QPoint& DragPoint, int32_t Dx, int32_t Dy, int64_t& StartMs, int32_t& Index);
+  // The footage of the first activation: the shipped footage and overlay videos copied to the
+  // user's folders, keeping what is there.
+  bool FInstallFootages = false;
+  class TTimer* TimerInstallFootages = nullptr;
+  void TimerInstallFootagesTimer();
   // The Files page's loading boxes stay centred in their grids.
   void PageControlResize();
   // The browser, null until the panel exists.

@@ -143,6 +143,7 @@ void TMainForm::BringApplicationToFront() {
 
 bool TMainForm::event(QEvent* event) {
   const QEvent::Type T = event->type();
+  if (T == QEvent::WindowActivate) FormActivate();
   try {
     if (T == UserMessageEventType(WM_USER + 1)) {
       WMRequests();

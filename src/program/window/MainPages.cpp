@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 
 #include "services/tracking/TrackingSDK.h"
+#include "Dialogs/FrameAddFootages/FrameAddFootages.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Main.h"
 #include "MainPageParts.h"
@@ -152,10 +153,10 @@ void TMainForm::PageControlChange() {
     }
     if (index == PageFilesIndex) StopPlayTytle();
   }
-  if (index != PageFilesIndex && FootageStatus != fstNone) {
-    static const std::array<const char*, 5> values{"", "NoChange", "Browse", "Preview ", "AddToProject"};
-    TTrackingAPI::SendEvent(QStringLiteral("FootageWork"), QString::fromLatin1(values[FootageStatus]));
-    FootageStatus = fstNone;
+  if (index != PageFilesIndex && FramePanelFilesNew) {
+    // The footage preview ends with the page, and the visit is reported.
+    if (FramePanelFilesNew->FFrameAddFootages) FramePanelFilesNew->FFrameAddFootages->StopPlayerFootage();
+    FramePanelFilesNew->FootageReport();
   }
   if (index != PageEffectsIndex) {
     if (TimerEffectsHint) TimerEffectsHint->SetEnabled(false);

@@ -120,8 +120,6 @@ void TMainForm::FormShow() {
   AppLog->LogI(QStringLiteral("[FormShow] End"));
 }
 
-void TMainForm::FormActivate() {}
-
 void TMainForm::TimerStartTimer() {
   if (FProjectBusy) return;  // still armed: the project opens once the running command has finished
   TimerStart->SetEnabled(false);

@@ -16,7 +16,6 @@
 #include "platform/widgets/Label.h"
 
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
-void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::PageHintTimer(TTimer* Timer) {
   if (Timer && Timer == TimerTransitionHint) return TimerTransitionHintTimer();
   if (Timer && Timer == TimerEffectsHint) {

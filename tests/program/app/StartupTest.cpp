@@ -65,7 +65,9 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
                                             QStringLiteral("I: vx_Codecs: initialization bgn"),
                                             QStringLiteral("I: vx_Codecs: initialization end"),
                                             QStringLiteral("I: MainUnit: initialization bgn"),
-                                            QStringLiteral("I: MainUnit: initialization end")}));
+                                            QStringLiteral("I: MainUnit: initialization end"),
+                                            QStringLiteral("I: Keywords: initialization bgn"),
+                                            QStringLiteral("I: Keywords: initialization end")}));
   EXPECT_NE(OldMediaProcs[OldMediaProcIndex("Encoder_Create")], nullptr);
   EXPECT_NE(FormatManager, nullptr);
   ASSERT_NE(TempManager, nullptr);

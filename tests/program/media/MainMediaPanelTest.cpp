@@ -634,8 +634,8 @@ TEST_F(MainMediaPanel, PagesTabsBackAndTheStartPagesDialog) {
   W->resize(1400, 900);
   W->ButtonImportFilesClick();
   QApplication::processEvents();
-  // The footage library is not there yet: its tab is hidden; the sound library's shows.
-  EXPECT_TRUE(P.ButtonAddFootages->isHidden());
+  // The footage library's tab and the sound library's show.
+  EXPECT_FALSE(P.ButtonAddFootages->isHidden());
   EXPECT_FALSE(P.ButtonAddSound->isHidden());
   EXPECT_TRUE(P.ButtonGrabix->isHidden());
   // The action buttons without a window are disabled; the postcard follows the postcard wizard's

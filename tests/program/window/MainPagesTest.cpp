@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QStackedWidget>
 
+#include "Dialogs/FrameAddFootages/FrameAddFootages.h"
 #include "services/tracking/TrackingSDK.h"
 #include "program/window/Main.h"
 #include "program/MainWindowClips.h"
@@ -232,10 +233,11 @@ TEST_F(MainPagesUsage, EffectAndFootageEventsAreSentOnceOnLeaving) {
   EXPECT_TRUE(F.fPresetNameEffect.isEmpty());
 
   F.ButtonImportFilesClick();
-  F.FootageStatus = TMainForm::fstPreview;
+  ASSERT_NE(F.FootageFrame(), nullptr);
+  F.FootageFrame()->SetFootageStatus(fstPreview);
   F.ButtonImportFilesClick();  // still on the files page
   F.ButtonTransitionsClick();
-  EXPECT_EQ(F.FootageStatus, TMainForm::fstNone);
+  EXPECT_EQ(F.FootageFrame()->FootageStatus(), fstNone);
   F.ButtonEffectsClick();
   // The page sends "Preview " with its blank; the tracking client trims the values it sends.
   EXPECT_EQ(Events(), (QStringList{QStringLiteral("AddEffect|3|Тёплый"), QStringLiteral("FootageWork|Preview|")}));
