@@ -485,7 +485,7 @@ TEST_F(MainMusicLibrary, AnAnswerWithoutTheSignatureIsNoTrack) {
   });
   ASSERT_TRUE(WaitFor([] { return TDownloadTrackThread::RunningCount() == 0; }));
   RunPostedCalls();
-  EXPECT_TRUE(Errors.isEmpty());
+  EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('|')).toStdString();
   ShowMusicErrorHook = nullptr;
   EXPECT_EQ(W->TimeLineEx->LayerMusic().Count(), 0);
 }
