@@ -9,6 +9,7 @@
 #include "engine/media/OldBackendBinding.h"
 #include "engine/media/OldBackendFlat.h"
 #include "foundation/AppLog.h"
+#include "foundation/Consts.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/BmpStream.h"
 
