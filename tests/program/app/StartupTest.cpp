@@ -42,7 +42,7 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
 
   log.Lines.clear();
   InitFoundation();
-  ASSERT_EQ(log.Lines.size(), 19) << log.Lines.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(log.Lines.size(), 21) << log.Lines.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(log.Lines[0], QString());
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^START \\(Version 21\\.1\\[21\\.1\\.0\\.\\d+\\]\\) \\S.* \\S+$"))
                   .match(log.Lines[1])
