@@ -23,6 +23,7 @@
 #include "engine/audio/VlmVoiceOnline.h"
 #include "foundation/Localization.h"
 #include "foundation/MessageDialog.h"
+#include "foundation/Utils.h"
 #include "platform/base/Conversions.h"
 
 namespace {
