@@ -20,6 +20,7 @@
 #include "engine/timeline/TimeLineEx.h"
 #include "foundation/Consts.h"
 #include "foundation/Localization.h"
+#include "foundation/MessageDialog.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxProject.h"
 

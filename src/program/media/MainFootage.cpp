@@ -12,6 +12,7 @@
 #include "engine/project/SplicerClass.h"
 #include "engine/timeline/TimeLineBlock.h"
 #include "engine/timeline/TimeLineBlockLayers.h"
+#include "engine/timeline/TimeLineBlockSlides.h"
 #include "engine/timeline/TimeLineClasses.h"
 #include "engine/timeline/TimeLineEx.h"
 #include "foundation/AppLog.h"

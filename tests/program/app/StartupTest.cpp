@@ -77,7 +77,7 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
   EXPECT_EQ(AppDataManager->AppDirectory(), GetUserAppDataDir());
   EXPECT_NE(DVDRipper, nullptr);
   InitFoundation();  // a second start does nothing
-  EXPECT_EQ(log.Lines.size(), 19);
+  EXPECT_EQ(log.Lines.size(), 21);
 }
 
 // The start removes what saves of an earlier run left when they were killed, and says so in the log.
