@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGroupBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
