@@ -7,6 +7,7 @@
 #include "engine/media/DVDPlugIn.h"
 #include "engine/media/DVDRipping.h"
 #include "engine/media/MediaProbe.h"
+#include "platform/base/Exceptions.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 
