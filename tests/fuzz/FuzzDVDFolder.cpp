@@ -2,7 +2,6 @@
 // read. The input holds the three files of a one-title-set DVD: the lengths of VIDEO_TS.IFO and of
 // VTS_01_0.IFO (four bytes each, little-endian), their bytes, then the rest as VTS_01_1.VOB, written
 // into a fresh VIDEO_TS folder of the input's own.
-#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -31,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const QByteArray All = In.Bytes();
   const qsizetype Vmg = std::min<qsizetype>(FuzzLength(Data), All.size() - 8);
   const qsizetype Vts = std::min<qsizetype>(FuzzLength(Data + 4), All.size() - 8 - Vmg);
-  const QString Folder = In.Folder() + QStringLiteral("VIDEO_TS/");
-  if (!QDir().mkpath(Folder)) FuzzFail("cannot make the input's DVD folder");
+  // The input's DVD folder: made by the harness, so the walk after the input counts it as allowed.
+  const QString Folder = In.OutFolder(QStringLiteral("VIDEO_TS"));
   In.WriteFile(QStringLiteral("VIDEO_TS/VIDEO_TS.IFO"), All.mid(8, Vmg));
   In.WriteFile(QStringLiteral("VIDEO_TS/VTS_01_0.IFO"), All.mid(8 + Vmg, Vts));
   In.WriteFile(QStringLiteral("VIDEO_TS/VTS_01_1.VOB"), All.mid(8 + Vmg + Vts));
