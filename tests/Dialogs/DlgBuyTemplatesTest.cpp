@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 
 #include "Dialogs/DlgBuyTemplates/DlgBuyTemplates.h"
 #include "Dialogs/DlgNewReview/DlgNewReview.h"
